@@ -1,0 +1,188 @@
+#include "processor/PluginParameter.h"
+
+#include <cmath>
+#include <cstdio>
+
+PluginParameter::ModifyParamAction::ModifyParamAction (PluginParameter& p, float newV, float oldV)
+    : parameter (p), newValue (newV), oldValue (oldV)
+{
+}
+
+bool PluginParameter::ModifyParamAction::perform()
+{
+    parameter.setValue (newValue);
+    parameter.sendValueChangedMessageToListeners (newValue);
+    return true;
+}
+
+bool PluginParameter::ModifyParamAction::undo()
+{
+    parameter.setValue (oldValue);
+    parameter.sendValueChangedMessageToListeners (oldValue);
+    return true;
+}
+
+//==============================================================================
+PluginParameter::PluginParameter (const juce::String& identifier, const juce::String& name,
+                                  float minimumValue, float maximumValue, const juce::String& label)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID { identifier, 1 }, name,
+                                           juce::AudioProcessorParameterWithIDAttributes().withLabel (label)),
+      minimum (minimumValue),
+      maximum (maximumValue)
+{
+    jassert (maximum > minimum);
+}
+
+PluginParameter::~PluginParameter() = default;
+
+void PluginParameter::setValue (float newNormalisedValue)
+{
+    if (setNormalisedValue (newNormalisedValue))
+        callValueListeners (getValue());
+}
+
+float PluginParameter::getDefaultValue() const
+{
+    return defaultValue.load();
+}
+
+juce::String PluginParameter::getName (int maximumStringLength) const
+{
+    return name.substring (0, juce::jmax (0, maximumStringLength));
+}
+
+juce::String PluginParameter::getText (float normalisedValue, int) const
+{
+    const auto real = convertFrom0to1 (normalisedValue);
+    const auto mapped = getTextForValue (real);
+
+    return mapped.isNotEmpty() ? mapped : formatNumber (real);
+}
+
+bool PluginParameter::isAutomatable() const     { return automatable; }
+bool PluginParameter::isMetaParameter() const   { return meta; }
+
+float PluginParameter::convertFrom0to1 (float normalisedValue) const
+{
+    return minimum + (maximum - minimum) * normalisedValue;
+}
+
+float PluginParameter::convertTo0to1 (float realValue) const
+{
+    return (realValue - minimum) / (maximum - minimum);
+}
+
+void PluginParameter::setDefaultValue (float newDefault)
+{
+    if (! std::isfinite (newDefault))
+        return;
+
+    newDefault = juce::jlimit (0.0f, 1.0f, newDefault);
+
+    if (newDefault == defaultValue.load())
+        return;
+
+    defaultValue = newDefault;
+    const auto real = (double) convertFrom0to1 (newDefault);
+
+    for (int i = listeners.size(); --i >= 0;)
+    {
+        if (auto* l = listeners[i])
+            l->parameterDefaultChanged (this, real, (double) newDefault);
+
+        i = juce::jmin (i, listeners.size());
+    }
+}
+
+void PluginParameter::setTextForValue (int value, const juce::String& text)
+{
+    valueTexts.set (value, text);
+}
+
+juce::String PluginParameter::getTextForValue (float realValue) const
+{
+    if (! std::isfinite (realValue))
+        return {};
+
+    const auto key = roundHalfEven ((double) realValue);
+
+    if (std::abs (key) > (double) std::numeric_limits<int>::max())
+        return {};
+
+    return valueTexts[(int) key];
+}
+
+void PluginParameter::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
+}
+
+void PluginParameter::removeListener (Listener* listener)
+{
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void PluginParameter::setValueUndoable (float newNormalisedValue, juce::UndoManager* undoManager)
+{
+    if (undoManager != nullptr)
+    {
+        undoManager->perform (new ModifyParamAction (*this, newNormalisedValue, getValue()));
+        return;
+    }
+
+    setValue (newNormalisedValue);
+    sendValueChangedMessageToListeners (newNormalisedValue);
+}
+
+void PluginParameter::setRealValueUndoable (float newRealValue, juce::UndoManager* undoManager)
+{
+    setValueUndoable (convertTo0to1 (newRealValue), undoManager);
+}
+
+double PluginParameter::roundHalfEven (double value) noexcept
+{
+    const auto lower = std::floor (value);
+    const auto diff = value - lower;
+
+    if (diff < 0.5)  return lower;
+    if (diff > 0.5)  return lower + 1.0;
+
+    return std::fmod (lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+juce::String PluginParameter::formatNumber (double realValue) const
+{
+    char buffer[64];
+
+    if (decimals > 0)
+        std::snprintf (buffer, sizeof (buffer), "%.*f", juce::jmin (decimals, 20), realValue);
+    else
+        std::snprintf (buffer, sizeof (buffer), "%g", realValue);
+
+    return juce::String (buffer) + " " + getLabel();
+}
+
+bool PluginParameter::parseNumber (const juce::String& text, double& result)
+{
+    const auto trimmed = text.trimStart();
+
+    if (trimmed.isEmpty())
+        return false;
+
+    result = trimmed.getDoubleValue();
+    return std::isfinite (result);
+}
+
+void PluginParameter::callValueListeners (float normalisedValue)
+{
+    const auto real = (double) convertFrom0to1 (normalisedValue);
+
+    for (int i = listeners.size(); --i >= 0;)
+    {
+        if (auto* l = listeners[i])
+            l->parameterValueChanged (this, real, (double) normalisedValue);
+
+        i = juce::jmin (i, listeners.size());
+    }
+}

@@ -1,0 +1,74 @@
+#include "support/TestEnvironment.h"
+
+#include <juce_events/juce_events.h>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace thud::test
+{
+static juce::String& homePath()
+{
+    static juce::String path;
+    return path;
+}
+
+void TestEnvironment::redirectUserFolders()
+{
+    char pattern[] = "/tmp/thud-tests-XXXXXX";
+    const char* dir = ::mkdtemp (pattern);
+
+    if (dir == nullptr)
+        std::abort();
+
+    homePath() = dir;
+    const juce::File home (homePath());
+    home.getChildFile ("tmp").createDirectory();
+
+    ::setenv ("HOME", dir, 1);
+    ::setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("TMPDIR", home.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
+
+    std::atexit ([] { juce::File (homePath()).deleteRecursively(); });
+}
+
+juce::File TestEnvironment::getHome()
+{
+    return juce::File (homePath());
+}
+
+void TestEnvironment::runOnMessageThread (std::function<void()> fn)
+{
+    auto* mm = juce::MessageManager::getInstance();
+
+    if (mm->isThisTheMessageThread())
+    {
+        fn();
+        return;
+    }
+
+    juce::WaitableEvent done;
+    juce::MessageManager::callAsync ([&] { fn(); done.signal(); });
+    done.wait (-1);
+}
+
+bool TestEnvironment::waitUntil (std::function<bool()> condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::Thread::sleep (2);
+    }
+
+    return true;
+}
+
+void TestEnvironment::flushMessageThread()
+{
+    runOnMessageThread ([] {});
+}
+}

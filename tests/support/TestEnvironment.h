@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <functional>
+
+namespace thud::test
+{
+/** Keeps every test away from the user's real folders and lets tests that
+    run on the worker thread reach JUCE's message thread. */
+struct TestEnvironment
+{
+    /** Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR into a fresh
+        temporary folder of this process. Called once, before JUCE starts. */
+    static void redirectUserFolders();
+
+    /** The temporary folder that HOME points at. */
+    static juce::File getHome();
+
+    /** Runs fn on the message thread and waits for it to finish. */
+    static void runOnMessageThread (std::function<void()> fn);
+
+    /** Polls condition every few milliseconds until it holds or the time-out passes. */
+    static bool waitUntil (std::function<bool()> condition, int timeoutMs = 5000);
+
+    /** Lets the message thread work off what is queued for it. */
+    static void flushMessageThread();
+};
+}

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include "support/TestEnvironment.h"
+
+#include <atomic>
+#include <thread>
+
+// The main thread is JUCE's message thread and runs its dispatch loop; the
+// tests themselves run on a worker thread. Tests that need the message thread
+// hand work to it with runOnMessageThread().
+int main (int argc, char** argv)
+{
+    thud::test::TestEnvironment::redirectUserFolders();
+    ::testing::InitGoogleTest (&argc, argv);
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    auto* mm = juce::MessageManager::getInstance();
+
+    std::atomic<int> result { 0 };
+    std::thread runner ([&]
+    {
+        result = RUN_ALL_TESTS();
+        juce::MessageManager::callAsync ([mm] { mm->stopDispatchLoop(); });
+    });
+
+    mm->runDispatchLoop();
+    runner.join();
+    return result;
+}
