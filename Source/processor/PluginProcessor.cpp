@@ -1,0 +1,140 @@
+#include "processor/PluginProcessor.h"
+#include "processor/GlobalSettings.h"
+#include "processor/PluginParameter.h"
+
+#include <sstream>
+
+namespace
+{
+    juce::String toTwentyDigits (double value)
+    {
+        std::ostringstream stream;
+        stream.imbue (std::locale::classic());
+        stream.precision (20);
+        stream << value;
+        return stream.str();
+    }
+}
+
+PluginProcessor::PluginProcessor()
+    : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), false)
+                                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      settings (std::make_unique<juce::SharedResourcePointer<GlobalSettings>>())
+{
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    (*settings)->saveIfNeeded();
+    settings.reset();
+}
+
+const juce::String PluginProcessor::getName() const
+{
+    return "Thud 2";
+}
+
+juce::String PluginProcessor::getCompanyName() const
+{
+    return "Tavor Quillon";
+}
+
+juce::String PluginProcessor::getStateTagName() const
+{
+    return getName().removeCharacters (" _-:");
+}
+
+juce::String PluginProcessor::getVersionString() const
+{
+    juce::String version ("1.1.4");
+
+    if (isBetaVersion())
+        version << "b" << getBetaNumber();
+
+    return version;
+}
+
+//==============================================================================
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement state (getStateTagName());
+    writeStateToXml (state);
+    copyXmlToBinary (state, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto state = getXmlFromBinary (data, sizeInBytes);
+
+    if (state == nullptr || ! state->getTagName().equalsIgnoreCase (getStateTagName()))
+        return;
+
+    readStateFromXml (*state);
+}
+
+void PluginProcessor::writeStateToXml (juce::XmlElement& element)
+{
+    writeParametersToXml (*element.createNewChildElement ("pluginParameters"));
+    writeExtraStateToXml (element);
+}
+
+void PluginProcessor::readStateFromXml (const juce::XmlElement& element)
+{
+    readExtraStateFromXml (element);
+
+    const auto* source = element.getChildByName ("pluginParameters");
+
+    if (source == nullptr)
+        source = &element;
+
+    for (auto* p : getPluginParameters())
+    {
+        if (p->shouldSkipOnRestore())
+            continue;
+
+        const auto fallback = (double) p->convertFrom0to1 (p->getDefaultValue());
+        auto real = source->getDoubleAttribute (p->getParameterID(), fallback);
+
+        if (! std::isfinite (real))
+            real = fallback;
+
+        const auto normalised = p->convertTo0to1 ((float) juce::jlimit ((double) p->getMinimum(), (double) p->getMaximum(), real));
+        p->setValue (normalised);
+        p->sendValueChangedMessageToListeners (normalised);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> PluginProcessor::createStateXml() const
+{
+    auto element = std::make_unique<juce::XmlElement> (getStateTagName());
+    element->setAttribute ("company", getCompanyName());
+    return element;
+}
+
+juce::Array<PluginParameter*> PluginProcessor::getPluginParameters() const
+{
+    juce::Array<PluginParameter*> result;
+
+    for (auto* p : getParameters())
+        if (auto* pp = dynamic_cast<PluginParameter*> (p))
+            result.add (pp);
+
+    return result;
+}
+
+void PluginProcessor::writeParametersToXml (juce::XmlElement& element) const
+{
+    for (auto* p : getPluginParameters())
+        element.setAttribute (p->getParameterID(), toTwentyDigits ((double) p->getRealValue()));
+}
+
+//==============================================================================
+juce::PropertiesFile& PluginProcessor::getGlobalProperties() const
+{
+    return (*settings)->getProperties();
+}
+
+PluginProcessor::GlobalSettings& PluginProcessor::getGlobalSettings() const
+{
+    return settings->get();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+#include "processor/ProductParameters.h"
+#include "engine/LinearRamp.h"
+#include "engine/MasterEq.h"
+#include "engine/ThudEnvelope.h"
+
+/** The Thud 2 instrument: parameters, envelopes, engine and state. */
+class Thud2AudioProcessor : public PluginProcessor
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** Called after the extra state of a state document has been applied. */
+        virtual void stateRestored() = 0;
+    };
+
+    static constexpr int numEnvelopes = 5;
+    static constexpr int numCurveSlots = numEnvelopes;
+
+    Thud2AudioProcessor();
+    ~Thud2AudioProcessor() override;
+
+    //==============================================================================
+    bool isBetaVersion() const override         { return false; }
+    int getBetaNumber() const override          { return 0; }
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override            {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+    double getTailLengthSeconds() const override    { return 0.0; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    void writeExtraStateToXml (juce::XmlElement&) override;
+    void readExtraStateFromXml (const juce::XmlElement&) override;
+
+    //==============================================================================
+    MasterEq& getEq() noexcept                                  { return eq; }
+    ThudEnvelope& getSubPitchEnvelope() noexcept                { return *subPitchEnvelope; }
+    ThudEnvelope& getSubAmpEnvelope() noexcept                  { return *subAmpEnvelope; }
+    ThudEnvelope* getClickAmpEnvelope (int index) noexcept      { return clickAmpEnvelopes[index]; }
+    const ProductParameters& getProductParameters() const noexcept  { return *params; }
+    juce::UndoManager& getUndoManager() noexcept                { return undoManager; }
+
+    juce::File getDataFolder() const        { return dataFolder; }
+    juce::File getClicksFolder() const      { return clicksFolder; }
+    juce::File getCurvesFolder() const      { return curvesFolder; }
+    juce::File getEqsFolder() const         { return eqsFolder; }
+    juce::File getSubsFolder() const        { return subsFolder; }
+    juce::File getGuiFolder() const         { return guiFolder; }
+
+    juce::File getSubFilePath() const                   { return subFile; }
+    juce::File getCurveFilePath (int slot) const        { return juce::isPositiveAndBelow (slot, numCurveSlots) ? curveFiles[slot] : juce::File(); }
+    juce::File getEqFilePath() const                    { return eqFile; }
+    bool isSubModified() const noexcept                 { return subModified; }
+    bool isEqModified() const noexcept                  { return eqModified; }
+    int getSubWaveformsViewState() const noexcept       { return subWaveformsViewState; }
+
+    bool isPrepared() const noexcept                    { return prepared.load(); }
+    int getScratchBufferSize() const noexcept           { return scratchBuffer.getNumSamples(); }
+
+    void setProcessingStereo (bool shouldBeStereo) noexcept     { processingStereo = shouldBeStereo; }
+    bool isProcessingStereo() const noexcept                    { return processingStereo.load(); }
+
+    bool hasFeedBeenDownloaded() const noexcept         { return feedDownloaded; }
+    void setFeedDownloaded (bool downloaded) noexcept   { feedDownloaded = downloaded; }
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+private:
+    //==============================================================================
+    LinearRamp outputGainRamp, makeUpRamp;
+    bool feedDownloaded = false;
+    juce::UndoManager undoManager;
+    juce::Array<Listener*> listeners;
+    juce::AudioPlayHead::CurrentPositionInfo playPosition;
+    juce::AudioBuffer<float> scratchBuffer { 1, 512 };
+
+    MasterEq eq;
+    std::unique_ptr<ProductParameters> params;
+    std::unique_ptr<ThudEnvelope> subPitchEnvelope, subAmpEnvelope;
+    juce::OwnedArray<ThudEnvelope> clickAmpEnvelopes;
+
+    juce::File dataFolder, clicksFolder, curvesFolder, eqsFolder, subsFolder, guiFolder;
+    juce::File subFile;
+    juce::File curveFiles[numCurveSlots];
+    juce::File eqFile;
+    bool subModified = false;
+    bool curveModified[numCurveSlots] {};
+    bool eqModified = false;
+    int subWaveformsViewState = 1;
+    std::atomic<bool> processingStereo { true };
+    std::atomic<bool> prepared { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Thud2AudioProcessor)
+};
