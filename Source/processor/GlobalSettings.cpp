@@ -1,15 +1,31 @@
 #include "processor/GlobalSettings.h"
 #include "processor/DataFolders.h"
 
-PluginProcessor::GlobalSettings::GlobalSettings()
-    : properties (std::make_unique<juce::PropertiesFile> (getSettingsFile(), makeSettingsFileOptions()))
+class PluginProcessor::GlobalSettings::NotifyingPropertiesFile : public juce::PropertiesFile
 {
-    properties->addChangeListener (this);
+public:
+    explicit NotifyingPropertiesFile (GlobalSettings& o)
+        : juce::PropertiesFile (getSettingsFile(), makeSettingsFileOptions()), owner (o) {}
+
+    void propertyChanged() override
+    {
+        juce::PropertiesFile::propertyChanged();
+        owner.sendChangeMessage();
+    }
+
+private:
+    GlobalSettings& owner;
+};
+
+// Subclassing rather than listening: a host may build the plug-in off the
+// message thread, where JUCE does not allow registering change listeners.
+PluginProcessor::GlobalSettings::GlobalSettings()
+    : properties (std::make_unique<NotifyingPropertiesFile> (*this))
+{
 }
 
 PluginProcessor::GlobalSettings::~GlobalSettings()
 {
-    properties->removeChangeListener (this);
     saveIfNeeded();
 }
 
@@ -38,9 +54,4 @@ void PluginProcessor::GlobalSettings::saveIfNeeded()
 {
     // A folder that cannot be written only means the change is not kept.
     properties->saveIfNeeded();
-}
-
-void PluginProcessor::GlobalSettings::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    sendChangeMessage();
 }

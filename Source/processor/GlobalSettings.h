@@ -7,8 +7,7 @@
     first instance creates it, the last one deletes it; a pending change is
     written when it goes.
 */
-class PluginProcessor::GlobalSettings : public juce::ChangeBroadcaster,
-                                        private juce::ChangeListener
+class PluginProcessor::GlobalSettings : public juce::ChangeBroadcaster
 {
 public:
     GlobalSettings();
@@ -24,7 +23,8 @@ public:
     void saveIfNeeded();
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** Tells the shared object of every change, on whichever thread it is made. */
+    class NotifyingPropertiesFile;
 
     std::unique_ptr<juce::PropertiesFile> properties;
 

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+#include <JuceHeader.h>
+
+// Loads the built bundles the way a host does and checks what the host sees.
+
+namespace
+{
+struct Format
+{
+    const char* name;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> create;
+    juce::String bundle;
+};
+
+std::vector<Format> formats()
+{
+    return {
+        { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
+          // The binary sits in <bundle>.vst3/Contents/<architecture>/.
+          juce::File (THUD_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName() },
+        { "LV2",  [] { return std::make_unique<juce::LV2PluginFormat>(); },  THUD_LV2_BUNDLE },
+    };
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (const Format& format, double rate = 48000.0, int block = 512)
+{
+    auto pluginFormat = format.create();
+    juce::OwnedArray<juce::PluginDescription> found;
+    const auto bundle = juce::File (format.bundle);
+
+    if (juce::String (format.name) == "LV2")
+    {
+        // The LV2 scan covers the bundle's folder and the system folders: pick ours by URI.
+        for (const auto& id : pluginFormat->searchPathsForPlugins (bundle.getParentDirectory().getFullPathName(), true, false))
+            if (id == THUD_LV2_URI)
+                pluginFormat->findAllTypesForFile (found, id);
+    }
+    else
+    {
+        pluginFormat->findAllTypesForFile (found, bundle.getFullPathName());
+    }
+
+    if (found.isEmpty())
+        return {};
+
+    juce::String error;
+    auto instance = pluginFormat->createInstanceFromDescription (*found[0], rate, block, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+class PluginHost : public ::testing::TestWithParam<Format> {};
+}
+
+TEST_P (PluginHost, IdentityAndParameters)
+{
+    auto plugin = load (GetParam());
+    ASSERT_NE (plugin, nullptr) << GetParam().bundle;
+
+    const auto desc = plugin->getPluginDescription();
+    EXPECT_EQ (desc.name, "Thud 2");
+    EXPECT_EQ (desc.manufacturerName, "Tavor Quillon");
+    if (juce::String (GetParam().name) == "VST3")
+        EXPECT_EQ (desc.version, "1.1.4");     // LV2 descriptions carry no version
+    EXPECT_TRUE (desc.isInstrument);
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+
+    const auto& params = plugin->getParameters();
+    ASSERT_GE (params.size(), 180);
+
+    // JUCE's LV2 host lists parameters by URI and formats their values itself,
+    // so there only the names and defaults are checked, looked up by name.
+    const bool isLv2 = juce::String (GetParam().name) == "LV2";
+    auto byName = [&] (const juce::String& name, int index) -> juce::AudioProcessorParameter*
+    {
+        if (! isLv2)
+            return params[index];
+
+        for (auto* p : params)
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    };
+
+    const struct { int index; const char* name; float real; const char* text; } cases[] = {
+        { 0,   "Filter 1 Q",          -1, "0.71 " },
+        { 5,   "Filter 2 Freq",       -1, "200.00 Hz" },
+        { 15,  "Filter 4 Bypass",     -1, "active" },
+        { 16,  "Gate",                -1, "0" },
+        { 26,  "Output Gain",         -1, "0.00 dB" },
+        { 28,  "Render Key",          -1, "C0" },
+        { 62,  "Max Time",            -1, "3000 ms" },
+        { 88,  "Dist Type",           -1, "CLIP" },
+        { 92,  "Comp Ratio",          -1, "1.00 : 1" },
+        { 98,  "EQ on/off",           -1, "on" },
+        { 99,  "Dist on/off",         -1, "on" },
+        { 100, "subPitch node1 X",    -1, "0.00 " },
+        { 179, "clickAmp3 node8 Y",   -1, "0.00 " },
+    };
+
+    for (auto c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* p = byName (c.name, c.index);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getName (100), c.name);
+
+        if (! isLv2)
+            EXPECT_EQ (p->getText (p->getDefaultValue(), 100).trimEnd(), juce::String (c.text).trimEnd());
+        EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-6f);
+    }
+
+    if (! isLv2)
+    {
+        EXPECT_EQ (params[16]->getName (100), "Gate");
+        EXPECT_EQ (params[99]->getName (100), "Dist on/off");
+        EXPECT_EQ (params[116]->getName (100), "subAmp node1 X");
+    }
+}
+
+TEST_P (PluginHost, BusLayouts)
+{
+    auto plugin = load (GetParam());
+    ASSERT_NE (plugin, nullptr);
+
+    using Set = juce::AudioChannelSet;
+    juce::AudioProcessor::BusesLayout stereo, mono, threeOut;
+    stereo.outputBuses.add (Set::stereo());
+    mono.outputBuses.add (Set::mono());
+    threeOut.outputBuses.add (Set::createLCR());
+
+    if (plugin->getBusCount (true) > 0)
+    {
+        stereo.inputBuses.add (Set::stereo());
+        mono.inputBuses.add (Set::mono());
+        threeOut.inputBuses.add (Set::disabled());
+    }
+
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (stereo));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (threeOut));
+
+    // An LV2 bundle declares a fixed set of ports: only VST3 can switch to mono.
+    if (juce::String (GetParam().name) == "VST3")
+        EXPECT_TRUE (plugin->checkBusesLayoutSupported (mono));
+}
+
+TEST_P (PluginHost, ProcessesBlocksOfEverySize)
+{
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        for (int block : { 32, 512, 4096 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (block));
+            auto plugin = load (GetParam(), rate, block);
+            ASSERT_NE (plugin, nullptr);
+
+            // JUCE's LV2 wrapper reads every input port it declares, so a host connects them all.
+            plugin->enableAllBuses();
+            plugin->prepareToPlay (rate, block);
+            juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), block);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+
+            for (int i = 0; i < 8; ++i)
+            {
+                buffer.clear();
+                plugin->processBlock (buffer, midi);
+                midi.clear();
+
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    for (int s = 0; s < block; ++s)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, s)));
+            }
+
+            plugin->releaseResources();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (formats()),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    char pattern[] = "/tmp/thud-host-XXXXXX";
+    if (const char* home = ::mkdtemp (pattern))
+    {
+        ::setenv ("HOME", home, 1);
+        ::setenv ("XDG_DATA_HOME", (juce::String (home) + "/.local/share").toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", (juce::String (home) + "/.config").toRawUTF8(), 1);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
