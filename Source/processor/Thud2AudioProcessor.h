@@ -72,6 +72,8 @@ public:
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
 
 private:
     //==============================================================================
