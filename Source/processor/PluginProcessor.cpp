@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/GlobalSettings.h"
 #include "processor/PluginParameter.h"
+#include "presets/PluginPresetManager.h"
 
 #include <sstream>
 
@@ -19,14 +20,20 @@ namespace
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), false)
                                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      settings (std::make_unique<juce::SharedResourcePointer<GlobalSettings>>())
+      settings (std::make_unique<juce::SharedResourcePointer<GlobalSettings>>()),
+      presetManager (std::make_unique<PluginPresetManager> (*this, ".preset"))
 {
 }
 
 PluginProcessor::~PluginProcessor()
 {
+    // A product stops the manager's loads before its own part goes; this only
+    // covers a product that has nothing of its own to protect.
+    presetManager->cancelPendingLoad();
+
     (*settings)->saveIfNeeded();
     settings.reset();
+    presetManager.reset();
 }
 
 const juce::String PluginProcessor::getName() const
@@ -59,6 +66,12 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement state (getStateTagName());
     writeStateToXml (state);
+
+    const auto presetFile = presetManager->getCurrentPresetFile();
+    const auto hasPreset = presetFile.existsAsFile();
+    state.setAttribute ("PresetFile", hasPreset ? presetFile.getFullPathName() : juce::String());
+    state.setAttribute ("HasBeenModified", hasPreset && presetManager->isModified() ? "1" : "0");
+
     copyXmlToBinary (state, destData);
 }
 
@@ -69,7 +82,17 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (state == nullptr || ! state->getTagName().equalsIgnoreCase (getStateTagName()))
         return;
 
+    // A preset load still waiting (the default preset of a plug-in built off the
+    // message thread, say) must not land on top of the session restored here.
+    presetManager->cancelPendingLoad();
+
+    const auto presetPath = state->getStringAttribute ("PresetFile");
+    presetManager->setCurrentPresetFile (juce::File::isAbsolutePath (presetPath) ? juce::File (presetPath) : juce::File());
+    presetManager->setModified (false);
+
     readStateFromXml (*state);
+
+    presetManager->setModified (state->getBoolAttribute ("HasBeenModified", false));
 }
 
 void PluginProcessor::writeStateToXml (juce::XmlElement& element)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class PluginParameter;
+class PluginPresetManager;
 
 /**
     What any plug-in of this maker needs: identity, a single program, the host
@@ -52,6 +53,9 @@ public:
     juce::Array<PluginParameter*> getPluginParameters() const;
 
     //==============================================================================
+    PluginPresetManager& getPresetManager() const noexcept      { return *presetManager; }
+
+    //==============================================================================
     juce::PropertiesFile& getGlobalProperties() const;
     GlobalSettings& getGlobalSettings() const;
 
@@ -61,6 +65,7 @@ protected:
 
 private:
     std::unique_ptr<juce::SharedResourcePointer<GlobalSettings>> settings;
+    std::unique_ptr<PluginPresetManager> presetManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

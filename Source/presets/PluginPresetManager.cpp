@@ -1,0 +1,230 @@
+#include "presets/PluginPresetManager.h"
+#include "presets/ContentFiles.h"
+#include "processor/DataFolders.h"
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+    juce::File createPresetsFolder (const PluginProcessor& processor)
+    {
+        auto folder = DataFolders::getCommonDataFolder (processor.getCompanyName(), processor.getName())
+                          .getChildFile ("presets");
+        folder.createDirectory();   // a folder that cannot be made only leaves the browsers empty
+        return folder;
+    }
+
+    bool isMessageThread()
+    {
+        return juce::MessageManager::existsAndIsCurrentThread();
+    }
+}
+
+PluginPresetManager::PluginPresetManager (PluginProcessor& processorToUse, const juce::String& extensionToUse)
+    : juce::Thread ("presetsManager"),
+      processor (processorToUse),
+      extension (extensionToUse),
+      presetsFolder (createPresetsFolder (processorToUse))
+{
+}
+
+PluginPresetManager::~PluginPresetManager()
+{
+    cancelPendingLoad();
+    stopThread (2000);
+}
+
+//==============================================================================
+void PluginPresetManager::loadPreset (const juce::File& file)
+{
+    if (! file.existsAsFile())
+    {
+        setCurrentPresetFile (file);
+        return;
+    }
+
+    const auto onMessageThread = isMessageThread();
+    bool alreadyCurrent;
+
+    {
+        const juce::ScopedLock sl (fileLock);
+
+        // A second report of the same pick changes nothing. Comparing with the current file as
+        // well reloads a file that another file was saved over since it was requested.
+        alreadyCurrent = ! modified
+                           && ContentFiles::isSameFile (file, requestedPresetFile)
+                           && ContentFiles::isSameFile (file, currentPresetFile);
+
+        if (! alreadyCurrent)
+        {
+            requestedPresetFile = file;
+            loadPending = ! onMessageThread;    // a load at once here supersedes a waiting one
+        }
+    }
+
+    if (alreadyCurrent)
+        setModified (false);
+    else if (onMessageThread)
+        applyPresetFile (file);
+    else
+        startLoadThread();
+}
+
+void PluginPresetManager::startLoadThread()
+{
+    {
+        const juce::ScopedLock sl (fileLock);
+
+        if (threadActive)
+            return;     // the running thread picks the request up before it ends
+
+        threadActive = true;
+    }
+
+    // An earlier run may still be leaving after it found nothing more to do.
+    waitForThreadToExit (-1);
+    startThread();
+}
+
+void PluginPresetManager::run()
+{
+    for (;;)
+    {
+        {
+            const juce::ScopedLock sl (fileLock);
+
+            if (! loadPending || threadShouldExit())
+            {
+                threadActive = false;
+                return;
+            }
+        }
+
+        // Given up when the thread is asked to exit; the check above then ends the run.
+        const juce::MessageManagerLock mmLock (this);
+
+        if (! mmLock.lockWasGained())
+            continue;
+
+        juce::File file;
+
+        {
+            const juce::ScopedLock sl (fileLock);
+
+            if (! loadPending)
+                continue;   // a load on the message thread came first
+
+            loadPending = false;
+            file = requestedPresetFile;
+        }
+
+        applyPresetFile (file);
+    }
+}
+
+bool PluginPresetManager::applyPresetFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto document = juce::XmlDocument::parse (file);
+    const auto onLoadThread = juce::Thread::getCurrentThread() == this;
+
+    if (document == nullptr || (onLoadThread && threadShouldExit()))
+        return false;
+
+    processor.readStateFromXml (*document);
+
+    // Listeners still see the previous file as current while they hear of the new one.
+    listeners.call ([this, &file] (Listener& l) { l.presetFileChanged (this, file); });
+
+    {
+        const juce::ScopedLock sl (fileLock);
+        currentPresetFile = file;
+    }
+
+    setModified (false);
+    return true;
+}
+
+void PluginPresetManager::cancelPendingLoad()
+{
+    {
+        const juce::ScopedLock sl (fileLock);
+        loadPending = false;
+    }
+
+    if (juce::Thread::getCurrentThread() == this)
+        return;
+
+    // Abandons a wait for the message-manager lock; a preset being applied is finished first.
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
+}
+
+bool PluginPresetManager::savePreset (const juce::File& file)
+{
+    juce::XmlElement state (processor.getStateTagName());
+    processor.writeStateToXml (state);
+
+    if (file == juce::File() || ! state.writeTo (file))
+        return false;
+
+    {
+        const juce::ScopedLock sl (fileLock);
+        currentPresetFile = file;
+    }
+
+    listeners.call ([this, &file] (Listener& l) { l.presetFileChanged (this, file); });
+    return true;
+}
+
+//==============================================================================
+void PluginPresetManager::loadDefaultPreset()
+{
+    loadPreset (getDefaultPresetFile());
+}
+
+void PluginPresetManager::setDefaultPresetFile (const juce::File& file)
+{
+    const juce::ScopedLock sl (fileLock);
+    defaultPresetFile = file;
+}
+
+juce::File PluginPresetManager::getDefaultPresetFile() const
+{
+    const juce::ScopedLock sl (fileLock);
+    return defaultPresetFile;
+}
+
+juce::File PluginPresetManager::getCurrentPresetFile() const
+{
+    const juce::ScopedLock sl (fileLock);
+    return currentPresetFile;
+}
+
+void PluginPresetManager::setCurrentPresetFile (const juce::File& file)
+{
+    {
+        const juce::ScopedLock sl (fileLock);
+        currentPresetFile = file;
+    }
+
+    listeners.call ([this, &file] (Listener& l) { l.presetFileChanged (this, file); });
+}
+
+void PluginPresetManager::setModified (bool shouldBeModified)
+{
+    modified = shouldBeModified;
+    listeners.call ([this, shouldBeModified] (Listener& l) { l.modifiedChanged (this, shouldBeModified); });
+}
+
+void PluginPresetManager::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.add (listener);
+}
+
+void PluginPresetManager::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+class PluginProcessor;
+
+/**
+    Loads and saves the processor's preset files and keeps track of the
+    current preset and of whether it was modified since it was loaded or
+    saved.
+
+    A load asked for on the message thread runs at once. A load asked for on
+    another thread runs on the manager's own thread, "presetsManager", which
+    applies the preset while it holds the message-manager lock; the preset is
+    read only once that lock is held, so of several quick requests the last
+    one wins. Saving runs on the calling thread.
+
+    Listeners are called on the message thread or with it blocked.
+*/
+class PluginPresetManager : private juce::Thread
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** A preset was loaded or saved, or the current file was set to something that is not a preset. */
+        virtual void presetFileChanged (PluginPresetManager* manager, const juce::File& file) = 0;
+        virtual void modifiedChanged (PluginPresetManager* manager, bool modified) = 0;
+    };
+
+    /** extension: the preset files' extension with its dot, ".preset". */
+    PluginPresetManager (PluginProcessor& processor, const juce::String& extension);
+    ~PluginPresetManager() override;
+
+    //==============================================================================
+    /** Loads an existing preset file (see the class description for the thread it runs on).
+        Nothing is reloaded when the file is already the current one and not modified.
+        A path that names no file becomes the current file without loading anything. */
+    void loadPreset (const juce::File& file);
+
+    /** Writes the processor's state to the file. On success the file becomes current and
+        the listeners hear of it; on failure nothing changes. The modified flag is left to
+        the caller. */
+    bool savePreset (const juce::File& file);
+
+    void loadDefaultPreset();
+    void setDefaultPresetFile (const juce::File& file);
+    juce::File getDefaultPresetFile() const;
+
+    /** Drops a load that was asked for on another thread and has not been applied yet, and
+        waits for one that is being applied to finish. The host's state restore calls this so
+        that a pending load cannot land on top of the state it restores. */
+    void cancelPendingLoad();
+
+    //==============================================================================
+    juce::File getCurrentPresetFile() const;
+    /** Makes the file current without loading it and tells the listeners (host state restore). */
+    void setCurrentPresetFile (const juce::File& file);
+
+    /** Stores the flag and tells every listener, also when it did not change. */
+    void setModified (bool modified);
+    bool isModified() const noexcept                    { return modified.load(); }
+
+    const juce::String& getFileExtension() const noexcept   { return extension; }
+    juce::File getPresetsFolder() const                 { return presetsFolder; }
+    juce::File getFactoryFolder() const                 { return presetsFolder.getChildFile ("Factory"); }
+    juce::File getUserFolder() const                    { return presetsFolder.getChildFile ("User"); }
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+private:
+    void run() override;
+    /** Parses the file and applies it; the caller is the message thread or holds its lock. */
+    bool applyPresetFile (const juce::File& file);
+    void startLoadThread();
+
+    juce::ListenerList<Listener> listeners;
+    PluginProcessor& processor;
+    const juce::String extension;
+    const juce::File presetsFolder;
+
+    juce::CriticalSection fileLock;     // guards the three files and the request state below
+    juce::File defaultPresetFile, currentPresetFile, requestedPresetFile;
+    bool loadPending = false;           // a request waits for the thread
+    bool threadActive = false;          // the thread has been started and has not decided to end yet
+
+    std::atomic<bool> modified { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetManager)
+};
