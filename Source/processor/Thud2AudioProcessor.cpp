@@ -1,9 +1,13 @@
 #include "processor/Thud2AudioProcessor.h"
 #include "processor/DataFolders.h"
+#include "presets/PluginPresetManager.h"
 
 Thud2AudioProcessor::Thud2AudioProcessor()
     : eq (*this, &undoManager)
 {
+    auto& manager = getPresetManager();
+    manager.setDefaultPresetFile (manager.getFactoryFolder().getChildFile ("Analog/default.preset"));
+
     params = std::make_unique<ProductParameters> (*this);
 
     subPitchEnvelope = std::make_unique<ThudEnvelope> (*this, "subPitch");
@@ -20,9 +24,43 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     guiFolder = dataFolder.getChildFile ("GUI");
 
     playPosition.resetToDefault();
+
+    createContentsLists();
 }
 
-Thud2AudioProcessor::~Thud2AudioProcessor() = default;
+Thud2AudioProcessor::~Thud2AudioProcessor()
+{
+    // A preset load on the manager's thread writes into everything below.
+    getPresetManager().cancelPendingLoad();
+}
+
+void Thud2AudioProcessor::createContentsLists()
+{
+    const auto makeLists = [] (const juce::String& wildcard, const juce::File& factoryFolder)
+    {
+        ThudPresetsBrowserContentsLists::Ptr lists (new ThudPresetsBrowserContentsLists (wildcard));
+        lists->setFactoryFolder (factoryFolder);
+        return lists;
+    };
+
+    auto& manager = getPresetManager();
+    presetsContentsLists = makeLists ("*" + manager.getFileExtension(), manager.getFactoryFolder());
+    presetsContentsLists->showFile (manager.getCurrentPresetFile());
+
+    const auto recentClickFolders = getGlobalProperties().getValue ("lastLoadedClicksFolders");
+
+    for (auto& lists : clicksContentsLists)
+    {
+        lists = makeLists ("*.wav;*.aif;*.wave;*.aiff", clicksFolder.getChildFile ("Factory"));
+        lists->showFile ({});   // the layers hold no click file yet
+        lists->getRecentFiles().restoreFromString (recentClickFolders);
+    }
+
+    subsContentsLists = makeLists ("*.subs", subsFolder.getChildFile ("Factory"));
+    subsContentsLists->showFile (subFile);
+    curvesContentsLists = makeLists ("*.curve", curvesFolder.getChildFile ("Factory"));
+    eqsContentsLists = makeLists ("*.eq", eqsFolder.getChildFile ("Factory"));
+}
 
 //==============================================================================
 void Thud2AudioProcessor::prepareToPlay (double, int maximumExpectedSamplesPerBlock)
@@ -76,8 +114,54 @@ void Thud2AudioProcessor::removeListener (Listener* listener)
     listeners.removeFirstMatchingValue (listener);
 }
 
+void Thud2AudioProcessor::stepToPreviousPreset()
+{
+    auto& manager = getPresetManager();
+    manager.loadPreset (presetsContentsLists->getAdjacentFile (manager.getCurrentPresetFile(), -1));
+}
+
+void Thud2AudioProcessor::stepToNextPreset()
+{
+    auto& manager = getPresetManager();
+    manager.loadPreset (presetsContentsLists->getAdjacentFile (manager.getCurrentPresetFile(), 1));
+}
+
+void Thud2AudioProcessor::loadDefaultPreset()
+{
+    auto& manager = getPresetManager();
+    const auto defaultPreset = dataFolder.getChildFile ("presets/Factory/Analog/default.preset");
+
+    if (! defaultPreset.existsAsFile())
+    {
+        manager.loadDefaultPreset();
+        return;
+    }
+
+    manager.loadPreset (defaultPreset);
+
+    // Only the AAX build takes the parameters' defaults from the default preset.
+    if (wrapperType != wrapperType_AAX)
+        return;
+
+    if (const auto document = juce::XmlDocument::parse (defaultPreset))
+    {
+        const auto* source = document->getChildByName ("pluginParameters");
+
+        if (source == nullptr)
+            source = document.get();
+
+        for (auto* p : getPluginParameters())
+        {
+            const auto fallback = (double) p->convertFrom0to1 (p->getDefaultValue());
+            p->setDefaultValue (p->convertTo0to1 ((float) source->getDoubleAttribute (p->getParameterID(), fallback)));
+        }
+    }
+}
+
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new Thud2AudioProcessor();
+    auto* processor = new Thud2AudioProcessor();
+    processor->loadDefaultPreset();
+    return processor;
 }

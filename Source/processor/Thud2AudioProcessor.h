@@ -5,6 +5,7 @@
 #include "engine/LinearRamp.h"
 #include "engine/MasterEq.h"
 #include "engine/ThudEnvelope.h"
+#include "presets/ThudPresetsBrowserContentsLists.h"
 
 /** The Thud 2 instrument: parameters, envelopes, engine and state. */
 class Thud2AudioProcessor : public PluginProcessor
@@ -75,8 +76,26 @@ public:
     using juce::AudioProcessor::addListener;
     using juce::AudioProcessor::removeListener;
 
-private:
+    /** Load the preset before or after the current one in the presets list. */
+    void stepToPreviousPreset();
+    void stepToNextPreset();
+
+    /** Asks the preset manager for the factory default preset; run once right after construction. */
+    void loadDefaultPreset();
+
     //==============================================================================
+    ThudPresetsBrowserContentsLists& getPresetsContentsLists() noexcept         { return *presetsContentsLists; }
+    ThudPresetsBrowserContentsLists& getClicksContentsLists (int layer) noexcept { return *clicksContentsLists[layer]; }
+    ThudPresetsBrowserContentsLists& getSubsContentsLists() noexcept            { return *subsContentsLists; }
+    ThudPresetsBrowserContentsLists& getCurvesContentsLists() noexcept          { return *curvesContentsLists; }
+    ThudPresetsBrowserContentsLists& getEqsContentsLists() noexcept             { return *eqsContentsLists; }
+
+private:
+    void createContentsLists();
+
+    //==============================================================================
+    ThudPresetsBrowserContentsLists::Ptr presetsContentsLists, clicksContentsLists[ProductParameters::numClickLayers],
+                                         subsContentsLists, curvesContentsLists, eqsContentsLists;
     LinearRamp outputGainRamp, makeUpRamp;
     bool feedDownloaded = false;
     juce::UndoManager undoManager;
