@@ -1,0 +1,307 @@
+#include "presets/ThudPresetsBrowserContentsLists.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using thud::test::TestEnvironment;
+
+namespace
+{
+/** A content library in a temporary folder:
+
+    content/Factory/Analog: A1, A2, A10        content/User/Mine: U1, U2
+    content/Factory/Bass: B1, Deep BASS 01     content/User/Loose (no category)
+    content/Factory/Empty: notes.txt only      content/DLC/Pack1/Cat1: D1, D2
+    content/Factory/Nested/Sub: n              content/DLC/Pack1/Cat2: D3
+    elsewhere: X1, X2, X3                      content/DLC/Deep/a/b: x
+                                               content/DLC/NoPresets/Cat: notes.txt
+*/
+class ThudPresetsBrowserContentsListsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        base = TestEnvironment::getHome().getChildFile ("lists")
+                   .getChildFile (::testing::UnitTest::GetInstance()->current_test_info()->name());
+        base.deleteRecursively();
+        content = base.getChildFile ("content");
+
+        for (auto* path : { "Factory/Analog/A1.preset", "Factory/Analog/A2.preset", "Factory/Analog/A10.preset",
+                            "Factory/Bass/B1.preset", "Factory/Bass/Deep BASS 01.preset",
+                            "Factory/Empty/notes.txt", "Factory/Nested/Sub/n.preset",
+                            "User/Mine/U1.preset", "User/Mine/U2.preset", "User/Loose.preset",
+                            "DLC/Pack1/Cat1/D1.preset", "DLC/Pack1/Cat1/D2.preset", "DLC/Pack1/Cat2/D3.preset",
+                            "DLC/Deep/a/b/x.preset", "DLC/NoPresets/Cat/notes.txt" })
+            make (content.getChildFile (path));
+
+        for (auto* name : { "X1.preset", "X2.preset", "X3.preset" })
+            make (base.getChildFile ("elsewhere").getChildFile (name));
+
+        onMessageThread ([this]
+        {
+            lists = new ThudPresetsBrowserContentsLists ("*.preset");
+            lists->setFactoryFolder (content.getChildFile ("Factory"));
+        });
+    }
+
+    void TearDown() override
+    {
+        onMessageThread ([this] { lists = nullptr; });
+        base.deleteRecursively();
+    }
+
+    static void make (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (file.getFileName());
+    }
+
+    static void onMessageThread (std::function<void()> fn)      { TestEnvironment::runOnMessageThread (std::move (fn)); }
+
+    juce::File file (const juce::String& path) const
+    {
+        return path.startsWith ("elsewhere") ? base.getChildFile (path) : content.getChildFile (path);
+    }
+
+    /** The names a list shows once it has finished scanning. */
+    juce::StringArray names (juce::DirectoryContentsList& list)
+    {
+        EXPECT_TRUE (TestEnvironment::waitUntil ([this] { return ! lists->isStillLoading(); }));
+        juce::StringArray result;
+
+        for (int i = 0; i < list.getNumFiles(); ++i)
+            result.add (list.getFile (i).getFileName());
+
+        return result;
+    }
+
+    void show (const juce::File& f)     { onMessageThread ([&] { lists->showFile (f); }); }
+
+    juce::File adjacent (const juce::File& current, int step)
+    {
+        juce::File result;
+        onMessageThread ([&] { result = lists->getAdjacentFile (current, step); });
+        return result;
+    }
+
+    juce::File base, content;
+    ThudPresetsBrowserContentsLists::Ptr lists;
+};
+
+juce::StringArray strings (std::initializer_list<const char*> items)
+{
+    juce::StringArray result;
+
+    for (auto* item : items)
+        result.add (item);
+
+    return result;
+}
+}
+
+TEST_F (ThudPresetsBrowserContentsListsTest, AFactoryFileShowsTheLibrariesItsCategoriesAndItsFolder)
+{
+    show (file ("Factory/Analog/A2.preset"));
+
+    EXPECT_FALSE (lists->isLocked());
+    EXPECT_EQ (lists->getBanksList().getDirectory(), content);
+    EXPECT_EQ (names (lists->getBanksList()), strings ({ "DLC", "Factory", "User" }));
+    EXPECT_EQ (names (lists->getCategoriesList()), strings ({ "Analog", "Bass" }));
+    EXPECT_EQ (names (lists->getItemsList()), strings ({ "A1.preset", "A2.preset", "A10.preset" }));
+}
+
+TEST_F (ThudPresetsBrowserContentsListsTest, AnAddOnFileShowsThePacksAndThePacksCategories)
+{
+    show (file ("DLC/Pack1/Cat1/D1.preset"));
+
+    EXPECT_FALSE (lists->isLocked());
+    // A pack whose only preset lies three levels down is listed; one without presets is not.
+    EXPECT_EQ (names (lists->getBanksList()), strings ({ "Deep", "Pack1" }));
+    EXPECT_EQ (names (lists->getCategoriesList()), strings ({ "Cat1", "Cat2" }));
+    EXPECT_EQ (names (lists->getItemsList()), strings ({ "D1.preset", "D2.preset" }));
+}
+
+TEST_F (ThudPresetsBrowserContentsListsTest, FilesOutsideTheLibraryLockTheBanksAndCategories)
+{
+    show (file ("Factory/Bass/B1.preset"));
+    const auto categories = names (lists->getCategoriesList());
+
+    for (auto* path : { "elsewhere/X2.preset", "User/Loose.preset" })
+    {
+        SCOPED_TRACE (path);
+        show (file (path));
+
+        EXPECT_TRUE (lists->isLocked());
+        EXPECT_EQ (lists->getItemsList().getDirectory(), file (path).getParentDirectory());
+        EXPECT_EQ (names (lists->getCategoriesList()), categories);
+
+        onMessageThread ([&]
+        {
+            lists->setBanksDirectory (content.getChildFile ("DLC"));
+            lists->setCategoriesDirectory (content.getChildFile ("User"));
+            lists->showFile ({});
+        });
+        EXPECT_EQ (lists->getBanksList().getDirectory(), content);
+        EXPECT_EQ (names (lists->getCategoriesList()), categories);
+    }
+
+    show (file ("User/Mine/U1.preset"));
+    EXPECT_FALSE (lists->isLocked());
+    EXPECT_EQ (names (lists->getCategoriesList()), strings ({ "Mine" }));
+}
+
+TEST_F (ThudPresetsBrowserContentsListsTest, NoFileShowsTheFactoryCategories)
+{
+    show (file ("DLC/Pack1/Cat1/D1.preset"));
+    show ({});
+
+    EXPECT_EQ (lists->getBanksList().getDirectory(), content.getChildFile ("DLC"));
+    EXPECT_EQ (names (lists->getCategoriesList()), strings ({ "Analog", "Bass" }));
+    EXPECT_TRUE (names (lists->getItemsList()).isEmpty());
+}
+
+TEST_F (ThudPresetsBrowserContentsListsTest, ShowingTheSameFolderAgainFindsNewFiles)
+{
+    show (file ("Factory/Analog/A1.preset"));
+    EXPECT_EQ (names (lists->getItemsList()).size(), 3);
+
+    make (file ("Factory/Analog/A3.preset"));
+    make (file ("Factory/Drums/K1.preset"));
+    show (file ("Factory/Analog/A1.preset"));
+
+    EXPECT_EQ (names (lists->getItemsList()), strings ({ "A1.preset", "A2.preset", "A3.preset", "A10.preset" }));
+    EXPECT_EQ (names (lists->getCategoriesList()), strings ({ "Analog", "Bass", "Drums" }));
+}
+
+TEST_F (ThudPresetsBrowserContentsListsTest, SearchFiltersItemsByNameIgnoringCase)
+{
+    show (file ("Factory/Bass/B1.preset"));
+    make (file ("Factory/Bass/Snare.preset"));
+
+    onMessageThread ([this] { lists->setSearchText ("bass"); });
+    EXPECT_EQ (names (lists->getItemsList()), strings ({ "Deep BASS 01.preset" }));
+
+    // The extension is not part of the searched name.
+    onMessageThread ([this] { lists->setSearchText ("preset"); });
+    EXPECT_TRUE (names (lists->getItemsList()).isEmpty());
+
+    onMessageThread ([this] { lists->setSearchText ({}); });
+    EXPECT_EQ (names (lists->getItemsList()), strings ({ "B1.preset", "Deep BASS 01.preset", "Snare.preset" }));
+}
+
+TEST_F (ThudPresetsBrowserContentsListsTest, AdjacentFiles)
+{
+    struct Case
+    {
+        const char* current;
+        int step;
+        const char* search;
+        const char* expected;   // empty: no file
+        bool locked;
+    };
+
+    const Case cases[] =
+    {
+        { "Factory/Analog/A1.preset",       +1, "",   "Factory/Analog/A2.preset",        false },
+        { "Factory/Analog/A2.preset",       +1, "",   "Factory/Analog/A10.preset",       false },   // natural order
+        { "Factory/Analog/A10.preset",      +1, "",   "Factory/Bass/B1.preset",          false },   // next category
+        { "Factory/Bass/Deep BASS 01.preset", +1, "", "Factory/Analog/A1.preset",        false },   // after the last, the first
+        { "Factory/Analog/A1.preset",       -1, "",   "Factory/Bass/Deep BASS 01.preset", false },  // previous category, its last
+        { "Factory/Bass/B1.preset",         -1, "",   "Factory/Analog/A10.preset",       false },
+        { "DLC/Pack1/Cat1/D2.preset",       +1, "",   "DLC/Pack1/Cat2/D3.preset",        false },
+        { "DLC/Pack1/Cat2/D3.preset",       +1, "",   "DLC/Pack1/Cat1/D1.preset",        false },   // stays in its pack
+        { "User/Mine/U2.preset",            +1, "",   "User/Mine/U1.preset",             false },
+        { "",                               +1, "",   "Factory/Analog/A1.preset",        false },   // no preset yet: the first factory one
+        { "elsewhere/X3.preset",            +1, "",   "elsewhere/X1.preset",             true },    // locked: wraps in the folder
+        { "elsewhere/X1.preset",            -1, "",   "elsewhere/X3.preset",             true },
+        { "elsewhere/X1.preset",            +1, "",   "elsewhere/X2.preset",             true },
+        { "User/Loose.preset",              +1, "",   "User/Loose.preset",               true },
+        { "Factory/Analog/A2.preset",       +1, "a1", "Factory/Analog/A10.preset",       false },   // hidden current counts as the first
+        { "Factory/Analog/A2.preset",       -1, "a1", "Factory/Bass/Deep BASS 01.preset", false },
+        { "Factory/Empty/notes.txt",        +1, "",   "Factory/Bass/B1.preset",          false },   // unlisted category counts as the first
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current) + " step " + juce::String (c.step) + " search '" + c.search + "'");
+        onMessageThread ([&] { lists->setSearchText (c.search); });
+
+        const auto current = juce::String (c.current).isEmpty() ? juce::File() : file (c.current);
+        const auto result = adjacent (current, c.step);
+        const auto expected = juce::String (c.expected).isEmpty() ? juce::File() : file (c.expected);
+
+        EXPECT_EQ (result.getFullPathName(), expected.getFullPathName());
+        EXPECT_EQ (lists->isLocked(), c.locked);
+        // The items list shows the result's folder, or nothing.
+        if (result == juce::File())
+            EXPECT_TRUE (names (lists->getItemsList()).isEmpty());
+        else
+            EXPECT_EQ (lists->getItemsList().getDirectory(), result.getParentDirectory());
+    }
+}
+
+TEST_F (ThudPresetsBrowserContentsListsTest, NoCategoriesOfTheKindGiveNoNeighbour)
+{
+    // The categories list of the library is empty: the step must not divide by its size.
+    const auto current = base.getChildFile ("bare/Factory/Cat/notes.txt");
+    make (current);
+    onMessageThread ([&] { lists->setFactoryFolder (base.getChildFile ("bare/Factory")); });
+
+    for (const auto step : { -1, +1 })
+    {
+        EXPECT_EQ (adjacent (current, step), juce::File());
+        EXPECT_EQ (lists->getCategoriesList().getNumFiles(), 0);
+        EXPECT_EQ (lists->getItemsList().getNumFiles(), 0);
+    }
+}
+
+TEST_F (ThudPresetsBrowserContentsListsTest, ExtensionsMatchWhateverTheirCase)
+{
+    const auto root = base.getChildFile ("clicks");
+
+    for (auto* path : { "Factory/Acoustic/Kick.WAV", "Factory/Acoustic/Snare.Aif", "Factory/Acoustic/readme.TXT",
+                        "Factory/Electronic/tick.wav", "Factory/Electronic/Zap.AIFF", "Factory/Other/notes.txt" })
+        make (root.getChildFile (path));
+
+    onMessageThread ([&]
+    {
+        lists = new ThudPresetsBrowserContentsLists ("*.wav;*.aif;*.wave;*.aiff");
+        lists->setFactoryFolder (root.getChildFile ("Factory"));
+    });
+
+    const auto clip = [&] (const char* path) { return root.getChildFile (path); };
+
+    show (clip ("Factory/Acoustic/Kick.WAV"));
+    EXPECT_EQ (names (lists->getCategoriesList()), strings ({ "Acoustic", "Electronic" }));
+    EXPECT_EQ (names (lists->getItemsList()), strings ({ "Kick.WAV", "Snare.Aif" }));
+
+    EXPECT_EQ (adjacent (clip ("Factory/Acoustic/Snare.Aif"), +1), clip ("Factory/Electronic/tick.wav"));
+    EXPECT_EQ (adjacent (clip ("Factory/Electronic/Zap.AIFF"), +1), clip ("Factory/Acoustic/Kick.WAV"));
+    EXPECT_EQ (adjacent (clip ("Factory/Acoustic/Kick.WAV"), -1), clip ("Factory/Electronic/Zap.AIFF"));
+    EXPECT_EQ (adjacent ({}, +1), clip ("Factory/Acoustic/Kick.WAV"));
+}
+
+TEST_F (ThudPresetsBrowserContentsListsTest, ReleasingTheListsWhileTheyScanIsSafe)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        onMessageThread ([&]
+        {
+            ThudPresetsBrowserContentsLists::Ptr scanning (new ThudPresetsBrowserContentsLists ("*.preset"));
+            scanning->setFactoryFolder (content.getChildFile ("Factory"));
+            scanning->showFile (file ("DLC/Pack1/Cat1/D1.preset"));
+            scanning->setSearchText ("d");
+        });
+    }
+}
+
+TEST_F (ThudPresetsBrowserContentsListsTest, RecentFoldersKeepTheLastTen)
+{
+    for (int i = 0; i < 12; ++i)
+        lists->addRecentFile (base.getChildFile ("folder" + juce::String (i)));
+
+    const auto& recent = lists->getRecentFiles();
+    ASSERT_EQ (recent.getNumFiles(), 10);
+    EXPECT_EQ (recent.getFile (0), base.getChildFile ("folder11"));
+    EXPECT_EQ (recent.getFile (9), base.getChildFile ("folder2"));
+}

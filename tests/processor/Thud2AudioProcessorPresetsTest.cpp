@@ -1,0 +1,174 @@
+#include "processor/Thud2AudioProcessor.h"
+#include "presets/PluginPresetManager.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+using thud::test::TestEnvironment;
+
+namespace
+{
+/** Factory presets in the test data folder, each with its own output gain:
+    Analog/default (-1), Analog/P2 (-2), Bass/P3 (-3). */
+class Thud2AudioProcessorPresetsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Thud2AudioProcessor writer;
+        factory = writer.getPresetManager().getFactoryFolder();
+        factory.deleteRecursively();
+
+        for (const auto& [path, gain] : { std::pair { "Analog/default.preset", -1.0f },
+                                          std::pair { "Analog/P2.preset", -2.0f },
+                                          std::pair { "Bass/P3.preset", -3.0f } })
+        {
+            const auto file = factory.getChildFile (path);
+            file.getParentDirectory().createDirectory();
+            setGain (writer, gain);
+            ASSERT_TRUE (writer.getPresetManager().savePreset (file));
+        }
+    }
+
+    void TearDown() override
+    {
+        factory.deleteRecursively();
+    }
+
+    static void setGain (Thud2AudioProcessor& p, float dB)
+    {
+        auto* gain = p.getProductParameters().outGain;
+        gain->setValueNotifyingHost (gain->convertTo0to1 (dB));
+    }
+
+    static float gainOf (const Thud2AudioProcessor& p)
+    {
+        return p.getProductParameters().outGain->getRealValue();
+    }
+
+    juce::File factory;
+};
+}
+
+TEST_F (Thud2AudioProcessorPresetsTest, TheEntryPointLoadsTheDefaultPresetAndTheStepsWalkTheFactoryPresets)
+{
+    std::unique_ptr<Thud2AudioProcessor> processor;
+
+    TestEnvironment::runOnMessageThread ([&]
+    {
+        processor.reset (dynamic_cast<Thud2AudioProcessor*> (createPluginFilter()));
+    });
+
+    ASSERT_NE (processor, nullptr);
+    auto& manager = processor->getPresetManager();
+    EXPECT_EQ (manager.getCurrentPresetFile(), factory.getChildFile ("Analog/default.preset"));
+    EXPECT_FLOAT_EQ (gainOf (*processor), -1.0f);
+
+    const std::pair<bool, const char*> steps[] =
+    {
+        { true,  "Analog/P2.preset" },
+        { true,  "Bass/P3.preset" },
+        { true,  "Analog/default.preset" },     // after the last category, the first
+        { false, "Bass/P3.preset" },
+        { false, "Analog/P2.preset" },
+    };
+
+    for (const auto& [forward, expected] : steps)
+    {
+        SCOPED_TRACE (expected);
+        TestEnvironment::runOnMessageThread ([&]
+        {
+            if (forward)
+                processor->stepToNextPreset();
+            else
+                processor->stepToPreviousPreset();
+        });
+
+        EXPECT_EQ (manager.getCurrentPresetFile(), factory.getChildFile (expected));
+    }
+
+    EXPECT_FLOAT_EQ (gainOf (*processor), -2.0f);
+    TestEnvironment::runOnMessageThread ([&] { processor.reset(); });
+}
+
+TEST_F (Thud2AudioProcessorPresetsTest, ASessionRestoredRightAfterConstructionOffTheMessageThreadIsKept)
+{
+    juce::MemoryBlock session;
+
+    {
+        Thud2AudioProcessor original;
+        setGain (original, -30.0f);
+        original.getStateInformation (session);
+    }
+
+    // As a host that builds the plug-in on a worker thread (LV2) does, with the message
+    // thread busy until both steps are done.
+    std::unique_ptr<Thud2AudioProcessor> processor;
+    juce::WaitableEvent entered, release;
+    juce::MessageManager::callAsync ([&] { entered.signal(); release.wait (-1); });
+    entered.wait (-1);
+
+    processor = std::make_unique<Thud2AudioProcessor>();
+    processor->loadDefaultPreset();
+    processor->setStateInformation (session.getData(), (int) session.getSize());
+    release.signal();
+
+    juce::Thread::sleep (50);
+    TestEnvironment::flushMessageThread();
+    EXPECT_FLOAT_EQ (gainOf (*processor), -30.0f);
+    EXPECT_EQ (processor->getPresetManager().getCurrentPresetFile(), juce::File());
+}
+
+TEST_F (Thud2AudioProcessorPresetsTest, WithoutTheFactoryDefaultPresetNothingIsLoaded)
+{
+    factory.getChildFile ("Analog/default.preset").deleteFile();
+    Thud2AudioProcessor processor;
+
+    TestEnvironment::runOnMessageThread ([&] { processor.loadDefaultPreset(); });
+
+    EXPECT_EQ (processor.getPresetManager().getCurrentPresetFile(), factory.getChildFile ("Analog/default.preset"));
+    EXPECT_FLOAT_EQ (gainOf (processor), processor.getProductParameters().outGain->convertFrom0to1 (
+                                             processor.getProductParameters().outGain->getDefaultValue()));
+}
+
+TEST_F (Thud2AudioProcessorPresetsTest, EveryContentKindHasItsLists)
+{
+    const juce::String recent = "/tmp/one\n/tmp/two";
+    {
+        Thud2AudioProcessor settingsWriter;
+        settingsWriter.getGlobalProperties().setValue ("lastLoadedClicksFolders", recent);
+    }
+
+    Thud2AudioProcessor processor;
+    const auto data = processor.getDataFolder();
+
+    struct Kind { ThudPresetsBrowserContentsLists& lists; const char* wildcard; juce::File factoryFolder; };
+    const Kind kinds[] =
+    {
+        { processor.getPresetsContentsLists(),    "*.preset",                  data.getChildFile ("presets/Factory") },
+        { processor.getClicksContentsLists (0),   "*.wav;*.aif;*.wave;*.aiff", data.getChildFile ("Clicks/Factory") },
+        { processor.getClicksContentsLists (1),   "*.wav;*.aif;*.wave;*.aiff", data.getChildFile ("Clicks/Factory") },
+        { processor.getClicksContentsLists (2),   "*.wav;*.aif;*.wave;*.aiff", data.getChildFile ("Clicks/Factory") },
+        { processor.getSubsContentsLists(),       "*.subs",                    data.getChildFile ("Subs/Factory") },
+        { processor.getCurvesContentsLists(),     "*.curve",                   data.getChildFile ("Curves/Factory") },
+        { processor.getEqsContentsLists(),        "*.eq",                      data.getChildFile ("EQs/Factory") },
+    };
+
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.factoryFolder.getFullPathName());
+        EXPECT_EQ (kind.lists.getWildcard(), kind.wildcard);
+        EXPECT_EQ (kind.lists.getFactoryFolder(), kind.factoryFolder);
+    }
+
+    for (int layer = 0; layer < 3; ++layer)
+    {
+        const auto& folders = processor.getClicksContentsLists (layer).getRecentFiles();
+        ASSERT_EQ (folders.getNumFiles(), 2);
+        EXPECT_EQ (folders.getFile (0), juce::File ("/tmp/one"));
+    }
+
+    processor.getGlobalProperties().removeValue ("lastLoadedClicksFolders");
+}
