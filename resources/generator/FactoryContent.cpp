@@ -1,0 +1,238 @@
+#include "FactoryContent.h"
+#include "ClickSynthesiser.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <locale>
+#include <sstream>
+
+namespace
+{
+    using Kind = ClickRecipe::Kind;
+    using Filter = ClickRecipe::Filter;
+
+    //==============================================================================
+    // category, name, extension, kind, length ms, decay ms, frequency, end frequency, sweep ms, pulse ms, brightness, filter, seed
+    const ClickRecipe clicks[] =
+    {
+        { "Beater", "Felt Beater",      ".wav",  Kind::beater, 60.0f,  6.0f, 2200.0f,    0.0f, 0.0f, 0.90f, 0.6f, Filter::lowPass, 0 },
+        { "Beater", "Wood Beater",      ".wav",  Kind::beater, 50.0f,  4.0f, 3400.0f,    0.0f, 0.0f, 0.35f, 0.8f, Filter::lowPass, 0 },
+        { "Beater", "Plastic Beater",   ".aiff", Kind::beater, 40.0f,  3.0f, 4700.0f,    0.0f, 0.0f, 0.20f, 0.9f, Filter::lowPass, 0 },
+        { "Beater", "Hard Beater",      ".wav",  Kind::beater, 35.0f,  2.5f, 5200.0f,    0.0f, 0.0f, 0.12f, 1.0f, Filter::lowPass, 0 },
+        { "Beater", "Soft Mallet",      ".aiff", Kind::beater, 90.0f,  9.0f, 1400.0f,    0.0f, 0.0f, 1.40f, 0.4f, Filter::lowPass, 0 },
+
+        { "Noise",  "Air Burst",        ".wav",  Kind::noise,  60.0f,  8.0f, 4000.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::highPass, 11 },
+        { "Noise",  "Dust Tick",        ".aiff", Kind::noise,  20.0f,  2.0f, 6000.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::bandPass, 23 },
+        { "Noise",  "Snap",             ".wav",  Kind::noise,  40.0f,  5.0f, 2500.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::bandPass, 37 },
+        { "Noise",  "Dark Thump",       ".aif",  Kind::noise, 120.0f, 15.0f, 1200.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::lowPass,  41 },
+        { "Noise",  "Hiss Tail",        ".wav",  Kind::noise, 200.0f, 30.0f, 7000.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::highPass, 53 },
+
+        { "Tonal",  "Sine Tick",        ".wav",  Kind::tonal,  40.0f,  5.0f, 1800.0f,  900.0f, 1.0f, 0.0f,  0.0f, Filter::lowPass, 0 },
+        { "Tonal",  "Blip",             ".aiff", Kind::tonal,  30.0f,  3.0f, 3000.0f, 1200.0f, 0.8f, 0.0f,  0.2f, Filter::lowPass, 0 },
+        { "Tonal",  "Zap",              ".wav",  Kind::tonal,  80.0f, 10.0f, 6000.0f,  400.0f, 3.0f, 0.0f,  0.1f, Filter::lowPass, 0 },
+        { "Tonal",  "Knock",            ".aiff", Kind::tonal, 100.0f, 12.0f,  900.0f,  600.0f, 4.0f, 0.0f,  0.3f, Filter::lowPass, 0 },
+        { "Tonal",  "Metal Tick",       ".wav",  Kind::tonal,  60.0f,  6.0f, 4200.0f, 4000.0f, 2.0f, 0.0f,  0.6f, Filter::lowPass, 0 },
+    };
+
+    //==============================================================================
+    struct SubRecipe
+    {
+        const char* path;
+        float gains[8];
+        float ratios[8];
+    };
+
+    // Partial levels (0..1) and frequency ratios (1..100) of the sub oscillator's eight partials.
+    const SubRecipe subs[] =
+    {
+        { "Basic/Pure Sine",    { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },
+                                { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f } },
+        { "Basic/Warm",         { 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.0f, 0.0f, 0.0f },
+                                { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f } },
+        { "Basic/Odd",          { 1.0f, 0.0f, 1.0f / 3.0f, 0.0f, 0.2f, 0.0f, 1.0f / 7.0f, 0.0f },
+                                { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f } },
+        // The lowest modes of an ideal circular membrane.
+        { "Membrane/Drum Head", { 1.0f, 0.5f, 0.35f, 0.25f, 0.18f, 0.12f, 0.08f, 0.05f },
+                                { 1.0f, 1.594f, 2.136f, 2.296f, 2.653f, 2.918f, 3.156f, 3.501f } },
+        { "Membrane/Tight Skin", { 1.0f, 0.3f, 0.2f, 0.1f, 0.05f, 0.03f, 0.02f, 0.01f },
+                                 { 1.0f, 1.594f, 2.136f, 2.653f, 3.156f, 3.501f, 3.6f, 4.06f } },
+    };
+
+    //==============================================================================
+    struct CurvePoint { float x, y, c; };
+
+    struct CurveRecipe
+    {
+        const char* path;
+        std::initializer_list<CurvePoint> points;   // x rising from 0 to 1, y 0..1, curve -1..1
+    };
+
+    const CurveRecipe curves[] =
+    {
+        { "Amp/Punchy",         { { 0.0f, 1.0f, 0.0f }, { 0.25f, 0.85f, 0.2f }, { 0.6f, 0.3f, -0.5f }, { 1.0f, 0.0f, 0.0f } } },
+        { "Amp/Long Tail",      { { 0.0f, 1.0f, 0.0f }, { 0.5f, 0.7f, -0.3f }, { 0.9f, 0.2f, -0.2f }, { 1.0f, 0.0f, 0.0f } } },
+        { "Amp/Short",          { { 0.0f, 1.0f, 0.0f }, { 0.15f, 0.5f, -0.6f }, { 0.4f, 0.0f, 0.4f }, { 1.0f, 0.0f, 0.0f } } },
+        { "Pitch/Classic Drop", { { 0.0f, 1.0f, 0.0f }, { 0.2f, 0.35f, -0.7f }, { 1.0f, 0.1f, 0.0f } } },
+        { "Pitch/Fast Drop",    { { 0.0f, 1.0f, 0.0f }, { 0.08f, 0.2f, -0.8f }, { 1.0f, 0.05f, -0.2f } } },
+        { "Pitch/Slow Glide",   { { 0.0f, 0.8f, 0.0f }, { 0.7f, 0.3f, 0.3f }, { 1.0f, 0.2f, 0.0f } } },
+    };
+
+    //==============================================================================
+    struct Band { float q, frequency, gainDb; bool bypassed; };
+
+    struct EqRecipe
+    {
+        const char* path;
+        Band bands[4];      // low shelf, peak, peak, high shelf
+    };
+
+    const EqRecipe eqs[] =
+    {
+        { "Basic/Flat",      { { 0.707f, 50.0f, 0.0f, false },  { 0.707f, 200.0f, 0.0f, false }, { 0.707f, 1000.0f, 0.0f, false }, { 0.707f, 5000.0f, 0.0f, false } } },
+        { "Basic/Air",       { { 0.707f, 50.0f, 0.0f, true },   { 0.707f, 200.0f, -1.0f, false }, { 2.0f, 3500.0f, 2.0f, false },   { 0.707f, 10000.0f, 4.0f, false } } },
+        { "Shape/Sub Boost", { { 0.707f, 60.0f, 4.0f, false },  { 1.2f, 250.0f, -2.0f, false },  { 0.707f, 1000.0f, 0.0f, true },  { 0.707f, 6000.0f, 0.0f, true } } },
+        { "Shape/Scoop",     { { 0.707f, 80.0f, 2.0f, false },  { 1.5f, 400.0f, -5.0f, false },  { 1.0f, 2500.0f, -1.0f, false },  { 0.707f, 8000.0f, 2.0f, false } } },
+    };
+
+    //==============================================================================
+    std::unique_ptr<juce::AudioFormat> formatFor (const juce::String& extension)
+    {
+        if (extension == ".wav")
+            return std::make_unique<juce::WavAudioFormat>();
+
+        return std::make_unique<juce::AiffAudioFormat>();
+    }
+}
+
+//==============================================================================
+juce::String FactoryContent::numberText (float value)
+{
+    std::ostringstream stream;
+    stream.imbue (std::locale::classic());
+    stream.precision (20);
+    stream << (double) value;
+    return stream.str();
+}
+
+bool FactoryContent::writeDocument (const juce::XmlElement& document, const juce::File& file)
+{
+    return file.getParentDirectory().createDirectory() && document.writeTo (file);
+}
+
+bool FactoryContent::write (const juce::File& outputFolder)
+{
+    return writeClicks (outputFolder.getChildFile ("Clicks/Factory"))
+        && writeSubs (outputFolder.getChildFile ("Subs/Factory"))
+        && writeCurves (outputFolder.getChildFile ("Curves/Factory"))
+        && writeEqs (outputFolder.getChildFile ("EQs/Factory"));
+}
+
+bool FactoryContent::writeClicks (const juce::File& root)
+{
+    for (const auto& recipe : clicks)
+    {
+        const auto file = root.getChildFile (recipe.category).getChildFile (juce::String (recipe.name) + recipe.extension);
+        const auto buffer = ClickSynthesiser::render (recipe);
+        const auto format = formatFor (recipe.extension);
+
+        if (! file.getParentDirectory().createDirectory() || ! file.deleteFile())
+            return false;
+
+        std::unique_ptr<juce::OutputStream> stream (new juce::FileOutputStream (file));
+
+        if (! static_cast<juce::FileOutputStream*> (stream.get())->openedOk())
+            return false;
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), ClickSynthesiser::sampleRate,
+                                                                                  1, 24, {}, 0));
+        if (writer == nullptr)
+            return false;
+
+        stream.release();   // the writer owns it now
+
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
+            return false;
+    }
+
+    return true;
+}
+
+bool FactoryContent::writeSubs (const juce::File& root)
+{
+    for (const auto& recipe : subs)
+    {
+        juce::XmlElement document ("subs");
+
+        for (int k = 0; k < 8; ++k)
+        {
+            auto* partial = document.createNewChildElement ("partial");
+            partial->setAttribute ("gain", numberText (recipe.gains[k]));
+            partial->setAttribute ("freqratio", numberText (recipe.ratios[k]));
+        }
+
+        if (! writeDocument (document, root.getChildFile (juce::String (recipe.path) + ".subs")))
+            return false;
+    }
+
+    return true;
+}
+
+bool FactoryContent::writeCurves (const juce::File& root)
+{
+    for (const auto& recipe : curves)
+    {
+        juce::XmlElement document ("env");
+
+        for (const auto& point : recipe.points)
+        {
+            auto* node = document.createNewChildElement ("point");
+            node->setAttribute ("x", numberText (point.x));
+            node->setAttribute ("y", numberText (point.y));
+            node->setAttribute ("c", numberText (point.c));
+        }
+
+        if (! writeDocument (document, root.getChildFile (juce::String (recipe.path) + ".curve")))
+            return false;
+    }
+
+    return true;
+}
+
+bool FactoryContent::writeEqs (const juce::File& root)
+{
+    for (const auto& recipe : eqs)
+    {
+        juce::XmlElement document ("eq");
+
+        for (const auto& band : recipe.bands)
+        {
+            auto* filter = document.createNewChildElement ("filter");
+            filter->setAttribute ("q", numberText (band.q));
+            filter->setAttribute ("f", numberText (band.frequency));
+            filter->setAttribute ("g", numberText (juce::Decibels::decibelsToGain (band.gainDb, -1000.0f)));
+            filter->setAttribute ("bypass", band.bypassed ? "1" : "0");
+        }
+
+        if (! writeDocument (document, root.getChildFile (juce::String (recipe.path) + ".eq")))
+            return false;
+    }
+
+    return true;
+}
+
+//==============================================================================
+bool FactoryContent::install (const juce::File& libraryFolder, const juce::File& dataFolder)
+{
+    if (! libraryFolder.isDirectory())
+        return false;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (libraryFolder, true, "*", juce::File::findFiles))
+    {
+        const auto target = dataFolder.getChildFile (entry.getFile().getRelativePathFrom (libraryFolder));
+
+        if (! target.getParentDirectory().createDirectory() || ! entry.getFile().copyFileTo (target))
+            return false;
+    }
+
+    return true;
+}

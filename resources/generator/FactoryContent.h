@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    The factory content library, made from the tables in FactoryContent.cpp:
+    click samples, sub files, envelope curves and equaliser settings. The
+    output folder takes the layout of the plug-in's data folder
+    ("Clicks/Factory/<category>/...", "Subs/Factory/<category>/...", and so
+    on), so installing is a copy of the tree.
+*/
+struct FactoryContent
+{
+    /** Writes the whole library below the folder; false when a file could not be written. */
+    static bool write (const juce::File& outputFolder);
+
+    /** Copies a library written by write() into the data folder, replacing the factory files
+        of the same names. Nothing outside the library's own files is touched. */
+    static bool install (const juce::File& libraryFolder, const juce::File& dataFolder);
+
+    /** The text of a number in the product's documents: 20 significant digits, general notation. */
+    static juce::String numberText (float value);
+
+private:
+    static bool writeClicks (const juce::File& root);
+    static bool writeSubs (const juce::File& root);
+    static bool writeCurves (const juce::File& root);
+    static bool writeEqs (const juce::File& root);
+    static bool writeDocument (const juce::XmlElement& document, const juce::File& file);
+};
