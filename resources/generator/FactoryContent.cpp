@@ -1,15 +1,16 @@
 #include "FactoryContent.h"
 #include "ClickSynthesiser.h"
+#include "processor/XmlNumbers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-
-#include <locale>
-#include <sstream>
 
 namespace
 {
     using Kind = ClickRecipe::Kind;
     using Filter = ClickRecipe::Filter;
+
+    /** Numbers as the product writes them: the float's value with 20 significant digits. */
+    juce::String numberText (float value)     { return XmlNumbers::toText ((double) value); }
 
     //==============================================================================
     // category, name, extension, kind, length ms, decay ms, frequency, end frequency, sweep ms, pulse ms, brightness, filter, seed
@@ -105,15 +106,6 @@ namespace
 }
 
 //==============================================================================
-juce::String FactoryContent::numberText (float value)
-{
-    std::ostringstream stream;
-    stream.imbue (std::locale::classic());
-    stream.precision (20);
-    stream << (double) value;
-    return stream.str();
-}
-
 bool FactoryContent::writeDocument (const juce::XmlElement& document, const juce::File& file)
 {
     return file.getParentDirectory().createDirectory() && document.writeTo (file);

@@ -18,9 +18,6 @@ struct FactoryContent
         of the same names. Nothing outside the library's own files is touched. */
     static bool install (const juce::File& libraryFolder, const juce::File& dataFolder);
 
-    /** The text of a number in the product's documents: 20 significant digits, general notation. */
-    static juce::String numberText (float value);
-
 private:
     static bool writeClicks (const juce::File& root);
     static bool writeSubs (const juce::File& root);

@@ -1,5 +1,6 @@
 #include "FactoryContent.h"
 #include "presets/ContentFiles.h"
+#include "processor/XmlNumbers.h"
 #include "support/TestEnvironment.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -47,7 +48,7 @@ protected:
     {
         const auto text = e.getStringAttribute (name);
         const auto value = (float) text.getDoubleValue();
-        EXPECT_EQ (text, FactoryContent::numberText (value)) << name;
+        EXPECT_EQ (text, XmlNumbers::toText ((double) value)) << name;
         return value;
     }
 
@@ -123,6 +124,11 @@ TEST_F (FactoryContentTest, SubFilesDescribeEightPartialsInRange)
 
         EXPECT_EQ (document->getChildElement (0)->getDoubleAttribute ("gain"), 1.0) << "the fundamental sounds";
     }
+
+    // Numbers carry the float's value in 20 significant digits.
+    const auto odd = parse (library->getChildFile ("Subs/Factory/Basic/Odd.subs"));
+    ASSERT_NE (odd, nullptr);
+    EXPECT_EQ (odd->getChildElement (2)->getStringAttribute ("gain"), "0.3333333432674407959");
 }
 
 TEST_F (FactoryContentTest, CurvesAreEnvelopesFromStartToEnd)
@@ -180,14 +186,6 @@ TEST_F (FactoryContentTest, EqualiserFilesSetFourBandsInRange)
             EXPECT_TRUE (filter->getStringAttribute ("bypass") == "0" || filter->getStringAttribute ("bypass") == "1");
         }
     }
-}
-
-TEST_F (FactoryContentTest, NumbersCarryTwentySignificantDigits)
-{
-    EXPECT_EQ (FactoryContent::numberText (0.5f), "0.5");
-    EXPECT_EQ (FactoryContent::numberText (1000.0f), "1000");
-    EXPECT_EQ (FactoryContent::numberText (0.707f), "0.70700001716613769531");
-    EXPECT_EQ (FactoryContent::numberText (0.1f), "0.10000000149011611938");
 }
 
 TEST_F (FactoryContentTest, TheLibraryIsTheSameEveryTime)
