@@ -1,21 +1,8 @@
 #include "processor/PluginProcessor.h"
 #include "processor/GlobalSettings.h"
 #include "processor/PluginParameter.h"
+#include "processor/XmlNumbers.h"
 #include "presets/PluginPresetManager.h"
-
-#include <sstream>
-
-namespace
-{
-    juce::String toTwentyDigits (double value)
-    {
-        std::ostringstream stream;
-        stream.imbue (std::locale::classic());
-        stream.precision (20);
-        stream << value;
-        return stream.str();
-    }
-}
 
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), false)
@@ -148,7 +135,7 @@ juce::Array<PluginParameter*> PluginProcessor::getPluginParameters() const
 void PluginProcessor::writeParametersToXml (juce::XmlElement& element) const
 {
     for (auto* p : getPluginParameters())
-        element.setAttribute (p->getParameterID(), toTwentyDigits ((double) p->getRealValue()));
+        element.setAttribute (p->getParameterID(), XmlNumbers::toText ((double) p->getRealValue()));
 }
 
 //==============================================================================
