@@ -11,6 +11,10 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF
 cmake --build build-release --target Thud2_VST3 Thud2_LV2 Thud2_Standalone -j "$(nproc)"
 
+# The factory library (presets, clicks, subs, curves, equaliser settings) is
+# generated from the repository and copied into the data folder.
+cmake --build build-release --target install_factory_content -j "$(nproc)"
+
 artefacts="build-release/Thud2_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 rm -rf "$HOME/.vst3/Thud 2.vst3" "$HOME/.lv2/Thud 2.lv2"
