@@ -1,7 +1,204 @@
 #include "engine/ThudEnvelope.h"
+#include "engine/CurveControlPoint.h"
+#include "processor/XmlNumbers.h"
 
+#include <algorithm>
+#include <utility>
+#include <cmath>
+
+namespace
+{
+    constexpr int rawTableSize = ThudEnvelope::tableSize + 2;
+    constexpr size_t initialNodeCapacity = 64;
+
+    int nearestIndex (double value) noexcept
+    {
+        return (int) PluginParameter::roundHalfEven (value);
+    }
+
+    /** For each output point i, the last raw point of its averaging window. The
+        node x axis is logarithmic in time: output point i (time i / N) reads the
+        raw table around x = ln (1 + 59 i / N) / ln 60. */
+    const std::vector<int>& getTimeWarpMap()
+    {
+        static const std::vector<int> map = []
+        {
+            constexpr int n = ThudEnvelope::tableSize;
+            const auto lnSixty = std::log (60.0);
+            std::vector<int> ends ((size_t) n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto ms = (double) i / (double) n * 2950.0 + 50.0;
+                ends[(size_t) i] = juce::jmin (nearestIndex (std::log (ms / 50.0) / lnSixty * (double) (n - 1)), n - 1);
+            }
+
+            return ends;
+        }();
+
+        return map;
+    }
+
+    /** Fills raw[a..b] from the inverted values y0 to y1 (the last two points take y1). */
+    void fillSpan (float* raw, int a, int b, double y0, double y1) noexcept
+    {
+        if (b == a + 1)
+        {
+            raw[a] = (float) (1.0 - y0);
+            raw[b] = (float) (1.0 - y1);
+            return;
+        }
+
+        const auto denominator = (double) (b - a - 1);
+
+        for (int k = a; k <= b; ++k)
+        {
+            const auto f = juce::jlimit (0.0, 1.0, (double) (k - a) / denominator);
+            raw[k] = (float) (1.0 - (y0 + f * (y1 - y0)));
+        }
+    }
+
+    /** Copies the nodes under the lock without allocating while it is held. */
+    void copyNodes (const std::vector<EnvelopeNode>& source, juce::SpinLock& lock, std::vector<EnvelopeNode>& destination)
+    {
+        for (;;)
+        {
+            size_t needed;
+
+            {
+                const juce::SpinLock::ScopedLockType sl (lock);
+                needed = source.size();
+
+                if (needed <= destination.capacity())
+                {
+                    destination.assign (source.begin(), source.end());
+                    return;
+                }
+            }
+
+            destination.reserve (needed * 2);
+        }
+    }
+}
+
+//==============================================================================
+struct ThudEnvelope::RenderState
+{
+    std::vector<float> raw = std::vector<float> ((size_t) rawTableSize, 0.0f);
+    std::vector<EnvelopeNode> nodes;
+    BezierCurve curve;
+    const std::vector<int>& timeWarp = getTimeWarpMap();
+};
+
+/** Two output tables: readers use the published one while the renderer fills
+    the other; a table is reused only once its last reader is gone. */
+class ThudEnvelope::OutputTables
+{
+public:
+    int acquire() const noexcept
+    {
+        for (;;)
+        {
+            const auto index = published.load();
+            readers[index].fetch_add (1);
+
+            if (published.load() == index)
+                return index;
+
+            readers[index].fetch_sub (1);
+        }
+    }
+
+    void release (int index) const noexcept    { readers[index].fetch_sub (1); }
+
+    const float* get (int index) const noexcept { return tables[index].data(); }
+
+    /** The table that is not published, once nobody reads it; null when the thread should stop. */
+    float* waitForBackTable (const juce::Thread& thread)
+    {
+        const auto back = 1 - published.load();
+
+        while (readers[back].load() != 0)
+        {
+            if (thread.threadShouldExit())
+                return nullptr;
+
+            juce::Thread::sleep (1);
+        }
+
+        return tables[back].data();
+    }
+
+    void publishBackTable() noexcept           { published = 1 - published.load(); }
+
+private:
+    std::vector<float> tables[2] { std::vector<float> ((size_t) tableSize, 0.0f),
+                                   std::vector<float> ((size_t) tableSize, 0.0f) };
+    std::atomic<int> published { 0 };
+    mutable std::atomic<int> readers[2] {};
+};
+
+//==============================================================================
+ThudEnvelope::TableReader::TableReader (const ThudEnvelope& envelope) noexcept
+    : owner (&envelope),
+      tableIndex (envelope.output->acquire()),
+      table (envelope.output->get (tableIndex))
+{
+}
+
+ThudEnvelope::TableReader::TableReader (TableReader&& other) noexcept
+    : owner (std::exchange (other.owner, nullptr)), tableIndex (other.tableIndex), table (other.table)
+{
+}
+
+ThudEnvelope::TableReader::~TableReader()
+{
+    if (owner != nullptr)
+        owner->output->release (tableIndex);
+}
+
+//==============================================================================
+ThudEnvelope::NodeSetAction::NodeSetAction (ThudEnvelope& e, int i, int k, float newV, float oldV)
+    : envelope (e), index (i), kind (k), newValue (newV), oldValue (oldV)
+{
+}
+
+bool ThudEnvelope::NodeSetAction::perform()  { apply (newValue); return true; }
+bool ThudEnvelope::NodeSetAction::undo()     { apply (oldValue); return true; }
+
+void ThudEnvelope::NodeSetAction::apply (float value)
+{
+    switch (kind)
+    {
+        case x:     envelope.setNodeX (index, value); break;
+        case y:     envelope.setNodeY (index, value); break;
+        case curve: envelope.setNodeCurve (index, value); break;
+        default:    jassertfalse; break;
+    }
+}
+
+ThudEnvelope::NodeInsertAction::NodeInsertAction (ThudEnvelope& e, int i, EnvelopeNode n)
+    : envelope (e), index (i), node (n)
+{
+}
+
+bool ThudEnvelope::NodeInsertAction::perform()  { envelope.insertNode (index, node); return true; }
+bool ThudEnvelope::NodeInsertAction::undo()     { envelope.removeNode (index); return true; }
+
+ThudEnvelope::NodeRemoveAction::NodeRemoveAction (ThudEnvelope& e, int i, EnvelopeNode n)
+    : envelope (e), index (i), node (n)
+{
+}
+
+bool ThudEnvelope::NodeRemoveAction::perform()  { envelope.removeNode (index); return true; }
+bool ThudEnvelope::NodeRemoveAction::undo()     { envelope.insertNode (index, node); return true; }
+
+//==============================================================================
 ThudEnvelope::ThudEnvelope (juce::AudioProcessor& processor, const juce::String& envelopeName)
-    : name (envelopeName)
+    : juce::Thread ("env"),
+      name (envelopeName),
+      render (std::make_unique<RenderState>()),
+      output (std::make_unique<OutputTables>())
 {
     for (int i = 0; i < numNodeParameters; ++i)
     {
@@ -17,6 +214,34 @@ ThudEnvelope::ThudEnvelope (juce::AudioProcessor& processor, const juce::String&
     }
 
     xParameters[0]->setAutomatable (false);
+
+    for (int i = 0; i < numNodeParameters; ++i)
+    {
+        xParameters[i]->addListener (this);
+        yParameters[i]->addListener (this);
+    }
+
+    nodes.reserve (initialNodeCapacity);
+    render->nodes.reserve (initialNodeCapacity);
+
+    resetNodes (0.5f, 0.0f);
+    startThread();
+}
+
+ThudEnvelope::~ThudEnvelope()
+{
+    for (int i = 0; i < numNodeParameters; ++i)
+    {
+        xParameters[i]->removeListener (this);
+        yParameters[i]->removeListener (this);
+    }
+
+    // The renderer looks at threadShouldExit() between its steps, so it ends
+    // by itself; it is never killed in the middle of publishing a table.
+    signalThreadShouldExit();
+    notify();
+    waitForThreadToExit (-1);
+    cancelPendingUpdate();
 }
 
 FloatParameter* ThudEnvelope::getXParameter (int node) const
@@ -27,4 +252,505 @@ FloatParameter* ThudEnvelope::getXParameter (int node) const
 FloatParameter* ThudEnvelope::getYParameter (int node) const
 {
     return juce::isPositiveAndBelow (node, numNodeParameters) ? yParameters[node] : nullptr;
+}
+
+//==============================================================================
+void ThudEnvelope::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
+}
+
+void ThudEnvelope::removeListener (Listener* listener)
+{
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void ThudEnvelope::handleAsyncUpdate()
+{
+    for (int i = listeners.size(); --i >= 0;)
+    {
+        listeners.getUnchecked (i)->envelopeChanged (this);
+        i = juce::jmin (i, listeners.size());
+    }
+
+    if (loaded.exchange (false))
+    {
+        for (int i = listeners.size(); --i >= 0;)
+        {
+            listeners.getUnchecked (i)->envelopeLoaded (this);
+            i = juce::jmin (i, listeners.size());
+        }
+    }
+}
+
+//==============================================================================
+void ThudEnvelope::markDirty()
+{
+    dirty = true;
+    notify();
+}
+
+void ThudEnvelope::reserveNodeSpace (size_t count)
+{
+    // Called with writerLock held, so the node count cannot change meanwhile;
+    // the new storage is allocated outside nodeLock.
+    if (nodes.capacity() >= count)
+        return;
+
+    std::vector<EnvelopeNode> larger;
+    larger.reserve (juce::jmax (count, nodes.capacity() * 2));
+
+    {
+        const juce::SpinLock::ScopedLockType sl (nodeLock);
+        larger.assign (nodes.begin(), nodes.end());
+        nodes.swap (larger);
+    }
+}
+
+void ThudEnvelope::resetNodes (float yStart, float yEnd, juce::UndoManager* undoManager)
+{
+    const juce::ScopedLock wl (writerLock);
+
+    for (int i = getNumNodes(); --i >= 0;)
+        removeNode (i, undoManager);
+
+    addNode (0.0f, yStart, 0.0f, undoManager);
+    addNode (1.0f, yEnd, 0.0f, undoManager);
+}
+
+void ThudEnvelope::addNode (float x, float y)
+{
+    addNode (x, y, 0.0f, nullptr);
+}
+
+void ThudEnvelope::addNode (float x, float y, float curve, juce::UndoManager* undoManager)
+{
+    if (! (std::isfinite (x) && std::isfinite (y) && std::isfinite (curve)))
+        return;
+
+    const EnvelopeNode node { juce::jlimit (0.0f, 1.0f, x),
+                              juce::jlimit (0.0f, 1.0f, y),
+                              juce::jlimit (-1.0f, 1.0f, curve) };
+
+    const juce::ScopedLock wl (writerLock);
+    int index;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (nodeLock);
+        const auto after = std::upper_bound (nodes.begin(), nodes.end(), node.x,
+                                             [] (float value, const EnvelopeNode& n) { return value < n.x; });
+        index = (int) std::distance (nodes.begin(), after);
+    }
+
+    insertNode (index, node, undoManager);
+}
+
+void ThudEnvelope::insertNode (int index, EnvelopeNode node, juce::UndoManager* undoManager)
+{
+    if (! (std::isfinite (node.x) && std::isfinite (node.y) && std::isfinite (node.curve)))
+        return;
+
+    if (undoManager != nullptr)
+    {
+        undoManager->perform (new NodeInsertAction (*this, index, node));
+        return;
+    }
+
+    node.curve = juce::jlimit (-1.0f, 1.0f, node.curve);
+
+    {
+        const juce::ScopedLock wl (writerLock);
+        reserveNodeSpace (nodes.size() + 1);
+
+        {
+            const juce::SpinLock::ScopedLockType sl (nodeLock);
+            index = juce::jlimit (0, (int) nodes.size(), index);
+            nodes.insert (nodes.begin() + index, node);
+        }
+
+        applyNodeX (index, node.x);
+        applyNodeY (index, node.y);
+        writeNodeParameters (index);
+    }
+
+    markDirty();
+}
+
+void ThudEnvelope::removeNode (int index, juce::UndoManager* undoManager)
+{
+    if (undoManager != nullptr)
+    {
+        if (const auto node = getNode (index))
+            undoManager->perform (new NodeRemoveAction (*this, index, *node));
+
+        return;
+    }
+
+    {
+        const juce::ScopedLock wl (writerLock);
+
+        {
+            const juce::SpinLock::ScopedLockType sl (nodeLock);
+
+            if (! juce::isPositiveAndBelow (index, (int) nodes.size()))
+                return;
+
+            nodes.erase (nodes.begin() + index);
+        }
+
+        writeNodeParameters (index);
+    }
+
+    markDirty();
+}
+
+void ThudEnvelope::writeNodeParameters (int fromIndex)
+{
+    for (int i = juce::jmax (0, fromIndex); i < numNodeParameters; ++i)
+    {
+        const auto node = getNode (i);
+
+        if (! node.has_value())
+            break;
+
+        xParameters[i]->setValueNotifyingHost (node->x);
+        yParameters[i]->setValueNotifyingHost (node->y);
+    }
+}
+
+void ThudEnvelope::setNodeX (int index, float x, juce::UndoManager* undoManager)
+{
+    if (! std::isfinite (x))
+        return;
+
+    if (undoManager != nullptr)
+    {
+        if (const auto node = getNode (index))
+            undoManager->perform (new NodeSetAction (*this, index, NodeSetAction::x, x, node->x));
+
+        return;
+    }
+
+    applyNodeX (index, x);
+
+    if (juce::isPositiveAndBelow (index, getNumNodes()))
+        markDirty();
+}
+
+void ThudEnvelope::setNodeY (int index, float y, juce::UndoManager* undoManager)
+{
+    if (! std::isfinite (y))
+        return;
+
+    if (undoManager != nullptr)
+    {
+        if (const auto node = getNode (index))
+            undoManager->perform (new NodeSetAction (*this, index, NodeSetAction::y, y, node->y));
+
+        return;
+    }
+
+    applyNodeY (index, y);
+
+    if (juce::isPositiveAndBelow (index, getNumNodes()))
+        markDirty();
+}
+
+void ThudEnvelope::setNodeCurve (int index, float curve, juce::UndoManager* undoManager)
+{
+    if (! std::isfinite (curve))
+        return;
+
+    if (undoManager != nullptr)
+    {
+        if (const auto node = getNode (index))
+            undoManager->perform (new NodeSetAction (*this, index, NodeSetAction::curve, curve, node->curve));
+
+        return;
+    }
+
+    {
+        const juce::SpinLock::ScopedLockType sl (nodeLock);
+
+        if (! juce::isPositiveAndBelow (index, (int) nodes.size()) || nodes[(size_t) index].curve == curve)
+            return;
+
+        nodes[(size_t) index].curve = juce::jlimit (-1.0f, 1.0f, curve);
+    }
+
+    markDirty();
+}
+
+void ThudEnvelope::applyNodeX (int index, float x)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (nodeLock);
+        const auto count = (int) nodes.size();
+
+        if (! juce::isPositiveAndBelow (index, count))
+            return;
+
+        const auto lower = index > 0 ? nodes[(size_t) index - 1].x : 0.0f;
+        const auto upper = index < count - 1 ? nodes[(size_t) index + 1].x : 1.0f;
+
+        x = juce::jmin (juce::jmax (x, lower), upper);
+        x = juce::jlimit (0.0f, 1.0f, x);
+        nodes[(size_t) index].x = x;
+    }
+
+    // Outside nodeLock: the parameter calls this envelope back.
+    if (index < numNodeParameters && xParameters[index]->getValue() != x)
+        xParameters[index]->setValueNotifyingHost (x);
+}
+
+void ThudEnvelope::applyNodeY (int index, float y)
+{
+    y = juce::jlimit (0.0f, 1.0f, y);
+
+    {
+        const juce::SpinLock::ScopedLockType sl (nodeLock);
+
+        if (! juce::isPositiveAndBelow (index, (int) nodes.size()))
+            return;
+
+        nodes[(size_t) index].y = y;
+    }
+
+    if (index < numNodeParameters && yParameters[index]->getValue() != y)
+        yParameters[index]->setValueNotifyingHost (y);
+}
+
+//==============================================================================
+float ThudEnvelope::getNodeX (int index) const       { const auto n = getNode (index); return n ? n->x : 0.0f; }
+float ThudEnvelope::getNodeY (int index) const       { const auto n = getNode (index); return n ? n->y : 0.0f; }
+float ThudEnvelope::getNodeCurve (int index) const   { const auto n = getNode (index); return n ? n->curve : 0.0f; }
+
+std::optional<EnvelopeNode> ThudEnvelope::getNode (int index) const
+{
+    const juce::SpinLock::ScopedLockType sl (nodeLock);
+
+    if (! juce::isPositiveAndBelow (index, (int) nodes.size()))
+        return std::nullopt;
+
+    return nodes[(size_t) index];
+}
+
+int ThudEnvelope::getNumNodes() const
+{
+    const juce::SpinLock::ScopedLockType sl (nodeLock);
+    return (int) nodes.size();
+}
+
+std::vector<EnvelopeNode> ThudEnvelope::getNodes() const
+{
+    std::vector<EnvelopeNode> copy;
+    copyNodes (nodes, nodeLock, copy);
+    return copy;
+}
+
+//==============================================================================
+void ThudEnvelope::parameterValueChanged (PluginParameter* parameter, double realValue, double)
+{
+    // Called on whichever thread set the parameter, the audio thread included:
+    // only short node-list locks here, and no wake-up of the renderer, which
+    // notices the dirty flag within its polling interval.
+    for (int i = 0; i < numNodeParameters; ++i)
+    {
+        if (parameter == xParameters[i])
+        {
+            if (juce::isPositiveAndBelow (i, getNumNodes()))
+            {
+                applyNodeX (i, (float) realValue);
+                dirty = true;
+            }
+
+            return;
+        }
+
+        if (parameter == yParameters[i])
+        {
+            if (juce::isPositiveAndBelow (i, getNumNodes()))
+            {
+                applyNodeY (i, (float) realValue);
+                dirty = true;
+            }
+
+            return;
+        }
+    }
+}
+
+void ThudEnvelope::setCurveAlgorithm (int algorithm)
+{
+    if (curveAlgorithm.exchange (algorithm) != algorithm)
+        triggerAsyncUpdate();
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> ThudEnvelope::writeNodesToXml (const juce::String& tag) const
+{
+    auto element = std::make_unique<juce::XmlElement> (tag);
+
+    for (const auto& node : getNodes())
+    {
+        auto* point = element->createNewChildElement ("point");
+        point->setAttribute ("x", XmlNumbers::toText ((double) node.x));
+        point->setAttribute ("y", XmlNumbers::toText ((double) node.y));
+        point->setAttribute ("c", XmlNumbers::toText ((double) node.curve));
+    }
+
+    return element;
+}
+
+void ThudEnvelope::readNodesFromXml (const juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return;
+
+    std::vector<EnvelopeNode> points;
+    int position = 0;
+
+    for (auto* child : element->getChildIterator())
+    {
+        if (child->hasTagName ("point"))
+        {
+            const EnvelopeNode point { (float) XmlNumbers::readFinite (*child, "x", 0.0),
+                                       (float) XmlNumbers::readFinite (*child, "y", 0.0),
+                                       (float) XmlNumbers::readFinite (*child, "c", 0.0) };
+            points.push_back (point);
+
+            if (position < numNodeParameters)
+            {
+                xParameters[position]->setDefaultValue (point.x);
+                yParameters[position]->setDefaultValue (point.y);
+            }
+        }
+
+        ++position;
+    }
+
+    if (element->getNumChildElements() > 1)
+    {
+        // Replace the nodes in one step, so that no other thread ever sees an
+        // empty list; an element without a single valid point keeps them.
+        if (! points.empty())
+        {
+            std::vector<EnvelopeNode> sorted;
+            sorted.reserve (points.size());
+
+            for (const auto& p : points)
+            {
+                const EnvelopeNode node { juce::jlimit (0.0f, 1.0f, p.x),
+                                          juce::jlimit (0.0f, 1.0f, p.y),
+                                          juce::jlimit (-1.0f, 1.0f, p.curve) };
+                const auto after = std::upper_bound (sorted.begin(), sorted.end(), node.x,
+                                                     [] (float value, const EnvelopeNode& n) { return value < n.x; });
+                sorted.insert (after, node);
+            }
+
+            const juce::ScopedLock wl (writerLock);
+            reserveNodeSpace (sorted.size());
+
+            {
+                const juce::SpinLock::ScopedLockType sl (nodeLock);
+                nodes.assign (sorted.begin(), sorted.end());
+            }
+
+            writeNodeParameters (0);
+        }
+    }
+    else
+    {
+        for (const auto& p : points)
+            addNode (p.x, p.y, p.curve);
+    }
+
+    loaded = true;
+    markDirty();
+}
+
+//==============================================================================
+void ThudEnvelope::run()
+{
+    while (! threadShouldExit())
+    {
+        if (! dirty.exchange (false))
+        {
+            wait (30);
+            continue;
+        }
+
+        renderTable();
+
+        if (! threadShouldExit() && ! dirty.load())
+            triggerAsyncUpdate();
+    }
+}
+
+void ThudEnvelope::renderTable()
+{
+    auto& state = *render;
+    copyNodes (nodes, nodeLock, state.nodes);
+
+    if (state.nodes.empty())
+        return;
+
+    const auto scale = curveAlgorithm.load() == 1 ? 1.0f : newCurveScale;
+    const auto last = (double) (tableSize - 1);
+    auto* raw = state.raw.data();
+
+    // Segments are drawn in the inverted space y' = 1 - y; the first one
+    // always starts at x = 0.
+    juce::Point<float> start { 0.0f, 1.0f - state.nodes.front().y };
+    auto previous = start.toDouble();
+
+    for (size_t i = 1; i < state.nodes.size(); ++i)
+    {
+        const auto& node = state.nodes[i];
+
+        if (previous.x > (double) node.x)
+            break;
+
+        const juce::Point<float> end { node.x, 1.0f - node.y };
+        const auto control = computeCurveControlPoint (start, end, node.curve, scale);
+
+        for (const auto& point : state.curve.evaluate (start.toDouble(), control.toDouble(), end.toDouble()))
+        {
+            const auto y = juce::jlimit (0.0, 1.0, point.y);
+            const auto a = juce::jlimit (0, tableSize - 1, nearestIndex (last * previous.x));
+            const auto b = juce::jlimit (0, tableSize - 1, nearestIndex (last * point.x));
+
+            fillSpan (raw, a, b, previous.y, y);
+            previous = { point.x, y };
+        }
+
+        start = end;
+
+        if (threadShouldExit())
+            return;
+    }
+
+    auto* table = output->waitForBackTable (*this);
+
+    if (table == nullptr)
+        return;
+
+    // Time warp: each output point is the mean of its window of raw points.
+    const auto& warp = state.timeWarp;
+    int windowStart = 0;
+
+    for (int i = 0; i < tableSize; ++i)
+    {
+        const auto windowEnd = warp[(size_t) i];
+        double sum = 0.0;
+
+        for (int k = windowStart; k <= windowEnd; ++k)
+            sum += raw[k];
+
+        table[i] = (float) (sum / (double) (windowEnd - windowStart + 1));
+        windowStart = windowEnd;
+    }
+
+    output->publishBackTable();
 }

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+#include <atomic>
+
+/**
+    One click layer of the hit: its sample file, the loaded sample and the
+    layer's playback settings.
+
+    The file is loaded on the thread "clickThread". The loaded sample is a
+    reference-counted, immutable buffer: getSample() hands out a reference that
+    a voice keeps for its block while a new sample may be published meanwhile.
+    Replaced samples are kept by the layer until nobody else holds them and are
+    freed by the loader, so a reader never frees a buffer (the audio thread in
+    particular). Listeners hear a change message (message thread) when the
+    sample or a setting changed.
+*/
+class ThudClick : public juce::ChangeBroadcaster,
+                  public juce::Thread
+{
+public:
+    /** A loaded sample: two channels of at most three seconds, and its file's rate. */
+    class Sample : public juce::ReferenceCountedObject
+    {
+    public:
+        Sample (int numFrames, double sampleRate);
+
+        const juce::AudioBuffer<float>& getBuffer() const noexcept   { return buffer; }
+        int getNumFrames() const noexcept                            { return buffer.getNumSamples(); }
+        double getSampleRate() const noexcept                        { return sampleRate; }
+
+    private:
+        friend class ThudClick;
+
+        juce::AudioBuffer<float> buffer;
+        const double sampleRate;
+    };
+
+    using SamplePtr = juce::ReferenceCountedObjectPtr<Sample>;
+
+    static constexpr float maximumSeconds = 3.0f;
+    static constexpr float minimumLengthMs = 50.0f, maximumLengthMs = 3000.0f;
+    static constexpr float minimumPitch = 0.1f;
+
+    ThudClick();
+    explicit ThudClick (const juce::String& path);
+    ~ThudClick() override;
+
+    /** Loads the file on the layer's thread unless the path is the current one. */
+    void setFile (const juce::String& path);
+
+    /** The loaded sample, or null. Never blocks for longer than a pointer copy. */
+    SamplePtr getSample() const;
+
+    /** Rate of the last file that gave a reader (0 before). */
+    float getFileSampleRate() const noexcept        { return fileSampleRate.load(); }
+
+    float getGain() const noexcept                  { return gain.load(); }
+    bool getPhaseInvert() const noexcept            { return phaseInvert.load(); }
+    float getPan() const noexcept                   { return pan.load(); }
+    float getPitch() const noexcept                 { return pitch.load(); }
+    float getStart() const noexcept                 { return start.load(); }
+    float getLengthFraction() const noexcept        { return lengthFraction.load(); }
+    float getLengthMs() const noexcept              { return lengthMs.load(); }
+    bool getKeytrack() const noexcept               { return keytrack.load(); }
+    float getTone() const noexcept                  { return tone.load(); }
+
+    /** floor ((frames - 1) x start) of the given sample. */
+    int getStartSample (const Sample& sample) const noexcept;
+    /** truncate ((frames - start sample) x length fraction) of the given sample. */
+    int getPlayableLength (const Sample& sample) const noexcept;
+
+    /** The same for the current sample; 0 without one. A voice that renders
+        from a sample should pass that sample, which cannot change under it. */
+    int getStartSample() const;
+    int getPlayableLength() const;
+
+    void setGain (float newGain);
+    void setPhaseInvert (bool shouldInvert);
+    void setPan (float newPan);
+    void setPitch (float newPitch);
+    void setStart (float newStart);
+    void setLengthFraction (float newFraction);
+    void setLengthMs (float newLengthMs);
+    void setKeytrack (bool shouldTrack);
+    void setTone (float newTone);
+
+    void run() override;
+
+private:
+    void stopLoader();
+    SamplePtr readSample (const juce::File& file);
+    void publish (SamplePtr newSample);
+    void freeUnusedSamples();
+
+    juce::AudioFormatManager formatManager;
+
+    mutable juce::SpinLock sampleLock;
+    SamplePtr sample;
+
+    // Samples replaced while the loader ran; only the loader and the
+    // destructor touch this list.
+    juce::Array<SamplePtr> retiredSamples;
+
+    juce::CriticalSection fileLock;
+    juce::String path;
+
+    std::atomic<float> fileSampleRate { 0.0f };
+    std::atomic<float> gain { 1.0f };
+    std::atomic<bool> phaseInvert { false };
+    std::atomic<float> pan { 0.5f };
+    std::atomic<float> pitch { 1.0f };
+    std::atomic<float> start { 1.0f };
+    std::atomic<float> lengthFraction { 1.0f };
+    std::atomic<float> lengthMs { 3000.0f };
+    std::atomic<bool> keytrack { false };
+    std::atomic<float> tone { 0.5f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThudClick)
+};
