@@ -1,5 +1,4 @@
 #include "engine/ThudEnvelope.h"
-#include "engine/CurveControlPoint.h"
 #include "processor/XmlNumbers.h"
 
 #include <algorithm>
@@ -8,54 +7,18 @@
 
 namespace
 {
-    constexpr int rawTableSize = ThudEnvelope::tableSize + 2;
     constexpr size_t initialNodeCapacity = 64;
 
-    int nearestIndex (double value) noexcept
+    EnvelopeNode clampedNode (float x, float y, float curve) noexcept
     {
-        return (int) PluginParameter::roundHalfEven (value);
+        return { juce::jlimit (0.0f, 1.0f, x), juce::jlimit (0.0f, 1.0f, y), juce::jlimit (-1.0f, 1.0f, curve) };
     }
 
-    /** For each output point i, the last raw point of its averaging window. The
-        node x axis is logarithmic in time: output point i (time i / N) reads the
-        raw table around x = ln (1 + 59 i / N) / ln 60. */
-    const std::vector<int>& getTimeWarpMap()
+    /** Where a node at x goes: after every node whose x is not greater. */
+    std::vector<EnvelopeNode>::iterator insertionPoint (std::vector<EnvelopeNode>& list, float x)
     {
-        static const std::vector<int> map = []
-        {
-            constexpr int n = ThudEnvelope::tableSize;
-            const auto lnSixty = std::log (60.0);
-            std::vector<int> ends ((size_t) n);
-
-            for (int i = 0; i < n; ++i)
-            {
-                const auto ms = (double) i / (double) n * 2950.0 + 50.0;
-                ends[(size_t) i] = juce::jmin (nearestIndex (std::log (ms / 50.0) / lnSixty * (double) (n - 1)), n - 1);
-            }
-
-            return ends;
-        }();
-
-        return map;
-    }
-
-    /** Fills raw[a..b] from the inverted values y0 to y1 (the last two points take y1). */
-    void fillSpan (float* raw, int a, int b, double y0, double y1) noexcept
-    {
-        if (b == a + 1)
-        {
-            raw[a] = (float) (1.0 - y0);
-            raw[b] = (float) (1.0 - y1);
-            return;
-        }
-
-        const auto denominator = (double) (b - a - 1);
-
-        for (int k = a; k <= b; ++k)
-        {
-            const auto f = juce::jlimit (0.0, 1.0, (double) (k - a) / denominator);
-            raw[k] = (float) (1.0 - (y0 + f * (y1 - y0)));
-        }
+        return std::upper_bound (list.begin(), list.end(), x,
+                                 [] (float value, const EnvelopeNode& n) { return value < n.x; });
     }
 
     /** Copies the nodes under the lock without allocating while it is held. */
@@ -84,10 +47,8 @@ namespace
 //==============================================================================
 struct ThudEnvelope::RenderState
 {
-    std::vector<float> raw = std::vector<float> ((size_t) rawTableSize, 0.0f);
+    EnvelopeRenderer renderer;
     std::vector<EnvelopeNode> nodes;
-    BezierCurve curve;
-    const std::vector<int>& timeWarp = getTimeWarpMap();
 };
 
 /** Two output tables: readers use the published one while the renderer fills
@@ -329,18 +290,14 @@ void ThudEnvelope::addNode (float x, float y, float curve, juce::UndoManager* un
     if (! (std::isfinite (x) && std::isfinite (y) && std::isfinite (curve)))
         return;
 
-    const EnvelopeNode node { juce::jlimit (0.0f, 1.0f, x),
-                              juce::jlimit (0.0f, 1.0f, y),
-                              juce::jlimit (-1.0f, 1.0f, curve) };
+    const auto node = clampedNode (x, y, curve);
 
     const juce::ScopedLock wl (writerLock);
     int index;
 
     {
         const juce::SpinLock::ScopedLockType sl (nodeLock);
-        const auto after = std::upper_bound (nodes.begin(), nodes.end(), node.x,
-                                             [] (float value, const EnvelopeNode& n) { return value < n.x; });
-        index = (int) std::distance (nodes.begin(), after);
+        index = (int) std::distance (nodes.begin(), insertionPoint (nodes, node.x));
     }
 
     insertNode (index, node, undoManager);
@@ -641,12 +598,8 @@ void ThudEnvelope::readNodesFromXml (const juce::XmlElement* element)
 
             for (const auto& p : points)
             {
-                const EnvelopeNode node { juce::jlimit (0.0f, 1.0f, p.x),
-                                          juce::jlimit (0.0f, 1.0f, p.y),
-                                          juce::jlimit (-1.0f, 1.0f, p.curve) };
-                const auto after = std::upper_bound (sorted.begin(), sorted.end(), node.x,
-                                                     [] (float value, const EnvelopeNode& n) { return value < n.x; });
-                sorted.insert (after, node);
+                const auto node = clampedNode (p.x, p.y, p.curve);
+                sorted.insert (insertionPoint (sorted, node.x), node);
             }
 
             const juce::ScopedLock wl (writerLock);
@@ -696,61 +649,14 @@ void ThudEnvelope::renderTable()
     if (state.nodes.empty())
         return;
 
-    const auto scale = curveAlgorithm.load() == 1 ? 1.0f : newCurveScale;
-    const auto last = (double) (tableSize - 1);
-    auto* raw = state.raw.data();
+    state.renderer.drawSegments (state.nodes, curveAlgorithm.load() == 1 ? 1.0f : newCurveScale);
 
-    // Segments are drawn in the inverted space y' = 1 - y; the first one
-    // always starts at x = 0.
-    juce::Point<float> start { 0.0f, 1.0f - state.nodes.front().y };
-    auto previous = start.toDouble();
-
-    for (size_t i = 1; i < state.nodes.size(); ++i)
-    {
-        const auto& node = state.nodes[i];
-
-        if (previous.x > (double) node.x)
-            break;
-
-        const juce::Point<float> end { node.x, 1.0f - node.y };
-        const auto control = computeCurveControlPoint (start, end, node.curve, scale);
-
-        for (const auto& point : state.curve.evaluate (start.toDouble(), control.toDouble(), end.toDouble()))
-        {
-            const auto y = juce::jlimit (0.0, 1.0, point.y);
-            const auto a = juce::jlimit (0, tableSize - 1, nearestIndex (last * previous.x));
-            const auto b = juce::jlimit (0, tableSize - 1, nearestIndex (last * point.x));
-
-            fillSpan (raw, a, b, previous.y, y);
-            previous = { point.x, y };
-        }
-
-        start = end;
-
-        if (threadShouldExit())
-            return;
-    }
-
-    auto* table = output->waitForBackTable (*this);
-
-    if (table == nullptr)
+    if (threadShouldExit())
         return;
 
-    // Time warp: each output point is the mean of its window of raw points.
-    const auto& warp = state.timeWarp;
-    int windowStart = 0;
-
-    for (int i = 0; i < tableSize; ++i)
+    if (auto* table = output->waitForBackTable (*this))
     {
-        const auto windowEnd = warp[(size_t) i];
-        double sum = 0.0;
-
-        for (int k = windowStart; k <= windowEnd; ++k)
-            sum += raw[k];
-
-        table[i] = (float) (sum / (double) (windowEnd - windowStart + 1));
-        windowStart = windowEnd;
+        state.renderer.warpInto (table);
+        output->publishBackTable();
     }
-
-    output->publishBackTable();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/BezierCurve.h"
 #include "engine/EnvelopeNode.h"
+#include "engine/EnvelopeRenderer.h"
 #include "processor/FloatParameter.h"
 
 #include <atomic>
@@ -28,7 +28,7 @@ class ThudEnvelope : public juce::AsyncUpdater,
 {
 public:
     static constexpr int numNodeParameters = 8;
-    static constexpr int tableSize = 576000;
+    static constexpr int tableSize = EnvelopeRenderer::tableSize;
 
     /** Horizontal scale of the curve geometry for the curve algorithm 0 ("new"). */
     static constexpr float newCurveScale = 2.126183f;

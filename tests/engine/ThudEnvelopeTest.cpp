@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include "engine/ThudEnvelope.h"
+#include "support/ParameterOwnerProcessor.h"
+#include "support/TestEnvironment.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <random>
+#include <thread>
+
+using thud::test::ParameterOwnerProcessor;
+using thud::test::TestEnvironment;
+
+namespace
+{
+constexpr int N = ThudEnvelope::tableSize;
+
+/** Counts what the envelope tells its listeners on the message thread. */
+class EnvelopeWatcher : public ThudEnvelope::Listener
+{
+public:
+    explicit EnvelopeWatcher (ThudEnvelope& e) : envelope (e)
+    {
+        TestEnvironment::runOnMessageThread ([this] { envelope.addListener (this); });
+    }
+
+    ~EnvelopeWatcher() override
+    {
+        TestEnvironment::runOnMessageThread ([this] { envelope.removeListener (this); });
+    }
+
+    void envelopeChanged (ThudEnvelope*) override   { ++changes; }
+    void envelopeLoaded (ThudEnvelope*) override    { ++loads; }
+
+    /** Runs an edit, then waits until a table rendered after it is published. */
+    bool editAndWait (const std::function<void()>& edit)
+    {
+        const auto before = changes.load();
+        edit();
+        return TestEnvironment::waitUntil ([&] { return changes.load() > before; });
+    }
+
+    ThudEnvelope& envelope;
+    std::atomic<int> changes { 0 }, loads { 0 };
+};
+
+void expectNodes (const ThudEnvelope& envelope, const std::vector<EnvelopeNode>& expected)
+{
+    const auto actual = envelope.getNodes();
+    ASSERT_EQ (actual.size(), expected.size());
+
+    for (size_t i = 0; i < actual.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_FLOAT_EQ (actual[i].x, expected[i].x);
+        EXPECT_FLOAT_EQ (actual[i].y, expected[i].y);
+        EXPECT_FLOAT_EQ (actual[i].curve, expected[i].curve);
+    }
+}
+
+/** Time fraction of output point i mapped onto the node x axis. */
+double warpedX (int i)
+{
+    return std::log (1.0 + 59.0 * i / (double) N) / std::log (60.0);
+}
+
+class ThudEnvelopeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The first rendering starts from (0, 0.5).
+        ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return envelope->getTable()[0] == 0.5f; }));
+        TestEnvironment::flushMessageThread();
+    }
+
+    /** Nodes (0, 0.5), (0.3, 0.2), (0.6, 0.8), (1, 0), all straight. */
+    void useFourNodes()
+    {
+        envelope->addNode (0.3f, 0.2f);
+        envelope->addNode (0.6f, 0.8f);
+    }
+
+    ParameterOwnerProcessor processor;
+    std::unique_ptr<ThudEnvelope> envelope = std::make_unique<ThudEnvelope> (processor, "subAmp");
+    EnvelopeWatcher watcher { *envelope };
+};
+}
+
+//==============================================================================
+TEST_F (ThudEnvelopeTest, ANewEnvelopeFallsFromHalfToZeroOnALogarithmicTimeAxis)
+{
+    expectNodes (*envelope, { { 0.0f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f } });
+
+    const auto table = envelope->getTable();
+    EXPECT_EQ (table.size(), 576000);
+    EXPECT_EQ (table[0], 0.5f);
+
+    // Output point N/2 reads the straight line at x = ln 30.5 / ln 60, about 0.835.
+    EXPECT_NEAR (table[N / 2], 0.083f, 0.001f);
+    EXPECT_NEAR (table[N / 2], 0.5 * (1.0 - std::log (30.5) / std::log (60.0)), 1.0e-5);
+
+    for (int i : { 1000, 57600, 200000, 400000, N - 1 })
+    {
+        SCOPED_TRACE (i);
+        EXPECT_NEAR (table[i], 0.5 * (1.0 - warpedX (i)), 1.0e-4);
+    }
+}
+
+TEST_F (ThudEnvelopeTest, StraightSegmentsFollowTheNodesAfterTheWarp)
+{
+    ASSERT_TRUE (watcher.editAndWait ([this] { useFourNodes(); }));
+
+    const auto expected = [] (double x)
+    {
+        if (x <= 0.3) return 0.5 + (0.2 - 0.5) * x / 0.3;
+        if (x <= 0.6) return 0.2 + (0.8 - 0.2) * (x - 0.3) / 0.3;
+        return 0.8 + (0.0 - 0.8) * (x - 0.6) / 0.4;
+    };
+
+    const auto table = envelope->getTable();
+
+    for (int i = 0; i < N; i += 9973)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_NEAR (table[i], expected (warpedX (i)), 2.0e-3);
+    }
+}
+
+TEST_F (ThudEnvelopeTest, CurvesBendSegmentsAndTheAlgorithmChangesTheirShape)
+{
+    ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setNodeCurve (1, 0.8f); }));
+    const auto newShape = envelope->getTable()[N / 2];
+
+    ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setCurveAlgorithm (1); }));
+    ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setNodeY (0, 0.5f); }));
+    const auto legacyShape = envelope->getTable()[N / 2];
+
+    const auto straight = 0.5 * (1.0 - std::log (30.5) / std::log (60.0));
+    EXPECT_GT (std::abs (newShape - straight), 0.01);
+    EXPECT_GT (std::abs (legacyShape - newShape), 0.001);
+
+    for (auto value : { newShape, legacyShape })
+        EXPECT_TRUE (value >= 0.0f && value <= 0.5f);
+}
+
+//==============================================================================
+TEST_F (ThudEnvelopeTest, NodeXStaysBetweenItsNeighbours)
+{
+    struct Case { int index; float x, expected; };
+    const Case cases[] = { { 1, 0.9f, 0.6f },
+                           { 1, -1.0f, 0.0f },
+                           { 2, 0.1f, 0.3f },
+                           { 2, 0.45f, 0.45f },
+                           { 0, 0.5f, 0.3f },     // the first node stays within 0 and node 1
+                           { 3, 0.2f, 0.6f },
+                           { 3, 2.0f, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.index) + " " + juce::String (c.x));
+        envelope->resetNodes (0.5f, 0.0f);
+        useFourNodes();
+
+        envelope->setNodeX (c.index, c.x);
+
+        EXPECT_FLOAT_EQ (envelope->getNodeX (c.index), c.expected);
+        EXPECT_FLOAT_EQ (envelope->getXParameter (c.index)->getValue(), c.expected);
+    }
+
+    const auto before = envelope->getNodes();
+    envelope->setNodeX (4, 0.5f);
+    envelope->setNodeY (-1, 0.5f);
+    envelope->setNodeCurve (7, 0.5f);
+    expectNodes (*envelope, before);
+}
+
+TEST_F (ThudEnvelopeTest, TheFirstEightNodesAreMirroredIntoParameters)
+{
+    useFourNodes();
+
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ (envelope->getXParameter (i)->getValue(), envelope->getNodeX (i));
+        EXPECT_FLOAT_EQ (envelope->getYParameter (i)->getValue(), envelope->getNodeY (i));
+    }
+
+    // Past the node count the parameters keep their values.
+    envelope->removeNode (1);
+    EXPECT_FLOAT_EQ (envelope->getXParameter (1)->getValue(), 0.6f);
+    EXPECT_FLOAT_EQ (envelope->getYParameter (1)->getValue(), 0.8f);
+    EXPECT_FLOAT_EQ (envelope->getXParameter (2)->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (envelope->getXParameter (3)->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (envelope->getYParameter (3)->getValue(), 0.0f);
+
+    EXPECT_EQ (envelope->getXParameter (0)->getParameterID(), "subAmpnode1X");
+    EXPECT_EQ (envelope->getYParameter (7)->getName (100), "subAmp node8 Y");
+    EXPECT_FALSE (envelope->getXParameter (0)->isAutomatable());
+    EXPECT_TRUE (envelope->getXParameter (1)->isAutomatable());
+    EXPECT_EQ (processor.getParameters().size(), 16);
+}
+
+TEST_F (ThudEnvelopeTest, AutomationMovesExistingNodesOnly)
+{
+    useFourNodes();
+    const auto before = envelope->getNodes();
+
+    // Node 5 Y with four nodes: nothing happens to the envelope.
+    envelope->getYParameter (4)->setValueNotifyingHost (0.7f);
+    expectNodes (*envelope, before);
+
+    ASSERT_TRUE (watcher.editAndWait ([this] { envelope->getYParameter (1)->setValueNotifyingHost (0.7f); }));
+    EXPECT_FLOAT_EQ (envelope->getNodeY (1), 0.7f);
+
+    // X is kept between the neighbours and the kept value goes back to the parameter.
+    envelope->getXParameter (1)->setValueNotifyingHost (0.9f);
+    EXPECT_FLOAT_EQ (envelope->getNodeX (1), 0.6f);
+    EXPECT_FLOAT_EQ (envelope->getXParameter (1)->getValue(), 0.6f);
+}
+
+TEST_F (ThudEnvelopeTest, EditsUndoAndRedo)
+{
+    useFourNodes();
+    const auto original = envelope->getNodes();
+    juce::UndoManager undo;
+
+    undo.beginNewTransaction();
+    envelope->addNode (0.45f, 0.3f, 0.5f, &undo);
+    ASSERT_EQ (envelope->getNumNodes(), 5);
+    const auto inserted = envelope->getNode (2);
+    ASSERT_TRUE (inserted.has_value());
+    EXPECT_EQ (*inserted, (EnvelopeNode { 0.45f, 0.3f, 0.5f }));
+
+    ASSERT_TRUE (undo.undo());
+    expectNodes (*envelope, original);
+    ASSERT_TRUE (undo.redo());
+    EXPECT_EQ (envelope->getNode (2), inserted);
+
+    undo.beginNewTransaction();
+    envelope->removeNode (1, &undo);
+    EXPECT_EQ (envelope->getNumNodes(), 4);
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (envelope->getNode (1), (EnvelopeNode { 0.3f, 0.2f, 0.0f }));
+    ASSERT_TRUE (undo.redo());
+    EXPECT_EQ (envelope->getNumNodes(), 4);
+
+    undo.beginNewTransaction();
+    envelope->setNodeY (1, 0.1f, &undo);
+    envelope->setNodeCurve (1, -3.0f, &undo);
+    EXPECT_EQ (envelope->getNode (1), (EnvelopeNode { 0.45f, 0.1f, -1.0f }));
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (envelope->getNode (1), (EnvelopeNode { 0.45f, 0.3f, 0.5f }));
+
+    undo.beginNewTransaction();
+    envelope->resetNodes (1.0f, 0.25f, &undo);
+    expectNodes (*envelope, { { 0.0f, 1.0f, 0.0f }, { 1.0f, 0.25f, 0.0f } });
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (envelope->getNumNodes(), 4);
+    EXPECT_EQ (envelope->getNode (1), (EnvelopeNode { 0.45f, 0.3f, 0.5f }));
+}
+
+//==============================================================================
+TEST_F (ThudEnvelopeTest, ReadingNodesAddsOneOrReplacesAll)
+{
+    const std::vector<EnvelopeNode> start { { 0.0f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f } };
+
+    struct Case { const char* name; const char* xml; std::vector<EnvelopeNode> expected; };
+    const Case cases[] = {
+        { "one point is added", R"(<env><point x="0.5" y="0.25" c="0.1"/></env>)",
+          { { 0.0f, 0.5f, 0.0f }, { 0.5f, 0.25f, 0.1f }, { 1.0f, 0.0f, 0.0f } } },
+        { "two or more replace", R"(<env><point x="0" y="1"/><point x="0.7" y="0.2" c="-0.5"/><point x="1" y="0"/></env>)",
+          { { 0.0f, 1.0f, 0.0f }, { 0.7f, 0.2f, -0.5f }, { 1.0f, 0.0f, 0.0f } } },
+        { "points are sorted and clamped", R"(<anything><point x="0.8" y="2" c="3"/><point x="-1" y="0.5"/></anything>)",
+          { { 0.0f, 0.5f, 0.0f }, { 0.8f, 1.0f, 1.0f } } },
+        { "other children are skipped", R"(<env><foo/><point x="0.2" y="0.9"/></env>)",
+          { { 0.2f, 0.9f, 0.0f } } },
+        { "two non-points change nothing", R"(<env><foo/><bar x="0.5" y="0.5"/></env>)", start },
+        { "one non-point changes nothing", R"(<env><foo x="0.5" y="0.5"/></env>)", start },
+        { "no children change nothing", R"(<env/>)", start },
+        { "missing and non-finite numbers read 0", R"(<env><point x="nan" c="-inf"/></env>)",
+          { { 0.0f, 0.5f, 0.0f }, { 0.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        envelope->resetNodes (0.5f, 0.0f);
+        const auto element = juce::parseXML (c.xml);
+        ASSERT_NE (element, nullptr);
+
+        envelope->readNodesFromXml (element.get());
+        expectNodes (*envelope, c.expected);
+
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            EXPECT_FLOAT_EQ (envelope->getXParameter ((int) i)->getValue(), c.expected[i].x);
+            EXPECT_FLOAT_EQ (envelope->getYParameter ((int) i)->getValue(), c.expected[i].y);
+        }
+    }
+
+    envelope->resetNodes (0.5f, 0.0f);
+    envelope->readNodesFromXml (nullptr);
+    expectNodes (*envelope, start);
+}
+
+TEST_F (ThudEnvelopeTest, ReadPointsBecomeTheParameterDefaultsAndListenersHearOfTheLoad)
+{
+    const auto element = juce::parseXML (R"(<env><foo/><point x="0.25" y="0.75"/><point x="1" y="0.5"/></env>)");
+
+    ASSERT_TRUE (watcher.editAndWait ([&] { envelope->readNodesFromXml (element.get()); }));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return watcher.loads.load() == 1; }));
+
+    // Defaults follow the child's position among all children.
+    EXPECT_FLOAT_EQ (envelope->getXParameter (0)->getDefaultValue(), 0.0f);
+    EXPECT_FLOAT_EQ (envelope->getXParameter (1)->getDefaultValue(), 0.25f);
+    EXPECT_FLOAT_EQ (envelope->getYParameter (1)->getDefaultValue(), 0.75f);
+    EXPECT_FLOAT_EQ (envelope->getYParameter (2)->getDefaultValue(), 0.5f);
+
+    // Later renderings are not loads.
+    ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setNodeY (0, 0.1f); }));
+    TestEnvironment::flushMessageThread();
+    EXPECT_EQ (watcher.loads.load(), 1);
+}
+
+TEST_F (ThudEnvelopeTest, CurveDocumentsRoundTripBitExactly)
+{
+    envelope->resetNodes (0.1f, 1.0f / 3.0f);
+    envelope->addNode (0.70710677f, 1.0e-7f, -0.77f);
+    envelope->addNode (0.2f, 0.99999994f, 0.333333343f);
+    const auto written = envelope->getNodes();
+
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("round.curve");
+    ASSERT_TRUE (envelope->writeNodesToXml ("env")->writeTo (file));
+
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.contains (R"(<point x="0" y="0.10000000149011611938" c="0"/>)")) << text;
+
+    const auto parsed = juce::parseXML (file);
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_TRUE (parsed->hasTagName ("env"));
+
+    ThudEnvelope other (processor, "clickAmp1");
+    other.readNodesFromXml (parsed.get());
+    const auto read = other.getNodes();
+
+    ASSERT_EQ (read.size(), written.size());
+    EXPECT_EQ (std::memcmp (read.data(), written.data(), written.size() * sizeof (EnvelopeNode)), 0);
+    file.deleteFile();
+}
+
+//==============================================================================
+TEST_F (ThudEnvelopeTest, AnEnvelopeWithoutNodesKeepsItsTable)
+{
+    const auto before = envelope->getTable()[1000];
+
+    envelope->removeNode (1);
+    envelope->removeNode (0);
+    EXPECT_EQ (envelope->getNumNodes(), 0);
+
+    // Reading two non-points keeps the (empty) list; nothing renders from it.
+    const auto element = juce::parseXML (R"(<env><a/><b/></env>)");
+    envelope->readNodesFromXml (element.get());
+    EXPECT_EQ (envelope->getNumNodes(), 0);
+    juce::Thread::sleep (100);
+    EXPECT_EQ (envelope->getTable()[1000], before);
+
+    ASSERT_TRUE (watcher.editAndWait ([this] { envelope->resetNodes (1.0f, 0.0f); }));
+    EXPECT_EQ (envelope->getTable()[0], 1.0f);
+}
+
+TEST_F (ThudEnvelopeTest, AHeldTableStaysUnchangedWhileNewOnesArePublished)
+{
+    std::optional<ThudEnvelope::TableReader> held;
+    held.emplace (*envelope);
+    const auto heldValue = (*held)[N / 2];
+
+    ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setNodeY (0, 1.0f); }));
+    EXPECT_NE (envelope->getTable()[N / 2], heldValue);
+
+    // The next rendering needs the held table back, so it waits for its reader.
+    const auto before = watcher.changes.load();
+    envelope->setNodeY (0, 0.8f);
+    juce::Thread::sleep (100);
+    EXPECT_EQ ((*held)[N / 2], heldValue);
+    EXPECT_EQ (watcher.changes.load(), before);
+
+    {
+        ThudEnvelope::TableReader moved (std::move (*held));
+        held.reset();
+        juce::Thread::sleep (50);
+        EXPECT_EQ (moved[N / 2], heldValue);
+        EXPECT_EQ (watcher.changes.load(), before);
+    }
+
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return watcher.changes.load() > before; }));
+    EXPECT_NEAR (envelope->getTable()[0], 0.8f, 1.0e-6f);
+}
+
+// Edits arrive from an editor thread and from automation on an audio thread
+// while the renderer turns the nodes into tables and a voice reads them.
+TEST_F (ThudEnvelopeTest, ConcurrentEditsRenderingAndReadingAreSafe)
+{
+    std::atomic<bool> stop { false };
+    std::atomic<int> outOfRange { 0 };
+
+    std::thread audio ([&]
+    {
+        std::minstd_rand random (7);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+
+        while (! stop.load())
+        {
+            const auto node = (int) (random() % ThudEnvelope::numNodeParameters);
+            envelope->getYParameter (node)->setValueNotifyingHost (unit (random));
+            envelope->getXParameter (node)->setValueNotifyingHost (unit (random));
+
+            const auto table = envelope->getTable();
+
+            for (int i = 0; i < N; i += 4099)
+                if (! (table[i] >= 0.0f && table[i] <= 1.0f))
+                    ++outOfRange;
+        }
+    });
+
+    const auto points = juce::parseXML (R"(<env><point x="0" y="1"/><point x="0.5" y="0.3" c="0.4"/><point x="1" y="0"/></env>)");
+    std::minstd_rand random (11);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+
+    for (int i = 0; i < 400; ++i)
+    {
+        switch (i % 8)
+        {
+            case 0:  envelope->addNode (unit (random), unit (random), unit (random) * 2.0f - 1.0f); break;
+            case 1:  envelope->removeNode ((int) (random() % 4) + 1); break;
+            case 2:  envelope->setNodeX ((int) (random() % 6), unit (random)); break;
+            case 3:  envelope->setNodeCurve ((int) (random() % 6), unit (random) * 2.0f - 1.0f); break;
+            case 4:  envelope->readNodesFromXml (points.get()); break;
+            case 5:  envelope->addNode (unit (random), unit (random)); break;
+            case 6:  envelope->setCurveAlgorithm ((i / 8) % 2); break;
+            default: if (i % 80 == 7) envelope->resetNodes (0.5f, 0.0f); break;
+        }
+
+        if (i % 50 == 0)
+            juce::Thread::sleep (5);
+    }
+
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ (outOfRange.load(), 0);
+
+    const auto nodes = envelope->getNodes();
+    ASSERT_FALSE (nodes.empty());
+
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        EXPECT_TRUE (nodes[i].x >= 0.0f && nodes[i].x <= 1.0f);
+        EXPECT_TRUE (nodes[i].y >= 0.0f && nodes[i].y <= 1.0f);
+
+        if (i > 0)
+            EXPECT_LE (nodes[i - 1].x, nodes[i].x);
+    }
+
+    // The renderer settles on the final nodes.
+    ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setNodeY (0, 0.25f); }));
+    EXPECT_NEAR (envelope->getTable()[0], 0.25f, 1.0e-6f);
+}
