@@ -376,56 +376,38 @@ void ThudEnvelope::writeNodeParameters (int fromIndex)
     }
 }
 
-void ThudEnvelope::setNodeX (int index, float x, juce::UndoManager* undoManager)
+bool ThudEnvelope::performWithUndo (int index, int kind, float value, juce::UndoManager* undoManager)
 {
-    if (! std::isfinite (x))
-        return;
+    if (undoManager == nullptr)
+        return false;
 
-    if (undoManager != nullptr)
+    if (const auto node = getNode (index))
     {
-        if (const auto node = getNode (index))
-            undoManager->perform (new NodeSetAction (*this, index, NodeSetAction::x, x, node->x));
-
-        return;
+        const auto oldValue = kind == NodeSetAction::x ? node->x
+                            : kind == NodeSetAction::y ? node->y
+                                                       : node->curve;
+        undoManager->perform (new NodeSetAction (*this, index, kind, value, oldValue));
     }
 
-    applyNodeX (index, x);
+    return true;
+}
 
-    if (juce::isPositiveAndBelow (index, getNumNodes()))
+void ThudEnvelope::setNodeX (int index, float x, juce::UndoManager* undoManager)
+{
+    if (std::isfinite (x) && ! performWithUndo (index, NodeSetAction::x, x, undoManager) && applyNodeX (index, x))
         markDirty();
 }
 
 void ThudEnvelope::setNodeY (int index, float y, juce::UndoManager* undoManager)
 {
-    if (! std::isfinite (y))
-        return;
-
-    if (undoManager != nullptr)
-    {
-        if (const auto node = getNode (index))
-            undoManager->perform (new NodeSetAction (*this, index, NodeSetAction::y, y, node->y));
-
-        return;
-    }
-
-    applyNodeY (index, y);
-
-    if (juce::isPositiveAndBelow (index, getNumNodes()))
+    if (std::isfinite (y) && ! performWithUndo (index, NodeSetAction::y, y, undoManager) && applyNodeY (index, y))
         markDirty();
 }
 
 void ThudEnvelope::setNodeCurve (int index, float curve, juce::UndoManager* undoManager)
 {
-    if (! std::isfinite (curve))
+    if (! std::isfinite (curve) || performWithUndo (index, NodeSetAction::curve, curve, undoManager))
         return;
-
-    if (undoManager != nullptr)
-    {
-        if (const auto node = getNode (index))
-            undoManager->perform (new NodeSetAction (*this, index, NodeSetAction::curve, curve, node->curve));
-
-        return;
-    }
 
     {
         const juce::SpinLock::ScopedLockType sl (nodeLock);
@@ -439,14 +421,14 @@ void ThudEnvelope::setNodeCurve (int index, float curve, juce::UndoManager* undo
     markDirty();
 }
 
-void ThudEnvelope::applyNodeX (int index, float x)
+bool ThudEnvelope::applyNodeX (int index, float x)
 {
     {
         const juce::SpinLock::ScopedLockType sl (nodeLock);
         const auto count = (int) nodes.size();
 
         if (! juce::isPositiveAndBelow (index, count))
-            return;
+            return false;
 
         const auto lower = index > 0 ? nodes[(size_t) index - 1].x : 0.0f;
         const auto upper = index < count - 1 ? nodes[(size_t) index + 1].x : 1.0f;
@@ -459,9 +441,11 @@ void ThudEnvelope::applyNodeX (int index, float x)
     // Outside nodeLock: the parameter calls this envelope back.
     if (index < numNodeParameters && xParameters[index]->getValue() != x)
         xParameters[index]->setValueNotifyingHost (x);
+
+    return true;
 }
 
-void ThudEnvelope::applyNodeY (int index, float y)
+bool ThudEnvelope::applyNodeY (int index, float y)
 {
     y = juce::jlimit (0.0f, 1.0f, y);
 
@@ -469,13 +453,15 @@ void ThudEnvelope::applyNodeY (int index, float y)
         const juce::SpinLock::ScopedLockType sl (nodeLock);
 
         if (! juce::isPositiveAndBelow (index, (int) nodes.size()))
-            return;
+            return false;
 
         nodes[(size_t) index].y = y;
     }
 
     if (index < numNodeParameters && yParameters[index]->getValue() != y)
         yParameters[index]->setValueNotifyingHost (y);
+
+    return true;
 }
 
 //==============================================================================
@@ -516,22 +502,16 @@ void ThudEnvelope::parameterValueChanged (PluginParameter* parameter, double rea
     {
         if (parameter == xParameters[i])
         {
-            if (juce::isPositiveAndBelow (i, getNumNodes()))
-            {
-                applyNodeX (i, (float) realValue);
+            if (applyNodeX (i, (float) realValue))
                 dirty = true;
-            }
 
             return;
         }
 
         if (parameter == yParameters[i])
         {
-            if (juce::isPositiveAndBelow (i, getNumNodes()))
-            {
-                applyNodeY (i, (float) realValue);
+            if (applyNodeY (i, (float) realValue))
                 dirty = true;
-            }
 
             return;
         }

@@ -195,8 +195,9 @@ private:
     struct RenderState;
     class OutputTables;
 
-    void applyNodeX (int index, float x);
-    void applyNodeY (int index, float y);
+    bool performWithUndo (int index, int kind, float value, juce::UndoManager* undoManager);
+    bool applyNodeX (int index, float x);
+    bool applyNodeY (int index, float y);
     void writeNodeParameters (int fromIndex);
     void markDirty();
     void renderTable();
