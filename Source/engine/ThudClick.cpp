@@ -23,10 +23,7 @@ ThudClick::ThudClick (const juce::String& newPath)
 ThudClick::~ThudClick()
 {
     stopLoader();
-
-    const juce::SpinLock::ScopedLockType sl (sampleLock);
-    sample = nullptr;
-    retiredSamples.clear();
+    publish (nullptr);
 }
 
 void ThudClick::setFile (const juce::String& newPath)
@@ -65,7 +62,7 @@ int ThudClick::getStartSample (const Sample& s) const noexcept
 int ThudClick::getPlayableLength (const Sample& s) const noexcept
 {
     const auto remaining = s.getNumFrames() - getStartSample (s);
-    return (int) ((float) remaining * lengthFraction.load());
+    return (int) ((double) remaining * (double) lengthFraction.load());
 }
 
 int ThudClick::getStartSample() const
