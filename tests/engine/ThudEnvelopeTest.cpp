@@ -62,6 +62,13 @@ void expectNodes (const ThudEnvelope& envelope, const std::vector<EnvelopeNode>&
     }
 }
 
+/** Waits until the published table meets a condition (edits of several steps
+    may publish tables of their intermediate states first). */
+bool waitForTable (const ThudEnvelope& envelope, const std::function<bool (const ThudEnvelope::TableReader&)>& condition)
+{
+    return TestEnvironment::waitUntil ([&] { return condition (envelope.getTable()); });
+}
+
 /** Time fraction of output point i mapped onto the node x axis. */
 double warpedX (int i)
 {
@@ -113,14 +120,15 @@ TEST_F (ThudEnvelopeTest, ANewEnvelopeFallsFromHalfToZeroOnALogarithmicTimeAxis)
 
 TEST_F (ThudEnvelopeTest, StraightSegmentsFollowTheNodesAfterTheWarp)
 {
-    ASSERT_TRUE (watcher.editAndWait ([this] { useFourNodes(); }));
-
     const auto expected = [] (double x)
     {
         if (x <= 0.3) return 0.5 + (0.2 - 0.5) * x / 0.3;
         if (x <= 0.6) return 0.2 + (0.8 - 0.2) * (x - 0.3) / 0.3;
         return 0.8 + (0.0 - 0.8) * (x - 0.6) / 0.4;
     };
+
+    useFourNodes();
+    ASSERT_TRUE (waitForTable (*envelope, [&] (const auto& t) { return std::abs (t[N / 2] - expected (warpedX (N / 2))) < 2.0e-3; }));
 
     const auto table = envelope->getTable();
 
@@ -466,6 +474,6 @@ TEST_F (ThudEnvelopeTest, ConcurrentEditsRenderingAndReadingAreSafe)
     }
 
     // The renderer settles on the final nodes.
-    ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setNodeY (0, 0.25f); }));
-    EXPECT_NEAR (envelope->getTable()[0], 0.25f, 1.0e-6f);
+    envelope->setNodeY (0, 0.25f);
+    EXPECT_TRUE (waitForTable (*envelope, [] (const auto& t) { return t[0] == 0.25f; }));
 }

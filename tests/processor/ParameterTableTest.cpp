@@ -141,7 +141,8 @@ TEST (ParameterTable, EveryHostParameterInOrder)
         EXPECT_FLOAT_EQ (p->getMinimum(), r.min);
         EXPECT_FLOAT_EQ (p->getMaximum(), r.max);
         EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), r.def, 1.0e-4f);
-        EXPECT_FLOAT_EQ (p->getValue(), p->getDefaultValue());
+        // Node parameters mirror their envelope, which starts at (0, 0.5) and (1, 0).
+        EXPECT_FLOAT_EQ (p->getValue(), r.id.endsWith ("node1Y") ? 0.5f : p->getDefaultValue());
         EXPECT_EQ (p->getDecimals(), r.kind == F ? r.decimals : (r.kind == I ? 0 : 2));
         EXPECT_EQ (p->isAutomatable(), r.automatable);
         EXPECT_FALSE (p->isMetaParameter());
