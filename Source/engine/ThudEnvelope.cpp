@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -19,6 +20,22 @@ namespace
     {
         return std::upper_bound (list.begin(), list.end(), x,
                                  [] (float value, const EnvelopeNode& n) { return value < n.x; });
+    }
+
+    /** Returns once the message thread has handled everything posted before
+        (or after a second when it does not run), so that no update of an
+        object being destroyed on another thread is still being delivered. */
+    void waitForPendingMessages()
+    {
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+            return;
+
+        auto handled = std::make_shared<juce::WaitableEvent>();
+
+        if (juce::MessageManager::callAsync ([handled] { handled->signal(); }))
+            handled->wait (1000);
     }
 
     /** Copies the nodes under the lock without allocating while it is held. */
@@ -202,7 +219,9 @@ ThudEnvelope::~ThudEnvelope()
     signalThreadShouldExit();
     notify();
     waitForThreadToExit (-1);
+
     cancelPendingUpdate();
+    waitForPendingMessages();
 }
 
 FloatParameter* ThudEnvelope::getXParameter (int node) const
