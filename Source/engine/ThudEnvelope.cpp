@@ -155,21 +155,21 @@ void ThudEnvelope::NodeSetAction::apply (float value)
     }
 }
 
-ThudEnvelope::NodeInsertAction::NodeInsertAction (ThudEnvelope& e, int i, EnvelopeNode n)
-    : envelope (e), index (i), node (n)
+ThudEnvelope::NodeListAction::NodeListAction (ThudEnvelope& e, int i, EnvelopeNode n, bool shouldInsert)
+    : envelope (e), index (i), node (n), inserts (shouldInsert)
 {
 }
 
-bool ThudEnvelope::NodeInsertAction::perform()  { envelope.insertNode (index, node); return true; }
-bool ThudEnvelope::NodeInsertAction::undo()     { envelope.removeNode (index); return true; }
+bool ThudEnvelope::NodeListAction::perform()  { apply (inserts); return true; }
+bool ThudEnvelope::NodeListAction::undo()     { apply (! inserts); return true; }
 
-ThudEnvelope::NodeRemoveAction::NodeRemoveAction (ThudEnvelope& e, int i, EnvelopeNode n)
-    : envelope (e), index (i), node (n)
+void ThudEnvelope::NodeListAction::apply (bool insert)
 {
+    if (insert)
+        envelope.insertNode (index, node);
+    else
+        envelope.removeNode (index);
 }
-
-bool ThudEnvelope::NodeRemoveAction::perform()  { envelope.removeNode (index); return true; }
-bool ThudEnvelope::NodeRemoveAction::undo()     { envelope.insertNode (index, node); return true; }
 
 //==============================================================================
 ThudEnvelope::ThudEnvelope (juce::AudioProcessor& processor, const juce::String& envelopeName)

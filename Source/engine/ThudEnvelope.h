@@ -77,34 +77,37 @@ public:
         const float newValue, oldValue;
     };
 
-    /** An undoable insertion of a node at an index. */
-    class NodeInsertAction : public juce::UndoableAction
+    /** An undoable insertion or removal of one node; undo does the opposite. */
+    class NodeListAction : public juce::UndoableAction
     {
     public:
-        NodeInsertAction (ThudEnvelope& envelope, int index, EnvelopeNode node);
-
         bool perform() override;
         bool undo() override;
 
+    protected:
+        NodeListAction (ThudEnvelope& envelope, int index, EnvelopeNode node, bool inserts);
+
     private:
+        void apply (bool insert);
+
         ThudEnvelope& envelope;
         const int index;
         const EnvelopeNode node;
+        const bool inserts;
     };
 
-    /** An undoable removal of the node at an index. */
-    class NodeRemoveAction : public juce::UndoableAction
+    /** Inserts a copy of a node at an index. */
+    class NodeInsertAction : public NodeListAction
     {
     public:
-        NodeRemoveAction (ThudEnvelope& envelope, int index, EnvelopeNode removedNode);
+        NodeInsertAction (ThudEnvelope& e, int i, EnvelopeNode n) : NodeListAction (e, i, n, true) {}
+    };
 
-        bool perform() override;
-        bool undo() override;
-
-    private:
-        ThudEnvelope& envelope;
-        const int index;
-        const EnvelopeNode node;
+    /** Removes the node at an index, keeping a copy of it for undo. */
+    class NodeRemoveAction : public NodeListAction
+    {
+    public:
+        NodeRemoveAction (ThudEnvelope& e, int i, EnvelopeNode removedNode) : NodeListAction (e, i, removedNode, false) {}
     };
 
     //==============================================================================
