@@ -2,9 +2,9 @@
 #include "processor/XmlNumbers.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace
 {
