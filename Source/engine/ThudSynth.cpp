@@ -18,9 +18,9 @@ ThudSynth::ThudSynth (const ThudVoice::Context& voiceContext)
 
 ThudSynth::~ThudSynth() = default;
 
-void ThudSynth::prepare (double sampleRate, int blockSize)
+void ThudSynth::prepare (double newSampleRate, int blockSize)
 {
-    setCurrentPlaybackSampleRate (sampleRate);
+    setCurrentPlaybackSampleRate (newSampleRate);
 
     const juce::ScopedLock sl (lock);
 

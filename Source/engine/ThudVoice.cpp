@@ -33,6 +33,42 @@ namespace
         return interpolate (table, position);
     }
 
+    /** Steps a ramp sample by sample, without a call while it stands at its target. */
+    struct RampStepper
+    {
+        explicit RampStepper (LinearRamp& r) noexcept
+            : ramp (r), moving (r.isRamping()), target (r.getTarget()) {}
+
+        float next() noexcept      { return moving ? ramp.getNext() : target; }
+
+        LinearRamp& ramp;
+        const bool moving;
+        const float target;
+    };
+
+    // Four partials side by side: GCC and Clang compile the arithmetic on these
+    // into vector instructions (SSE, NEON); only the table reads stay scalar.
+    using Float4 = float __attribute__ ((vector_size (16)));
+    using Int4 = int __attribute__ ((vector_size (16)));
+
+    /** Four partials' table values at their phases, scaled by their amplitudes; then
+        the phases advance by ratio x increment (at most half the table) and wrap. */
+    inline Float4 nextPartialValues (const float* sine, Float4& phase, Float4 amplitude, Float4 ratio, float increment) noexcept
+    {
+        const Float4 maxStep = { 512.0f, 512.0f, 512.0f, 512.0f };
+        const Float4 tableSize = { 1024.0f, 1024.0f, 1024.0f, 1024.0f };
+
+        const auto index = __builtin_convertvector (phase, Int4);
+        const Float4 a = { sine[index[0]], sine[index[1]], sine[index[2]], sine[index[3]] };
+        const Float4 b = { sine[index[0] + 1], sine[index[1] + 1], sine[index[2] + 1], sine[index[3] + 1] };
+        const auto value = (a + (phase - __builtin_convertvector (index, Float4)) * (b - a)) * amplitude;
+
+        const auto step = ratio * increment;
+        const auto next = phase + (step < maxStep ? step : maxStep);
+        phase = next >= tableSize ? next - tableSize : next;
+        return value;
+    }
+
     float panLeft (float pan) noexcept     { return std::cos (pan * juce::MathConstants<float>::halfPi); }
     float panRight (float pan) noexcept    { return std::sin (pan * juce::MathConstants<float>::halfPi); }
 }
@@ -279,8 +315,6 @@ void ThudVoice::renderClick (ThudSound& sound, int index, int numSamples, int su
 
     auto* left = layerScratch.getWritePointer (0);
     auto* right = layerScratch.getWritePointer (1);
-    juce::FloatVectorOperations::clear (left, numSamples);
-    juce::FloatVectorOperations::clear (right, numSamples);
 
     const auto g = click->getPhaseInvert() ? -layer.gain : layer.gain;
     const auto clickLength = std::min (lengthSamples, (int) (click->getPlayableLength (*sample) / (double) q));
@@ -292,39 +326,60 @@ void ThudVoice::renderClick (ThudSound& sound, int index, int numSamples, int su
     const auto tableSize = envelope.size();
     const auto envelopeStep = (float) tableSize / (float) lengthSamples;
 
-    layer.toneLeft.setTone (click->getTone());
-    layer.toneRight.setTone (click->getTone());
+    for (auto* filter : { &layer.toneLeft, &layer.toneRight })
+    {
+        filter->setTone (click->getTone());
+
+        if (filter->isDirty())
+            filter->updateCoefficients();
+    }
 
     const auto& buffer = sample->getBuffer();
     const auto* sampleLeft = buffer.getReadPointer (0);
     const auto* sampleRight = buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0);
     const auto lastFrame = std::min (buffer.getNumSamples(), layer.endPosition);
 
-    for (int j = 0; j < numSamples; ++j)
+    // The loop works on local copies, which the compiler keeps in registers.
+    auto readPosition = layer.readPosition, envelopePosition = layer.envelopePosition;
+    auto played = layer.playedSamples;
+    auto toneLeft = layer.toneLeft, toneRight = layer.toneRight;
+    const auto leftGain = layer.leftGain, rightGain = layer.rightGain;
+    RampStepper pitchRatio (layer.pitchRamp);
+    auto j = 0;
+
+    for (; j < numSamples; ++j)
     {
-        if ((int) layer.envelopePosition + 1 >= tableSize || (int) layer.readPosition + 1 >= lastFrame
-             || layer.playedSamples > effectiveLength)
+        if ((int) envelopePosition + 1 >= tableSize || (int) readPosition + 1 >= lastFrame || played > effectiveLength)
         {
             layer.finished = true;
             break;
         }
 
-        const auto xL = interpolate (sampleLeft, layer.readPosition);
-        const auto xR = interpolate (sampleRight, layer.readPosition);
-        auto a = interpolate (envelopeTable, layer.envelopePosition) * g;
+        const auto xL = interpolate (sampleLeft, readPosition);
+        const auto xR = interpolate (sampleRight, readPosition);
+        auto a = interpolate (envelopeTable, envelopePosition) * g;
 
-        const auto toGo = effectiveLength - layer.playedSamples;
+        const auto toGo = effectiveLength - played;
 
         if (fadeLength > 0 && toGo <= fadeLength)
             a *= (float) toGo / (float) fadeLength;
 
-        left[j] += layer.toneLeft.processSample (a * xL * layer.leftGain);
-        right[j] += layer.toneRight.processSample (a * xR * layer.rightGain);
+        left[j] = toneLeft.processSampleAsIs (a * xL * leftGain);
+        right[j] = toneRight.processSampleAsIs (a * xR * rightGain);
 
-        layer.readPosition += layer.pitchRamp.getNext() * q;
-        layer.envelopePosition += envelopeStep;
-        ++layer.playedSamples;
+        readPosition += pitchRatio.next() * q;
+        envelopePosition += envelopeStep;
+        ++played;
     }
+
+    std::fill (left + j, left + numSamples, 0.0f);
+    std::fill (right + j, right + numSamples, 0.0f);
+
+    layer.readPosition = readPosition;
+    layer.envelopePosition = envelopePosition;
+    layer.playedSamples = played;
+    layer.toneLeft = toneLeft;
+    layer.toneRight = toneRight;
 
     clickSum.addFrom (0, 0, left, numSamples);
     clickSum.addFrom (1, 0, right, numSamples);
@@ -361,51 +416,49 @@ int ThudVoice::renderSub (ThudSound& sound, int numSamples, int subLength)
     auto* amp = subAmpBuffer.getWritePointer (0);
     auto* increment = frequencyBuffer.getWritePointer (0);
 
+    RampStepper pitchRatio (sub.pitchRamp);
+
+    auto ampPosition = sub.ampPosition, pitchPosition = sub.pitchPosition;
+
     // Past the end of a table the envelopes hold their last point.
     for (int i = 0; i < count; ++i)
     {
-        amp[i] = interpolateHoldingEnd (ampTable, ampSize, sub.ampPosition);
-        sub.ampPosition += ampStep;
+        amp[i] = interpolateHoldingEnd (ampTable, ampSize, ampPosition);
+        ampPosition += ampStep;
 
-        const auto p = interpolateHoldingEnd (pitchTable, pitchSize, sub.pitchPosition);
-        sub.pitchPosition += pitchStep;
+        const auto p = interpolateHoldingEnd (pitchTable, pitchSize, pitchPosition);
+        pitchPosition += pitchStep;
 
-        const auto f = std::exp (logRange * p) * sub.pitchRamp.getNext() * tuneRatio * 20.0f;
+        const auto f = std::exp (logRange * p) * pitchRatio.next() * tuneRatio * 20.0f;
         increment[i] = std::clamp (f, 20.0f, 20000.0f) * pointsPerHz;
     }
 
+    sub.ampPosition = ampPosition;
+    sub.pitchPosition = pitchPosition;
+
+    static_assert (numPartials == 8, "the partials are rendered as two groups of four");
     const auto* sine = settings.getSineTable();
-    float phase[numPartials], amplitude[numPartials], ratio[numPartials];
+    Float4 phase[2], amplitude[2], ratio[2];
 
     for (int m = 0; m < numPartials; ++m)
     {
-        phase[m] = sub.phase[m];
-        amplitude[m] = sub.amplitude[m];
-        ratio[m] = settings.getPartialRatio (m);
+        phase[m / 4][m % 4] = sub.phase[m];
+        amplitude[m / 4][m % 4] = sub.amplitude[m];
+        ratio[m / 4][m % 4] = settings.getPartialRatio (m);
     }
 
     auto* out = subOutput.getWritePointer (0);
 
     for (int i = 0; i < count; ++i)
     {
-        const auto inc = increment[i];
-        auto sum = 0.0f;
-
-        for (int m = 0; m < numPartials; ++m)
-        {
-            const auto p = phase[m];
-            const auto index = (int) p;
-            const auto a = sine[index];
-            sum += (a + (p - (float) index) * (sine[index + 1] - a)) * amplitude[m];
-
-            const auto next = p + std::min (ratio[m] * inc, 512.0f);
-            phase[m] = next >= 1024.0f ? next - 1024.0f : next;
-        }
-
-        out[i] = sum * amp[i];
+        const auto v = nextPartialValues (sine, phase[0], amplitude[0], ratio[0], increment[i])
+                     + nextPartialValues (sine, phase[1], amplitude[1], ratio[1], increment[i]);
+        out[i] = ((v[0] + v[1]) + (v[2] + v[3])) * amp[i];
     }
 
-    std::copy (phase, phase + numPartials, sub.phase);
+    for (int m = 0; m < numPartials; ++m)
+        sub.phase[m] = phase[m / 4][m % 4];
+
     sub.sampleCounter += count;
 
     // The end fade finishes exactly where the sub stops, even when that is inside this block.

@@ -27,6 +27,12 @@ public:
         if (dirty)
             updateCoefficients();
 
+        return processSampleAsIs (x);
+    }
+
+    /** One sample with the coefficients as they stand: for loops that call updateCoefficients() first. */
+    float processSampleAsIs (float x) noexcept
+    {
         const auto y = b0 * x + state;
         state = b1 * x - a1 * y;
         return y;

@@ -324,35 +324,45 @@ TEST_F (ThudVoiceTest, AllZeroPartialLevelsAreSilentForTheFullLength)
 TEST_F (ThudVoiceTest, EndFadeIsLinearOverItsLengthForAnyBlockSize)
 {
     useFlatEnvelopes();
-    const auto length = 48048;          // 1001 ms: the sub ends inside a block for every size below
     const auto fade = 240;
 
-    for (auto blockSize : { 64, 256, 512, 1024 })
+    // 1001 ms: the sub ends inside a block for every size below, and for most of them
+    // the fade starts in that block. 981.36 ms: a block boundary falls just before the
+    // last sample of the fade.
+    struct Length { float ms; int samples; };
+    const Length lengths[] = { { 1001.0f, 48048 }, { 981.36f, 47105 } };
+
+    for (auto& length : lengths)
     {
-        SCOPED_TRACE (blockSize);
-        rig.prepare (rate, blockSize);
-
-        rig.sound().setMaxTime (3000.0f);
-        const auto reference = rig.render (length + 2048, { { 0, SynthTestRig::on (36) } });
-        rig.synth().allNotesOff (0, false);
-
-        rig.sound().setMaxTime (1001.0f);
-        const auto hit = rig.render (length + 2048, { { 0, SynthTestRig::on (36) } });
-        EXPECT_EQ (rig.countActiveVoices(), 0);
-
-        for (int c = 0; c < 2; ++c)
+        for (auto blockSize : { 64, 256, 512, 1024 })
         {
-            const auto* expected = reference.sub.getReadPointer (c);
-            const auto* actual = hit.sub.getReadPointer (c);
-            auto worst = 0.0f;
+            SCOPED_TRACE (juce::String (length.ms) + " ms, blocks of " + juce::String (blockSize));
+            rig.prepare (rate, blockSize);
+            const auto total = length.samples + 2048;
 
-            for (int i = 0; i < length + 2048; ++i)
+            rig.sound().setMaxTime (3000.0f);
+            const auto reference = rig.render (total, { { 0, SynthTestRig::on (36) } });
+            rig.synth().allNotesOff (0, false);
+
+            rig.sound().setMaxTime (length.ms);
+            const auto hit = rig.render (total, { { 0, SynthTestRig::on (36) } });
+            EXPECT_EQ (rig.countActiveVoices(), 0);
+
+            for (int c = 0; c < 2; ++c)
             {
-                const auto gain = i < length - fade ? 1.0f : std::max (0.0f, (float) (length - i) / (float) fade);
-                worst = std::max (worst, std::abs (actual[i] - expected[i] * gain));
-            }
+                const auto* expected = reference.sub.getReadPointer (c);
+                const auto* actual = hit.sub.getReadPointer (c);
+                auto worst = 0.0f;
 
-            EXPECT_LT (worst, 1.0e-5f);
+                for (int i = 0; i < total; ++i)
+                {
+                    const auto gain = i < length.samples - fade ? 1.0f
+                                                                : std::max (0.0f, (float) (length.samples - i) / (float) fade);
+                    worst = std::max (worst, std::abs (actual[i] - expected[i] * gain));
+                }
+
+                EXPECT_LT (worst, 1.0e-5f);
+            }
         }
     }
 }

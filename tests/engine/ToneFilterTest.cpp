@@ -63,16 +63,16 @@ TEST (ToneFilterTest, ToneMovesTheCutoffAlongACube)
     }
 }
 
-TEST (ToneFilterTest, StaysStableUpToNyquistAtEveryRate)
+TEST (ToneFilterTest, ImpulseResponseDiesOutAtEveryRate)
 {
-    // At rates up to 40 kHz the top of the band reaches Nyquist, where a one-pole degenerates.
+    // Up to 40 kHz the top of the band would reach Nyquist, where the pole lands on
+    // (or, in single precision, just outside) the unit circle and the state never settles.
     for (auto rate : { 8000.0f, 22050.0f, 32000.0f, 40000.0f, 44100.0f, 48000.0f, 96000.0f })
     {
         SCOPED_TRACE (rate);
-        EXPECT_LT (ToneFilter::getTopFrequency (rate), 0.5f * rate);
 
         if (rate >= 44100.0f)
-            EXPECT_EQ (ToneFilter::getTopFrequency (rate), 20000.0f);
+            EXPECT_EQ (ToneFilter::getTopFrequency (rate), 20000.0f);     // unchanged where it was safe
 
         for (auto tone : { 0.5f, 1.0f })
         {
@@ -80,17 +80,13 @@ TEST (ToneFilterTest, StaysStableUpToNyquistAtEveryRate)
             filter.setSampleRate (rate);
             filter.setTone (tone);
 
-            // The worst input for a pole near -1: an alternating signal at Nyquist.
-            auto peak = 0.0f;
+            auto y = filter.processSample (1.0f);
+            EXPECT_TRUE (std::isfinite (y));
 
-            for (int i = 0; i < 100000; ++i)
-            {
-                const auto y = filter.processSample (i % 2 == 0 ? 1.0f : -1.0f);
-                ASSERT_TRUE (std::isfinite (y)) << tone;
-                peak = std::max (peak, std::abs (y));
-            }
+            for (int i = 0; i < 5000; ++i)
+                y = filter.processSample (0.0f);
 
-            EXPECT_LE (peak, 2.0f) << tone;
+            EXPECT_LT (std::abs (y), 1.0e-12f) << tone;
         }
     }
 }

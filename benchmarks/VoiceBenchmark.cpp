@@ -1,0 +1,165 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/LevelCapture.h"
+#include "engine/ThudEnvelope.h"
+#include "engine/ThudSynth.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <thread>
+
+// One voice with three clicks and eight partials at 48 kHz, rendered in blocks of
+// 256 samples the way the audio callback drives the synthesiser. The counter
+// "realtime" is seconds of audio per second of work: the target is at least 400.
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int benchBlockSize = 256;
+
+    /** Owns what the voices read, as the product's processor does. */
+    struct BenchProcessor : public juce::AudioProcessor
+    {
+        BenchProcessor()
+        {
+            subPitch = std::make_unique<ThudEnvelope> (*this, "subPitch");
+            subAmp = std::make_unique<ThudEnvelope> (*this, "subAmp");
+
+            for (int i = 0; i < 3; ++i)
+                clickAmp[i] = std::make_unique<ThudEnvelope> (*this, "clickAmp" + juce::String (i + 1));
+
+            ThudVoice::Context context;
+            context.subPitchEnvelope = subPitch.get();
+            context.subAmpEnvelope = subAmp.get();
+            context.subCapture = &captures[0];
+
+            for (int i = 0; i < 3; ++i)
+            {
+                context.clickAmpEnvelopes[i] = clickAmp[i].get();
+                context.clickCaptures[i] = &captures[1 + i];
+            }
+
+            synth = std::make_unique<ThudSynth> (context);
+            synth->prepare (rate, benchBlockSize);
+
+            for (auto& capture : captures)
+                capture.prepare (rate, benchBlockSize);
+        }
+
+        const juce::String getName() const override                    { return "bench"; }
+        void prepareToPlay (double, int) override                       {}
+        void releaseResources() override                                {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override                    { return 0.0; }
+        bool acceptsMidi() const override                               { return true; }
+        bool producesMidi() const override                              { return false; }
+        juce::AudioProcessorEditor* createEditor() override             { return nullptr; }
+        bool hasEditor() const override                                 { return false; }
+        int getNumPrograms() override                                   { return 1; }
+        int getCurrentProgram() override                                { return 0; }
+        void setCurrentProgram (int) override                           {}
+        const juce::String getProgramName (int) override                { return {}; }
+        void changeProgramName (int, const juce::String&) override      {}
+        void getStateInformation (juce::MemoryBlock&) override          {}
+        void setStateInformation (const void*, int) override            {}
+
+        std::unique_ptr<ThudEnvelope> subPitch, subAmp, clickAmp[3];
+        LevelCapture captures[4];
+        std::unique_ptr<ThudSynth> synth;
+    };
+
+    /** Three seconds of noise in a temporary WAV file. */
+    juce::File writeNoiseFile (int seed)
+    {
+        const auto file = juce::File::createTempFile (".wav");
+        juce::AudioBuffer<float> noise (2, (int) rate * 3);
+        juce::Random random (seed);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < noise.getNumSamples(); ++i)
+                noise.setSample (c, i, random.nextFloat() - 0.5f);
+
+        juce::WavAudioFormat wav;
+
+        if (auto stream = file.createOutputStream())
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+
+            if (writer != nullptr)
+            {
+                stream.release();
+                writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples());
+            }
+        }
+
+        return file;
+    }
+
+    template <typename Condition>
+    bool waitFor (Condition condition)
+    {
+        for (int i = 0; i < 1000 && ! condition(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        return condition();
+    }
+}
+
+static void BM_VoiceThreeClicksEightPartials (benchmark::State& state)
+{
+    BenchProcessor processor;
+    auto& synth = *processor.synth;
+    auto& sound = synth.getSound();
+    juce::File files[3];
+
+    for (int i = 0; i < 3; ++i)
+    {
+        files[i] = writeNoiseFile (i + 1);
+        synth.setClickFile (i, files[i].getFullPathName());
+        auto* click = sound.getClick (i);
+        click->setStart (0.0f);
+        click->setTone (0.2f + 0.3f * (float) i);
+        click->setKeytrack (i != 1);
+
+        if (! waitFor ([click] { return click->getSample() != nullptr; }))
+        {
+            state.SkipWithError ("click did not load");
+            return;
+        }
+    }
+
+    for (int k = 0; k < 8; ++k)
+        sound.getSub().setPartialLevel (k, 1.0f / (float) (k + 1));
+
+    sound.getSub().setKeytrack (true);
+
+    // Let the envelope threads publish their first tables.
+    waitFor ([&] { return processor.subAmp->getTable()[0] != 0.0f && processor.clickAmp[2]->getTable()[0] != 0.0f; });
+
+    const juce::MidiBuffer noMidi;
+    auto& subBus = synth.getSubBus();
+    auto& clickBus = synth.getClickBus();
+    int64_t samples = 0;
+
+    for (auto _ : state)
+    {
+        if (synth.getVoice (0)->isVoiceActive() == false && synth.getVoice (1)->isVoiceActive() == false)
+            synth.noteOn (1, 36, 1.0f);
+
+        subBus.clear();
+        clickBus.clear();
+        synth.renderNextBlock (subBus, noMidi, 0, benchBlockSize);
+
+        for (auto& capture : processor.captures)
+            capture.updateLevel();
+
+        samples += benchBlockSize;
+        benchmark::DoNotOptimize (subBus.getReadPointer (0));
+        benchmark::DoNotOptimize (clickBus.getReadPointer (0));
+    }
+
+    state.counters["realtime"] = benchmark::Counter ((double) samples / rate, benchmark::Counter::kIsRate);
+
+    for (auto& file : files)
+        file.deleteFile();
+}
+
+BENCHMARK (BM_VoiceThreeClicksEightPartials);
