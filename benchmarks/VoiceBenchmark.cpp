@@ -1,8 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/LevelCapture.h"
-#include "engine/ThudEnvelope.h"
 #include "engine/ThudSynth.h"
+#include "../tests/support/EngineTestProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <thread>
@@ -15,55 +14,18 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int benchBlockSize = 256;
 
-    /** Owns what the voices read, as the product's processor does. */
-    struct BenchProcessor : public juce::AudioProcessor
+    /** The synthesiser on a bare processor that owns what its voices read. */
+    struct BenchProcessor : public thud::test::EngineTestProcessor
     {
         BenchProcessor()
         {
-            subPitch = std::make_unique<ThudEnvelope> (*this, "subPitch");
-            subAmp = std::make_unique<ThudEnvelope> (*this, "subAmp");
-
-            for (int i = 0; i < 3; ++i)
-                clickAmp[i] = std::make_unique<ThudEnvelope> (*this, "clickAmp" + juce::String (i + 1));
-
-            ThudVoice::Context context;
-            context.subPitchEnvelope = subPitch.get();
-            context.subAmpEnvelope = subAmp.get();
-            context.subCapture = &captures[0];
-
-            for (int i = 0; i < 3; ++i)
-            {
-                context.clickAmpEnvelopes[i] = clickAmp[i].get();
-                context.clickCaptures[i] = &captures[1 + i];
-            }
-
-            synth = std::make_unique<ThudSynth> (context);
             synth->prepare (rate, benchBlockSize);
 
             for (auto& capture : captures)
                 capture.prepare (rate, benchBlockSize);
         }
 
-        const juce::String getName() const override                    { return "bench"; }
-        void prepareToPlay (double, int) override                       {}
-        void releaseResources() override                                {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override                    { return 0.0; }
-        bool acceptsMidi() const override                               { return true; }
-        bool producesMidi() const override                              { return false; }
-        juce::AudioProcessorEditor* createEditor() override             { return nullptr; }
-        bool hasEditor() const override                                 { return false; }
-        int getNumPrograms() override                                   { return 1; }
-        int getCurrentProgram() override                                { return 0; }
-        void setCurrentProgram (int) override                           {}
-        const juce::String getProgramName (int) override                { return {}; }
-        void changeProgramName (int, const juce::String&) override      {}
-        void getStateInformation (juce::MemoryBlock&) override          {}
-        void setStateInformation (const void*, int) override            {}
-
-        std::unique_ptr<ThudEnvelope> subPitch, subAmp, clickAmp[3];
-        LevelCapture captures[4];
-        std::unique_ptr<ThudSynth> synth;
+        std::unique_ptr<ThudSynth> synth { std::make_unique<ThudSynth> (makeVoiceContext()) };
     };
 
     /** Three seconds of noise in a temporary WAV file. */

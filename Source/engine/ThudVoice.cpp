@@ -429,8 +429,10 @@ int ThudVoice::renderSub (ThudSound& sound, int numSamples, int subLength)
         const auto p = interpolateHoldingEnd (pitchTable, pitchSize, pitchPosition);
         pitchPosition += pitchStep;
 
+        // 20 Hz .. 20 kHz; written so that a value that is not a number lands on 20 Hz
+        // and can never move a phase off the sine table.
         const auto f = std::exp (logRange * p) * pitchRatio.next() * tuneRatio * 20.0f;
-        increment[i] = std::clamp (f, 20.0f, 20000.0f) * pointsPerHz;
+        increment[i] = (f >= 20.0f ? std::min (f, 20000.0f) : 20.0f) * pointsPerHz;
     }
 
     sub.ampPosition = ampPosition;

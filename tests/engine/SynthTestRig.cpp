@@ -7,30 +7,8 @@
 namespace thud::test
 {
 SynthTestRig::SynthTestRig()
+    : thudSynth (std::make_unique<ThudSynth> (makeVoiceContext()))
 {
-    auto parameter = std::make_unique<FloatParameter> ("velocitySensitivity", "Velocity Sensitivity", 0.0f, 100.0f, 0.0f, "%");
-    sensitivity = parameter.get();
-    addParameter (parameter.release());
-
-    subPitchEnvelope = std::make_unique<ThudEnvelope> (*this, "subPitch");
-    subAmpEnvelope = std::make_unique<ThudEnvelope> (*this, "subAmp");
-
-    for (int i = 0; i < 3; ++i)
-        clickAmpEnvelopes[i] = std::make_unique<ThudEnvelope> (*this, "clickAmp" + juce::String (i + 1));
-
-    ThudVoice::Context context;
-    context.velocitySensitivity = sensitivity;
-    context.subPitchEnvelope = subPitchEnvelope.get();
-    context.subAmpEnvelope = subAmpEnvelope.get();
-    context.subCapture = &captures[0];
-
-    for (int i = 0; i < 3; ++i)
-    {
-        context.clickAmpEnvelopes[i] = clickAmpEnvelopes[i].get();
-        context.clickCaptures[i] = &captures[1 + i];
-    }
-
-    thudSynth = std::make_unique<ThudSynth> (context);
     thudSynth->getSound().getSub().setPartialLevel (0, 1.0f);
 }
 

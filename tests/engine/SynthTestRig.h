@@ -1,23 +1,19 @@
 #pragma once
 
-#include "engine/LevelCapture.h"
-#include "engine/ThudEnvelope.h"
 #include "engine/ThudSynth.h"
-#include "processor/FloatParameter.h"
+#include "support/EngineTestProcessor.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <vector>
 
 namespace thud::test
 {
 /**
-    A minimal processor that owns what a ThudSynth's voices read (velocity
-    sensitivity, the five envelopes, the layer level captures) and renders the
-    synthesiser block by block the way the audio callback does.
+    A ThudSynth on a bare processor, rendered block by block the way the audio
+    callback does it.
 
     The sub starts with partial 0 at level 1 so that a note is audible.
 */
-class SynthTestRig : public juce::AudioProcessor
+class SynthTestRig : public EngineTestProcessor
 {
 public:
     SynthTestRig();
@@ -53,38 +49,12 @@ public:
 
     ThudSynth& synth()                  { return *thudSynth; }
     ThudSound& sound()                  { return thudSynth->getSound(); }
-    FloatParameter& velocitySensitivity()  { return *sensitivity; }
-    ThudEnvelope& subPitch()            { return *subPitchEnvelope; }
-    ThudEnvelope& subAmp()              { return *subAmpEnvelope; }
-    ThudEnvelope& clickAmp (int i)      { return *clickAmpEnvelopes[i]; }
-    LevelCapture& subCapture()          { return captures[0]; }
     LevelCapture& clickCapture (int i)  { return captures[1 + i]; }
 
     static juce::MidiMessage on (int note, juce::uint8 velocity = 100)  { return juce::MidiMessage::noteOn (1, note, velocity); }
     static juce::MidiMessage off (int note)                            { return juce::MidiMessage::noteOff (1, note); }
 
-    //==============================================================================
-    const juce::String getName() const override                    { return "SynthTestRig"; }
-    void prepareToPlay (double, int) override                       {}
-    void releaseResources() override                                {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override                    { return 0.0; }
-    bool acceptsMidi() const override                               { return true; }
-    bool producesMidi() const override                              { return false; }
-    juce::AudioProcessorEditor* createEditor() override             { return nullptr; }
-    bool hasEditor() const override                                 { return false; }
-    int getNumPrograms() override                                   { return 1; }
-    int getCurrentProgram() override                                { return 0; }
-    void setCurrentProgram (int) override                           {}
-    const juce::String getProgramName (int) override                { return {}; }
-    void changeProgramName (int, const juce::String&) override      {}
-    void getStateInformation (juce::MemoryBlock&) override          {}
-    void setStateInformation (const void*, int) override            {}
-
 private:
-    FloatParameter* sensitivity = nullptr;
-    std::unique_ptr<ThudEnvelope> subPitchEnvelope, subAmpEnvelope, clickAmpEnvelopes[3];
-    LevelCapture captures[4];
     std::unique_ptr<ThudSynth> thudSynth;
     int blockSize = 256;
     double rate = 48000.0;

@@ -14,8 +14,8 @@ namespace
         void SetUp() override
         {
             rig.prepare (48000.0, 256);
-            ASSERT_TRUE (SynthTestRig::waitForLine (rig.subPitch(), 0.5f, 0.0f));
-            ASSERT_TRUE (SynthTestRig::waitForLine (rig.subAmp(), 0.5f, 0.0f));
+            ASSERT_TRUE (SynthTestRig::waitForLine (*rig.subPitch, 0.5f, 0.0f));
+            ASSERT_TRUE (SynthTestRig::waitForLine (*rig.subAmp, 0.5f, 0.0f));
             rig.sound().getSub().setKeytrack (true);
         }
 
@@ -100,7 +100,7 @@ TEST_F (ThudSynthTest, LegatoGlidesTheSoundingVoiceAndKeepsItsNote)
         SCOPED_TRACE (c.name);
         SynthTestRig rig;
         rig.prepare (48000.0, 256);
-        ASSERT_TRUE (SynthTestRig::waitForLine (rig.subPitch(), 0.5f, 0.0f));
+        ASSERT_TRUE (SynthTestRig::waitForLine (*rig.subPitch, 0.5f, 0.0f));
         rig.sound().getSub().setKeytrack (true);
         rig.synth().setPortamentoTime (50.0f);
         rig.synth().setGate (c.gate);
@@ -155,7 +155,7 @@ TEST_F (ThudSynthTest, AllNotesOffForgetsTheHeldKeys)
         SCOPED_TRACE (c.name);
         SynthTestRig rig;
         rig.prepare (48000.0, 256);
-        ASSERT_TRUE (SynthTestRig::waitForLine (rig.subAmp(), 0.5f, 0.0f));
+        ASSERT_TRUE (SynthTestRig::waitForLine (*rig.subAmp, 0.5f, 0.0f));
         rig.synth().setPortamentoTime (50.0f);
 
         rig.render (256, { { 0, SynthTestRig::on (36) } });

@@ -27,11 +27,11 @@ namespace
         /** Flat envelopes: the sub's waveform then does not depend on its length. */
         void useFlatEnvelopes()
         {
-            ASSERT_TRUE (SynthTestRig::setLine (rig.subPitch(), flatPitch, flatPitch));
-            ASSERT_TRUE (SynthTestRig::setLine (rig.subAmp(), 1.0f, 1.0f));
+            ASSERT_TRUE (SynthTestRig::setLine (*rig.subPitch, flatPitch, flatPitch));
+            ASSERT_TRUE (SynthTestRig::setLine (*rig.subAmp, 1.0f, 1.0f));
 
             for (int i = 0; i < 3; ++i)
-                ASSERT_TRUE (SynthTestRig::setLine (rig.clickAmp (i), 1.0f, 1.0f));
+                ASSERT_TRUE (SynthTestRig::setLine (*rig.clickAmp[i], 1.0f, 1.0f));
         }
 
         /** A stereo click of constant level at the output rate. */
@@ -86,7 +86,7 @@ TEST_F (ThudVoiceTest, VelocityFactorFollowsTheSensitivity)
 
     auto peakOfHit = [this] (float sensitivity, int velocity)
     {
-        rig.velocitySensitivity().setValueNotifyingHost (sensitivity);
+        rig.velocitySensitivity->setValueNotifyingHost (sensitivity);
         const auto hit = rig.render (4800, { { 0, SynthTestRig::on (36, (juce::uint8) velocity) } });
         rig.synth().allNotesOff (0, false);
         return hit.sub.getMagnitude (0, 0, 4800);
@@ -105,8 +105,8 @@ TEST_F (ThudVoiceTest, VelocityFactorFollowsTheSensitivity)
 TEST_F (ThudVoiceTest, SubFrequencyFollowsThePitchEnvelopeThroughTheTimeWarp)
 {
     // Default envelopes (0.5 down to 0), max pitch 20 kHz, note 36, max time 3 s.
-    ASSERT_TRUE (SynthTestRig::waitForLine (rig.subPitch(), 0.5f, 0.0f));
-    ASSERT_TRUE (SynthTestRig::waitForLine (rig.subAmp(), 0.5f, 0.0f));
+    ASSERT_TRUE (SynthTestRig::waitForLine (*rig.subPitch, 0.5f, 0.0f));
+    ASSERT_TRUE (SynthTestRig::waitForLine (*rig.subAmp, 0.5f, 0.0f));
 
     const auto hit = rig.render ((int) (1.6 * rate), { { 0, SynthTestRig::on (36) } });
     const auto* left = hit.sub.getReadPointer (0);
@@ -128,6 +128,34 @@ TEST_F (ThudVoiceTest, SubFrequencyFollowsThePitchEnvelopeThroughTheTimeWarp)
         const auto measured = (double) (crossings.size() - 1) * rate / (crossings.back() - crossings.front());
         const auto middle = (crossings.front() + crossings.back()) * 0.5 / rate;
         EXPECT_NEAR (measured / expected (middle), 1.0, 0.005);
+    }
+}
+
+TEST_F (ThudVoiceTest, SubPitchStaysBetween20HzAnd20kHz)
+{
+    ASSERT_TRUE (SynthTestRig::setLine (*rig.subAmp, 1.0f, 1.0f));
+
+    struct Case { float pitch, tune, maxPitch; double expected; };
+    const Case cases[] = {
+        { 1.0f,  0.0f,   20000.0f, 20000.0 },
+        { 1.0f,  12.0f,  20000.0f, 20000.0 },
+        { 0.0f,  -12.0f, 20000.0f, 20.0 },
+        { 1.0f,  0.0f,   5000.0f,  5000.0 },
+        { 0.0f,  0.0f,   0.0f,     20.0 },       // no range at all: not a number, kept at the bottom
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.pitch) + " " + juce::String (c.tune) + " " + juce::String (c.maxPitch));
+        ASSERT_TRUE (SynthTestRig::setLine (*rig.subPitch, c.pitch, c.pitch));
+        rig.sound().getSub().setTune (c.tune);
+        rig.sound().setMaxPitch (c.maxPitch);
+
+        const auto hit = rig.render (48000, { { 0, SynthTestRig::on (36) } });
+        rig.synth().allNotesOff (0, false);
+
+        ASSERT_TRUE (thud::test::allFinite (hit.sub));
+        EXPECT_NEAR (measureFrequency (hit.sub.getReadPointer (0), 0, 48000, rate) / c.expected, 1.0, 1.0e-3);
     }
 }
 
