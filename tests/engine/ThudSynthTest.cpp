@@ -19,12 +19,6 @@ namespace
             rig.sound().getSub().setKeytrack (true);
         }
 
-        int playingNote() const
-        {
-            auto* voice = rig.getActiveVoice();
-            return voice != nullptr ? voice->getCurrentlyPlayingNote() : -1;
-        }
-
         SynthTestRig rig;
     };
 }
@@ -181,25 +175,41 @@ TEST_F (ThudSynthTest, AllNotesOffForgetsTheHeldKeys)
     }
 }
 
-TEST_F (ThudSynthTest, RetriggerFadesTheOldVoiceOverTheTailWhileTheNewOneStarts)
+TEST (ThudSynthRetriggerTest, OldVoiceFadesOverTheTailWhileTheNewOneStarts)
 {
-    rig.render (2400, { { 0, SynthTestRig::on (36) }, { 100, SynthTestRig::off (36) } });
-    ASSERT_EQ (rig.countActiveVoices(), 1);
-    auto* oldVoice = rig.getActiveVoice();
-    EXPECT_FALSE (oldVoice->isTailActive());          // a note-off alone does not shorten a hit
+    // The tail (100 ms = 4800 samples) runs from the block after the new note and
+    // ends the old voice after exactly that many samples, whatever the block size.
+    for (auto blockSize : { 64, 256, 1024, 8192 })
+    {
+        SCOPED_TRACE (blockSize);
+        SynthTestRig rig;
+        rig.prepare (48000.0, blockSize);
+        ASSERT_TRUE (SynthTestRig::waitForLine (*rig.subAmp, 0.5f, 0.0f));
 
-    rig.render (256, { { 0, SynthTestRig::on (38) } });
-    ASSERT_EQ (rig.countActiveVoices(), 2);
-    EXPECT_TRUE (oldVoice->isTailActive());
-    EXPECT_FALSE (rig.synth().isSounding());
+        rig.render (blockSize * 4, { { 0, SynthTestRig::on (36) }, { 10, SynthTestRig::off (36) } });
+        ASSERT_EQ (rig.countActiveVoices(), 1);
+        auto* oldVoice = rig.getActiveVoice();
+        EXPECT_FALSE (oldVoice->isTailActive());          // a note-off alone does not shorten a hit
 
-    // The tail is 100 ms = 4800 samples from the next block on.
-    rig.render (4608 - 256);
-    EXPECT_EQ (rig.countActiveVoices(), 2);
-    rig.render (256);
-    EXPECT_EQ (rig.countActiveVoices(), 1);
-    EXPECT_FALSE (oldVoice->isVoiceActive());
-    EXPECT_EQ (playingNote(), 38);
+        rig.render (blockSize, { { 0, SynthTestRig::on (38) } });
+        EXPECT_TRUE (oldVoice->isTailActive());
+        EXPECT_FALSE (rig.synth().isSounding());
+
+        const auto tailBlocks = (4800 + blockSize - 1) / blockSize;
+
+        if (tailBlocks > 1)
+        {
+            ASSERT_EQ (rig.countActiveVoices(), 2);
+            rig.render ((tailBlocks - 2) * blockSize);
+            EXPECT_EQ (rig.countActiveVoices(), 2);
+            rig.render (blockSize);
+        }
+
+        EXPECT_EQ (rig.countActiveVoices(), 1);
+        EXPECT_FALSE (oldVoice->isVoiceActive());
+        ASSERT_NE (rig.getActiveVoice(), nullptr);
+        EXPECT_EQ (rig.getActiveVoice()->getCurrentlyPlayingNote(), 38);
+    }
 }
 
 TEST_F (ThudSynthTest, FirstNoteWithSlideGlidesUpFromNoteMinusOne)
