@@ -21,15 +21,15 @@ void ThudSound::setClick (int index, std::unique_ptr<ThudClick> click)
         clicks.set (index, click.release());
 }
 
-bool ThudSound::isClickPlayable (int index) const
+ThudClick::SamplePtr ThudSound::getPlayableSample (int index) const
 {
     auto* click = getClick (index);
 
     if (click == nullptr)
-        return false;
+        return {};
 
-    const auto sample = click->getSample();
-    return sample != nullptr && click->getPlayableLength (*sample) != 0;
+    auto sample = click->getSample();
+    return sample != nullptr && click->getPlayableLength (*sample) != 0 ? sample : nullptr;
 }
 
 void ThudSound::setClickMute (int index, bool shouldMute) noexcept

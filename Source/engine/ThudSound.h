@@ -34,8 +34,11 @@ public:
     ThudSub& getSub() noexcept                        { return sub; }
     const ThudSub& getSub() const noexcept            { return sub; }
 
+    /** The layer's loaded sample when the layer has something of it to play, else null. */
+    ThudClick::SamplePtr getPlayableSample (int index) const;
+
     /** True when the layer exists, has a sample loaded and something of it is left to play. */
-    bool isClickPlayable (int index) const;
+    bool isClickPlayable (int index) const      { return getPlayableSample (index) != nullptr; }
 
     //==============================================================================
     void setSubMute (bool shouldMute) noexcept        { subMute = shouldMute; }

@@ -141,8 +141,8 @@ void ThudVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     {
         auto& layer = clicks[i];
         auto* click = sound.getClick (i);
-        const auto sample = click != nullptr ? click->getSample() : nullptr;
-        const auto playable = sample != nullptr && click->getPlayableLength (*sample) != 0 && sound.isClickAudible (i);
+        const auto sample = sound.getPlayableSample (i);
+        const auto playable = sample != nullptr && sound.isClickAudible (i);
 
         layer.playing = playable;
         layer.playedSamples = 0;
@@ -273,8 +273,9 @@ void ThudVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, int
             juce::FloatVectorOperations::clear (buffer->getWritePointer (c), numSamples);
 
     for (int i = 0; i < numClicks; ++i)
-        if (! clicks[i].finished && clicks[i].playing && sound.isClickPlayable (i))
-            renderClick (sound, i, numSamples, subLength);
+        if (! clicks[i].finished && clicks[i].playing)
+            if (const auto sample = sound.getPlayableSample (i))    // kept alive by this reference for the block
+                renderClick (*sound.getClick (i), *sample, i, numSamples, subLength);
 
     auto fadeOffset = 0;
 
@@ -294,18 +295,12 @@ void ThudVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, int
         endVoice();
 }
 
-void ThudVoice::renderClick (ThudSound& sound, int index, int numSamples, int subLength)
+void ThudVoice::renderClick (const ThudClick& click, const ThudClick::Sample& sample, int index, int numSamples, int subLength)
 {
     auto& layer = clicks[index];
-    auto* click = sound.getClick (index);
-    const auto sample = click->getSample();    // kept alive by this reference for the block
-
-    if (sample == nullptr)
-        return;
-
     const auto sr = getSampleRate();
-    const auto q = (float) (click->getPitch() * sample->getSampleRate() / sr);
-    const auto lengthSamples = (int) (click->getLengthMs() * 0.001 * sr);
+    const auto q = (float) (click.getPitch() * sample.getSampleRate() / sr);
+    const auto lengthSamples = (int) (click.getLengthMs() * 0.001 * sr);
 
     if (q <= 0.0f || lengthSamples <= 0)
     {
@@ -316,8 +311,8 @@ void ThudVoice::renderClick (ThudSound& sound, int index, int numSamples, int su
     auto* left = layerScratch.getWritePointer (0);
     auto* right = layerScratch.getWritePointer (1);
 
-    const auto g = click->getPhaseInvert() ? -layer.gain : layer.gain;
-    const auto clickLength = std::min (lengthSamples, (int) (click->getPlayableLength (*sample) / (double) q));
+    const auto g = click.getPhaseInvert() ? -layer.gain : layer.gain;
+    const auto clickLength = std::min (lengthSamples, (int) (click.getPlayableLength (sample) / (double) q));
     const auto fadeLength = std::min (nearest (clickLength * 0.25), endFadeLength);
     const auto effectiveLength = std::min (clickLength, subLength);
 
@@ -328,13 +323,13 @@ void ThudVoice::renderClick (ThudSound& sound, int index, int numSamples, int su
 
     for (auto* filter : { &layer.toneLeft, &layer.toneRight })
     {
-        filter->setTone (click->getTone());
+        filter->setTone (click.getTone());
 
         if (filter->isDirty())
             filter->updateCoefficients();
     }
 
-    const auto& buffer = sample->getBuffer();
+    const auto& buffer = sample.getBuffer();
     const auto* sampleLeft = buffer.getReadPointer (0);
     const auto* sampleRight = buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0);
     const auto lastFrame = std::min (buffer.getNumSamples(), layer.endPosition);

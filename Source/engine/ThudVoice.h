@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LinearRamp.h"
+#include "engine/ThudClick.h"
 #include "engine/ToneFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -102,7 +103,7 @@ private:
     };
 
     void startPitchRamp (LinearRamp& ramp, bool layerKeytracks, bool glideActive, int midiNoteNumber, int portamentoLength) const;
-    void renderClick (ThudSound& sound, int index, int numSamples, int subLength);
+    void renderClick (const ThudClick& click, const ThudClick::Sample& sample, int index, int numSamples, int subLength);
     int renderSub (ThudSound& sound, int numSamples, int subLength);
     void applyEndFade (int offset, int numSamples);
     void applyTail (int numSamples);
