@@ -289,6 +289,37 @@ TEST_F (ThudVoiceTest, ClickAtKeyRatioTwoLastsHalfAsLong)
     EXPECT_EQ (rig.clickCapture (1).getPeakSinceRead(), 0.0f);
 }
 
+TEST_F (ThudVoiceTest, VoiceFollowsTheLayerRule)
+{
+    useFlatEnvelopes();
+    loadFlatClick (0, 4800);
+
+    struct Case { const char* name; bool clickSolo, clickMute, subSolo, subMute; bool clickSounds, subSounds; };
+    const Case cases[] = {
+        { "nothing set",    false, false, false, false, true,  true  },
+        { "click soloed",   true,  false, false, false, true,  false },
+        { "sub soloed",     false, false, true,  false, false, true  },
+        { "click muted",    false, true,  false, false, false, true  },
+        { "muted but solo", true,  true,  false, true,  true,  false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& sound = rig.sound();
+        sound.setClickSolo (0, c.clickSolo);
+        sound.setClickMute (0, c.clickMute);
+        sound.setSubSolo (c.subSolo);
+        sound.setSubMute (c.subMute);
+
+        const auto hit = rig.render (2048, { { 0, SynthTestRig::on (36) } });
+        rig.synth().allNotesOff (0, false);
+
+        EXPECT_EQ (hit.click.getMagnitude (0, 2048) > 0.1f, c.clickSounds);
+        EXPECT_EQ (hit.sub.getMagnitude (0, 2048) > 0.1f, c.subSounds);
+    }
+}
+
 TEST_F (ThudVoiceTest, LayersWithNothingToPlayAreFinishedAtNoteStart)
 {
     useFlatEnvelopes();
