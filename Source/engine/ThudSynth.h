@@ -10,8 +10,8 @@
     Turns MIDI notes into drum hits: 32 ThudVoices playing the one ThudSound.
 
     Always monophonic: with a portamento time and a key held, a new note glides
-    the sounding hit to its pitch; otherwise the sounding hit fades over its
-    tail while a fresh voice starts. The voices render into two stereo layer
+    the hit still playing to its pitch; otherwise (or when that hit has ended or
+    is fading out) the sounding hit fades over its tail while a fresh voice starts. The voices render into two stereo layer
     buses owned here (sub and click) that the output chain then processes.
 
     The audio callback sets the gate, slide, portamento time and keytrack master
