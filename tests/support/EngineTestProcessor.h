@@ -1,20 +1,19 @@
 #pragma once
 
+#include "ParameterOwnerProcessor.h"     // by its own folder: the benchmarks include this file too
 #include "engine/LevelCapture.h"
 #include "engine/ThudEnvelope.h"
 #include "engine/ThudVoice.h"
 #include "processor/FloatParameter.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 namespace thud::test
 {
 /**
-    A bare processor that owns what the voices of a ThudSynth read: the
+    A parameter-owning processor with what the voices of a ThudSynth read: the
     velocity sensitivity, the five envelopes and the layer level captures
     (sub, then clicks 1 to 3). Header-only, so that the benchmarks can use it too.
 */
-class EngineTestProcessor : public juce::AudioProcessor
+class EngineTestProcessor : public ParameterOwnerProcessor
 {
 public:
     EngineTestProcessor()
@@ -46,24 +45,6 @@ public:
 
         return context;
     }
-
-    //==============================================================================
-    const juce::String getName() const override                    { return "EngineTestProcessor"; }
-    void prepareToPlay (double, int) override                       {}
-    void releaseResources() override                                {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override                    { return 0.0; }
-    bool acceptsMidi() const override                               { return true; }
-    bool producesMidi() const override                              { return false; }
-    juce::AudioProcessorEditor* createEditor() override             { return nullptr; }
-    bool hasEditor() const override                                 { return false; }
-    int getNumPrograms() override                                   { return 1; }
-    int getCurrentProgram() override                                { return 0; }
-    void setCurrentProgram (int) override                           {}
-    const juce::String getProgramName (int) override                { return {}; }
-    void changeProgramName (int, const juce::String&) override      {}
-    void getStateInformation (juce::MemoryBlock&) override          {}
-    void setStateInformation (const void*, int) override            {}
 
     FloatParameter* velocitySensitivity = nullptr;
     std::unique_ptr<ThudEnvelope> subPitch, subAmp, clickAmp[3];
