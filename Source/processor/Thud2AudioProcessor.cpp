@@ -16,6 +16,20 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     for (int i = 1; i <= 3; ++i)
         clickAmpEnvelopes.add (new ThudEnvelope (*this, "clickAmp" + juce::String (i)));
 
+    ThudVoice::Context voiceContext;
+    voiceContext.velocitySensitivity = params->velocitySensitivity;
+    voiceContext.subPitchEnvelope = subPitchEnvelope.get();
+    voiceContext.subAmpEnvelope = subAmpEnvelope.get();
+    voiceContext.subCapture = &levelCaptures[subCapture];
+
+    for (int i = 0; i < ProductParameters::numClickLayers; ++i)
+    {
+        voiceContext.clickAmpEnvelopes[i] = clickAmpEnvelopes[i];
+        voiceContext.clickCaptures[i] = &levelCaptures[click1Capture + i];
+    }
+
+    synth = std::make_unique<ThudSynth> (voiceContext);
+
     dataFolder = DataFolders::getCommonDataFolder (getCompanyName(), getName());
     clicksFolder = dataFolder.getChildFile ("Clicks");
     curvesFolder = dataFolder.getChildFile ("Curves");
@@ -49,10 +63,13 @@ void Thud2AudioProcessor::createContentsLists()
 
     const auto recentClickFolders = getGlobalProperties().getValue ("lastLoadedClicksFolders");
 
-    for (auto& lists : clicksContentsLists)
+    const auto clickFiles = getClickFiles();
+
+    for (int i = 0; i < ProductParameters::numClickLayers; ++i)
     {
+        auto& lists = clicksContentsLists[i];
         lists = makeLists ("*.wav;*.aif;*.wave;*.aiff", clicksFolder.getChildFile ("Factory"));
-        lists->showFile ({});   // the layers hold no click file yet
+        lists->showFile (juce::File::isAbsolutePath (clickFiles[i]) ? juce::File (clickFiles[i]) : juce::File());
         lists->getRecentFiles().restoreFromString (recentClickFolders);
     }
 
@@ -60,6 +77,11 @@ void Thud2AudioProcessor::createContentsLists()
     subsContentsLists->showFile (subFile);
     curvesContentsLists = makeLists ("*.curve", curvesFolder.getChildFile ("Factory"));
     eqsContentsLists = makeLists ("*.eq", eqsFolder.getChildFile ("Factory"));
+}
+
+ThudClick* Thud2AudioProcessor::getClick (int index) const noexcept
+{
+    return synth->getSound().getClick (index);
 }
 
 //==============================================================================

@@ -2,9 +2,11 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/ProductParameters.h"
+#include "engine/LevelCapture.h"
 #include "engine/LinearRamp.h"
 #include "engine/MasterEq.h"
 #include "engine/ThudEnvelope.h"
+#include "engine/ThudSynth.h"
 #include "presets/ThudPresetsBrowserContentsLists.h"
 
 /** The Thud 2 instrument: parameters, envelopes, engine and state. */
@@ -20,6 +22,9 @@ public:
     };
 
     static constexpr int numEnvelopes = 5;
+
+    /** The level records, in this order. */
+    enum CaptureIndex { compInputLeft, compInputRight, outputLeft, outputRight, subCapture, click1Capture, click2Capture, click3Capture, numCaptures };
     static constexpr int numCurveSlots = numEnvelopes;
 
     Thud2AudioProcessor();
@@ -45,6 +50,11 @@ public:
     ThudEnvelope& getSubPitchEnvelope() noexcept                { return *subPitchEnvelope; }
     ThudEnvelope& getSubAmpEnvelope() noexcept                  { return *subAmpEnvelope; }
     ThudEnvelope* getClickAmpEnvelope (int index) noexcept      { return clickAmpEnvelopes[index]; }
+    ThudSynth& getSynth() noexcept                              { return *synth; }
+    /** The click layer i of the synthesiser's sound; null when out of range. */
+    ThudClick* getClick (int index) const noexcept;
+    juce::StringArray getClickFiles() const                     { return synth->getClickFiles(); }
+    LevelCapture& getLevelCapture (CaptureIndex index) noexcept { return levelCaptures[index]; }
     const ProductParameters& getProductParameters() const noexcept  { return *params; }
     juce::UndoManager& getUndoManager() noexcept                { return undoManager; }
 
@@ -96,6 +106,7 @@ private:
     //==============================================================================
     ThudPresetsBrowserContentsLists::Ptr presetsContentsLists, clicksContentsLists[ProductParameters::numClickLayers],
                                          subsContentsLists, curvesContentsLists, eqsContentsLists;
+    LevelCapture levelCaptures[numCaptures];
     LinearRamp outputGainRamp, makeUpRamp;
     bool feedDownloaded = false;
     juce::UndoManager undoManager;
@@ -107,6 +118,7 @@ private:
     std::unique_ptr<ProductParameters> params;
     std::unique_ptr<ThudEnvelope> subPitchEnvelope, subAmpEnvelope;
     juce::OwnedArray<ThudEnvelope> clickAmpEnvelopes;
+    std::unique_ptr<ThudSynth> synth;
 
     juce::File dataFolder, clicksFolder, curvesFolder, eqsFolder, subsFolder, guiFolder;
     juce::File subFile;
