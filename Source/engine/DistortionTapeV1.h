@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/Distortion.h"
+
+/**
+    "TAPE": a tape recorder's saturation.
+
+    A −12 dB low shelf before an arctangent saturation and the matching +12 dB shelf
+    after it (so the highs saturate relatively harder), optional pink hiss added before
+    the saturation, and a low-pass whose cutoff falls as the smoothed input level rises.
+    p0 is "LP" (the cutoff at full level), p1 "Hiss" and p2 "Emph." (the shelves' frequency).
+*/
+class DistortionTapeV1 final : public Distortion
+{
+public:
+    DistortionTapeV1();
+
+    void reset() noexcept override;
+    void processMono (float* data, int numSamples) noexcept override;
+    void processStereo (float* left, float* right, int numSamples) noexcept override;
+    juce::String getParameterText (int index) const override;
+
+    /** The low-pass cutoff in Hz for a follower level (linear): 20 kHz up to −10 dBFS, then
+        falling through the "LP" frequency at 0 dBFS, never below 100 Hz. */
+    float getLowPassCutoff (float followerLevel) const noexcept;
+
+    /** A uniform value in (0, 1] from 32 random bits, so that its logarithm is always finite. */
+    static double uniformFromBits (juce::uint32 bits) noexcept;
+
+protected:
+    void updateCoefficients() noexcept override;
+    void flushStates() noexcept override;
+
+private:
+    struct Biquad
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+
+        /** The shelf of gain a² below the frequency whose cotangent is e, and 1 above it. */
+        static Biquad shelf (double a, double e) noexcept;
+
+        float process (float x, float& s1, float& s2) const noexcept
+        {
+            const auto y = b0 * x + s1;
+            s1 = b1 * x + s2 - a1 * y;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    struct ChannelState
+    {
+        float in1 = 0.0f, in2 = 0.0f, out1 = 0.0f, out2 = 0.0f, lowPass = 0.0f;
+    };
+
+    float nextNoise() noexcept;
+
+    template <int numChannels>
+    void processFrame (const float* x, const float* comb, float* y) noexcept
+    {
+        const auto noise = hissLevel > 0.0f ? nextNoise() * hissLevel : 0.0f;
+
+        constexpr auto frameSize = (size_t) numChannels;
+        float driven[frameSize], saturated[frameSize];
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& state = channels[(size_t) ch];
+            driven[ch] = x[ch] * drive - combGain * comb[ch];
+            const auto u = inputShelf.process (driven[ch], state.in1, state.in2);
+            saturated[ch] = std::atan (noise + u) * (1.0f / 1.5707964f);
+        }
+
+        const auto level = numChannels == 2 ? std::abs ((driven[0] + driven[numChannels - 1]) * 0.5f)
+                                            : std::abs (driven[0]);
+        meanSquare = meanSquareCoefficient * level * level + (1.0f - meanSquareCoefficient) * meanSquare;
+        const auto rms = std::sqrt (meanSquare);
+        const auto coefficient = rms > follower ? attack : release;
+        follower = (1.0f - coefficient) * rms + coefficient * follower;
+
+        const auto K = getLowPassCutoff (follower) * radiansPerHz;
+        const auto scale = 1.0f / (K + 1.0f);
+        const auto b0 = K * scale, a1 = (K - 1.0f) * scale;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& state = channels[(size_t) ch];
+            const auto q = b0 * saturated[ch] + state.lowPass;
+            state.lowPass = b0 * saturated[ch] - a1 * q;
+            y[ch] = outputShelf.process (q, state.out1, state.out2) * outputGain;
+        }
+    }
+
+    juce::Random random;
+
+    float drive = 1.0f, combGain = 0.0f, outputGain = 1.0f;
+    Biquad inputShelf, outputShelf;
+    float attack = 0.0f, release = 0.0f, meanSquareCoefficient = 0.0f, hissLevel = 0.0f;
+    float fullLevelCutoff = 9000.0f, cutoffExponent = 0.0f, radiansPerHz = 0.0f;
+
+    std::array<ChannelState, 2> channels;
+    float meanSquare = 0.0f, follower = 0.0f;
+    float pink1 = 0.0f, pink2 = 0.0f, pink3 = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE (DistortionTapeV1)
+};
