@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 #include <array>
+#include <cmath>
 #include <atomic>
 #include <vector>
 
