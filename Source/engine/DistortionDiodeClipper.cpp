@@ -63,7 +63,7 @@ void DistortionDiodeClipper::fillTables()
 
     for (int i = 0; i < tableSize; ++i)
     {
-        grid[(size_t) i] = (float) ((i - (tableSize - 1) / 2) * (double) tableStep);
+        grid[(size_t) i] = (float) ((i - (tableSize - 1) / 2) * 0.12218466);
         v[(size_t) i] = -solveDiode ((double) grid[(size_t) i], b);
         voltages[(size_t) i] = (float) v[(size_t) i];
     }
@@ -82,13 +82,21 @@ void DistortionDiodeClipper::reset() noexcept
 
 float DistortionDiodeClipper::diodeOutput (float p) const noexcept
 {
-    if (! (p >= tableMin && p <= tableMax))
+    if (! (p >= tableMin && p < tableMax))
         return p < tableMin ? voltages.front() : voltages.back();
 
-    const auto i = (size_t) juce::jlimit (1, tableSize - 1, (int) std::ceil ((p - tableMin) * inverseStep));
-    const auto t = p - grid[i - 1];
-    const auto v0 = voltages[i - 1], v1 = voltages[i];
-    const auto s0 = slopes[i - 1], s1 = slopes[i];
+    auto i = juce::jlimit (1, tableSize - 1, (int) std::ceil ((p - tableMin) * inverseStep));
+
+    // the scaled position can round across a grid point: keep X[i-1] <= p < X[i], so that
+    // a point on the grid reads its own value (zero in, zero out)
+    if (p < grid[(size_t) i - 1])
+        --i;
+    else if (p >= grid[(size_t) i])
+        ++i;
+
+    const auto t = p - grid[(size_t) i - 1];
+    const auto v0 = voltages[(size_t) i - 1], v1 = voltages[(size_t) i];
+    const auto s0 = slopes[(size_t) i - 1], s1 = slopes[(size_t) i];
     const auto m = (v1 - v0) * inverseStep;
 
     return (((s0 + s1 - 2.0f * m) * (inverseStep * inverseStep) * t
