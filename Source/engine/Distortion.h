@@ -109,10 +109,18 @@ protected:
     static OnePole makeToneFilter (float tone, double rate) noexcept;
     static OnePole makeInputHighPass (float p, double rate) noexcept;
 
-    /** One block of the shared frame. core (x, comb, y) turns the numChannels input
+    /** The block a frame belongs to, for models that look ahead in it. */
+    struct Block
+    {
+        float* const* channels;
+        int numSamples;
+    };
+
+    /** One block of the shared frame. For each sample the model's
+        processFrame<numChannels> (block, index, x, comb, y) turns the numChannels input
         samples x and comb samples into the model outputs y. */
-    template <int numChannels, typename Core>
-    void runBlock (float* const* channels, int numSamples, Core&& core) noexcept
+    template <int numChannels, typename Model>
+    void runBlock (Model& model, float* const* channels, int numSamples) noexcept
     {
         static_assert (numChannels == 1 || numChannels == 2, "a mono or a stereo call");
 
@@ -120,8 +128,10 @@ protected:
             updateCoefficients();
 
         constexpr auto frameSize = (size_t) numChannels;
+        const Block block { channels, numSamples };
         float* const rings[] { ring.data(), ring.data() + ringSize };
         const auto dryOnly = (wetGain == 0.0f);
+        const auto combSilent = (settings.feedback == 0.0f);   // then the comb adds nothing: skip reading it
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -136,10 +146,10 @@ protected:
             for (int ch = 0; ch < numChannels; ++ch)
             {
                 x[ch] = channels[ch][i];
-                comb[ch] = (1.0f - fraction) * rings[ch][readA] + fraction * rings[ch][readB];
+                comb[ch] = combSilent ? 0.0f : (1.0f - fraction) * rings[ch][readA] + fraction * rings[ch][readB];
             }
 
-            core (x, comb, y);
+            model.template processFrame<numChannels> (block, i, x, comb, y);
 
             for (int ch = 0; ch < numChannels; ++ch)
             {

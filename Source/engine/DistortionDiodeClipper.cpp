@@ -80,41 +80,16 @@ void DistortionDiodeClipper::reset() noexcept
     Distortion::reset();
 }
 
-float DistortionDiodeClipper::diodeOutput (float p) const noexcept
-{
-    if (! (p >= tableMin && p < tableMax))
-        return p < tableMin ? voltages.front() : voltages.back();
-
-    auto i = juce::jlimit (1, tableSize - 1, (int) std::ceil ((p - tableMin) * inverseStep));
-
-    // the scaled position can round across a grid point: keep X[i-1] <= p < X[i], so that
-    // a point on the grid reads its own value (zero in, zero out)
-    if (p < grid[(size_t) i - 1])
-        --i;
-    else if (p >= grid[(size_t) i])
-        ++i;
-
-    const auto t = p - grid[(size_t) i - 1];
-    const auto v0 = voltages[(size_t) i - 1], v1 = voltages[(size_t) i];
-    const auto s0 = slopes[(size_t) i - 1], s1 = slopes[(size_t) i];
-    const auto m = (v1 - v0) * inverseStep;
-
-    return (((s0 + s1 - 2.0f * m) * (inverseStep * inverseStep) * t
-               + (3.0f * m - 2.0f * s0 - s1) * inverseStep) * t
-               + s0) * t
-           + v0;
-}
-
 void DistortionDiodeClipper::processMono (float* data, int numSamples) noexcept
 {
     float* channelData[] { data };
-    runBlock<1> (channelData, numSamples, [this] (auto* x, auto* comb, auto* y) { processFrame<1> (x, comb, y); });
+    runBlock<1> (*this, channelData, numSamples);
 }
 
 void DistortionDiodeClipper::processStereo (float* left, float* right, int numSamples) noexcept
 {
     float* channelData[] { left, right };
-    runBlock<2> (channelData, numSamples, [this] (auto* x, auto* comb, auto* y) { processFrame<2> (x, comb, y); });
+    runBlock<2> (*this, channelData, numSamples);
 }
 
 juce::String DistortionDiodeClipper::getParameterText (int index) const

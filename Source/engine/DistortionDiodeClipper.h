@@ -27,7 +27,31 @@ public:
     juce::String getParameterText (int index) const override;
 
     /** The diode stage's output for the predictor p: the capacitor voltage. */
-    float diodeOutput (float p) const noexcept;
+    float diodeOutput (float p) const noexcept
+    {
+        if (! (p >= tableMin && p < tableMax))
+            return p < tableMin ? voltages.front() : voltages.back();
+
+        // the interval X[i-1] <= p < X[i]: the scaled position finds it to within one point
+        // (it can round across a grid point), the grid itself settles it, so that a point on
+        // the grid reads its own value (zero in, zero out)
+        auto i = juce::jlimit (1, tableSize - 1, (int) ((p - tableMin) * inverseStep) + 1);
+
+        if (p < grid[(size_t) i - 1])
+            --i;
+        else if (p >= grid[(size_t) i])
+            ++i;
+
+        const auto t = p - grid[(size_t) i - 1];
+        const auto v0 = voltages[(size_t) i - 1], v1 = voltages[(size_t) i];
+        const auto s0 = slopes[(size_t) i - 1], s1 = slopes[(size_t) i];
+        const auto m = (v1 - v0) * inverseStep;
+
+        return (((s0 + s1 - 2.0f * m) * (inverseStep * inverseStep) * t
+                   + (3.0f * m - 2.0f * s0 - s1) * inverseStep) * t
+                   + s0) * t
+               + v0;
+    }
 
     using Table = std::array<float, tableSize>;
     const Table& getGrid() const noexcept       { return grid; }
@@ -39,6 +63,8 @@ protected:
     void flushStates() noexcept override;
 
 private:
+    friend class Distortion;    // runs processFrame
+
     struct ChannelState
     {
         float highPass = 0.0f, tone = 0.0f;
@@ -48,7 +74,7 @@ private:
     void fillTables();
 
     template <int numChannels>
-    void processFrame (const float* x, const float* comb, float* y) noexcept
+    forcedinline void processFrame (const Block&, int, const float* x, const float* comb, float* y) noexcept
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Distortion.h"
+#include "engine/FastMath.h"
 
 /**
     "WAVE": a memoryless waveshaper with seven transfer curves between an input
@@ -33,20 +34,46 @@ public:
     int getCurve() const noexcept                   { return curve; }
 
     /** Transfer curve number `curveIndex` at the driven value z. */
-    static float shape (int curveIndex, float z) noexcept;
+    static float shape (int curveIndex, float z) noexcept
+    {
+        switch (curveIndex)
+        {
+            case tanhCurve:         return FastMath::tanh (z);
+            case atanCurve:         return FastMath::atan (z) * 0.63661975f;
+            case sineCurve:         return std::sin (z);
+            case squareCurve:       return juce::jlimit (-1.0f, 1.0f, z);
+            case rectifierCurve:    return std::min (std::abs (z), 1.0f);
+
+            case rootCurve:
+            {
+                const auto rooted = z >= 0.0f ? 0.99375f * (z + 0.05f * (std::sqrt (z) - z))
+                                              : 0.99375f * (z - 0.05f * (std::sqrt (-z) + z));
+                return juce::jlimit (-2.0f, 2.0f, rooted);
+            }
+
+            case foldoverCurve:
+                if (z > 1.0f)  return 2.0f - z;
+                if (z < -1.0f) return -2.0f - z;
+                return z;
+
+            default:                return z;
+        }
+    }
 
 protected:
     void updateCoefficients() noexcept override;
     void flushStates() noexcept override;
 
 private:
+    friend class Distortion;    // runs processFrame
+
     struct ChannelState
     {
         float highPass = 0.0f, tone = 0.0f;
     };
 
     template <int numChannels>
-    void processFrame (const float* x, const float* comb, float* y) noexcept
+    forcedinline void processFrame (const Block&, int, const float* x, const float* comb, float* y) noexcept
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {

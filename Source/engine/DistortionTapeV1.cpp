@@ -2,13 +2,6 @@
 
 #include <cmath>
 
-namespace
-{
-    constexpr float quietLevel = 0.31622776f;  // −10 dBFS: up to here the low-pass stays open
-    constexpr float openCutoff = 20000.0f;
-    constexpr float lowestCutoff = 100.0f;
-}
-
 DistortionTapeV1::DistortionTapeV1()
     : Distortion ("Tape saturation", "Tape recorder emulation", "TAPE",
                   {{ { "LP", 0.5f }, { "Hiss", 0.0f }, { "Emph.", 0.3f } }})
@@ -29,13 +22,13 @@ void DistortionTapeV1::reset() noexcept
 void DistortionTapeV1::processMono (float* data, int numSamples) noexcept
 {
     float* channelData[] { data };
-    runBlock<1> (channelData, numSamples, [this] (auto* x, auto* comb, auto* y) { processFrame<1> (x, comb, y); });
+    runBlock<1> (*this, channelData, numSamples);
 }
 
 void DistortionTapeV1::processStereo (float* left, float* right, int numSamples) noexcept
 {
     float* channelData[] { left, right };
-    runBlock<2> (channelData, numSamples, [this] (auto* x, auto* comb, auto* y) { processFrame<2> (x, comb, y); });
+    runBlock<2> (*this, channelData, numSamples);
 }
 
 juce::String DistortionTapeV1::getParameterText (int index) const
@@ -44,15 +37,6 @@ juce::String DistortionTapeV1::getParameterText (int index) const
         return juce::String (highPassFrequency (getParameter (0)), 2) + " Hz";
 
     return Distortion::getParameterText (index);
-}
-
-float DistortionTapeV1::getLowPassCutoff (float level) const noexcept
-{
-    if (! (level > quietLevel))
-        return openCutoff;
-
-    // 20000 / (20000 / E)^((L + 10) / 10) with L = 20·log10 (level) is E · level^(2·log10 (E / 20000))
-    return std::max (lowestCutoff, fullLevelCutoff * std::exp (cutoffExponent * std::log (level)));
 }
 
 double DistortionTapeV1::uniformFromBits (juce::uint32 bits) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Distortion.h"
+#include "engine/FastMath.h"
 
 /**
     "TAPE": a tape recorder's saturation.
@@ -20,9 +21,20 @@ public:
     void processStereo (float* left, float* right, int numSamples) noexcept override;
     juce::String getParameterText (int index) const override;
 
+    static constexpr float quietLevel = 0.31622776f;    // −10 dBFS: up to here the low-pass stays open
+    static constexpr float openCutoff = 20000.0f;
+    static constexpr float lowestCutoff = 100.0f;
+
     /** The low-pass cutoff in Hz for a follower level (linear): 20 kHz up to −10 dBFS, then
         falling through the "LP" frequency at 0 dBFS, never below 100 Hz. */
-    float getLowPassCutoff (float followerLevel) const noexcept;
+    float getLowPassCutoff (float followerLevel) const noexcept
+    {
+        if (! (followerLevel > quietLevel))
+            return openCutoff;
+
+        // 20000 / (20000 / E)^((L + 10) / 10) with L = 20·log10 (level) is E · level^(2·log10 (E / 20000))
+        return std::max (lowestCutoff, fullLevelCutoff * FastMath::exp2 (cutoffExponent * FastMath::log2 (followerLevel)));
+    }
 
     /** A uniform value in (0, 1] from 32 random bits, so that its logarithm is always finite. */
     static double uniformFromBits (juce::uint32 bits) noexcept;
@@ -32,6 +44,8 @@ protected:
     void flushStates() noexcept override;
 
 private:
+    friend class Distortion;    // runs processFrame
+
     struct Biquad
     {
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
@@ -53,11 +67,68 @@ private:
         float in1 = 0.0f, in2 = 0.0f, out1 = 0.0f, out2 = 0.0f, lowPass = 0.0f;
     };
 
+    struct LowPass
+    {
+        float b0, a1;
+    };
+
     float nextNoise() noexcept;
 
+    /** The level of one frame of driven samples: stereo reads the middle of the two. */
     template <int numChannels>
-    void processFrame (const float* x, const float* comb, float* y) noexcept
+    static float levelOf (const float* driven) noexcept
     {
+        return numChannels == 2 ? std::abs ((driven[0] + driven[numChannels - 1]) * 0.5f)
+                                : std::abs (driven[0]);
+    }
+
+    /** Moves the level follower on by one sample and returns the low-pass it sets. */
+    forcedinline LowPass followLevel (float level) noexcept
+    {
+        meanSquare = meanSquareCoefficient * level * level + (1.0f - meanSquareCoefficient) * meanSquare;
+        const auto rms = std::sqrt (meanSquare);
+        const auto coefficient = rms > follower ? attack : release;
+        follower = (1.0f - coefficient) * rms + coefficient * follower;
+
+        const auto K = getLowPassCutoff (follower) * radiansPerHz;
+        const auto scale = 1.0f / (K + 1.0f);
+        return { K * scale, (K - 1.0f) * scale };
+    }
+
+    /** Without feedback the level depends on the input alone: the follower then runs ahead over
+        the next stretch of input, so that the logarithms and divisions of its samples overlap
+        instead of holding up the samples one by one. */
+    static constexpr int lookAhead = 64;
+
+    template <int numChannels>
+    void followAhead (const float* const* channelData, int start, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            float driven[(size_t) numChannels];
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                driven[ch] = channelData[ch][start + i] * drive;
+
+            lowPassAhead[(size_t) i] = followLevel (levelOf<numChannels> (driven));
+        }
+    }
+
+    template <int numChannels>
+    forcedinline void processFrame (const Block& block, int index, const float* x, const float* comb, float* y) noexcept
+    {
+        LowPass lowPass;
+
+        if (settings.feedback == 0.0f)
+        {
+            const auto slot = index % lookAhead;
+
+            if (slot == 0)
+                followAhead<numChannels> (block.channels, index, std::min (lookAhead, block.numSamples - index));
+
+            lowPass = lowPassAhead[(size_t) slot];
+        }
+
         const auto noise = hissLevel > 0.0f ? nextNoise() * hissLevel : 0.0f;
 
         constexpr auto frameSize = (size_t) numChannels;
@@ -68,25 +139,17 @@ private:
             auto& state = channels[(size_t) ch];
             driven[ch] = x[ch] * drive - combGain * comb[ch];
             const auto u = inputShelf.process (driven[ch], state.in1, state.in2);
-            saturated[ch] = std::atan (noise + u) * (1.0f / 1.5707964f);
+            saturated[ch] = FastMath::atan (noise + u) * (1.0f / 1.5707964f);
         }
 
-        const auto level = numChannels == 2 ? std::abs ((driven[0] + driven[numChannels - 1]) * 0.5f)
-                                            : std::abs (driven[0]);
-        meanSquare = meanSquareCoefficient * level * level + (1.0f - meanSquareCoefficient) * meanSquare;
-        const auto rms = std::sqrt (meanSquare);
-        const auto coefficient = rms > follower ? attack : release;
-        follower = (1.0f - coefficient) * rms + coefficient * follower;
-
-        const auto K = getLowPassCutoff (follower) * radiansPerHz;
-        const auto scale = 1.0f / (K + 1.0f);
-        const auto b0 = K * scale, a1 = (K - 1.0f) * scale;
+        if (settings.feedback != 0.0f)
+            lowPass = followLevel (levelOf<numChannels> (driven));
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto& state = channels[(size_t) ch];
-            const auto q = b0 * saturated[ch] + state.lowPass;
-            state.lowPass = b0 * saturated[ch] - a1 * q;
+            const auto q = lowPass.b0 * saturated[ch] + state.lowPass;
+            state.lowPass = lowPass.b0 * saturated[ch] - lowPass.a1 * q;
             y[ch] = outputShelf.process (q, state.out1, state.out2) * outputGain;
         }
     }
@@ -101,6 +164,7 @@ private:
     std::array<ChannelState, 2> channels;
     float meanSquare = 0.0f, follower = 0.0f;
     float pink1 = 0.0f, pink2 = 0.0f, pink3 = 0.0f;
+    std::array<LowPass, lookAhead> lowPassAhead {};
 
     JUCE_DECLARE_NON_COPYABLE (DistortionTapeV1)
 };

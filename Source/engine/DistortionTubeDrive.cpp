@@ -36,13 +36,13 @@ void DistortionTubeDrive::reset() noexcept
 void DistortionTubeDrive::processMono (float* data, int numSamples) noexcept
 {
     float* channelData[] { data };
-    runBlock<1> (channelData, numSamples, [this] (auto* x, auto* comb, auto* y) { processFrame<1> (x, comb, y); });
+    runBlock<1> (*this, channelData, numSamples);
 }
 
 void DistortionTubeDrive::processStereo (float* left, float* right, int numSamples) noexcept
 {
     float* channelData[] { left, right };
-    runBlock<2> (channelData, numSamples, [this] (auto* x, auto* comb, auto* y) { processFrame<2> (x, comb, y); });
+    runBlock<2> (*this, channelData, numSamples);
 }
 
 juce::String DistortionTubeDrive::getParameterText (int index) const

@@ -46,6 +46,8 @@ protected:
     void flushStates() noexcept override;
 
 private:
+    friend class Distortion;    // runs processFrame
+
     struct ChannelState
     {
         float cathodeVoltage = 0.0f, plateCurrent = 0.0f, gridCurrent = 0.0f;
@@ -53,7 +55,7 @@ private:
     };
 
     template <int numChannels>
-    void processFrame (const float* x, const float* comb, float* y) noexcept
+    forcedinline void processFrame (const Block&, int, const float* x, const float* comb, float* y) noexcept
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
