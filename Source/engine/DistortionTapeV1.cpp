@@ -96,7 +96,23 @@ void DistortionTapeV1::updateCoefficients() noexcept
 
     fullLevelCutoff = (settings.p[0] * 0.5f + 0.25f) * 2.0f * 9000.0f;
     cutoffExponent = (float) (2.0 * std::log10 (fullLevelCutoff / (double) openCutoff));
+
+    if (cutoffExponent != tabledExponent)
+        fillPowerTables();
     radiansPerHz = (float) (2.0 * (double) 3.1415927f / rate);
+}
+
+void DistortionTapeV1::fillPowerTables() noexcept
+{
+    tabledExponent = cutoffExponent;
+    const auto exponent = (double) cutoffExponent;
+    const auto steps = (double) (mantissaPowers.size() - 1);
+
+    for (size_t i = 0; i < mantissaPowers.size(); ++i)
+        mantissaPowers[i] = (float) std::exp (exponent * std::log1p ((double) i / steps));
+
+    for (size_t i = 0; i < octavePowers.size(); ++i)
+        octavePowers[i] = (float) std::exp2 (exponent * (double) ((int) i + minOctave));
 }
 
 void DistortionTapeV1::flushStates() noexcept

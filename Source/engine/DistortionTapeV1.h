@@ -3,6 +3,8 @@
 #include "engine/Distortion.h"
 #include "engine/FastMath.h"
 
+#include <cstring>
+
 /**
     "TAPE": a tape recorder's saturation.
 
@@ -33,7 +35,7 @@ public:
             return openCutoff;
 
         // 20000 / (20000 / E)^((L + 10) / 10) with L = 20·log10 (level) is E · level^(2·log10 (E / 20000))
-        return std::max (lowestCutoff, fullLevelCutoff * FastMath::exp2 (cutoffExponent * FastMath::log2 (followerLevel)));
+        return std::max (lowestCutoff, fullLevelCutoff * levelPower (followerLevel));
     }
 
     /** A uniform value in (0, 1] from 32 random bits, so that its logarithm is always finite. */
@@ -74,6 +76,24 @@ private:
 
     float nextNoise() noexcept;
 
+    /** level^(2·log10 (E / 20000)) for a level above −10 dBFS: the power of the level's
+        octave times the power of its mantissa, interpolated in a table of 1024 steps (to
+        4e-7). The tables follow "LP" at each coefficient update. */
+    float levelPower (float level) const noexcept
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, &level, sizeof (bits));
+
+        const auto octave = std::min ((bits >> 23) - 127, maxOctave);
+        const auto position = bits & 0x007fffff;
+        const auto index = (size_t) (position >> 13);
+        const auto fraction = (float) (position & 0x1fff) * (1.0f / 8192.0f);
+        const auto low = mantissaPowers[index], high = mantissaPowers[index + 1];
+        return octavePowers[(size_t) (octave - minOctave)] * (low + fraction * (high - low));
+    }
+
+    void fillPowerTables() noexcept;
+
     /** The level of one frame of driven samples: stereo reads the middle of the two. */
     template <int numChannels>
     static float levelOf (const float* driven) noexcept
@@ -96,7 +116,7 @@ private:
     }
 
     /** Without feedback the level depends on the input alone: the follower then runs ahead over
-        the next stretch of input, so that the logarithms and divisions of its samples overlap
+        the next stretch of input, so that the cutoffs and divisions of its samples overlap
         instead of holding up the samples one by one. */
     static constexpr int lookAhead = 64;
 
@@ -165,6 +185,11 @@ private:
     float meanSquare = 0.0f, follower = 0.0f;
     float pink1 = 0.0f, pink2 = 0.0f, pink3 = 0.0f;
     std::array<LowPass, lookAhead> lowPassAhead {};
+
+    static constexpr int minOctave = -2, maxOctave = 127;     // levels above −10 dBFS
+    float tabledExponent = 1.0f;
+    std::array<float, 1025> mantissaPowers {};
+    std::array<float, maxOctave - minOctave + 1> octavePowers {};
 
     JUCE_DECLARE_NON_COPYABLE (DistortionTapeV1)
 };

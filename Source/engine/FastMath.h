@@ -6,8 +6,8 @@
 #include <cstring>
 
 /**
-    Inline versions of the library's tanh, atan, log2 and exp2 for per-sample work, within
-    a few units of the last place of a float (relative error below 3e-7).
+    Inline versions of the library's tanh, atan and exp2 for per-sample work, within a few
+    units of the last place of a float (relative error below 3e-7).
 
     Being inline they spare the audio loops a library call per sample, and with it the
     spilling of every live float register around the call.
@@ -51,31 +51,6 @@ struct FastMath
 
         const auto e = exp2 (magnitude * 2.8853901f);   // e^(2|x|)
         return std::copysign (1.0f - 2.0f / (e + 1.0f), x);
-    }
-
-    /** The base-2 logarithm of a positive normal float. */
-    static float log2 (float x) noexcept
-    {
-        std::int32_t bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-
-        auto exponent = (float) ((bits >> 23) - 127);
-        bits = (bits & 0x007fffff) | 0x3f800000;
-        float mantissa;
-        std::memcpy (&mantissa, &bits, sizeof (mantissa));
-
-        if (mantissa > 1.4142135f)
-        {
-            mantissa *= 0.5f;
-            exponent += 1.0f;
-        }
-
-        // log2 (m) = t·Q (t²) with t = (m − 1) / (m + 1), |t| <= 0.1716; Q is fitted there
-        // to 1e-9 and evaluated in pairs to shorten its chain of dependent steps
-        const auto t = (mantissa - 1.0f) / (mantissa + 1.0f);
-        const auto s = t * t;
-        const auto q = (2.8853901f + 0.96179884f * s) + (s * s) * (0.57671519f + 0.43171770f * s);
-        return exponent + t * q;
     }
 
     /** 2 to the power x; 0 below −126 and the largest power of 2 a float holds above 127. */

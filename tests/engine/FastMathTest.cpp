@@ -30,7 +30,6 @@ TEST (FastMath, StaysWithinAFewUnitsOfTheLastPlace)
     {
         { "atan",  FastMath::atan,  [] (double x) { return std::atan (x); },  -1000.0, 1000.0, 1.0e-30, 3.0e-7 },
         { "tanh",  FastMath::tanh,  [] (double x) { return std::tanh (x); },  -20.0, 20.0, 1.0e-30, 3.0e-7 },
-        { "log2",  FastMath::log2,  [] (double x) { return std::log2 (x); },  1.0e-3, 1.0e4, 1.0, 3.0e-7 },
         { "exp2",  FastMath::exp2,  [] (double x) { return std::exp2 (x); },  -125.0, 127.0, 1.0e-30, 3.0e-7 },
     };
 
