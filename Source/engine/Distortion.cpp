@@ -99,7 +99,7 @@ double Distortion::combFrequency (float tone) noexcept
     return std::pow (10.0, (double) tone * (std::log10 (15000.0) - std::log10 (10.0)) + std::log10 (10.0));
 }
 
-double Distortion::highPassFrequency (float p) noexcept
+double Distortion::parameterFrequency (float p) noexcept
 {
     return (double) (p * p * p * 19980.0f + 20.0f);
 }
@@ -144,5 +144,5 @@ OnePole Distortion::makeToneFilter (float tone, double rate) noexcept
 
 OnePole Distortion::makeInputHighPass (float p, double rate) noexcept
 {
-    return OnePole::highPass (std::tan (juce::MathConstants<double>::pi * highPassFrequency (p) / rate));
+    return OnePole::highPass (std::tan (juce::MathConstants<double>::pi * parameterFrequency (p) / rate));
 }

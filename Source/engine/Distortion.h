@@ -69,8 +69,8 @@ public:
     /** The comb's frequency in Hz for a comb tone of 0..1: 10 Hz to 15 kHz. */
     static double combFrequency (float combTone) noexcept;
 
-    /** The input high-pass frequency in Hz for a parameter value of 0..1: 20 Hz to 20 kHz. */
-    static double highPassFrequency (float p) noexcept;
+    /** The frequency in Hz a parameter of 0..1 sets for the input high-pass: 20 Hz to 20 kHz. */
+    static double parameterFrequency (float p) noexcept;
 
 protected:
     struct ParameterInfo

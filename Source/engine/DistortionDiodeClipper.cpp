@@ -44,7 +44,7 @@ namespace
 }
 
 DistortionDiodeClipper::DistortionDiodeClipper()
-    : Distortion ("Diode Clipper", "Analog Modeling", "DIODE",
+    : DistortionModel ("Diode Clipper", "Analog Modeling", "DIODE",
                   {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Shape", 0.0f } }})
 {
     fillTables();
@@ -78,26 +78,6 @@ void DistortionDiodeClipper::reset() noexcept
 {
     channels = {};
     Distortion::reset();
-}
-
-void DistortionDiodeClipper::processMono (float* data, int numSamples) noexcept
-{
-    float* channelData[] { data };
-    runBlock<1> (*this, channelData, numSamples);
-}
-
-void DistortionDiodeClipper::processStereo (float* left, float* right, int numSamples) noexcept
-{
-    float* channelData[] { left, right };
-    runBlock<2> (*this, channelData, numSamples);
-}
-
-juce::String DistortionDiodeClipper::getParameterText (int index) const
-{
-    if (index == 0)
-        return juce::String (highPassFrequency (getParameter (0)), 1) + " Hz";
-
-    return Distortion::getParameterText (index);
 }
 
 void DistortionDiodeClipper::updateCoefficients() noexcept

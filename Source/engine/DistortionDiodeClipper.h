@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Distortion.h"
+#include "engine/DistortionModel.h"
 
 /**
     "CLIP": an RC low-pass whose capacitor is shunted by two anti-parallel diodes.
@@ -10,7 +10,7 @@
     Hermite interpolation. A one-pole high-pass sits before the circuit and the tone
     filter after it. p0 is "HP", p1 "Tone" and p2 "Shape" (10 nF to 40 nF).
 */
-class DistortionDiodeClipper final : public Distortion
+class DistortionDiodeClipper final : public DistortionModel<DistortionDiodeClipper>
 {
 public:
     static constexpr int tableSize = 2001;
@@ -22,9 +22,8 @@ public:
     DistortionDiodeClipper();
 
     void reset() noexcept override;
-    void processMono (float* data, int numSamples) noexcept override;
-    void processStereo (float* left, float* right, int numSamples) noexcept override;
-    juce::String getParameterText (int index) const override;
+    static constexpr int frequencyDecimals = 1;
+    static constexpr const char* frequencyUnit = " Hz";
 
     /** The diode stage's output for the predictor p: the capacitor voltage. */
     float diodeOutput (float p) const noexcept

@@ -3,7 +3,7 @@
 #include <cmath>
 
 DistortionMultiple::DistortionMultiple()
-    : Distortion ("Static waveshaper", "Static Waveshaping", "MULTIPLE",
+    : DistortionModel ("Static waveshaper", "Static Waveshaping", "MULTIPLE",
                   {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Waveshaper", 0.0f } }},
                   { "tanh", "atan", "sine", "square", "rectifier", "root", "foldover" })
 {
@@ -15,26 +15,6 @@ void DistortionMultiple::reset() noexcept
 {
     channels = {};
     Distortion::reset();
-}
-
-void DistortionMultiple::processMono (float* data, int numSamples) noexcept
-{
-    float* channelData[] { data };
-    runBlock<1> (*this, channelData, numSamples);
-}
-
-void DistortionMultiple::processStereo (float* left, float* right, int numSamples) noexcept
-{
-    float* channelData[] { left, right };
-    runBlock<2> (*this, channelData, numSamples);
-}
-
-juce::String DistortionMultiple::getParameterText (int index) const
-{
-    if (index == 0)
-        return juce::String (highPassFrequency (getParameter (0)), 1) + " Hz";
-
-    return Distortion::getParameterText (index);
 }
 
 void DistortionMultiple::updateCoefficients() noexcept

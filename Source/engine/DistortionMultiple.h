@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Distortion.h"
+#include "engine/DistortionModel.h"
 #include "engine/FastMath.h"
 
 /**
@@ -8,7 +8,7 @@
     high-pass and the tone filter. p0 is "HP", p1 "Tone" and p2 "Waveshaper", which
     picks the curve.
 */
-class DistortionMultiple final : public Distortion
+class DistortionMultiple final : public DistortionModel<DistortionMultiple>
 {
 public:
     enum Curve
@@ -26,9 +26,8 @@ public:
     DistortionMultiple();
 
     void reset() noexcept override;
-    void processMono (float* data, int numSamples) noexcept override;
-    void processStereo (float* left, float* right, int numSamples) noexcept override;
-    juce::String getParameterText (int index) const override;
+    static constexpr int frequencyDecimals = 1;
+    static constexpr const char* frequencyUnit = " Hz";
 
     /** The curve in use since the last coefficient update. */
     int getCurve() const noexcept                   { return curve; }

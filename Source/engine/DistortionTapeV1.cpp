@@ -3,7 +3,7 @@
 #include <cmath>
 
 DistortionTapeV1::DistortionTapeV1()
-    : Distortion ("Tape saturation", "Tape recorder emulation", "TAPE",
+    : DistortionModel ("Tape saturation", "Tape recorder emulation", "TAPE",
                   {{ { "LP", 0.5f }, { "Hiss", 0.0f }, { "Emph.", 0.3f } }})
 {
     random.setSeedRandomly();
@@ -17,26 +17,6 @@ void DistortionTapeV1::reset() noexcept
     meanSquare = follower = 0.0f;
     pink1 = pink2 = pink3 = 0.0f;
     Distortion::reset();
-}
-
-void DistortionTapeV1::processMono (float* data, int numSamples) noexcept
-{
-    float* channelData[] { data };
-    runBlock<1> (*this, channelData, numSamples);
-}
-
-void DistortionTapeV1::processStereo (float* left, float* right, int numSamples) noexcept
-{
-    float* channelData[] { left, right };
-    runBlock<2> (*this, channelData, numSamples);
-}
-
-juce::String DistortionTapeV1::getParameterText (int index) const
-{
-    if (index == 0)
-        return juce::String (highPassFrequency (getParameter (0)), 2) + " Hz";
-
-    return Distortion::getParameterText (index);
 }
 
 double DistortionTapeV1::uniformFromBits (juce::uint32 bits) noexcept

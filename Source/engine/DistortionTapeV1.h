@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Distortion.h"
+#include "engine/DistortionModel.h"
 #include "engine/FastMath.h"
 
 #include <cstring>
@@ -13,15 +13,14 @@
     the saturation, and a low-pass whose cutoff falls as the smoothed input level rises.
     p0 is "LP" (the cutoff at full level), p1 "Hiss" and p2 "Emph." (the shelves' frequency).
 */
-class DistortionTapeV1 final : public Distortion
+class DistortionTapeV1 final : public DistortionModel<DistortionTapeV1>
 {
 public:
     DistortionTapeV1();
 
     void reset() noexcept override;
-    void processMono (float* data, int numSamples) noexcept override;
-    void processStereo (float* left, float* right, int numSamples) noexcept override;
-    juce::String getParameterText (int index) const override;
+    static constexpr int frequencyDecimals = 2;
+    static constexpr const char* frequencyUnit = " Hz";
 
     static constexpr float quietLevel = 0.31622776f;    // −10 dBFS: up to here the low-pass stays open
     static constexpr float openCutoff = 20000.0f;

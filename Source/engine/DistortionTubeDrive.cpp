@@ -10,7 +10,7 @@ const std::array<DistortionTubeDrive::Tube, 3> DistortionTubeDrive::tubes
 }};
 
 DistortionTubeDrive::DistortionTubeDrive()
-    : Distortion ("Triode warmer", "Analog Modeling", "TRIODE",
+    : DistortionModel ("Triode warmer", "Analog Modeling", "TRIODE",
                   {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Tube", 1.0f } }},
                   { "12AU7", "12AT7", "12AX7" })
 {
@@ -31,26 +31,6 @@ void DistortionTubeDrive::reset() noexcept
     }
 
     Distortion::reset();
-}
-
-void DistortionTubeDrive::processMono (float* data, int numSamples) noexcept
-{
-    float* channelData[] { data };
-    runBlock<1> (*this, channelData, numSamples);
-}
-
-void DistortionTubeDrive::processStereo (float* left, float* right, int numSamples) noexcept
-{
-    float* channelData[] { left, right };
-    runBlock<2> (*this, channelData, numSamples);
-}
-
-juce::String DistortionTubeDrive::getParameterText (int index) const
-{
-    if (index == 0)
-        return juce::String (highPassFrequency (getParameter (0)), 1) + "Hz";
-
-    return Distortion::getParameterText (index);
 }
 
 float DistortionTubeDrive::gridCurrent (float g) noexcept

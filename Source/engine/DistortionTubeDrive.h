@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Distortion.h"
+#include "engine/DistortionModel.h"
 
 /**
     "TUBE": one common-cathode triode stage.
@@ -11,7 +11,7 @@
     stage keeps the polarity of its input. p0 is "HP" (it also sizes the bypass
     capacitor), p1 "Tone" and p2 "Tube", which picks one of three tube types.
 */
-class DistortionTubeDrive final : public Distortion
+class DistortionTubeDrive final : public DistortionModel<DistortionTubeDrive>
 {
 public:
     struct Tube
@@ -28,9 +28,8 @@ public:
     DistortionTubeDrive();
 
     void reset() noexcept override;
-    void processMono (float* data, int numSamples) noexcept override;
-    void processStereo (float* left, float* right, int numSamples) noexcept override;
-    juce::String getParameterText (int index) const override;
+    static constexpr int frequencyDecimals = 1;
+    static constexpr const char* frequencyUnit = "Hz";
 
     /** The tube the coefficients were last computed for. */
     int getTubeIndex() const noexcept                   { return tubeIndex; }
