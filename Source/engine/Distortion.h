@@ -4,8 +4,8 @@
 
 #include <juce_core/juce_core.h>
 #include <array>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 /**
@@ -34,9 +34,13 @@ public:
         comb; p0, p1 and p2 (0..1) are the model's own parameters. */
     void setParameters (float drive, float feedback, float combTone, float p0, float p1, float p2) noexcept;
     void setMix (float newMix) noexcept;
+
+    /** The rate the coefficients are designed for. The product leaves every model at 44100 Hz
+        whatever the host runs at. */
     void setSampleRate (double newRate) noexcept;
 
-    /** Clears both rings, the write index and the comb smoother; the models also clear their own states. */
+    /** Clears both rings, the write index and the comb smoother; the models also clear their
+        own states. Only while no block is being processed (the audio thread's own business). */
     virtual void reset() noexcept;
 
     /** Process one channel (through the left ring and the left states) or two channels in place. */

@@ -14,7 +14,7 @@ namespace
         are kept inside a bracket that always holds the root. */
     double solveDiode (double x, double b)
     {
-        auto f = [b] (double v) { return v + b * std::sinh (v / emissionVoltage) ; };
+        auto f = [b] (double v) { return v + b * std::sinh (v / emissionVoltage); };
 
         double low = -1.0, high = 1.0, v = 0.0;
 
@@ -45,7 +45,7 @@ namespace
 
 DistortionDiodeClipper::DistortionDiodeClipper()
     : DistortionModel ("Diode Clipper", "Analog Modeling", "DIODE",
-                  {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Shape", 0.0f } }})
+                       {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Shape", 0.0f } }})
 {
     fillTables();
     updateCoefficients();

@@ -4,8 +4,8 @@
 
 DistortionMultiple::DistortionMultiple()
     : DistortionModel ("Static waveshaper", "Static Waveshaping", "MULTIPLE",
-                  {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Waveshaper", 0.0f } }},
-                  { "tanh", "atan", "sine", "square", "rectifier", "root", "foldover" })
+                       {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Waveshaper", 0.0f } }},
+                       { "tanh", "atan", "sine", "square", "rectifier", "root", "foldover" })
 {
     updateCoefficients();
     reset();

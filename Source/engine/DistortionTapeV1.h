@@ -114,63 +114,85 @@ private:
         return { K * scale, (K - 1.0f) * scale };
     }
 
-    /** Without feedback the level depends on the input alone: the follower then runs ahead over
-        the next stretch of input, so that the cutoffs and divisions of its samples overlap
-        instead of holding up the samples one by one. */
+    /** The first half of a channel's sample: the input shelf and the saturation. */
+    forcedinline float saturate (float driven, ChannelState& state, float noise) const noexcept
+    {
+        const auto u = inputShelf.process (driven, state.in1, state.in2);
+        return FastMath::atan (noise + u) * (1.0f / 1.5707964f);
+    }
+
+    /** The second half: the level's low-pass, the output shelf and the output gain. */
+    forcedinline float restore (float saturated, ChannelState& state, LowPass lowPass) const noexcept
+    {
+        const auto q = lowPass.b0 * saturated + state.lowPass;
+        state.lowPass = lowPass.b0 * saturated - lowPass.a1 * q;
+        return outputShelf.process (q, state.out1, state.out2) * outputGain;
+    }
+
+    float nextHiss() noexcept       { return hissLevel > 0.0f ? nextNoise() * hissLevel : 0.0f; }
+
+    /** Without feedback the model's output depends on its input alone. It then runs ahead
+        over the next stretch of the block, the shared level first and then each channel on
+        its own, so that the long chains of its samples (saturation, cutoff, divisions)
+        overlap instead of holding up the samples one by one. Each state still sees its
+        samples in order, so the output is the same as frame by frame. */
     static constexpr int lookAhead = 64;
 
     template <int numChannels>
-    void followAhead (const float* const* channelData, int start, int count) noexcept
+    void runAhead (const Block& block, int start, int count) noexcept
     {
-        for (int i = 0; i < count; ++i)
+        std::array<float, lookAhead> hiss;
+        std::array<LowPass, lookAhead> lowPass;
+
+        for (size_t i = 0; i < (size_t) count; ++i)
         {
             float driven[(size_t) numChannels];
 
             for (int ch = 0; ch < numChannels; ++ch)
-                driven[ch] = channelData[ch][start + i] * drive;
+                driven[ch] = block.channels[ch][(size_t) start + i] * drive;
 
-            lowPassAhead[(size_t) i] = followLevel (levelOf<numChannels> (driven));
+            hiss[i] = nextHiss();
+            lowPass[i] = followLevel (levelOf<numChannels> (driven));
         }
+
+        for (size_t i = 0; i < (size_t) count; ++i)
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                auto& state = channels[(size_t) ch];
+                const auto driven = block.channels[ch][(size_t) start + i] * drive;
+                outputAhead[(size_t) ch][i] = restore (saturate (driven, state, hiss[i]), state, lowPass[i]);
+            }
     }
 
     template <int numChannels>
     forcedinline void processFrame (const Block& block, int index, const float* x, const float* comb, float* y) noexcept
     {
-        LowPass lowPass;
-
         if (settings.feedback == 0.0f)
         {
             const auto slot = index % lookAhead;
 
             if (slot == 0)
-                followAhead<numChannels> (block.channels, index, std::min (lookAhead, block.numSamples - index));
+                runAhead<numChannels> (block, index, std::min (lookAhead, block.numSamples - index));
 
-            lowPass = lowPassAhead[(size_t) slot];
+            for (int ch = 0; ch < numChannels; ++ch)
+                y[ch] = outputAhead[(size_t) ch][(size_t) slot];
+
+            return;
         }
 
-        const auto noise = hissLevel > 0.0f ? nextNoise() * hissLevel : 0.0f;
-
-        constexpr auto frameSize = (size_t) numChannels;
-        float driven[frameSize], saturated[frameSize];
+        const auto hiss = nextHiss();
+        float driven[(size_t) numChannels], saturated[(size_t) numChannels];
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto& state = channels[(size_t) ch];
             driven[ch] = x[ch] * drive - combGain * comb[ch];
-            const auto u = inputShelf.process (driven[ch], state.in1, state.in2);
-            saturated[ch] = FastMath::atan (noise + u) * (1.0f / 1.5707964f);
+            saturated[ch] = saturate (driven[ch], channels[(size_t) ch], hiss);
         }
 
-        if (settings.feedback != 0.0f)
-            lowPass = followLevel (levelOf<numChannels> (driven));
+        const auto lowPass = followLevel (levelOf<numChannels> (driven));
 
         for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto& state = channels[(size_t) ch];
-            const auto q = lowPass.b0 * saturated[ch] + state.lowPass;
-            state.lowPass = lowPass.b0 * saturated[ch] - lowPass.a1 * q;
-            y[ch] = outputShelf.process (q, state.out1, state.out2) * outputGain;
-        }
+            y[ch] = restore (saturated[ch], channels[(size_t) ch], lowPass);
     }
 
     juce::Random random;
@@ -183,7 +205,7 @@ private:
     std::array<ChannelState, 2> channels;
     float meanSquare = 0.0f, follower = 0.0f;
     float pink1 = 0.0f, pink2 = 0.0f, pink3 = 0.0f;
-    std::array<LowPass, lookAhead> lowPassAhead {};
+    std::array<std::array<float, lookAhead>, 2> outputAhead {};
 
     static constexpr int minOctave = -2, maxOctave = 127;     // levels above −10 dBFS
     float tabledExponent = 1.0f;

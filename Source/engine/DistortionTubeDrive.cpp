@@ -11,8 +11,8 @@ const std::array<DistortionTubeDrive::Tube, 3> DistortionTubeDrive::tubes
 
 DistortionTubeDrive::DistortionTubeDrive()
     : DistortionModel ("Triode warmer", "Analog Modeling", "TRIODE",
-                  {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Tube", 1.0f } }},
-                  { "12AU7", "12AT7", "12AX7" })
+                       {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Tube", 1.0f } }},
+                       { "12AU7", "12AT7", "12AX7" })
 {
     updateCoefficients();
     reset();    // start at the rest point, or the first silent block would thump

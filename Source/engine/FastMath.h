@@ -18,18 +18,13 @@ struct FastMath
     static float atan (float x) noexcept
     {
         const auto magnitude = std::abs (x);
-        auto offset = 0.0f, z = magnitude;
+        const auto beyond = magnitude > 2.4142135f;                    // beyond tan (3π/8): π/2 − atan (1/x)
+        const auto between = ! beyond && magnitude > 0.41421357f;      // beyond tan (π/8): π/4 + atan ((x − 1) / (x + 1))
 
-        if (magnitude > 2.4142135f)             // beyond tan (3π/8): π/2 − atan (1/x)
-        {
-            offset = 1.5707964f;
-            z = -1.0f / magnitude;
-        }
-        else if (magnitude > 0.41421357f)       // beyond tan (π/8): π/4 + atan ((x − 1) / (x + 1))
-        {
-            offset = 0.78539819f;
-            z = (magnitude - 1.0f) / (magnitude + 1.0f);
-        }
+        const auto numerator = beyond ? -1.0f : (between ? magnitude - 1.0f : magnitude);
+        const auto denominator = beyond ? magnitude : (between ? magnitude + 1.0f : 1.0f);
+        const auto offset = beyond ? 1.5707964f : (between ? 0.78539819f : 0.0f);
+        const auto z = numerator / denominator;
 
         const auto z2 = z * z;
         const auto series = (((0.0805374449538f * z2 - 0.138776856032f) * z2 + 0.199777106478f) * z2

@@ -54,6 +54,30 @@ TEST (DistortionTapeV1, LowPassClosesAsTheLevelRises)
         EXPECT_NEAR (cutoffAt (0.5f, level), written (9000.0, level), 1.0e-5 * written (9000.0, level)) << level;
 }
 
+// Without feedback the tape works out stretches of its output ahead of the frame; with
+// any feedback at all it goes frame by frame. Both, in any block size, give one output.
+TEST (DistortionTapeV1, RunningAheadChangesNothing)
+{
+    auto render = [] (float feedback, int blockSize)
+    {
+        DistortionTapeV1 tape;
+        tape.setParameters (10.0f, feedback, 0.0f, 0.3f, 0.0f, 0.8f);
+        auto left = makeSine (100.0, 0.5, 4096, 44100.0), right = makeSine (70.0, 0.3, 4096, 44100.0);
+
+        for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
+            tape.processStereo (left.data() + start, right.data() + start, (int) std::min ((size_t) blockSize, left.size() - start));
+
+        left.insert (left.end(), right.begin(), right.end());
+        return left;
+    };
+
+    const auto ahead = render (0.0f, 256);
+
+    for (const auto& other : { render (1.0e-30f, 256), render (0.0f, 37), render (0.0f, 1000) })
+        for (size_t i = 0; i < ahead.size(); ++i)
+            ASSERT_NEAR (other[i], ahead[i], 1.0e-6f) << i;
+}
+
 TEST (DistortionTapeV1, UniformDrawsHaveAFiniteLogarithm)
 {
     EXPECT_EQ (DistortionTapeV1::uniformFromBits (0), 1.0 / 4294967296.0);
