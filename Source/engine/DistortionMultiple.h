@@ -29,7 +29,7 @@ public:
     static constexpr int frequencyDecimals = 1;
     static constexpr const char* frequencyUnit = " Hz";
 
-    /** The curve in use since the last coefficient update. */
+    /** The curve in use since the last coefficient update (on the audio thread). */
     int getCurve() const noexcept                   { return curve; }
 
     /** Transfer curve number `curveIndex` at the driven value z. */

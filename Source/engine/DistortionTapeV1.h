@@ -27,7 +27,8 @@ public:
     static constexpr float lowestCutoff = 100.0f;
 
     /** The low-pass cutoff in Hz for a follower level (linear): 20 kHz up to −10 dBFS, then
-        falling through the "LP" frequency at 0 dBFS, never below 100 Hz. */
+        falling through the "LP" frequency at 0 dBFS, never below 100 Hz. It reads the
+        coefficients of the audio thread. */
     float getLowPassCutoff (float followerLevel) const noexcept
     {
         if (! (followerLevel > quietLevel))

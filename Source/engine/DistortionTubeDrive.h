@@ -31,7 +31,7 @@ public:
     static constexpr int frequencyDecimals = 1;
     static constexpr const char* frequencyUnit = "Hz";
 
-    /** The tube the coefficients were last computed for. */
+    /** The tube the coefficients were last computed for (on the audio thread). */
     int getTubeIndex() const noexcept                   { return tubeIndex; }
 
     /** The grid-current term for a grid-cathode voltage g. */

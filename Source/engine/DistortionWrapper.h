@@ -8,7 +8,8 @@
     model that becomes selected resumes with its own states and current settings.
 
     The setters may be called from any one thread at a time; the models pick their
-    new values up at the start of their next block.
+    new values up at the start of their next block. A new wrapper has drive, tone and
+    mix at 0 (so the bus passes unchanged) until its owner sets them.
 */
 class DistortionWrapper
 {
