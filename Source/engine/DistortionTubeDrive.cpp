@@ -4,9 +4,9 @@
 
 const std::array<DistortionTubeDrive::Tube, 3> DistortionTubeDrive::tubes
 {{
-    { 0.2f, 0.3f, 0.6f, 3.0f, 1.6107959f, 0.0016107964f, -138.77563f },     // "12AU7"
-    { 0.4f, 0.2f, 0.1f, 1.0f, 1.3494617f, 0.0013494621f, -164.88118f },     // "12AT7"
-    { 1.0f, 0.0f, 0.0f, 0.8f, 1.1655093f, 0.0011655089f, -183.25687f },     // "12AX7"
+    { 0.2f, 0.3f, 0.6f, 3.0f, 1.6107959f, 0.0016107964f },     // "12AU7"
+    { 0.4f, 0.2f, 0.1f, 1.0f, 1.3494617f, 0.0013494621f },     // "12AT7"
+    { 1.0f, 0.0f, 0.0f, 0.8f, 1.1655093f, 0.0011655089f },     // "12AX7"
 }};
 
 DistortionTubeDrive::DistortionTubeDrive()
@@ -27,7 +27,10 @@ void DistortionTubeDrive::reset() noexcept
         state = {};
         state.cathodeVoltage = tube.restCathodeVoltage;
         state.plateCurrent = tube.restPlateCurrent;
-        state.dcBlocker = tube.restDcState;
+        // The blocker's state holds what removes the plate's rest voltage exactly, so a
+        // silent input gives a silent output from the first sample.
+        const auto restPlate = 300.0f - tube.restPlateCurrent * 1.0e5f;
+        state.dcBlocker = dcBlocker.b1 * restPlate;
     }
 
     Distortion::reset();

@@ -17,7 +17,7 @@ public:
     struct Tube
     {
         float inputGain, plateTerm, bias, outputGain;
-        float restCathodeVoltage, restPlateCurrent, restDcState;   // the stage at rest with a silent input
+        float restCathodeVoltage, restPlateCurrent;   // the stage at rest with a silent input
     };
 
     static const std::array<Tube, 3> tubes;

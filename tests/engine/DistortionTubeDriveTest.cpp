@@ -28,10 +28,8 @@ std::vector<float> processMono (DistortionTubeDrive& tube, std::vector<float> sa
     return samples;
 }
 
-// The stage starts at its rest point, so a silent input never thumps (without it the
-// first block would jump to about +9 dBFS). The rest states of the DC blocker sit a little
-// off its 30 Hz coefficients, which leaves a settling tail: about −49 dBFS at the
-// 12AX7's full make-up (drive 1), gone below 1e-4 within 20 ms.
+// The stage starts at its rest point, DC blocker included, so a silent input never
+// thumps (without it the first block would jump to about +9 dBFS).
 TEST (DistortionTubeDrive, SilenceFromConstructionDoesNotThump)
 {
     for (auto drive : { 1.0f, 10.0f, 100.0f })
@@ -39,8 +37,7 @@ TEST (DistortionTubeDrive, SilenceFromConstructionDoesNotThump)
         auto wrapper = makeWrapper (DistortionWrapper::tubeDrive, drive, 0.5f, 1.0f);
         const auto output = processStereo (*wrapper, std::vector<float> (44100));
 
-        EXPECT_LT (peakOf (output), 4.0e-3f) << "drive " << drive;
-        EXPECT_LT (peakOf (output, 882), 1.0e-4f) << "drive " << drive;
+        EXPECT_LT (peakOf (output), 1.0e-4f) << "drive " << drive;
     }
 }
 
