@@ -1,8 +1,16 @@
 #include "engine/MasterEq.h"
 
+#include <cmath>
+#include <complex>
+#include <locale>
+#include <sstream>
+
 namespace
 {
     constexpr float defaultBandFrequencies[MasterEq::numBands] = { 50.0f, 200.0f, 1000.0f, 5000.0f };
+
+    // Filters stay below this fraction of the rate, both in the audio and in the display.
+    constexpr float maxFrequencyFraction = 0.49f;
 
     template <typename Param>
     Param* registerParameter (juce::AudioProcessor& processor, std::unique_ptr<Param> parameter)
@@ -10,6 +18,31 @@ namespace
         auto* raw = parameter.get();
         processor.addParameter (parameter.release());
         return raw;
+    }
+
+    // Numbers in ".eq" documents carry 20 significant digits in the shortest general notation.
+    juce::String formatNumber (double value)
+    {
+        std::ostringstream stream;
+        stream.imbue (std::locale::classic());
+        stream.precision (20);
+        stream << value;
+        return stream.str();
+    }
+
+    // A finite number and nothing else; anything else is unreadable.
+    bool readNumber (const juce::XmlElement& element, const char* attribute, double& result)
+    {
+        std::istringstream stream (element.getStringAttribute (attribute).trim().toStdString());
+        stream.imbue (std::locale::classic());
+
+        double value = 0.0;
+
+        if (! (stream >> value) || ! stream.eof() || ! std::isfinite (value))
+            return false;
+
+        result = value;
+        return true;
     }
 }
 
@@ -28,10 +61,304 @@ MasterEq::MasterEq (juce::AudioProcessor& processor, juce::UndoManager* um)
         bypassParameters[b] = registerParameter (processor, std::make_unique<BoolParameter> (id + "Bypass", name + " Bypass", false));
         bypassParameters[b]->setTextForValue (0, "active");
         bypassParameters[b]->setTextForValue (1, "bypassed");
+
+        qRamps[b].setCurrentAndTarget (qParameters[b]->getRealValue());
+        freqRamps[b].setCurrentAndTarget (freqParameters[b]->getRealValue());
+        gainRamps[b].setCurrentAndTarget (getBandGain (b));
     }
 }
 
+MasterEq::MasterEq (const MasterEq& other)
+    : sampleRate (other.sampleRate.load()),
+      undoManager (other.undoManager),
+      filters (other.filters),
+      displayCoefficients (other.displayCoefficients)
+{
+    for (int b = 0; b < numBands; ++b)
+    {
+        qParameters[b] = other.qParameters[b];
+        freqParameters[b] = other.freqParameters[b];
+        gainParameters[b] = other.gainParameters[b];
+        bypassParameters[b] = other.bypassParameters[b];
+
+        qRamps[b] = other.qRamps[b];
+        freqRamps[b] = other.freqRamps[b];
+        gainRamps[b] = other.gainRamps[b];
+        bypassFlags[b].store (other.bypassFlags[b].load());
+    }
+}
+
+//==============================================================================
+float MasterEq::dbToGain (float db) noexcept
+{
+    return std::pow (10.0f, db / 20.0f);
+}
+
+juce::IIRCoefficients MasterEq::makeCoefficients (int band, float rate, float hz, float q, float gainFactor) noexcept
+{
+    jassert (rate > 0.0f && q > 0.0f && gainFactor > 0.0f);
+
+    const auto frequency = (double) juce::jmin (hz, maxFrequencyFraction * rate);
+
+    switch (band)
+    {
+        case 0:                 return juce::IIRCoefficients::makeLowShelf (rate, frequency, q, gainFactor);
+        case numBands - 1:      return juce::IIRCoefficients::makeHighShelf (rate, frequency, q, gainFactor);
+        default:                return juce::IIRCoefficients::makePeakFilter (rate, frequency, q, gainFactor);
+    }
+}
+
+void MasterEq::installCoefficients (int band, float hz, float q, float gainFactor) noexcept
+{
+    const auto coefficients = makeCoefficients (band, sampleRate.load(), hz, q, gainFactor);
+    filters[(size_t) (2 * band)].setCoefficients (coefficients);
+    filters[(size_t) (2 * band + 1)].setCoefficients (coefficients);
+}
+
+void MasterEq::prepare (float newSampleRate)
+{
+    jassert (newSampleRate > 0.0f);
+
+    if (! (newSampleRate > 0.0f))
+        return;
+
+    sampleRate.store (newSampleRate);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto q = qRamps[b].getNext();
+        const auto hz = freqRamps[b].getNext();
+        installCoefficients (b, hz, q, gainRamps[b].getNext());
+    }
+}
+
+void MasterEq::updateSmoothing()
+{
+    const auto maxFrequency = maxFrequencyFraction * sampleRate.load();
+
+    const auto follow = [] (LinearRamp& ramp, float target)
+    {
+        if (target != ramp.getTarget())
+            ramp.setTarget (target, rampLength);
+    };
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        follow (freqRamps[b], juce::jmin (freqParameters[b]->getRealValue(), maxFrequency));
+        follow (qRamps[b], qParameters[b]->getRealValue());
+        follow (gainRamps[b], getBandGain (b));
+        bypassFlags[b].store (bypassParameters[b]->isOn(), std::memory_order_relaxed);
+    }
+}
+
+bool MasterEq::isBandRamping (int band) const
+{
+    return qRamps[band].isRamping() || freqRamps[band].isRamping() || gainRamps[band].isRamping();
+}
+
+void MasterEq::updateBandCoefficients (int band)
+{
+    if (! isBandRamping (band))
+        return;
+
+    const auto q = qRamps[band].getNext();
+    const auto hz = freqRamps[band].getNext();
+    installCoefficients (band, hz, q, gainRamps[band].getNext());
+}
+
+void MasterEq::processStereo (float* left, float* right, int numSamples)
+{
+    if (! (sampleRate.load() > 0.0f))
+        return;
+
+    updateSmoothing();
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        if (bypassParameters[b]->isOn())
+            continue;
+
+        auto& leftFilter = filters[(size_t) (2 * b)];
+        auto& rightFilter = filters[(size_t) (2 * b + 1)];
+
+        if (isBandRamping (b))
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                updateBandCoefficients (b);
+                left[i] = leftFilter.processSingleSampleRaw (left[i]);
+                right[i] = rightFilter.processSingleSampleRaw (right[i]);
+            }
+        }
+        else
+        {
+            leftFilter.processSamples (left, numSamples);
+            rightFilter.processSamples (right, numSamples);
+        }
+    }
+}
+
+void MasterEq::processMono (float* data, int numSamples)
+{
+    if (! (sampleRate.load() > 0.0f))
+        return;
+
+    updateSmoothing();
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        if (bypassParameters[b]->isOn())
+            continue;
+
+        auto& filter = filters[(size_t) (2 * b)];
+
+        if (isBandRamping (b))
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                updateBandCoefficients (b);
+                data[i] = filter.processSingleSampleRaw (data[i]);
+            }
+        }
+        else
+        {
+            filter.processSamples (data, numSamples);
+        }
+    }
+}
+
+//==============================================================================
 FloatParameter* MasterEq::getQParameter (int band) const        { return juce::isPositiveAndBelow (band, numBands) ? qParameters[band] : nullptr; }
 FloatParameter* MasterEq::getFreqParameter (int band) const     { return juce::isPositiveAndBelow (band, numBands) ? freqParameters[band] : nullptr; }
 FloatParameter* MasterEq::getGainParameter (int band) const     { return juce::isPositiveAndBelow (band, numBands) ? gainParameters[band] : nullptr; }
 BoolParameter* MasterEq::getBypassParameter (int band) const    { return juce::isPositiveAndBelow (band, numBands) ? bypassParameters[band] : nullptr; }
+
+float MasterEq::getBandQ (int band) const           { return qParameters[band]->getRealValue(); }
+float MasterEq::getBandFreq (int band) const        { return freqParameters[band]->getRealValue(); }
+float MasterEq::getBandGain (int band) const        { return dbToGain (gainParameters[band]->getRealValue()); }
+bool MasterEq::isBandBypassed (int band) const      { return bypassParameters[band]->isOn(); }
+
+void MasterEq::setRealValueInRange (PluginParameter& parameter, float realValue)
+{
+    if (std::isnan (realValue))
+        return;
+
+    parameter.setRealValueUndoable (juce::jlimit (parameter.getMinimum(), parameter.getMaximum(), realValue), undoManager);
+}
+
+void MasterEq::setBandQ (int band, float q)         { setRealValueInRange (*qParameters[band], q); }
+void MasterEq::setBandFreq (int band, float hz)     { setRealValueInRange (*freqParameters[band], hz); }
+
+void MasterEq::setBandGain (int band, float linearFactor)
+{
+    if (std::isnan (linearFactor))
+        return;
+
+    // A factor of 0 or below has no level in dB: it stands for the quietest setting.
+    auto& parameter = *gainParameters[band];
+    setRealValueInRange (parameter, linearFactor > 0.0f ? 20.0f * std::log10 (linearFactor) : parameter.getMinimum());
+}
+
+void MasterEq::setBandBypassed (int band, bool shouldBeBypassed)
+{
+    bypassParameters[band]->setValueUndoable (shouldBeBypassed ? 1.0f : 0.0f, undoManager);
+}
+
+void MasterEq::resetGains()
+{
+    for (auto* gain : gainParameters)
+        gain->setValueUndoable (gain->convertTo0to1 (0.0f), undoManager);
+}
+
+//==============================================================================
+void MasterEq::computeDisplayCoefficients (int band)
+{
+    const auto rate = sampleRate.load();
+
+    if (rate > 0.0f)
+        displayCoefficients[(size_t) band] = makeCoefficients (band, rate, getBandFreq (band), getBandQ (band), getBandGain (band));
+}
+
+double MasterEq::getBandPowerResponse (int band, float hz)
+{
+    const auto rate = (double) sampleRate.load();
+    computeDisplayCoefficients (band);
+
+    const auto& c = displayCoefficients[(size_t) band].coefficients;
+    const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * (double) hz / rate);
+    const auto numerator = (double) c[0] + (double) c[1] * z + (double) c[2] * z * z;
+    const auto denominator = 1.0 + (double) c[3] * z + (double) c[4] * z * z;
+
+    return std::norm (numerator / denominator);
+}
+
+float MasterEq::getBandResponseDb (int band, float hz)
+{
+    if (! (sampleRate.load() > 0.0f))
+        return 0.0f;
+
+    return (float) (10.0 * std::log10 (getBandPowerResponse (band, hz)));
+}
+
+float MasterEq::getResponseDb (float hz)
+{
+    if (! (sampleRate.load() > 0.0f))
+        return 0.0f;
+
+    auto power = 1.0;
+
+    for (int b = 0; b < numBands; ++b)
+        if (! bypassFlags[b].load (std::memory_order_relaxed))
+            power *= getBandPowerResponse (b, hz);
+
+    return (float) (10.0 * std::log10 (power));
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> MasterEq::writeToXml (const juce::String& tagName) const
+{
+    auto root = std::make_unique<juce::XmlElement> (tagName);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        auto* filter = root->createNewChildElement ("filter");
+        filter->setAttribute ("q", formatNumber (getBandQ (b)));
+        filter->setAttribute ("f", formatNumber (getBandFreq (b)));
+        filter->setAttribute ("g", formatNumber (getBandGain (b)));
+        filter->setAttribute ("bypass", isBandBypassed (b) ? "1" : "0");
+    }
+
+    return root;
+}
+
+void MasterEq::loadFromXml (const juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return;
+
+    const auto numChildren = juce::jmin (element->getNumChildElements(), numBands);
+
+    for (int b = 0; b < numChildren; ++b)
+    {
+        const auto* child = element->getChildElement (b);
+
+        if (! child->hasTagName ("filter"))
+            continue;
+
+        if (undoManager != nullptr)
+            undoManager->beginNewTransaction();
+
+        double value = 0.0;
+
+        if (readNumber (*child, "q", value))
+            setBandQ (b, (float) value);
+
+        if (readNumber (*child, "f", value))
+            setBandFreq (b, (float) value);
+
+        if (readNumber (*child, "g", value))
+            setBandGain (b, (float) value);
+
+        setBandBypassed (b, child->getBoolAttribute ("bypass"));
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace thud::test
+{
+/** The smallest processor that can own parameters, for tests of objects that register their own. */
+class ParameterOwner : public juce::AudioProcessor
+{
+public:
+    ParameterOwner() : juce::AudioProcessor (BusesProperties()) {}
+
+    const juce::String getName() const override                         { return "ParameterOwner"; }
+    void prepareToPlay (double, int) override                            {}
+    void releaseResources() override                                     {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override                         { return 0.0; }
+    bool acceptsMidi() const override                                    { return false; }
+    bool producesMidi() const override                                   { return false; }
+    juce::AudioProcessorEditor* createEditor() override                  { return nullptr; }
+    bool hasEditor() const override                                      { return false; }
+    int getNumPrograms() override                                        { return 1; }
+    int getCurrentProgram() override                                     { return 0; }
+    void setCurrentProgram (int) override                                {}
+    const juce::String getProgramName (int) override                     { return {}; }
+    void changeProgramName (int, const juce::String&) override           {}
+    void getStateInformation (juce::MemoryBlock&) override               {}
+    void setStateInformation (const void*, int) override                 {}
+};
+}
