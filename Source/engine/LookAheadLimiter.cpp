@@ -89,34 +89,51 @@ void LookAheadLimiter::reset()
     writeIndex = maxLookaheadSamples;
 }
 
-bool LookAheadLimiter::prepareBlock()
+template <int numChannels>
+void LookAheadLimiter::process (float* const* channels, int numSamples)
 {
     if (! prepared.load (std::memory_order_acquire))
-        return false;
+        return;
 
     if (dirty.load (std::memory_order_acquire))
         updateCoefficients();
 
-    return true;
-}
+    // Local copies: the compiler can keep them in registers while writing the audio.
+    const auto attack = attackCoefficient, release = releaseCoefficient, decay = peakDecayCoefficient;
+    const auto threshold = thresholdGain, inverseThreshold = inverseThresholdGain, ceiling = ceilingGain;
+    const auto delay = lookaheadSamples;
+    float* const delayLines[] = { leftDelay.data(), rightDelay.data() };
+    auto smoother = gainSmoother;
+    auto pk = peak, env = envelope, gain = smoothedGain.load (std::memory_order_relaxed);
+    auto index = writeIndex;
 
-inline float LookAheadLimiter::computeGain (float level) noexcept
-{
-    const auto d = peakDecayCoefficient;
-    peak = level > peak ? level : (1.0f - d) * level + d * peak;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto level = std::abs (channels[0][i]);
 
-    const auto coefficient = peak > envelope ? attackCoefficient : releaseCoefficient;
-    envelope = (1.0f - coefficient) * peak + coefficient * envelope;
+        if (numChannels == 2)
+            level = std::max (level, std::abs (channels[1][i]));
 
-    // (envelope / threshold) ^ (exponent - 1), with the exponent at 0: threshold / envelope.
-    const auto gain = thresholdGain > envelope ? 1.0f
-                                               : 1.0f / (envelope * inverseThresholdGain);
+        pk = level > pk ? level : (1.0f - decay) * level + decay * pk;
 
-    return gainSmoother.processSample (gain);
-}
+        const auto coefficient = pk > env ? attack : release;
+        env = (1.0f - coefficient) * pk + coefficient * env;
 
-void LookAheadLimiter::endBlock (float* const* channels, int numChannels, int numSamples) noexcept
-{
+        // (envelope / threshold) ^ (limiting exponent - 1) with the exponent at 0: threshold / envelope
+        const auto target = threshold > env ? 1.0f : 1.0f / (env * inverseThreshold);
+        gain = smoother.processSample (target);
+
+        const auto readIndex = (index + delay) & maxLookaheadSamples;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            delayLines[ch][index] = channels[ch][i];
+            channels[ch][i] = gain * ceiling * delayLines[ch][readIndex];
+        }
+
+        index = (index - 1) & maxLookaheadSamples;
+    }
+
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* data = channels[ch];
@@ -129,61 +146,25 @@ void LookAheadLimiter::endBlock (float* const* channels, int numChannels, int nu
                 data[i] = juce::jlimit (-1.0f, 1.0f, data[i]);
     }
 
-    OnePoleFilter::snapToZero (peak);
-    OnePoleFilter::snapToZero (envelope);
-    OnePoleFilter::snapToZero (gainSmoother.state);
+    OnePoleFilter::snapToZero (pk);
+    OnePoleFilter::snapToZero (env);
+    OnePoleFilter::snapToZero (smoother.state);
+
+    peak = pk;
+    envelope = env;
+    gainSmoother.state = smoother.state;
+    writeIndex = index;
+    smoothedGain.store (gain, std::memory_order_relaxed);
 }
 
 void LookAheadLimiter::processStereo (float* left, float* right, int numSamples)
 {
-    if (! prepareBlock())
-        return;
-
-    auto gain = smoothedGain.load (std::memory_order_relaxed);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto l = left[i], r = right[i];
-        gain = computeGain (std::max (std::abs (l), std::abs (r)));
-
-        leftDelay[(size_t) writeIndex] = l;
-        rightDelay[(size_t) writeIndex] = r;
-
-        const auto readIndex = (size_t) ((writeIndex + lookaheadSamples) & maxLookaheadSamples);
-        left[i] = gain * ceilingGain * leftDelay[readIndex];
-        right[i] = gain * ceilingGain * rightDelay[readIndex];
-
-        writeIndex = (writeIndex - 1) & maxLookaheadSamples;
-    }
-
-    smoothedGain.store (gain, std::memory_order_relaxed);
-
     float* channels[] = { left, right };
-    endBlock (channels, 2, numSamples);
+    process<2> (channels, numSamples);
 }
 
 void LookAheadLimiter::processMono (float* data, int numSamples)
 {
-    if (! prepareBlock())
-        return;
-
-    auto gain = smoothedGain.load (std::memory_order_relaxed);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto x = data[i];
-        gain = computeGain (std::abs (x));
-
-        leftDelay[(size_t) writeIndex] = x;
-
-        const auto readIndex = (size_t) ((writeIndex + lookaheadSamples) & maxLookaheadSamples);
-        data[i] = gain * ceilingGain * leftDelay[readIndex];
-
-        writeIndex = (writeIndex - 1) & maxLookaheadSamples;
-    }
-
-    smoothedGain.store (gain, std::memory_order_relaxed);
-
     float* channels[] = { data };
-    endBlock (channels, 1, numSamples);
+    process<1> (channels, numSamples);
 }

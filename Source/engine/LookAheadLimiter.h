@@ -57,9 +57,8 @@ public:
 private:
     static int lookaheadToSamples (double rate, float ms) noexcept;
     static void storeIfChanged (std::atomic<float>& setting, float newValue, std::atomic<bool>& dirtyFlag) noexcept;
-    bool prepareBlock();
-    float computeGain (float level) noexcept;
-    void endBlock (float* const* channels, int numChannels, int numSamples) noexcept;
+    template <int numChannels>
+    void process (float* const* channels, int numSamples);
 
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<bool> dirty { true }, prepared { false };

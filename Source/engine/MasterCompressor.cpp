@@ -55,7 +55,7 @@ void MasterCompressor::updateCoefficients()
     thresholdPower = std::pow (10.0f, threshold / 10.0f);
     inverseThresholdPower = 1.0f / thresholdPower;
     inverseRatio = 1.0f / r;
-    gainExponent = (inverseRatio - 1.0f) * 0.5f;   // the envelope is a power: halve the exponent
+    gainExponent = (inverseRatio - 1.0f) * 0.5f;
 
     autoMakeupGain = autoMakeup > 0.5f ? std::pow (10.0f, (1.0f - 1.0f / r) * threshold / -40.0f) : 1.0f;
 
@@ -74,65 +74,67 @@ bool MasterCompressor::prepareBlock()
     return hasCoefficients;
 }
 
-inline float MasterCompressor::computeGain (float level) noexcept
+template <int numChannels>
+void MasterCompressor::process (float* const* channels, int numSamples)
 {
+    if (! prepareBlock())
+        return;
+
+    // Local copies: the compiler can keep them in registers while writing the audio.
     const auto c = meanSquareCoefficient;
-    meanSquare = c * (level * level) + (1.0f - c) * meanSquare;
+    const auto attack = attackCoefficient, release = releaseCoefficient;
+    const auto threshold = thresholdPower, inverseThreshold = inverseThresholdPower, exponent = gainExponent;
+    const auto wet = wetGain, dry = dryGain, makeup = autoMakeupGain;
+    auto smoother = gainSmoother;
+    auto ms = meanSquare, env = envelope, gain = currentGain.load (std::memory_order_relaxed);
 
-    const auto coefficient = meanSquare > envelope ? attackCoefficient : releaseCoefficient;
-    envelope = (1.0f - coefficient) * meanSquare + coefficient * envelope;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto level = numChannels == 2 ? std::abs ((channels[0][i] + channels[1][i]) * 0.5f)
+                                            : std::abs (channels[0][i]);
 
-    lastGain = thresholdPower > envelope ? 1.0f
-                                         : std::pow (envelope * inverseThresholdPower, gainExponent);
+        ms = c * (level * level) + (1.0f - c) * ms;
 
-    return gainSmoother.processSample (lastGain) * wetGain * autoMakeupGain;
-}
+        const auto coefficient = ms > env ? attack : release;
+        env = (1.0f - coefficient) * ms + coefficient * env;
 
-void MasterCompressor::endBlock() noexcept
-{
-    currentGain.store (lastGain, std::memory_order_relaxed);
+        // The envelope is a power, so the exponent (1/ratio - 1) is halved to act on amplitude.
+        gain = threshold > env ? 1.0f : std::pow (env * inverseThreshold, exponent);
+        const auto smoothed = smoother.processSample (gain);
 
-    OnePoleFilter::snapToZero (meanSquare);
-    OnePoleFilter::snapToZero (envelope);
-    OnePoleFilter::snapToZero (gainSmoother.state);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto x = channels[ch][i];
+            channels[ch][i] = x * wet * smoothed * makeup + x * dry;
+        }
+    }
+
+    OnePoleFilter::snapToZero (ms);
+    OnePoleFilter::snapToZero (env);
+    OnePoleFilter::snapToZero (smoother.state);
+
+    meanSquare = ms;
+    envelope = env;
+    gainSmoother.state = smoother.state;
+    currentGain.store (gain, std::memory_order_relaxed);
 }
 
 void MasterCompressor::processStereo (float* left, float* right, int numSamples)
 {
-    if (! prepareBlock())
-        return;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto l = left[i], r = right[i];
-        const auto gain = computeGain (std::abs ((l + r) * 0.5f));
-
-        left[i] = l * gain + l * dryGain;
-        right[i] = r * gain + r * dryGain;
-    }
-
-    endBlock();
+    float* channels[] = { left, right };
+    process<2> (channels, numSamples);
 }
 
 void MasterCompressor::processMono (float* data, int numSamples)
 {
-    if (! prepareBlock())
-        return;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto x = data[i];
-        data[i] = x * computeGain (std::abs (x)) + x * dryGain;
-    }
-
-    endBlock();
+    float* channels[] = { data };
+    process<1> (channels, numSamples);
 }
 
 void MasterCompressor::reset()
 {
     meanSquare = 0.0f;
     envelope = 0.0f;
-    lastGain = 1.0f;
     currentGain.store (1.0f);
     gainSmoother.state = 1.0f;
 }

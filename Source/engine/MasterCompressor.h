@@ -41,8 +41,8 @@ public:
 private:
     static void storeIfChanged (std::atomic<float>& setting, float newValue, std::atomic<bool>& dirtyFlag);
     bool prepareBlock();
-    float computeGain (float level) noexcept;
-    void endBlock() noexcept;
+    template <int numChannels>
+    void process (float* const* channels, int numSamples);
 
     std::atomic<double> sampleRate { 0.0 };
     std::atomic<bool> dirty { true };
@@ -58,6 +58,5 @@ private:
     std::atomic<float> thresholdDb { 0.0f }, ratio { 1.0f }, attackMs { 1.0f }, releaseMs { 200.0f };
     float mix = 1.0f, autoMakeup = 0.0f;
     float dryGain = 0.0f, wetGain = 1.0f;
-    float lastGain = 1.0f;
     bool hasCoefficients = false;   // audio thread only
 };

@@ -4,6 +4,7 @@
 #include <complex>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 namespace
 {
@@ -168,62 +169,154 @@ void MasterEq::updateBandCoefficients (int band)
 
 void MasterEq::processStereo (float* left, float* right, int numSamples)
 {
-    if (! (sampleRate.load() > 0.0f))
-        return;
-
-    updateSmoothing();
-
-    for (int b = 0; b < numBands; ++b)
-    {
-        if (bypassParameters[b]->isOn())
-            continue;
-
-        auto& leftFilter = filters[(size_t) (2 * b)];
-        auto& rightFilter = filters[(size_t) (2 * b + 1)];
-
-        if (isBandRamping (b))
-        {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                updateBandCoefficients (b);
-                left[i] = leftFilter.processSingleSampleRaw (left[i]);
-                right[i] = rightFilter.processSingleSampleRaw (right[i]);
-            }
-        }
-        else
-        {
-            leftFilter.processSamples (left, numSamples);
-            rightFilter.processSamples (right, numSamples);
-        }
-    }
+    float* channels[] = { left, right };
+    process (channels, 2, numSamples);
 }
 
 void MasterEq::processMono (float* data, int numSamples)
+{
+    // The right filters still follow the coefficients, ready for stereo.
+    float* channels[] = { data };
+    process (channels, 1, numSamples);
+}
+
+void MasterEq::process (float* const* channels, int numChannels, int numSamples)
 {
     if (! (sampleRate.load() > 0.0f))
         return;
 
     updateSmoothing();
 
+    // Settled bands next to each other run together in one pass over the block;
+    // a ramping band recomputes its coefficients for every sample on its own.
+    BandFilter* settled[2 * numBands] {};
+    int numSettled = 0;
+
+    const auto runSettledBands = [&]
+    {
+        BandFilter::processCascade (settled, numSettled / numChannels, channels, numChannels, numSamples);
+        numSettled = 0;
+    };
+
     for (int b = 0; b < numBands; ++b)
     {
         if (bypassParameters[b]->isOn())
             continue;
 
-        auto& filter = filters[(size_t) (2 * b)];
-
-        if (isBandRamping (b))
+        if (! isBandRamping (b))
         {
-            for (int i = 0; i < numSamples; ++i)
+            if (filters[(size_t) (2 * b)].isActive())
+                for (int ch = 0; ch < numChannels; ++ch)
+                    settled[numSettled++] = &filters[(size_t) (2 * b + ch)];
+
+            continue;
+        }
+
+        runSettledBands();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            updateBandCoefficients (b);
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                channels[ch][i] = filters[(size_t) (2 * b + ch)].processSingleSampleRaw (channels[ch][i]);
+        }
+    }
+
+    runSettledBands();
+}
+
+//==============================================================================
+namespace
+{
+    // One sample through one filter, computed as juce::IIRFilter::processSamples does.
+    struct Biquad
+    {
+        float c0, c1, c2, c3, c4, v1, v2;
+
+        float process (float x) noexcept
+        {
+            const auto out = c0 * x + v1;
+            v1 = c1 * x - c3 * out + v2;
+            v2 = c2 * x - c4 * out;
+            return out;
+        }
+    };
+
+    // The filters are addressed by compile-time indices only, so that their states can
+    // stay in registers and the recursions of all stages and channels overlap.
+    template <int numChannels, size_t... stage>
+    void runCascade (Biquad* filters, float* const* channels, int numSamples, std::index_sequence<stage...>) noexcept
+    {
+        constexpr auto numFilters = sizeof... (stage) * numChannels;
+        Biquad f[numFilters];
+        std::copy (filters, filters + numFilters, f);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto l = channels[0][i];
+            ((l = f[stage * numChannels].process (l)), ...);
+            channels[0][i] = l;
+
+            if constexpr (numChannels == 2)
             {
-                updateBandCoefficients (b);
-                data[i] = filter.processSingleSampleRaw (data[i]);
+                auto r = channels[1][i];
+                ((r = f[stage * 2 + 1].process (r)), ...);
+                channels[1][i] = r;
             }
         }
-        else
+
+        std::copy (f, f + numFilters, filters);
+    }
+
+    template <int numChannels>
+    void runCascade (Biquad* filters, int numStages, float* const* channels, int numSamples) noexcept
+    {
+        switch (numStages)
         {
-            filter.processSamples (data, numSamples);
+            case 1:     runCascade<numChannels> (filters, channels, numSamples, std::make_index_sequence<1>()); break;
+            case 2:     runCascade<numChannels> (filters, channels, numSamples, std::make_index_sequence<2>()); break;
+            case 3:     runCascade<numChannels> (filters, channels, numSamples, std::make_index_sequence<3>()); break;
+            default:    runCascade<numChannels> (filters, channels, numSamples, std::make_index_sequence<4>()); break;
         }
+    }
+}
+
+void MasterEq::BandFilter::processCascade (BandFilter* const* filters, int numStages,
+                                           float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const auto numFilters = numStages * numChannels;
+    jassert (numChannels == 1 || numChannels == 2);
+    jassert (numStages <= numBands);
+
+    if (numFilters == 0 || numSamples <= 0)
+        return;
+
+    Biquad biquads[2 * numBands];
+
+    for (int k = 0; k < numFilters; ++k)
+    {
+        auto& filter = *filters[k];
+        filter.processLock.enter();
+
+        const auto* c = filter.coefficients.coefficients;
+        biquads[k] = { c[0], c[1], c[2], c[3], c[4], filter.v1, filter.v2 };
+    }
+
+    if (numChannels == 2)
+        runCascade<2> (biquads, numStages, channels, numSamples);
+    else
+        runCascade<1> (biquads, numStages, channels, numSamples);
+
+    for (int k = numFilters; --k >= 0;)
+    {
+        auto& filter = *filters[k];
+        auto v1 = biquads[k].v1, v2 = biquads[k].v2;
+        JUCE_SNAP_TO_ZERO (v1);
+        JUCE_SNAP_TO_ZERO (v2);
+        filter.v1 = v1;
+        filter.v2 = v2;
+        filter.processLock.exit();
     }
 }
 

@@ -80,6 +80,22 @@ public:
     void loadFromXml (const juce::XmlElement* element);
 
 private:
+    /** A juce::IIRFilter that can run in one pass with the filters after it: the same
+        arithmetic as processSamples, with the independent recursions interleaved. */
+    class BandFilter : public juce::IIRFilter
+    {
+    public:
+        BandFilter() = default;
+        BandFilter (const BandFilter&) = default;
+
+        /** Runs numStages filters in series on each channel; filters[stage * numChannels + channel]. */
+        static void processCascade (BandFilter* const* filters, int numStages,
+                                    float* const* channels, int numChannels, int numSamples) noexcept;
+
+        bool isActive() const noexcept      { return active; }
+    };
+
+    void process (float* const* channels, int numChannels, int numSamples);
     static juce::IIRCoefficients makeCoefficients (int band, float rate, float hz, float q, float gainFactor) noexcept;
     static float dbToGain (float db) noexcept;
     double getBandPowerResponse (int band, float hz);
@@ -97,6 +113,6 @@ private:
     LinearRamp qRamps[numBands], freqRamps[numBands], gainRamps[numBands];
     std::atomic<bool> bypassFlags[numBands] {};
 
-    std::array<juce::IIRFilter, 2 * numBands> filters;
+    std::array<BandFilter, 2 * numBands> filters;
     std::array<juce::IIRCoefficients, numBands> displayCoefficients;
 };

@@ -129,6 +129,82 @@ TEST_F (MasterEqTest, AllBandsBypassedIsBitExact)
     EXPECT_NEAR (eq.getBandResponseDb (2, 900.0f), 10.0f, 0.01f);
 }
 
+TEST_F (MasterEqTest, SettledBandsFilterExactlyAsJuceFiltersDo)
+{
+    // Reference: one juce::IIRFilter per band and channel, run band after band with processSamples.
+    for (const auto bypassedBand : { -1, 0, 2 })
+    {
+        SCOPED_TRACE (bypassedBand);
+        thud::test::ParameterOwner caseOwner;
+        MasterEq caseEq (caseOwner, nullptr);
+        caseEq.prepare (48000.0f);
+
+        const float settings[MasterEq::numBands][3] = { { 80.0f, 0.9f, 5.0f }, { 400.0f, 3.0f, -7.0f },
+                                                       { 2000.0f, 0.5f, 9.0f }, { 9000.0f, 1.2f, -4.0f } };
+
+        for (int b = 0; b < MasterEq::numBands; ++b)
+        {
+            caseEq.setBandFreq (b, settings[b][0]);
+            caseEq.setBandQ (b, settings[b][1]);
+            caseEq.setBandGain (b, std::pow (10.0f, settings[b][2] / 20.0f));
+            caseEq.setBandBypassed (b, b == bypassedBand);
+        }
+
+        // Let the ramps run out on silence (the states stay 0), then have prepare install the targets.
+        std::vector<float> silence (512, 0.0f);
+        caseEq.processStereo (silence.data(), silence.data() + 256, 256);
+        caseEq.prepare (48000.0f);
+
+        juce::IIRFilter reference[MasterEq::numBands][3];
+
+        for (int b = 0; b < MasterEq::numBands; ++b)
+        {
+            const auto f = (double) caseEq.getBandFreq (b), q = (double) caseEq.getBandQ (b);
+            const auto g = caseEq.getBandGain (b);
+            const auto c = b == 0 ? juce::IIRCoefficients::makeLowShelf (48000.0, f, q, g)
+                         : b == 3 ? juce::IIRCoefficients::makeHighShelf (48000.0, f, q, g)
+                                  : juce::IIRCoefficients::makePeakFilter (48000.0, f, q, g);
+
+            for (auto& filter : reference[b])
+                filter.setCoefficients (c);
+        }
+
+        juce::Random random (9);
+        std::vector<float> left (2048), right (2048), mono (2048);
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = random.nextFloat() - 0.5f;
+            right[i] = random.nextFloat() - 0.5f;
+            mono[i] = random.nextFloat() - 0.5f;
+        }
+
+        auto expectedLeft = left, expectedRight = right, expectedMono = mono;
+
+        MasterEq monoEq (caseEq);
+
+        for (size_t start = 0; start < left.size(); start += 256)
+        {
+            caseEq.processStereo (left.data() + start, right.data() + start, 256);
+            monoEq.processMono (mono.data() + start, 256);
+
+            for (int b = 0; b < MasterEq::numBands; ++b)
+            {
+                if (b == bypassedBand)
+                    continue;
+
+                reference[b][0].processSamples (expectedLeft.data() + start, 256);
+                reference[b][1].processSamples (expectedRight.data() + start, 256);
+                reference[b][2].processSamples (expectedMono.data() + start, 256);
+            }
+        }
+
+        EXPECT_EQ (left, expectedLeft);
+        EXPECT_EQ (right, expectedRight);
+        EXPECT_EQ (mono, expectedMono);
+    }
+}
+
 TEST_F (MasterEqTest, FrequenciesStayBelowHalfTheRate)
 {
     // 24000 Hz at 44100 Hz is filtered, and displayed, at 0.49 × 44100 = 21609 Hz.
