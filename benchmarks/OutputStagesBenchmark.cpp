@@ -1,6 +1,7 @@
 // Cost of the output chain's stages (clipper, compressor, equaliser,
-// look-ahead limiter) on stereo blocks of 256 samples at 48 kHz.
-// Target: all four together under 25 ns per stereo sample on one core.
+// look-ahead limiter) on stereo blocks of 256 samples at 48 kHz, all on.
+// Target: all four together under 25 ns per stereo sample on one core,
+// measured in a Release tree (the flags the plug-in ships with).
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +95,7 @@ void runStages (benchmark::State& state, int stages, bool softClip)
 
     for (auto _ : state)
     {
+        const juce::ScopedNoDenormals noDenormals;   // as in the audio callback
         buffer.copyFrom (0, 0, left.data() + position, blockSize);
         buffer.copyFrom (1, 0, right.data() + position, blockSize);
         chain.process (buffer, stages);

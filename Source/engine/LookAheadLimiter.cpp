@@ -68,7 +68,6 @@ void LookAheadLimiter::updateCoefficients()
     peakDecayCoefficient = std::exp (k / 10.0f);
 
     thresholdGain = std::pow (10.0f, threshold / 20.0f);
-    limitingExponent = 0.0f;
     inverseThresholdGain = 1.0f / thresholdGain;
     ceilingGain = std::pow (10.0f, threshold / -20.0f) * 0.99999f;
 
@@ -119,7 +118,7 @@ void LookAheadLimiter::process (float* const* channels, int numSamples)
         const auto coefficient = pk > env ? attack : release;
         env = (1.0f - coefficient) * pk + coefficient * env;
 
-        // (envelope / threshold) ^ (limiting exponent - 1) with the exponent at 0: threshold / envelope
+        // The limiting law (envelope / threshold)^(exponent - 1) with its exponent of 0: threshold / envelope.
         const auto target = threshold > env ? 1.0f : 1.0f / (env * inverseThreshold);
         gain = smoother.processSample (target);
 

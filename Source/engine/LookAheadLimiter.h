@@ -66,7 +66,6 @@ private:
 
     float attackCoefficient = 0.0f, releaseCoefficient = 0.0f, peakDecayCoefficient = 0.0f;
     float thresholdGain = 1.0f, inverseThresholdGain = 1.0f;
-    float limitingExponent = 0.0f;
     float peak = 0.0f, envelope = 0.0f;
     float ceilingGain = 1.0f;
     std::atomic<bool> softClip { false };

@@ -1,6 +1,7 @@
 #include "engine/MasterCompressor.h"
 
 #include <juce_core/juce_core.h>
+#include <algorithm>
 #include <cmath>
 
 MasterCompressor::MasterCompressor()
@@ -77,7 +78,7 @@ bool MasterCompressor::prepareBlock()
 template <int numChannels>
 void MasterCompressor::process (float* const* channels, int numSamples)
 {
-    if (! prepareBlock())
+    if (! prepareBlock() || numSamples <= 0)
         return;
 
     // Local copies: the compiler can keep them in registers while writing the audio.
@@ -86,9 +87,10 @@ void MasterCompressor::process (float* const* channels, int numSamples)
     const auto threshold = thresholdPower, inverseThreshold = inverseThresholdPower, exponent = gainExponent;
     const auto wet = wetGain, dry = dryGain, makeup = autoMakeupGain;
     auto smoother = gainSmoother;
-    auto ms = meanSquare, env = envelope, gain = currentGain.load (std::memory_order_relaxed);
+    auto ms = meanSquare, env = envelope;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The level detector and follower; returns the envelope.
+    const auto detect = [&] (int i)
     {
         const auto level = numChannels == 2 ? std::abs ((channels[0][i] + channels[1][i]) * 0.5f)
                                             : std::abs (channels[0][i]);
@@ -97,16 +99,64 @@ void MasterCompressor::process (float* const* channels, int numSamples)
 
         const auto coefficient = ms > env ? attack : release;
         env = (1.0f - coefficient) * ms + coefficient * env;
+        return env;
+    };
 
-        // The envelope is a power, so the exponent (1/ratio - 1) is halved to act on amplitude.
-        gain = threshold > env ? 1.0f : std::pow (env * inverseThreshold, exponent);
-        const auto smoothed = smoother.processSample (gain);
+    // The envelope is a power, so the exponent (1/ratio - 1) is halved to act on amplitude.
+    const auto toStaticGains = [&] (float* envelopes, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            envelopes[i] = threshold > envelopes[i] ? 1.0f : std::pow (envelopes[i] * inverseThreshold, exponent);
+    };
+
+    const auto apply = [&] (int i, float staticGain)
+    {
+        const auto smoothed = smoother.processSample (staticGain);
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const auto x = channels[ch][i];
             channels[ch][i] = x * wet * smoothed * makeup + x * dry;
         }
+    };
+
+    // Chunk by chunk: the power function's calls, which clobber every float register, run
+    // in a loop of their own, and the detector of the next chunk runs alongside the
+    // smoothing of the present one, so that their recursions overlap.
+    constexpr int chunkSize = 64;
+    float gains[2][chunkSize];
+    int start = 0, n = std::min (chunkSize, numSamples), current = 0;
+
+    for (int i = 0; i < n; ++i)
+        gains[current][i] = detect (i);
+
+    toStaticGains (gains[current], n);
+
+    for (;;)
+    {
+        const auto* now = gains[current];
+        auto* next = gains[1 - current];
+        const auto nextStart = start + n;
+        const auto nextN = std::min (chunkSize, numSamples - nextStart);
+
+        int i = 0;
+
+        for (; i < nextN; ++i)
+        {
+            next[i] = detect (nextStart + i);
+            apply (start + i, now[i]);
+        }
+
+        for (; i < n; ++i)
+            apply (start + i, now[i]);
+
+        if (nextN <= 0)
+            break;
+
+        toStaticGains (next, nextN);
+        start = nextStart;
+        n = nextN;
+        current = 1 - current;
     }
 
     OnePoleFilter::snapToZero (ms);
@@ -116,7 +166,7 @@ void MasterCompressor::process (float* const* channels, int numSamples)
     meanSquare = ms;
     envelope = env;
     gainSmoother.state = smoother.state;
-    currentGain.store (gain, std::memory_order_relaxed);
+    currentGain.store (gains[current][n - 1], std::memory_order_relaxed);
 }
 
 void MasterCompressor::processStereo (float* left, float* right, int numSamples)

@@ -229,12 +229,30 @@ void MasterEq::process (float* const* channels, int numChannels, int numSamples)
 //==============================================================================
 namespace
 {
+   #if defined (__GNUC__)
+    // Left and right in two lanes of one vector register: the same float operations, lane by lane.
+    using StereoSample = float __attribute__ ((vector_size (16)));
+   #else
+    struct StereoSample
+    {
+        float lanes[2];
+
+        float& operator[] (int i) noexcept          { return lanes[i]; }
+        float operator[] (int i) const noexcept     { return lanes[i]; }
+
+        friend StereoSample operator+ (StereoSample a, StereoSample b) noexcept { return { { a[0] + b[0], a[1] + b[1] } }; }
+        friend StereoSample operator- (StereoSample a, StereoSample b) noexcept { return { { a[0] - b[0], a[1] - b[1] } }; }
+        friend StereoSample operator* (StereoSample a, StereoSample b) noexcept { return { { a[0] * b[0], a[1] * b[1] } }; }
+    };
+   #endif
+
     // One sample through one filter, computed as juce::IIRFilter::processSamples does.
+    template <typename Sample>
     struct Biquad
     {
-        float c0, c1, c2, c3, c4, v1, v2;
+        Sample c0, c1, c2, c3, c4, v1, v2;
 
-        float process (float x) noexcept
+        Sample process (Sample x) noexcept
         {
             const auto out = c0 * x + v1;
             v1 = c1 * x - c3 * out + v2;
@@ -243,41 +261,32 @@ namespace
         }
     };
 
-    // The filters are addressed by compile-time indices only, so that their states can
-    // stay in registers and the recursions of all stages and channels overlap.
-    template <int numChannels, size_t... stage>
-    void runCascade (Biquad* filters, float* const* channels, int numSamples, std::index_sequence<stage...>) noexcept
+    // The stages are addressed by compile-time indices only, so that their states can
+    // stay in registers and the recursions of all stages overlap.
+    template <typename Sample, typename Read, typename Write, size_t... stage>
+    void runCascade (Biquad<Sample>* stages, int numSamples, Read read, Write write, std::index_sequence<stage...>) noexcept
     {
-        constexpr auto numFilters = sizeof... (stage) * numChannels;
-        Biquad f[numFilters];
-        std::copy (filters, filters + numFilters, f);
+        Biquad<Sample> f[sizeof... (stage)] { stages[stage]... };
 
         for (int i = 0; i < numSamples; ++i)
         {
-            auto l = channels[0][i];
-            ((l = f[stage * numChannels].process (l)), ...);
-            channels[0][i] = l;
-
-            if constexpr (numChannels == 2)
-            {
-                auto r = channels[1][i];
-                ((r = f[stage * 2 + 1].process (r)), ...);
-                channels[1][i] = r;
-            }
+            auto x = read (i);
+            ((x = f[stage].process (x)), ...);
+            write (i, x);
         }
 
-        std::copy (f, f + numFilters, filters);
+        ((stages[stage] = f[stage]), ...);
     }
 
-    template <int numChannels>
-    void runCascade (Biquad* filters, int numStages, float* const* channels, int numSamples) noexcept
+    template <typename Sample, typename Read, typename Write>
+    void runCascade (Biquad<Sample>* stages, int numStages, int numSamples, Read read, Write write) noexcept
     {
         switch (numStages)
         {
-            case 1:     runCascade<numChannels> (filters, channels, numSamples, std::make_index_sequence<1>()); break;
-            case 2:     runCascade<numChannels> (filters, channels, numSamples, std::make_index_sequence<2>()); break;
-            case 3:     runCascade<numChannels> (filters, channels, numSamples, std::make_index_sequence<3>()); break;
-            default:    runCascade<numChannels> (filters, channels, numSamples, std::make_index_sequence<4>()); break;
+            case 1:     runCascade (stages, numSamples, read, write, std::make_index_sequence<1>()); break;
+            case 2:     runCascade (stages, numSamples, read, write, std::make_index_sequence<2>()); break;
+            case 3:     runCascade (stages, numSamples, read, write, std::make_index_sequence<3>()); break;
+            default:    runCascade (stages, numSamples, read, write, std::make_index_sequence<4>()); break;
         }
     }
 }
@@ -292,32 +301,71 @@ void MasterEq::BandFilter::processCascade (BandFilter* const* filters, int numSt
     if (numFilters == 0 || numSamples <= 0)
         return;
 
-    Biquad biquads[2 * numBands];
-
     for (int k = 0; k < numFilters; ++k)
-    {
-        auto& filter = *filters[k];
-        filter.processLock.enter();
+        filters[k]->processLock.enter();
 
-        const auto* c = filter.coefficients.coefficients;
-        biquads[k] = { c[0], c[1], c[2], c[3], c[4], filter.v1, filter.v2 };
-    }
+    const auto coefficient = [&] (int stage, int channel, int index)
+    {
+        return filters[stage * numChannels + channel]->coefficients.coefficients[index];
+    };
 
     if (numChannels == 2)
-        runCascade<2> (biquads, numStages, channels, numSamples);
+    {
+        Biquad<StereoSample> stages[numBands];
+
+        for (int s = 0; s < numStages; ++s)
+        {
+            const auto lanes = [&] (auto value) { return StereoSample { value (0), value (1) }; };
+
+            stages[s] = { lanes ([&] (int ch) { return coefficient (s, ch, 0); }),
+                          lanes ([&] (int ch) { return coefficient (s, ch, 1); }),
+                          lanes ([&] (int ch) { return coefficient (s, ch, 2); }),
+                          lanes ([&] (int ch) { return coefficient (s, ch, 3); }),
+                          lanes ([&] (int ch) { return coefficient (s, ch, 4); }),
+                          lanes ([&] (int ch) { return filters[2 * s + ch]->v1; }),
+                          lanes ([&] (int ch) { return filters[2 * s + ch]->v2; }) };
+        }
+
+        auto* left = channels[0];
+        auto* right = channels[1];
+
+        runCascade (stages, numStages, numSamples,
+                    [=] (int i) { return StereoSample { left[i], right[i] }; },
+                    [=] (int i, StereoSample x) { left[i] = x[0]; right[i] = x[1]; });
+
+        for (int s = 0; s < numStages; ++s)
+            for (int ch = 0; ch < 2; ++ch)
+                filters[2 * s + ch]->storeState (stages[s].v1[ch], stages[s].v2[ch]);
+    }
     else
-        runCascade<1> (biquads, numStages, channels, numSamples);
+    {
+        Biquad<float> stages[numBands];
+
+        for (int s = 0; s < numStages; ++s)
+            stages[s] = { coefficient (s, 0, 0), coefficient (s, 0, 1), coefficient (s, 0, 2),
+                          coefficient (s, 0, 3), coefficient (s, 0, 4), filters[s]->v1, filters[s]->v2 };
+
+        auto* data = channels[0];
+
+        runCascade (stages, numStages, numSamples,
+                    [=] (int i) { return data[i]; },
+                    [=] (int i, float x) { data[i] = x; });
+
+        for (int s = 0; s < numStages; ++s)
+            filters[s]->storeState (stages[s].v1, stages[s].v2);
+    }
 
     for (int k = numFilters; --k >= 0;)
-    {
-        auto& filter = *filters[k];
-        auto v1 = biquads[k].v1, v2 = biquads[k].v2;
-        JUCE_SNAP_TO_ZERO (v1);
-        JUCE_SNAP_TO_ZERO (v2);
-        filter.v1 = v1;
-        filter.v2 = v2;
-        filter.processLock.exit();
-    }
+        filters[k]->processLock.exit();
+}
+
+void MasterEq::BandFilter::storeState (float newV1, float newV2) noexcept
+{
+    // as processSamples leaves its states
+    JUCE_SNAP_TO_ZERO (newV1);
+    JUCE_SNAP_TO_ZERO (newV2);
+    v1 = newV1;
+    v2 = newV2;
 }
 
 //==============================================================================

@@ -93,6 +93,9 @@ private:
                                     float* const* channels, int numChannels, int numSamples) noexcept;
 
         bool isActive() const noexcept      { return active; }
+
+    private:
+        void storeState (float newV1, float newV2) noexcept;
     };
 
     void process (float* const* channels, int numChannels, int numSamples);
