@@ -9,7 +9,7 @@
 #include "engine/MasterCompressor.h"
 #include "engine/MasterEq.h"
 #include "engine/ThudClipper.h"
-#include "../tests/support/ParameterOwner.h"
+#include "../tests/support/ParameterOwnerProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +76,7 @@ struct OutputStages
         if (stages & limiterStage)      limiter.processStereo (left, right, blockSize);
     }
 
-    thud::test::ParameterOwner owner;
+    thud::test::ParameterOwnerProcessor owner;
     ThudClipper clipper;
     MasterCompressor compressor;
     MasterEq eq { owner, nullptr };

@@ -1,9 +1,8 @@
 #include "engine/MasterEq.h"
+#include "processor/XmlNumbers.h"
 
 #include <cmath>
 #include <complex>
-#include <locale>
-#include <sstream>
 #include <utility>
 
 namespace
@@ -19,31 +18,6 @@ namespace
         auto* raw = parameter.get();
         processor.addParameter (parameter.release());
         return raw;
-    }
-
-    // Numbers in ".eq" documents carry 20 significant digits in the shortest general notation.
-    juce::String formatNumber (double value)
-    {
-        std::ostringstream stream;
-        stream.imbue (std::locale::classic());
-        stream.precision (20);
-        stream << value;
-        return stream.str();
-    }
-
-    // A finite number and nothing else; anything else is unreadable.
-    bool readNumber (const juce::XmlElement& element, const char* attribute, double& result)
-    {
-        std::istringstream stream (element.getStringAttribute (attribute).trim().toStdString());
-        stream.imbue (std::locale::classic());
-
-        double value = 0.0;
-
-        if (! (stream >> value) || ! stream.eof() || ! std::isfinite (value))
-            return false;
-
-        result = value;
-        return true;
     }
 }
 
@@ -463,9 +437,9 @@ std::unique_ptr<juce::XmlElement> MasterEq::writeToXml (const juce::String& tagN
     for (int b = 0; b < numBands; ++b)
     {
         auto* filter = root->createNewChildElement ("filter");
-        filter->setAttribute ("q", formatNumber (getBandQ (b)));
-        filter->setAttribute ("f", formatNumber (getBandFreq (b)));
-        filter->setAttribute ("g", formatNumber (getBandGain (b)));
+        filter->setAttribute ("q", XmlNumbers::toText (getBandQ (b)));
+        filter->setAttribute ("f", XmlNumbers::toText (getBandFreq (b)));
+        filter->setAttribute ("g", XmlNumbers::toText (getBandGain (b)));
         filter->setAttribute ("bypass", isBandBypassed (b) ? "1" : "0");
     }
 
@@ -489,17 +463,15 @@ void MasterEq::loadFromXml (const juce::XmlElement* element)
         if (undoManager != nullptr)
             undoManager->beginNewTransaction();
 
-        double value = 0.0;
+        // A missing or non-finite value reads as NaN, which the setters ignore: the band keeps it.
+        const auto read = [child] (const char* name)
+        {
+            return (float) XmlNumbers::readFinite (*child, name, std::numeric_limits<double>::quiet_NaN());
+        };
 
-        if (readNumber (*child, "q", value))
-            setBandQ (b, (float) value);
-
-        if (readNumber (*child, "f", value))
-            setBandFreq (b, (float) value);
-
-        if (readNumber (*child, "g", value))
-            setBandGain (b, (float) value);
-
+        setBandQ (b, read ("q"));
+        setBandFreq (b, read ("f"));
+        setBandGain (b, read ("g"));
         setBandBypassed (b, child->getBoolAttribute ("bypass"));
     }
 }

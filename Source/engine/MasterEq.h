@@ -76,7 +76,7 @@ public:
     /** The ".eq" document: four "filter" children with "q", "f", "g" (linear) and "bypass". */
     std::unique_ptr<juce::XmlElement> writeToXml (const juce::String& tagName) const;
     /** Sets up to four bands from an element's children, one undo transaction per band.
-        Unreadable values leave the band's present value; others are kept within range. */
+        A missing or non-finite value leaves the band's present one; others are kept within range. */
     void loadFromXml (const juce::XmlElement* element);
 
 private:

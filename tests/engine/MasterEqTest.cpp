@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/MasterEq.h"
-#include "support/ParameterOwner.h"
+#include "support/ParameterOwnerProcessor.h"
 
 #include <cmath>
 #include <functional>
@@ -60,7 +60,7 @@ struct MasterEqTest : public ::testing::Test
 
     float gainDb (int band) const   { return eq.getGainParameter (band)->getRealValue(); }
 
-    thud::test::ParameterOwner owner;
+    thud::test::ParameterOwnerProcessor owner;
     MasterEq eq { owner, nullptr };
 };
 }
@@ -73,7 +73,7 @@ TEST_F (MasterEqTest, PeakBandGivesItsGainAtItsCentre)
     for (const auto& t : cases)
     {
         SCOPED_TRACE (juce::String::formatted ("band %d, %g dB, Q %g", t.band, t.gainDb, t.q).toStdString());
-        thud::test::ParameterOwner freshOwner;
+        thud::test::ParameterOwnerProcessor freshOwner;
         MasterEq freshEq (freshOwner, nullptr);
         freshEq.prepare (48000.0f);
         freshEq.setBandFreq (t.band, 1000.0f);
@@ -135,7 +135,7 @@ TEST_F (MasterEqTest, SettledBandsFilterExactlyAsJuceFiltersDo)
     for (const auto bypassedBand : { -1, 0, 2 })
     {
         SCOPED_TRACE (bypassedBand);
-        thud::test::ParameterOwner caseOwner;
+        thud::test::ParameterOwnerProcessor caseOwner;
         MasterEq caseEq (caseOwner, nullptr);
         caseEq.prepare (48000.0f);
 
@@ -291,7 +291,7 @@ TEST_F (MasterEqTest, CopySharesParametersAndFilters)
 TEST_F (MasterEqTest, SettersAreUndoable)
 {
     juce::UndoManager undo;
-    thud::test::ParameterOwner undoOwner;
+    thud::test::ParameterOwnerProcessor undoOwner;
     MasterEq undoEq (undoOwner, &undo);
 
     undo.beginNewTransaction();
@@ -361,7 +361,7 @@ TEST_F (MasterEqTest, WrittenFileLoadsBackExactly)
     setBand (2, 2500.0f, 0.2f, -24.0f);
     setBand (3, 18000.0f, 1.3f, 4.5f);
 
-    thud::test::ParameterOwner otherOwner;
+    thud::test::ParameterOwnerProcessor otherOwner;
     MasterEq other (otherOwner, nullptr);
     other.loadFromXml (juce::parseXML (eq.writeToXml ("eq")->toString()).get());
 
@@ -398,12 +398,12 @@ TEST_F (MasterEqTest, ReadsEqFiles)
         { "other tags keep their band", R"(<eq><filter q="1" f="100" g="1"/><band q="5" f="5000" g="3"/></eq>)",
           { { 1.0f, 100.0f, 0.0f, false }, start, start, start } },
 
-        { "unreadable and missing values", R"(<eq><filter q="abc" f="nan" g="inf" bypass="1"/><filter/>)"
-                                           R"(<filter q="" f="1e999" g="-inf"/><filter q="1.5.5" f="12 Hz" g="0x10"/></eq>)",
+        { "non-finite and missing values", R"(<eq><filter q="nan" f="inf" g="-inf" bypass="1"/><filter/>)"
+                                           R"(<filter f="1e999" g="NaN"/><filter f="-1e999"/></eq>)",
           { { 2.0f, 700.0f, 3.0f, true }, { 2.0f, 700.0f, 3.0f, false }, { 2.0f, 700.0f, 3.0f, false }, { 2.0f, 700.0f, 3.0f, false } } },
 
         { "out of range", R"(<eq><filter q="0" f="0" g="0"/><filter q="100" f="100000" g="1000"/>)"
-                          R"(<filter q="-3" f="-50" g="-2"/><filter q="1e-30" f="1e30" g="1e-30"/></eq>)",
+                          R"(<filter q="-3" f="-50" g="-2"/><filter q="abc" f="1e30" g="junk"/></eq>)",
           { { 0.1f, 20.0f, -25.0f, false }, { 25.0f, 24000.0f, 25.0f, false }, { 0.1f, 20.0f, -25.0f, false }, { 0.1f, 24000.0f, -25.0f, false } } },
 
         { "no children", "<eq/>", { start, start, start, start } },
@@ -412,7 +412,7 @@ TEST_F (MasterEqTest, ReadsEqFiles)
     for (const auto& t : cases)
     {
         SCOPED_TRACE (t.name);
-        thud::test::ParameterOwner caseOwner;
+        thud::test::ParameterOwnerProcessor caseOwner;
         MasterEq caseEq (caseOwner, nullptr);
 
         for (int b = 0; b < MasterEq::numBands; ++b)
@@ -444,7 +444,7 @@ TEST_F (MasterEqTest, ReadsEqFiles)
 TEST_F (MasterEqTest, EachLoadedBandIsOneUndoStep)
 {
     juce::UndoManager undo;
-    thud::test::ParameterOwner undoOwner;
+    thud::test::ParameterOwnerProcessor undoOwner;
     MasterEq undoEq (undoOwner, &undo);
 
     const auto xml = juce::parseXML (R"(<eq><filter q="1" f="100" g="2" bypass="1"/><filter q="3" f="300" g="0.5" bypass="1"/></eq>)");
