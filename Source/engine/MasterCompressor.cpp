@@ -55,7 +55,7 @@ void MasterCompressor::updateCoefficients()
 
     thresholdPower = std::pow (10.0f, threshold / 10.0f);
     inverseThresholdPower = 1.0f / thresholdPower;
-    inverseRatio = 1.0f / r;
+    const auto inverseRatio = 1.0f / r;
     gainExponent = (inverseRatio - 1.0f) * 0.5f;
 
     autoMakeupGain = autoMakeup > 0.5f ? std::pow (10.0f, (1.0f - 1.0f / r) * threshold / -40.0f) : 1.0f;

@@ -49,7 +49,7 @@ private:
 
     float attackCoefficient = 0.0f, releaseCoefficient = 0.0f, meanSquareCoefficient = 0.0f;
     float thresholdPower = 1.0f, inverseThresholdPower = 1.0f;
-    float inverseRatio = 1.0f, gainExponent = 0.0f;
+    float gainExponent = 0.0f;
     float meanSquare = 0.0f, envelope = 0.0f;
     float autoMakeupGain = 1.0f;
     std::atomic<float> currentGain { 1.0f };
