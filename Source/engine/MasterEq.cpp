@@ -1,8 +1,16 @@
 #include "engine/MasterEq.h"
+#include "processor/XmlNumbers.h"
+
+#include <cmath>
+#include <complex>
+#include <utility>
 
 namespace
 {
     constexpr float defaultBandFrequencies[MasterEq::numBands] = { 50.0f, 200.0f, 1000.0f, 5000.0f };
+
+    // Filters stay below this fraction of the rate, both in the audio and in the display.
+    constexpr float maxFrequencyFraction = 0.49f;
 
     template <typename Param>
     Param* registerParameter (juce::AudioProcessor& processor, std::unique_ptr<Param> parameter)
@@ -28,10 +36,442 @@ MasterEq::MasterEq (juce::AudioProcessor& processor, juce::UndoManager* um)
         bypassParameters[b] = registerParameter (processor, std::make_unique<BoolParameter> (id + "Bypass", name + " Bypass", false));
         bypassParameters[b]->setTextForValue (0, "active");
         bypassParameters[b]->setTextForValue (1, "bypassed");
+
+        qRamps[b].setCurrentAndTarget (qParameters[b]->getRealValue());
+        freqRamps[b].setCurrentAndTarget (freqParameters[b]->getRealValue());
+        gainRamps[b].setCurrentAndTarget (getBandGain (b));
     }
 }
 
+MasterEq::MasterEq (const MasterEq& other)
+    : sampleRate (other.sampleRate.load()),
+      undoManager (other.undoManager),
+      filters (other.filters),
+      displayCoefficients (other.displayCoefficients)
+{
+    for (int b = 0; b < numBands; ++b)
+    {
+        qParameters[b] = other.qParameters[b];
+        freqParameters[b] = other.freqParameters[b];
+        gainParameters[b] = other.gainParameters[b];
+        bypassParameters[b] = other.bypassParameters[b];
+
+        qRamps[b] = other.qRamps[b];
+        freqRamps[b] = other.freqRamps[b];
+        gainRamps[b] = other.gainRamps[b];
+        bypassFlags[b].store (other.bypassFlags[b].load());
+    }
+}
+
+//==============================================================================
+float MasterEq::dbToGain (float db) noexcept
+{
+    return std::pow (10.0f, db / 20.0f);
+}
+
+juce::IIRCoefficients MasterEq::makeCoefficients (int band, float rate, float hz, float q, float gainFactor) noexcept
+{
+    jassert (rate > 0.0f && q > 0.0f && gainFactor > 0.0f);
+
+    const auto frequency = (double) juce::jmin (hz, maxFrequencyFraction * rate);
+
+    switch (band)
+    {
+        case 0:                 return juce::IIRCoefficients::makeLowShelf (rate, frequency, q, gainFactor);
+        case numBands - 1:      return juce::IIRCoefficients::makeHighShelf (rate, frequency, q, gainFactor);
+        default:                return juce::IIRCoefficients::makePeakFilter (rate, frequency, q, gainFactor);
+    }
+}
+
+void MasterEq::installCoefficients (int band, float hz, float q, float gainFactor) noexcept
+{
+    const auto coefficients = makeCoefficients (band, sampleRate.load(), hz, q, gainFactor);
+    filters[(size_t) (2 * band)].setCoefficients (coefficients);
+    filters[(size_t) (2 * band + 1)].setCoefficients (coefficients);
+}
+
+void MasterEq::prepare (float newSampleRate)
+{
+    jassert (newSampleRate > 0.0f);
+
+    if (! (newSampleRate > 0.0f))
+        return;
+
+    sampleRate.store (newSampleRate);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto q = qRamps[b].getNext();
+        const auto hz = freqRamps[b].getNext();
+        installCoefficients (b, hz, q, gainRamps[b].getNext());
+    }
+}
+
+void MasterEq::updateSmoothing()
+{
+    const auto maxFrequency = maxFrequencyFraction * sampleRate.load();
+
+    const auto follow = [] (LinearRamp& ramp, float target)
+    {
+        if (target != ramp.getTarget())
+            ramp.setTarget (target, rampLength);
+    };
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        follow (freqRamps[b], juce::jmin (freqParameters[b]->getRealValue(), maxFrequency));
+        follow (qRamps[b], qParameters[b]->getRealValue());
+        follow (gainRamps[b], getBandGain (b));
+        bypassFlags[b].store (bypassParameters[b]->isOn(), std::memory_order_relaxed);
+    }
+}
+
+bool MasterEq::isBandRamping (int band) const
+{
+    return qRamps[band].isRamping() || freqRamps[band].isRamping() || gainRamps[band].isRamping();
+}
+
+void MasterEq::updateBandCoefficients (int band)
+{
+    if (! isBandRamping (band))
+        return;
+
+    const auto q = qRamps[band].getNext();
+    const auto hz = freqRamps[band].getNext();
+    installCoefficients (band, hz, q, gainRamps[band].getNext());
+}
+
+void MasterEq::processStereo (float* left, float* right, int numSamples)
+{
+    float* channels[] = { left, right };
+    process (channels, 2, numSamples);
+}
+
+void MasterEq::processMono (float* data, int numSamples)
+{
+    // The right filters still follow the coefficients, ready for stereo.
+    float* channels[] = { data };
+    process (channels, 1, numSamples);
+}
+
+void MasterEq::process (float* const* channels, int numChannels, int numSamples)
+{
+    if (! (sampleRate.load() > 0.0f))
+        return;
+
+    updateSmoothing();
+
+    // Settled bands next to each other run together in one pass over the block;
+    // a ramping band recomputes its coefficients for every sample on its own.
+    BandFilter* settled[2 * numBands] {};
+    int numSettled = 0;
+
+    const auto runSettledBands = [&]
+    {
+        BandFilter::processCascade (settled, numSettled / numChannels, channels, numChannels, numSamples);
+        numSettled = 0;
+    };
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        if (bypassParameters[b]->isOn())
+            continue;
+
+        if (! isBandRamping (b))
+        {
+            if (filters[(size_t) (2 * b)].isActive())
+                for (int ch = 0; ch < numChannels; ++ch)
+                    settled[numSettled++] = &filters[(size_t) (2 * b + ch)];
+
+            continue;
+        }
+
+        runSettledBands();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            updateBandCoefficients (b);
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                channels[ch][i] = filters[(size_t) (2 * b + ch)].processSingleSampleRaw (channels[ch][i]);
+        }
+    }
+
+    runSettledBands();
+}
+
+//==============================================================================
+namespace
+{
+   #if defined (__GNUC__)
+    // Left and right in two lanes of one vector register: the same float operations, lane by lane.
+    using StereoSample = float __attribute__ ((vector_size (16)));
+   #else
+    struct StereoSample
+    {
+        float lanes[2];
+
+        float& operator[] (int i) noexcept          { return lanes[i]; }
+        float operator[] (int i) const noexcept     { return lanes[i]; }
+
+        friend StereoSample operator+ (StereoSample a, StereoSample b) noexcept { return { { a[0] + b[0], a[1] + b[1] } }; }
+        friend StereoSample operator- (StereoSample a, StereoSample b) noexcept { return { { a[0] - b[0], a[1] - b[1] } }; }
+        friend StereoSample operator* (StereoSample a, StereoSample b) noexcept { return { { a[0] * b[0], a[1] * b[1] } }; }
+    };
+   #endif
+
+    // One sample through one filter, computed as juce::IIRFilter::processSamples does.
+    template <typename Sample>
+    struct Biquad
+    {
+        Sample c0, c1, c2, c3, c4, v1, v2;
+
+        Sample process (Sample x) noexcept
+        {
+            const auto out = c0 * x + v1;
+            v1 = c1 * x - c3 * out + v2;
+            v2 = c2 * x - c4 * out;
+            return out;
+        }
+    };
+
+    // The stages are addressed by compile-time indices only, so that their states can
+    // stay in registers and the recursions of all stages overlap.
+    template <typename Sample, typename Read, typename Write, size_t... stage>
+    void runCascade (Biquad<Sample>* stages, int numSamples, Read read, Write write, std::index_sequence<stage...>) noexcept
+    {
+        Biquad<Sample> f[sizeof... (stage)] { stages[stage]... };
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto x = read (i);
+            ((x = f[stage].process (x)), ...);
+            write (i, x);
+        }
+
+        ((stages[stage] = f[stage]), ...);
+    }
+
+    template <typename Sample, typename Read, typename Write>
+    void runCascade (Biquad<Sample>* stages, int numStages, int numSamples, Read read, Write write) noexcept
+    {
+        switch (numStages)
+        {
+            case 1:     runCascade (stages, numSamples, read, write, std::make_index_sequence<1>()); break;
+            case 2:     runCascade (stages, numSamples, read, write, std::make_index_sequence<2>()); break;
+            case 3:     runCascade (stages, numSamples, read, write, std::make_index_sequence<3>()); break;
+            default:    runCascade (stages, numSamples, read, write, std::make_index_sequence<4>()); break;
+        }
+    }
+}
+
+void MasterEq::BandFilter::processCascade (BandFilter* const* filters, int numStages,
+                                           float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const auto numFilters = numStages * numChannels;
+    jassert (numChannels == 1 || numChannels == 2);
+    jassert (numStages <= numBands);
+
+    if (numFilters == 0 || numSamples <= 0)
+        return;
+
+    for (int k = 0; k < numFilters; ++k)
+        filters[k]->processLock.enter();
+
+    const auto coefficient = [&] (int stage, int channel, int index)
+    {
+        return filters[stage * numChannels + channel]->coefficients.coefficients[index];
+    };
+
+    if (numChannels == 2)
+    {
+        Biquad<StereoSample> stages[numBands];
+
+        for (int s = 0; s < numStages; ++s)
+        {
+            const auto lanes = [&] (auto value) { return StereoSample { value (0), value (1) }; };
+
+            stages[s] = { lanes ([&] (int ch) { return coefficient (s, ch, 0); }),
+                          lanes ([&] (int ch) { return coefficient (s, ch, 1); }),
+                          lanes ([&] (int ch) { return coefficient (s, ch, 2); }),
+                          lanes ([&] (int ch) { return coefficient (s, ch, 3); }),
+                          lanes ([&] (int ch) { return coefficient (s, ch, 4); }),
+                          lanes ([&] (int ch) { return filters[2 * s + ch]->v1; }),
+                          lanes ([&] (int ch) { return filters[2 * s + ch]->v2; }) };
+        }
+
+        auto* left = channels[0];
+        auto* right = channels[1];
+
+        runCascade (stages, numStages, numSamples,
+                    [=] (int i) { return StereoSample { left[i], right[i] }; },
+                    [=] (int i, StereoSample x) { left[i] = x[0]; right[i] = x[1]; });
+
+        for (int s = 0; s < numStages; ++s)
+            for (int ch = 0; ch < 2; ++ch)
+                filters[2 * s + ch]->storeState (stages[s].v1[ch], stages[s].v2[ch]);
+    }
+    else
+    {
+        Biquad<float> stages[numBands];
+
+        for (int s = 0; s < numStages; ++s)
+            stages[s] = { coefficient (s, 0, 0), coefficient (s, 0, 1), coefficient (s, 0, 2),
+                          coefficient (s, 0, 3), coefficient (s, 0, 4), filters[s]->v1, filters[s]->v2 };
+
+        auto* data = channels[0];
+
+        runCascade (stages, numStages, numSamples,
+                    [=] (int i) { return data[i]; },
+                    [=] (int i, float x) { data[i] = x; });
+
+        for (int s = 0; s < numStages; ++s)
+            filters[s]->storeState (stages[s].v1, stages[s].v2);
+    }
+
+    for (int k = numFilters; --k >= 0;)
+        filters[k]->processLock.exit();
+}
+
+void MasterEq::BandFilter::storeState (float newV1, float newV2) noexcept
+{
+    // as processSamples leaves its states
+    JUCE_SNAP_TO_ZERO (newV1);
+    JUCE_SNAP_TO_ZERO (newV2);
+    v1 = newV1;
+    v2 = newV2;
+}
+
+//==============================================================================
 FloatParameter* MasterEq::getQParameter (int band) const        { return juce::isPositiveAndBelow (band, numBands) ? qParameters[band] : nullptr; }
 FloatParameter* MasterEq::getFreqParameter (int band) const     { return juce::isPositiveAndBelow (band, numBands) ? freqParameters[band] : nullptr; }
 FloatParameter* MasterEq::getGainParameter (int band) const     { return juce::isPositiveAndBelow (band, numBands) ? gainParameters[band] : nullptr; }
 BoolParameter* MasterEq::getBypassParameter (int band) const    { return juce::isPositiveAndBelow (band, numBands) ? bypassParameters[band] : nullptr; }
+
+float MasterEq::getBandQ (int band) const           { return qParameters[band]->getRealValue(); }
+float MasterEq::getBandFreq (int band) const        { return freqParameters[band]->getRealValue(); }
+float MasterEq::getBandGain (int band) const        { return dbToGain (gainParameters[band]->getRealValue()); }
+bool MasterEq::isBandBypassed (int band) const      { return bypassParameters[band]->isOn(); }
+
+void MasterEq::setRealValueInRange (PluginParameter& parameter, float realValue)
+{
+    if (std::isnan (realValue))
+        return;
+
+    parameter.setRealValueUndoable (juce::jlimit (parameter.getMinimum(), parameter.getMaximum(), realValue), undoManager);
+}
+
+void MasterEq::setBandQ (int band, float q)         { setRealValueInRange (*qParameters[band], q); }
+void MasterEq::setBandFreq (int band, float hz)     { setRealValueInRange (*freqParameters[band], hz); }
+
+void MasterEq::setBandGain (int band, float linearFactor)
+{
+    if (std::isnan (linearFactor))
+        return;
+
+    // A factor of 0 or below has no level in dB: it stands for the quietest setting.
+    auto& parameter = *gainParameters[band];
+    setRealValueInRange (parameter, linearFactor > 0.0f ? 20.0f * std::log10 (linearFactor) : parameter.getMinimum());
+}
+
+void MasterEq::setBandBypassed (int band, bool shouldBeBypassed)
+{
+    bypassParameters[band]->setValueUndoable (shouldBeBypassed ? 1.0f : 0.0f, undoManager);
+}
+
+void MasterEq::resetGains()
+{
+    for (auto* gain : gainParameters)
+        gain->setValueUndoable (gain->convertTo0to1 (0.0f), undoManager);
+}
+
+//==============================================================================
+void MasterEq::computeDisplayCoefficients (int band)
+{
+    const auto rate = sampleRate.load();
+
+    if (rate > 0.0f)
+        displayCoefficients[(size_t) band] = makeCoefficients (band, rate, getBandFreq (band), getBandQ (band), getBandGain (band));
+}
+
+double MasterEq::getBandPowerResponse (int band, float hz)
+{
+    const auto rate = (double) sampleRate.load();
+    computeDisplayCoefficients (band);
+
+    const auto& c = displayCoefficients[(size_t) band].coefficients;
+    const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * (double) hz / rate);
+    const auto numerator = (double) c[0] + (double) c[1] * z + (double) c[2] * z * z;
+    const auto denominator = 1.0 + (double) c[3] * z + (double) c[4] * z * z;
+
+    return std::norm (numerator / denominator);
+}
+
+float MasterEq::getBandResponseDb (int band, float hz)
+{
+    if (! (sampleRate.load() > 0.0f))
+        return 0.0f;
+
+    return (float) (10.0 * std::log10 (getBandPowerResponse (band, hz)));
+}
+
+float MasterEq::getResponseDb (float hz)
+{
+    if (! (sampleRate.load() > 0.0f))
+        return 0.0f;
+
+    auto power = 1.0;
+
+    for (int b = 0; b < numBands; ++b)
+        if (! bypassFlags[b].load (std::memory_order_relaxed))
+            power *= getBandPowerResponse (b, hz);
+
+    return (float) (10.0 * std::log10 (power));
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> MasterEq::writeToXml (const juce::String& tagName) const
+{
+    auto root = std::make_unique<juce::XmlElement> (tagName);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        auto* filter = root->createNewChildElement ("filter");
+        filter->setAttribute ("q", XmlNumbers::toText (getBandQ (b)));
+        filter->setAttribute ("f", XmlNumbers::toText (getBandFreq (b)));
+        filter->setAttribute ("g", XmlNumbers::toText (getBandGain (b)));
+        filter->setAttribute ("bypass", isBandBypassed (b) ? "1" : "0");
+    }
+
+    return root;
+}
+
+void MasterEq::loadFromXml (const juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return;
+
+    const auto numChildren = juce::jmin (element->getNumChildElements(), numBands);
+
+    for (int b = 0; b < numChildren; ++b)
+    {
+        const auto* child = element->getChildElement (b);
+
+        if (! child->hasTagName ("filter"))
+            continue;
+
+        if (undoManager != nullptr)
+            undoManager->beginNewTransaction();
+
+        // A missing or non-finite value reads as NaN, which the setters ignore: the band keeps it.
+        const auto read = [child] (const char* name)
+        {
+            return (float) XmlNumbers::readFinite (*child, name, std::numeric_limits<double>::quiet_NaN());
+        };
+
+        setBandQ (b, read ("q"));
+        setBandFreq (b, read ("f"));
+        setBandGain (b, read ("g"));
+        setBandBypassed (b, child->getBoolAttribute ("bypass"));
+    }
+}
