@@ -85,18 +85,292 @@ ThudClick* Thud2AudioProcessor::getClick (int index) const noexcept
 }
 
 //==============================================================================
-void Thud2AudioProcessor::prepareToPlay (double, int maximumExpectedSamplesPerBlock)
+void Thud2AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    if (scratchBuffer.getNumSamples() < maximumExpectedSamplesPerBlock)
-        scratchBuffer.setSize (1, maximumExpectedSamplesPerBlock);
+    const auto blockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
+    limiter.prepare (sampleRate);
+    clipper.prepare (blockSize);
+    eq.prepare ((float) sampleRate);
+    synth->prepare (sampleRate, blockSize);
+
+    if (scratchBuffer.getNumSamples() < blockSize)
+        scratchBuffer.setSize (1, blockSize);
+
+    // A host may deliver larger blocks than announced: they are cut into pieces of
+    // this size, whose MIDI is gathered here without allocating.
+    preparedBlockSize = juce::jmax (preparedBlockSize, blockSize);
+    pieceMidi.ensureSize (midiPieceCapacity);
+
+    for (auto& capture : levelCaptures)
+        capture.prepare (sampleRate, blockSize);
+
+    compressor.setSampleRate (sampleRate);
+    updateDspFromParameters();
+    updateLatency();
     prepared = true;
 }
 
-void Thud2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void Thud2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0)
+        return;
+
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            updatePlayPosition (*position);
+
+    updateDspFromParameters();
+    updateLatency();
+
+    const auto pieceSize = preparedBlockSize;
+
+    if (! prepared.load() || numSamples <= pieceSize)
+    {
+        renderPiece (buffer, midi);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += pieceSize)
+    {
+        const auto length = juce::jmin (pieceSize, numSamples - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        pieceMidi.clear();
+        pieceMidi.addEvents (midi, start, length, -start);
+        renderPiece (piece, pieceMidi);
+    }
+}
+
+void Thud2AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // A bypassed instrument is silent; the reported latency stays as it was.
     buffer.clear();
+}
+
+void Thud2AudioProcessor::renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    buffer.clear();
+    synth->getSubBus().clear();
+    synth->getClickBus().clear();
+
+    if (prepared.load())
+    {
+        synth->renderNextBlock (buffer, midi, 0, numSamples);
+        processOutputChain (buffer, numSamples);
+    }
+}
+
+void Thud2AudioProcessor::updatePlayPosition (const juce::AudioPlayHead::PositionInfo& position)
+{
+    playPosition.resetToDefault();
+    playPosition.isPlaying = position.getIsPlaying();
+    playPosition.isRecording = position.getIsRecording();
+    playPosition.isLooping = position.getIsLooping();
+
+    if (const auto bpm = position.getBpm())                     playPosition.bpm = *bpm;
+    if (const auto time = position.getTimeInSeconds())          playPosition.timeInSeconds = *time;
+    if (const auto samples = position.getTimeInSamples())       playPosition.timeInSamples = *samples;
+    if (const auto ppq = position.getPpqPosition())             playPosition.ppqPosition = *ppq;
+    if (const auto bar = position.getPpqPositionOfLastBarStart()) playPosition.ppqPositionOfLastBarStart = *bar;
+
+    if (const auto signature = position.getTimeSignature())
+    {
+        playPosition.timeSigNumerator = signature->numerator;
+        playPosition.timeSigDenominator = signature->denominator;
+    }
+}
+
+void Thud2AudioProcessor::updateLatency()
+{
+    const auto latency = params->limiterActive->isOn() ? limiter.getLatencySamples() : 0;
+
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+//==============================================================================
+namespace
+{
+    float dbToGainAbove (float db, float silentAtOrBelow) noexcept
+    {
+        return db > silentAtOrBelow ? juce::Decibels::decibelsToGain (db, -1000.0f) : 0.0f;
+    }
+}
+
+void Thud2AudioProcessor::updateDspFromParameters()
+{
+    const auto& p = *params;
+
+    const auto threshold = p.threshold->getRealValue();
+    limiter.setThreshold (threshold);
+    limiter.setSoftClip (threshold <= -8.0f);
+
+    static constexpr float releaseTimes[] = { 100.0f, 300.0f, 500.0f };
+    static constexpr float lookaheadTimes[] = { 5.0f, 2.5f, 0.0f };
+    limiter.setRelease (releaseTimes[juce::jlimit (0, 2, p.limiterReleaseTime->getIntValue())]);
+    limiter.setLookahead (lookaheadTimes[juce::jlimit (0, 2, p.limiterLookahead->getIntValue())]);
+
+    const auto curveAlgorithm = p.curveAlgo->getIntValue();
+
+    for (auto* envelope : { subPitchEnvelope.get(), subAmpEnvelope.get(), clickAmpEnvelopes[0], clickAmpEnvelopes[1], clickAmpEnvelopes[2] })
+        if (envelope->getCurveAlgorithm() != curveAlgorithm)
+            envelope->setCurveAlgorithm (curveAlgorithm);
+
+    clipper.setAmount (p.driveAmount->getValue());
+
+    for (auto* wrapper : { &subDistortion, &clickDistortion })
+    {
+        wrapper->setSelectedIndex (p.distAlgo->getIntValue());
+        wrapper->setDrive (DistortionWrapper::driveForNormalisedValue (p.dist->getValue()));
+        wrapper->setTone (p.distTone->getValue());
+        wrapper->setMix (p.distMix->getValue());
+    }
+
+    outputGainRamp.setTarget (dbToGainAbove (p.outGain->getRealValue(), -61.0f), rampLength);
+
+    synth->setGate (p.gate->isOn());
+    synth->setKeytrackMaster (true);
+
+    auto& sound = synth->getSound();
+    sound.setMaxTime (p.maxEnvTime->getRealValue());
+
+    for (int k = 0; k < ProductParameters::numClickLayers; ++k)
+    {
+        if (auto* click = sound.getClick (k))
+        {
+            click->setGain (dbToGainAbove (p.gainClick[k]->getRealValue(), -60.0f));
+            click->setPhaseInvert (p.phaseClick[k]->isOn());
+            click->setPan (p.panClick[k]->getValue());
+            click->setPitch (std::pow (2.0f, p.pitchClick[k]->getRealValue() / 12.0f));
+            click->setStart (p.startClick[k]->getValue());
+            click->setLengthFraction (p.lengthClick[k]->getValue());
+            click->setTone (p.toneClick[k]->getValue());
+            click->setKeytrack (p.clickKeytrack[k]->isOn());
+        }
+
+        sound.setClickMute (k, p.muteClick[k]->isOn());
+        sound.setClickSolo (k, p.soloClick[k]->isOn());
+    }
+
+    auto& sub = sound.getSub();
+    const auto subGain = dbToGainAbove (p.subGain->getRealValue(), -60.0f);
+    sub.setGain (p.invertPhaseSub->isOn() ? -subGain : subGain);
+    sub.setPan (p.subPan->getValue());
+    sub.setKeytrack (p.subKeytrack->isOn());
+    sub.setPartialLevel (0, p.subHarmo[0]->getRealValue());
+
+    const auto master = p.subHarmoMaster->getRealValue();
+
+    for (int k = 1; k < ProductParameters::numPartials; ++k)
+        sub.setPartialLevel (k, p.subHarmo[k]->getRealValue() * master);
+
+    for (int k = 0; k < ProductParameters::numPartials; ++k)
+        sub.setPartialRatio (k, p.subFreqRatio[k]->getRealValue());
+
+    sub.setTune (p.subPitch->getRealValue());
+    sound.setSubMute (p.muteSub->isOn());
+    sound.setSubSolo (p.soloSub->isOn());
+
+    synth->setSlide (p.slider->isOn());
+    synth->setPortamentoTime (p.portaTime->getRealValue());
+    sound.setMaxPitch (p.maxEnvPitch->getRealValue());
+
+    compressor.setThreshold (p.compThreshold->getRealValue());
+    compressor.setRatio (p.compRatio->getRealValue());
+    compressor.setAttack (p.compAttack->getRealValue());
+    compressor.setRelease (p.compRelease->getRealValue());
+    makeUpRamp.setTarget (juce::Decibels::decibelsToGain (p.compMakeup->getRealValue(), -1000.0f), rampLength);
+}
+
+void Thud2AudioProcessor::processOutputChain (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto& p = *params;
+    const bool mono = buffer.getNumChannels() < 2;
+    auto* left = buffer.getWritePointer (0);
+    auto* right = mono ? left : buffer.getWritePointer (1);
+    auto& subBus = synth->getSubBus();
+    auto& clickBus = synth->getClickBus();
+
+    if (p.distoOnOff->isOn())
+    {
+        if (! p.subDistoBypass->isOn())
+            subDistortion.processStereo (subBus.getWritePointer (0), subBus.getWritePointer (1), numSamples);
+
+        if (! p.clickDistoBypass->isOn())
+            clickDistortion.processStereo (clickBus.getWritePointer (0), clickBus.getWritePointer (1), numSamples);
+    }
+
+    for (int ch = 0; ch < (mono ? 1 : 2); ++ch)
+    {
+        buffer.addFrom (ch, 0, subBus, ch, 0, numSamples);
+        buffer.addFrom (ch, 0, clickBus, ch, 0, numSamples);
+    }
+
+    clipper.process (buffer, numSamples);
+
+    const auto numOutputs = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumOutputChannels()));
+    auto applyRamp = [&] (LinearRamp& ramp)
+    {
+        auto* gains = scratchBuffer.getWritePointer (0);
+        ramp.fillBlock (gains, numSamples);
+
+        for (int ch = 0; ch < numOutputs; ++ch)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gains, numSamples);
+    };
+
+    if (p.compressorOnOff->isOn())
+    {
+        levelCaptures[compInputLeft].copyBlock (left, numSamples);
+        levelCaptures[compInputLeft].updateLevel();
+        levelCaptures[compInputRight].copyBlock (right, numSamples);
+        levelCaptures[compInputRight].updateLevel();
+
+        if (mono)
+            compressor.processMono (left, numSamples);
+        else
+            compressor.processStereo (left, right, numSamples);
+
+        applyRamp (makeUpRamp);
+    }
+
+    if (p.eqOnOff->isOn())
+    {
+        if (mono)
+            eq.processMono (left, numSamples);
+        else
+            eq.processStereo (left, right, numSamples);
+    }
+
+    for (auto index : { subCapture, click1Capture, click2Capture, click3Capture })
+        levelCaptures[index].updateLevel();
+
+    if (! processingStereo.load() && ! mono)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = (left[i] + right[i]) * 0.5f;
+
+        juce::FloatVectorOperations::copy (right, left, numSamples);
+    }
+
+    levelCaptures[outputLeft].copyBlock (left, numSamples);
+    levelCaptures[outputLeft].updateLevel();
+    levelCaptures[outputRight].copyBlock (right, numSamples);
+    levelCaptures[outputRight].updateLevel();
+
+    if (p.limiterActive->isOn())
+    {
+        if (mono)
+            limiter.processMono (left, numSamples);
+        else
+            limiter.processStereo (left, right, numSamples);
+    }
+
+    applyRamp (outputGainRamp);
 }
 
 bool Thud2AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

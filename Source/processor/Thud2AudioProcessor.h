@@ -2,9 +2,13 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/ProductParameters.h"
+#include "engine/DistortionWrapper.h"
 #include "engine/LevelCapture.h"
 #include "engine/LinearRamp.h"
+#include "engine/LookAheadLimiter.h"
+#include "engine/MasterCompressor.h"
 #include "engine/MasterEq.h"
+#include "engine/ThudClipper.h"
 #include "engine/ThudEnvelope.h"
 #include "engine/ThudSynth.h"
 #include "presets/ThudPresetsBrowserContentsLists.h"
@@ -37,7 +41,14 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override            {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    /** Copies changed parameter values into the engine; called every block. */
+    void updateDspFromParameters();
+    /** Turns the synthesiser's two layer buses into the host's output. */
+    void processOutputChain (juce::AudioBuffer<float>& buffer, int numSamples);
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     double getTailLengthSeconds() const override    { return 0.0; }
     juce::AudioProcessorEditor* createEditor() override;
@@ -47,6 +58,14 @@ public:
 
     //==============================================================================
     MasterEq& getEq() noexcept                                  { return eq; }
+    LookAheadLimiter& getLimiter() noexcept                     { return limiter; }
+    MasterCompressor& getCompressor() noexcept                  { return compressor; }
+    ThudClipper& getClipper() noexcept                          { return clipper; }
+    DistortionWrapper& getSubDistortion() noexcept              { return subDistortion; }
+    DistortionWrapper& getClickDistortion() noexcept            { return clickDistortion; }
+    /** The targets of the output-gain and make-up ramps, as linear gains. */
+    float getOutputGainTarget() const noexcept                  { return outputGainRamp.getTarget(); }
+    float getMakeUpGainTarget() const noexcept                  { return makeUpRamp.getTarget(); }
     ThudEnvelope& getSubPitchEnvelope() noexcept                { return *subPitchEnvelope; }
     ThudEnvelope& getSubAmpEnvelope() noexcept                  { return *subAmpEnvelope; }
     ThudEnvelope* getClickAmpEnvelope (int index) noexcept      { return clickAmpEnvelopes[index]; }
@@ -101,7 +120,13 @@ public:
     ThudPresetsBrowserContentsLists& getEqsContentsLists() noexcept             { return *eqsContentsLists; }
 
 private:
+    static constexpr int rampLength = 256;
+    static constexpr int midiPieceCapacity = 8192;
+
     void createContentsLists();
+    void renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void updatePlayPosition (const juce::AudioPlayHead::PositionInfo& position);
+    void updateLatency();
 
     //==============================================================================
     ThudPresetsBrowserContentsLists::Ptr presetsContentsLists, clicksContentsLists[ProductParameters::numClickLayers],
@@ -113,6 +138,10 @@ private:
     juce::Array<Listener*> listeners;
     juce::AudioPlayHead::CurrentPositionInfo playPosition;
     juce::AudioBuffer<float> scratchBuffer { 1, 512 };
+    ThudClipper clipper;
+    LookAheadLimiter limiter;
+    DistortionWrapper subDistortion, clickDistortion;
+    MasterCompressor compressor;
 
     MasterEq eq;
     std::unique_ptr<ProductParameters> params;
@@ -130,6 +159,8 @@ private:
     int subWaveformsViewState = 1;
     std::atomic<bool> processingStereo { true };
     std::atomic<bool> prepared { false };
+    int preparedBlockSize = 0;
+    juce::MidiBuffer pieceMidi;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Thud2AudioProcessor)
 };
