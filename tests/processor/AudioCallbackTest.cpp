@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include "processor/Thud2AudioProcessor.h"
+#include "support/TestEnvironment.h"
+
+using thud::test::TestEnvironment;
+
+namespace
+{
+/** A processor prepared at a given rate, its envelope tables rendered. */
+struct PreparedProcessor
+{
+    explicit PreparedProcessor (double rate = 44100.0, int block = 256, int outputs = 2)
+        : blockSize (block)
+    {
+        if (outputs == 1)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::disabled());
+            layout.outputBuses.add (juce::AudioChannelSet::mono());
+            EXPECT_TRUE (processor.setBusesLayout (layout));
+        }
+
+        EXPECT_TRUE (TestEnvironment::waitUntil ([this]
+        {
+            for (auto* e : { &processor.getSubPitchEnvelope(), &processor.getSubAmpEnvelope() })
+                if (std::abs (e->getTable()[0] - 0.5f) > 1.0e-6f)
+                    return false;
+
+            return true;
+        }));
+
+        processor.prepareToPlay (rate, block);
+    }
+
+    void set (PluginParameter* p, float real)       { p->setValue (p->convertTo0to1 (real)); }
+
+    /** Renders numSamples in blocks of the given size, a note at the first sample. */
+    juce::AudioBuffer<float> render (int numSamples, int block = -1, int note = 36, int channels = 2)
+    {
+        block = block < 0 ? blockSize : block;
+        juce::AudioBuffer<float> result (channels, numSamples);
+        result.clear();
+
+        for (int start = 0; start < numSamples; start += block)
+        {
+            const auto n = juce::jmin (block, numSamples - start);
+            juce::AudioBuffer<float> buffer (channels, n);
+            buffer.clear();
+            juce::MidiBuffer midi;
+
+            if (start == 0 && note >= 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+
+            processor.processBlock (buffer, midi);
+
+            for (int ch = 0; ch < channels; ++ch)
+                result.copyFrom (ch, start, buffer, ch, 0, n);
+        }
+
+        return result;
+    }
+
+    Thud2AudioProcessor processor;
+    const ProductParameters& params { processor.getProductParameters() };
+    int blockSize;
+};
+
+float peak (const juce::AudioBuffer<float>& b, int start = 0)
+{
+    float result = 0.0f;
+
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = start; i < b.getNumSamples(); ++i)
+            result = std::max (result, std::abs (b.getSample (ch, i)));
+
+    return result;
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+
+    return true;
+}
+}
+
+TEST (AudioCallback, InputAudioNeverReachesTheOutput)
+{
+    PreparedProcessor p;
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::Random random (7);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+    juce::MidiBuffer midi;
+    p.processor.processBlock (buffer, midi);
+    EXPECT_EQ (peak (buffer), 0.0f);
+}
+
+TEST (AudioCallback, SilentBeforeTheFirstPrepare)
+{
+    Thud2AudioProcessor processor;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (peak (buffer), 0.0f);
+    }
+
+    EXPECT_FALSE (processor.isPrepared());
+}
+
+TEST (AudioCallback, DefaultSoundPlaysAndFadesIn)
+{
+    PreparedProcessor p;
+    const auto out = p.render (44100);
+    EXPECT_GT (peak (out), 0.05f);
+    EXPECT_LE (peak (out), 1.0f);
+
+    // The output-gain ramp starts at 0: the first sample is silent.
+    EXPECT_EQ (out.getSample (0, 0), 0.0f);
+
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        ASSERT_TRUE (std::isfinite (out.getSample (0, i)));
+}
+
+TEST (AudioCallback, OutputGainAtMinusInfinityIsExactSilence)
+{
+    PreparedProcessor p;
+    p.set (p.params.outGain, -61.0f);
+    const auto out = p.render (8192);
+    EXPECT_EQ (peak (out, 256), 0.0f);
+}
+
+TEST (AudioCallback, StageSwitches)
+{
+    // The reference runs no optional stage: distortion (on by default) and the equaliser off.
+    const auto plain = [] (PreparedProcessor& p) { p.set (p.params.distoOnOff, 0); p.set (p.params.eqOnOff, 0); };
+    PreparedProcessor reference;
+    plain (reference);
+    const auto clean = reference.render (8192);
+
+    // Each case turns a stage on or off with a setting that changes the sound when the stage runs.
+    const struct Case
+    {
+        const char* name;
+        std::function<void (PreparedProcessor&)> setUp;
+        bool equalsClean;
+    } cases[] = {
+        { "distortion off", [] (auto& p) { p.set (p.params.dist, 100); p.set (p.params.distMix, 100); }, true },
+        { "distortion on, both bypassed", [] (auto& p) { p.set (p.params.dist, 100); p.set (p.params.distMix, 100); p.set (p.params.distoOnOff, 1);
+                                                         p.set (p.params.subDistoBypass, 1); p.set (p.params.clickDistoBypass, 1); }, true },
+        { "distortion on, click bypassed", [] (auto& p) { p.set (p.params.dist, 100); p.set (p.params.distMix, 100); p.set (p.params.distoOnOff, 1);
+                                                          p.set (p.params.clickDistoBypass, 1); }, false },
+        { "compressor off", [] (auto& p) { p.set (p.params.compThreshold, -40); p.set (p.params.compRatio, 20); p.set (p.params.compMakeup, 20); }, true },
+        { "compressor on", [] (auto& p) { p.set (p.params.compThreshold, -40); p.set (p.params.compRatio, 20); p.set (p.params.compressorOnOff, 1); }, false },
+        { "equaliser off", [] (auto& p) { p.set (p.processor.getEq().getGainParameter (0), 12); }, true },
+        { "equaliser on", [] (auto& p) { p.set (p.processor.getEq().getGainParameter (0), 12); p.set (p.params.eqOnOff, 1); }, false },
+        { "limiter off", [] (auto& p) { p.set (p.params.threshold, -30); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PreparedProcessor p;
+        plain (p);
+        c.setUp (p);
+        EXPECT_EQ (identical (p.render (8192), clean), c.equalsClean);
+    }
+}
+
+TEST (AudioCallback, CompressorCapturesOnlyWhenOn)
+{
+    PreparedProcessor off;
+    off.render (4096);
+    EXPECT_EQ (off.processor.getLevelCapture (Thud2AudioProcessor::compInputLeft).getLevel(), 0.0f);
+    EXPECT_GT (off.processor.getLevelCapture (Thud2AudioProcessor::outputLeft).getLevel(), 0.0f);
+
+    PreparedProcessor on;
+    on.set (on.params.compressorOnOff, 1);
+    on.render (4096);
+    EXPECT_GT (on.processor.getLevelCapture (Thud2AudioProcessor::compInputLeft).getLevel(), 0.0f);
+    EXPECT_GT (on.processor.getLevelCapture (Thud2AudioProcessor::compInputRight).getLevel(), 0.0f);
+}
+
+TEST (AudioCallback, LatencyFollowsTheLimiterInTheSameBlock)
+{
+    const struct { double rate; int lookahead; int latency; } cases[] = {
+        { 44100.0, 0, 220 }, { 48000.0, 0, 240 }, { 44100.0, 1, 110 }, { 48000.0, 1, 120 }, { 44100.0, 2, 0 },
+    };
+
+    for (auto c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " " + juce::String (c.lookahead));
+        PreparedProcessor p (c.rate);
+        EXPECT_EQ (p.processor.getLatencySamples(), 0);
+
+        p.set (p.params.limiterLookahead, (float) c.lookahead);
+        p.set (p.params.limiterActive, 1);
+        p.render (256, 256, -1);
+        EXPECT_EQ (p.processor.getLatencySamples(), c.latency);
+
+        p.set (p.params.limiterActive, 0);
+        p.render (256, 256, -1);
+        EXPECT_EQ (p.processor.getLatencySamples(), 0);
+    }
+}
+
+TEST (AudioCallback, MonoSumAndMonoOutput)
+{
+    PreparedProcessor p;
+    p.set (p.params.subPan, -50);
+    p.processor.setProcessingStereo (false);
+    const auto summed = p.render (4096);
+    EXPECT_GT (peak (summed), 0.01f);
+
+    for (int i = 0; i < summed.getNumSamples(); ++i)
+        ASSERT_EQ (summed.getSample (0, i), summed.getSample (1, i));
+
+    PreparedProcessor mono (44100.0, 256, 1);
+    EXPECT_EQ (mono.processor.getTotalNumOutputChannels(), 1);
+    mono.set (mono.params.compressorOnOff, 1);
+    mono.set (mono.params.limiterActive, 1);
+    const auto out = mono.render (4096, 256, 36, 1);
+    EXPECT_GT (peak (out), 0.01f);
+    EXPECT_GT (mono.processor.getLevelCapture (Thud2AudioProcessor::outputRight).getLevel(), 0.0f);
+}
+
+TEST (AudioCallback, AnyBlockSizeRendersTheSameAudio)
+{
+    PreparedProcessor reference (44100.0, 256);
+    reference.set (reference.params.limiterActive, 1);
+    reference.set (reference.params.compressorOnOff, 1);
+    const auto expected = reference.render (3 * 256 * 8);
+
+    // Blocks of 1, of the prepared size and of three times it (cut into pieces inside).
+    for (int block : { 1, 256, 768 })
+    {
+        SCOPED_TRACE (block);
+        PreparedProcessor p (44100.0, 256);
+        p.set (p.params.limiterActive, 1);
+        p.set (p.params.compressorOnOff, 1);
+        const auto out = p.render (3 * 256 * 8, block);
+        EXPECT_TRUE (identical (out, expected) || block == 1);
+
+        if (block == 1)  // ramps and the compressor advance per block: close, not bit-exact
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_NEAR (out.getSample (0, i), expected.getSample (0, i), 2.0e-2f) << i;
+    }
+
+    PreparedProcessor empty;
+    juce::AudioBuffer<float> none (2, 0);
+    juce::MidiBuffer midi;
+    empty.processor.processBlock (none, midi);
+}
+
+TEST (AudioCallback, BypassIsSilentAndKeepsTheLatency)
+{
+    PreparedProcessor p;
+    p.set (p.params.limiterActive, 1);
+    p.render (256);
+    const auto latency = p.processor.getLatencySamples();
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.setSample (0, 3, 0.5f);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+    p.processor.processBlockBypassed (buffer, midi);
+
+    EXPECT_EQ (peak (buffer), 0.0f);
+    EXPECT_EQ (p.processor.getLatencySamples(), latency);
+}
