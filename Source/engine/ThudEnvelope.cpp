@@ -22,22 +22,6 @@ namespace
                                  [] (float value, const EnvelopeNode& n) { return value < n.x; });
     }
 
-    /** Returns once the message thread has handled everything posted before
-        (or after a second when it does not run), so that no update of an
-        object being destroyed on another thread is still being delivered. */
-    void waitForPendingMessages()
-    {
-        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-
-        if (messageManager == nullptr || messageManager->isThisTheMessageThread())
-            return;
-
-        auto handled = std::make_shared<juce::WaitableEvent>();
-
-        if (juce::MessageManager::callAsync ([handled] { handled->signal(); }))
-            handled->wait (1000);
-    }
-
     /** Copies the nodes under the lock without allocating while it is held. */
     void copyNodes (const std::vector<EnvelopeNode>& source, juce::SpinLock& lock, std::vector<EnvelopeNode>& destination)
     {
@@ -220,8 +204,13 @@ ThudEnvelope::~ThudEnvelope()
     notify();
     waitForThreadToExit (-1);
 
+    // Destroyed off the message thread, an update may be being delivered right
+    // now: wait for that call to end (a pending one is cancelled, never waited for).
     cancelPendingUpdate();
-    waitForPendingMessages();
+
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+        while (deliveringUpdate.load())
+            juce::Thread::yield();
 }
 
 FloatParameter* ThudEnvelope::getXParameter (int node) const
@@ -248,6 +237,9 @@ void ThudEnvelope::removeListener (Listener* listener)
 
 void ThudEnvelope::handleAsyncUpdate()
 {
+    deliveringUpdate = true;
+    const juce::ScopeGuard delivered { [this] { deliveringUpdate = false; } };
+
     for (int i = listeners.size(); --i >= 0;)
     {
         listeners.getUnchecked (i)->envelopeChanged (this);

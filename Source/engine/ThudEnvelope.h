@@ -211,7 +211,7 @@ private:
     FloatParameter* yParameters[numNodeParameters] {};
 
     std::atomic<int> curveAlgorithm { 0 };
-    std::atomic<bool> dirty { false }, loaded { false };
+    std::atomic<bool> dirty { false }, loaded { false }, deliveringUpdate { false };
 
     // Node list. nodeLock is only ever held for a short copy or edit of the list
     // and never while a parameter is written; writerLock keeps the threads that

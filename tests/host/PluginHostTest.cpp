@@ -179,6 +179,59 @@ TEST_P (PluginHost, ProcessesBlocksOfEverySize)
     }
 }
 
+TEST_P (PluginHost, PlaysTheDefaultHit)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    auto plugin = load (GetParam(), rate, block);
+    ASSERT_NE (plugin, nullptr);
+
+    plugin->enableAllBuses();
+    plugin->prepareToPlay (rate, block);
+    juce::Thread::sleep (300);    // the envelopes render their tables in the background
+
+    const int total = (int) rate;   // one second
+    std::vector<float> left ((size_t) total);
+    juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), block);
+
+    for (int start = 0; start < total; start += block)
+    {
+        juce::MidiBuffer midi;
+
+        if (start == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), 0);
+
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+
+        for (int i = 0; i < block && start + i < total; ++i)
+            left[(size_t) (start + i)] = buffer.getSample (0, i);
+    }
+
+    float peakLevel = 0.0f;
+
+    for (auto x : left)
+    {
+        ASSERT_TRUE (std::isfinite (x));
+        peakLevel = std::max (peakLevel, std::abs (x));
+    }
+
+    EXPECT_GT (peakLevel, 0.05f);
+    EXPECT_LE (peakLevel, 1.0f);
+
+    // The sub's pitch sweeps down towards its low body: count zero crossings between 100 and 300 ms.
+    int crossings = 0;
+
+    for (size_t i = (size_t) (0.1 * rate); i < (size_t) (0.3 * rate); ++i)
+        if ((left[i - 1] < 0.0f) != (left[i] < 0.0f))
+            ++crossings;
+
+    const auto frequency = crossings / 2.0 / 0.2;
+    EXPECT_GT (frequency, 20.0);
+    EXPECT_LT (frequency, 2000.0);
+    plugin->releaseResources();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (formats()),
                           [] (const auto& info) { return std::string (info.param.name); });
 
