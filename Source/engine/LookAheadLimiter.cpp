@@ -99,6 +99,7 @@ void LookAheadLimiter::process (float* const* channels, int numSamples)
 
     // Local copies: the compiler can keep them in registers while writing the audio.
     const auto attack = attackCoefficient, release = releaseCoefficient, decay = peakDecayCoefficient;
+    const auto attackComplement = 1.0f - attack, releaseComplement = 1.0f - release;   // off the envelope's path
     const auto threshold = thresholdGain, inverseThreshold = inverseThresholdGain, ceiling = ceilingGain;
     const auto delay = lookaheadSamples;
     float* const delayLines[] = { leftDelay.data(), rightDelay.data() };
@@ -115,8 +116,9 @@ void LookAheadLimiter::process (float* const* channels, int numSamples)
 
         pk = level > pk ? level : (1.0f - decay) * level + decay * pk;
 
-        const auto coefficient = pk > env ? attack : release;
-        env = (1.0f - coefficient) * pk + coefficient * env;
+        const auto rising = pk > env;
+        const auto coefficient = rising ? attack : release;
+        env = (rising ? attackComplement : releaseComplement) * pk + coefficient * env;
 
         // The limiting law (envelope / threshold)^(exponent - 1) with its exponent of 0: threshold / envelope.
         const auto target = threshold > env ? 1.0f : 1.0f / (env * inverseThreshold);

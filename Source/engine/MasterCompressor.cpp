@@ -84,6 +84,7 @@ void MasterCompressor::process (float* const* channels, int numSamples)
     // Local copies: the compiler can keep them in registers while writing the audio.
     const auto c = meanSquareCoefficient;
     const auto attack = attackCoefficient, release = releaseCoefficient;
+    const auto attackComplement = 1.0f - attack, releaseComplement = 1.0f - release;   // off the envelope's path
     const auto threshold = thresholdPower, inverseThreshold = inverseThresholdPower, exponent = gainExponent;
     const auto wet = wetGain, dry = dryGain, makeup = autoMakeupGain;
     auto smoother = gainSmoother;
@@ -97,8 +98,9 @@ void MasterCompressor::process (float* const* channels, int numSamples)
 
         ms = c * (level * level) + (1.0f - c) * ms;
 
-        const auto coefficient = ms > env ? attack : release;
-        env = (1.0f - coefficient) * ms + coefficient * env;
+        const auto rising = ms > env;
+        const auto coefficient = rising ? attack : release;
+        env = (rising ? attackComplement : releaseComplement) * ms + coefficient * env;
         return env;
     };
 
