@@ -3,8 +3,10 @@
 #include "engine/LookAheadLimiter.h"
 
 #include <juce_core/juce_core.h>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -190,4 +192,41 @@ TEST (LookAheadLimiter, DoesNothingBeforePrepare)
     EXPECT_EQ (right, expectedRight);
     EXPECT_EQ (limiter.getSmoothedGain(), 1.0f);
     EXPECT_EQ (limiter.getLatencySamples(), 110);   // 2.5 ms at the default 44100 Hz
+}
+
+TEST (LookAheadLimiter, SettingsAndLatencyFromAnotherThreadWhileProcessing)
+{
+    auto limiter = makeLimiter (48000.0, -2.0f);
+    std::atomic<bool> done { false };
+
+    std::thread other ([&]
+    {
+        for (int i = 0; ! done; ++i)
+        {
+            limiter->setThreshold (i % 2 == 0 ? -12.0f : -1.0f);
+            limiter->setLookahead (i % 3 == 0 ? 5.0f : 2.5f);
+            const auto latency = limiter->getLatencySamples();
+            ASSERT_TRUE (latency == 240 || latency == 120) << latency;
+        }
+    });
+
+    juce::Random random (13);
+    std::vector<float> left (256), right (256);
+
+    for (int block = 0; block < 400; ++block)
+    {
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = 3.0f * (random.nextFloat() - 0.5f);
+            right[i] = 3.0f * (random.nextFloat() - 0.5f);
+        }
+
+        limiter->processStereo (left.data(), right.data(), 256);
+
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_LE (std::abs (left[i]), 1.0f);
+    }
+
+    done = true;
+    other.join();
 }

@@ -3,8 +3,10 @@
 #include "engine/MasterEq.h"
 #include "support/ParameterOwnerProcessor.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -460,4 +462,37 @@ TEST_F (MasterEqTest, EachLoadedBandIsOneUndoStep)
     undo.undo();
     EXPECT_EQ (undoEq.getBandFreq (0), 50.0f);
     EXPECT_NEAR (undoEq.getBandQ (0), 0.707f, 1.0e-6f);
+}
+
+TEST_F (MasterEqTest, DisplayAndSettersRunBesideTheAudio)
+{
+    eq.prepare (48000.0f);
+    std::atomic<bool> done { false };
+
+    std::thread display ([&]
+    {
+        for (int i = 0; ! done; ++i)
+        {
+            eq.setBandGain (i % 4, i % 2 == 0 ? 2.0f : 0.5f);
+            eq.setBandBypassed ((i + 1) % 4, i % 5 == 0);
+            ASSERT_TRUE (std::isfinite (eq.getResponseDb (1000.0f)));
+            ASSERT_TRUE (std::isfinite (eq.getBandResponseDb (i % 4, 100.0f)));
+        }
+    });
+
+    std::vector<float> left (256), right (256);
+
+    for (int block = 0; block < 400; ++block)
+    {
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = right[i] = 0.5f * (float) std::sin (0.01 * (double) (block * 256 + (int) i));
+
+        eq.processStereo (left.data(), right.data(), 256);
+
+        for (auto x : left)
+            ASSERT_TRUE (std::isfinite (x));
+    }
+
+    done = true;
+    display.join();
 }
