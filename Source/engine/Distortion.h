@@ -100,13 +100,8 @@ protected:
     /** Run at the end of every block: zeroes the model's states that have decayed to nothing. */
     virtual void flushStates() noexcept = 0;
 
-    /** Replaces a value that is neither below −1e-8 nor above 1e-8 by 0 (a NaN too). */
-    static float flushed (float value) noexcept
-    {
-        return (value < -1.0e-8f || value > 1.0e-8f) ? value : 0.0f;
-    }
-
-    static void flush (float& state) noexcept       { state = flushed (state); }
+    static float flushed (float value) noexcept     { return OnePole::flushed (value); }
+    static void flush (float& state) noexcept       { OnePole::flush (state); }
 
     /** The tone control shared by the models: a high-pass from 20 Hz to 8 kHz above the
         centre, a low-pass from 100 Hz to 20 kHz up to it. */

@@ -71,7 +71,7 @@ void LookAheadLimiter::updateCoefficients()
     inverseThresholdGain = 1.0f / thresholdGain;
     ceilingGain = std::pow (10.0f, threshold / -20.0f) * 0.99999f;
 
-    gainSmoother.setLowPass (std::tan (314.15927f / (float) rate));
+    gainSmoother = OnePole::lowPass (std::tan (314.15927f / (float) rate));   // K in 32-bit floats
 
     lookaheadSamples = lookaheadToSamples (rate, lookaheadMs.load());
 }
@@ -82,7 +82,7 @@ void LookAheadLimiter::reset()
 
     peak = 0.0f;
     envelope = 0.0f;
-    gainSmoother.state = gainSmoother.getUnityState();
+    gainSmootherState = gainSmoother.unityState();
     leftDelay.fill (0.0f);
     rightDelay.fill (0.0f);
     writeIndex = maxLookaheadSamples;
@@ -103,7 +103,8 @@ void LookAheadLimiter::process (float* const* channels, int numSamples)
     const auto threshold = thresholdGain, inverseThreshold = inverseThresholdGain, ceiling = ceilingGain;
     const auto delay = lookaheadSamples;
     float* const delayLines[] = { leftDelay.data(), rightDelay.data() };
-    auto smoother = gainSmoother;
+    const auto smoother = gainSmoother;
+    auto smootherState = gainSmootherState;
     auto pk = peak, env = envelope, gain = smoothedGain.load (std::memory_order_relaxed);
     auto index = writeIndex;
 
@@ -122,7 +123,7 @@ void LookAheadLimiter::process (float* const* channels, int numSamples)
 
         // The limiting law (envelope / threshold)^(exponent - 1) with its exponent of 0: threshold / envelope.
         const auto target = threshold > env ? 1.0f : 1.0f / (env * inverseThreshold);
-        gain = smoother.processSample (target);
+        gain = smoother.process (target, smootherState);
 
         const auto readIndex = (index + delay) & maxLookaheadSamples;
 
@@ -147,13 +148,13 @@ void LookAheadLimiter::process (float* const* channels, int numSamples)
                 data[i] = juce::jlimit (-1.0f, 1.0f, data[i]);
     }
 
-    OnePoleFilter::snapToZero (pk);
-    OnePoleFilter::snapToZero (env);
-    OnePoleFilter::snapToZero (smoother.state);
+    OnePole::flush (pk);
+    OnePole::flush (env);
+    OnePole::flush (smootherState);
 
     peak = pk;
     envelope = env;
-    gainSmoother.state = smoother.state;
+    gainSmootherState = smootherState;
     writeIndex = index;
     smoothedGain.store (gain, std::memory_order_relaxed);
 }

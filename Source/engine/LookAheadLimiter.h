@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/OnePoleFilter.h"
+#include "engine/OnePole.h"
 
 #include <array>
 #include <atomic>
@@ -69,7 +69,8 @@ private:
     float peak = 0.0f, envelope = 0.0f;
     float ceilingGain = 1.0f;
     std::atomic<bool> softClip { false };
-    OnePoleFilter gainSmoother;
+    OnePole gainSmoother;
+    float gainSmootherState = 0.0f;
     std::atomic<float> smoothedGain { 1.0f };
 
     std::array<float, delayLineSize> leftDelay {}, rightDelay {};

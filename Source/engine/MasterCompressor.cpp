@@ -4,10 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-MasterCompressor::MasterCompressor()
-{
-    gainSmoother.state = 1.0f;
-}
+MasterCompressor::MasterCompressor() = default;
 
 void MasterCompressor::storeIfChanged (std::atomic<float>& setting, float newValue, std::atomic<bool>& dirtyFlag)
 {
@@ -60,7 +57,7 @@ void MasterCompressor::updateCoefficients()
 
     autoMakeupGain = autoMakeup > 0.5f ? std::pow (10.0f, (1.0f - 1.0f / r) * threshold / -40.0f) : 1.0f;
 
-    gainSmoother.setLowPass (std::tan (100.0 * juce::MathConstants<double>::pi / rate));
+    gainSmoother = OnePole::lowPass (std::tan (100.0 * juce::MathConstants<double>::pi / rate));
 
     wetGain = mix;
     dryGain = 1.0f - mix;
@@ -87,7 +84,8 @@ void MasterCompressor::process (float* const* channels, int numSamples)
     const auto attackComplement = 1.0f - attack, releaseComplement = 1.0f - release;   // off the envelope's path
     const auto threshold = thresholdPower, inverseThreshold = inverseThresholdPower, exponent = gainExponent;
     const auto wet = wetGain, dry = dryGain, makeup = autoMakeupGain;
-    auto smoother = gainSmoother;
+    const auto smoother = gainSmoother;
+    auto smootherState = gainSmootherState;
     auto ms = meanSquare, env = envelope;
 
     // The level detector and follower; returns the envelope.
@@ -113,7 +111,7 @@ void MasterCompressor::process (float* const* channels, int numSamples)
 
     const auto apply = [&] (int i, float staticGain)
     {
-        const auto smoothed = smoother.processSample (staticGain);
+        const auto smoothed = smoother.process (staticGain, smootherState);
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
@@ -161,13 +159,13 @@ void MasterCompressor::process (float* const* channels, int numSamples)
         current = 1 - current;
     }
 
-    OnePoleFilter::snapToZero (ms);
-    OnePoleFilter::snapToZero (env);
-    OnePoleFilter::snapToZero (smoother.state);
+    OnePole::flush (ms);
+    OnePole::flush (env);
+    OnePole::flush (smootherState);
 
     meanSquare = ms;
     envelope = env;
-    gainSmoother.state = smoother.state;
+    gainSmootherState = smootherState;
     currentGain.store (gains[current][n - 1], std::memory_order_relaxed);
 }
 
@@ -188,5 +186,5 @@ void MasterCompressor::reset()
     meanSquare = 0.0f;
     envelope = 0.0f;
     currentGain.store (1.0f);
-    gainSmoother.state = 1.0f;
+    gainSmootherState = 1.0f;
 }

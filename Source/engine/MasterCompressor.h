@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/OnePoleFilter.h"
+#include "engine/OnePole.h"
 
 #include <atomic>
 
@@ -53,7 +53,8 @@ private:
     float meanSquare = 0.0f, envelope = 0.0f;
     float autoMakeupGain = 1.0f;
     std::atomic<float> currentGain { 1.0f };
-    OnePoleFilter gainSmoother;
+    OnePole gainSmoother;
+    float gainSmootherState = 1.0f;
 
     std::atomic<float> thresholdDb { 0.0f }, ratio { 1.0f }, attackMs { 1.0f }, releaseMs { 200.0f };
     float mix = 1.0f, autoMakeup = 0.0f;
