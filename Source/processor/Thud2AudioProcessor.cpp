@@ -1,5 +1,6 @@
 #include "processor/Thud2AudioProcessor.h"
 #include "processor/DataFolders.h"
+#include "processor/ProcessorStateXml.h"
 #include "presets/PluginPresetManager.h"
 
 Thud2AudioProcessor::Thud2AudioProcessor()
@@ -386,17 +387,40 @@ juce::AudioProcessorEditor* Thud2AudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void Thud2AudioProcessor::writeExtraStateToXml (juce::XmlElement&)
+void Thud2AudioProcessor::writeStateToXml (juce::XmlElement& element)
 {
+    ProcessorStateXml (*this).writeState (element);
 }
 
-void Thud2AudioProcessor::readExtraStateFromXml (const juce::XmlElement&)
+void Thud2AudioProcessor::writeExtraStateToXml (juce::XmlElement& element)
 {
+    ProcessorStateXml (*this).writeExtraState (element);
+}
+
+void Thud2AudioProcessor::readExtraStateFromXml (const juce::XmlElement& element)
+{
+    ProcessorStateXml (*this).readExtraState (element);
+
     for (int i = listeners.size(); --i >= 0;)
     {
         listeners.getUnchecked (i)->stateRestored();
         i = juce::jmin (i, listeners.size());
     }
+}
+
+bool Thud2AudioProcessor::loadSubsFile (const juce::File& file)
+{
+    return ProcessorStateXml (*this).loadSubsFile (file);
+}
+
+bool Thud2AudioProcessor::resolveClickFile (const juce::File& clicksFolder, juce::StringArray& paths, const juce::XmlElement& element)
+{
+    return ProcessorStateXml::resolveClickFile (clicksFolder, paths, element);
+}
+
+bool Thud2AudioProcessor::resolveSubFile (const juce::File& subsFolder, juce::String& path, const juce::XmlElement& element)
+{
+    return ProcessorStateXml::resolveSubFile (subsFolder, path, element);
 }
 
 void Thud2AudioProcessor::addListener (Listener* listener)

@@ -53,8 +53,15 @@ public:
     double getTailLengthSeconds() const override    { return 0.0; }
     juce::AudioProcessorEditor* createEditor() override;
 
+    void writeStateToXml (juce::XmlElement&) override;
     void writeExtraStateToXml (juce::XmlElement&) override;
     void readExtraStateFromXml (const juce::XmlElement&) override;
+
+    /** Reads a ".subs" file into the sub parameters; false when it does not parse. */
+    bool loadSubsFile (const juce::File& file);
+    /** Finds or rewrites the files a state document refers to; true when the lists should rescan. */
+    static bool resolveClickFile (const juce::File& clicksFolder, juce::StringArray& paths, const juce::XmlElement& element);
+    static bool resolveSubFile (const juce::File& subsFolder, juce::String& path, const juce::XmlElement& element);
 
     //==============================================================================
     MasterEq& getEq() noexcept                                  { return eq; }
@@ -120,6 +127,8 @@ public:
     ThudPresetsBrowserContentsLists& getEqsContentsLists() noexcept             { return *eqsContentsLists; }
 
 private:
+    friend class ProcessorStateXml;
+
     static constexpr int rampLength = 256;
     static constexpr int midiPieceCapacity = 8192;
 
