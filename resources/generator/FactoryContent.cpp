@@ -1,8 +1,14 @@
 #include "FactoryContent.h"
 #include "ClickSynthesiser.h"
+#include "FactoryPresetTable.h"
+#include "processor/PluginParameter.h"
+#include "processor/ProcessorStateXml.h"
+#include "processor/Thud2AudioProcessor.h"
 #include "processor/XmlNumbers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <map>
 
 namespace
 {
@@ -116,7 +122,8 @@ bool FactoryContent::write (const juce::File& outputFolder)
     return writeClicks (outputFolder.getChildFile ("Clicks/Factory"))
         && writeSubs (outputFolder.getChildFile ("Subs/Factory"))
         && writeCurves (outputFolder.getChildFile ("Curves/Factory"))
-        && writeEqs (outputFolder.getChildFile ("EQs/Factory"));
+        && writeEqs (outputFolder.getChildFile ("EQs/Factory"))
+        && writePresets (outputFolder);
 }
 
 bool FactoryContent::writeClicks (const juce::File& root)
@@ -206,6 +213,72 @@ bool FactoryContent::writeEqs (const juce::File& root)
         }
 
         if (! writeDocument (document, root.getChildFile (juce::String (recipe.path) + ".eq")))
+            return false;
+    }
+
+    return true;
+}
+
+bool FactoryContent::writePresets (const juce::File& outputFolder)
+{
+    const ProcessorStateXml::ContentFolders folders { outputFolder.getChildFile ("Clicks"), outputFolder.getChildFile ("Subs"),
+                                                      outputFolder.getChildFile ("Curves"), outputFolder.getChildFile ("EQs") };
+
+    for (auto* preset = FactoryPresetTable::begin(); preset != FactoryPresetTable::end(); ++preset)
+    {
+        // The preset's files are set up as a state document naming them, read by the
+        // processor's own reader; then its parameters; then the real writer writes it.
+        juce::XmlElement source ("Thud2");
+        source.setAttribute ("clicksFiles", juce::StringArray (preset->clicks, 3).joinIntoString (";"));
+        source.setAttribute ("subFilePath", preset->sub);
+
+        const char* const curves[] = { preset->subPitchCurve, preset->subAmpCurve,
+                                       preset->clickAmpCurves[0], preset->clickAmpCurves[1], preset->clickAmpCurves[2] };
+        const char* const envelopeTags[] = { "subPitchEnv", "subAmpEnv", "clickAmpEnv0", "clickAmpEnv1", "clickAmpEnv2" };
+
+        for (int j = 0; j < 5; ++j)
+        {
+            source.setAttribute ("curveFilePath" + juce::String (j), curves[j]);
+            source.setAttribute ("curveHasBeenModified" + juce::String (j), "0");
+
+            if (juce::String (curves[j]).isEmpty())
+                continue;
+
+            auto nodes = juce::XmlDocument::parse (folders.curves.getChildFile (curves[j]));
+
+            if (nodes == nullptr)
+                return false;
+
+            nodes->setTagName (envelopeTags[j]);
+            source.addChildElement (nodes.release());
+        }
+
+        source.setAttribute ("eqFilePath", preset->eq);
+        source.setAttribute ("eqHasBeenModified", "0");
+
+        Thud2AudioProcessor processor;
+        ProcessorStateXml state (processor, folders);
+        state.readExtraState (source);
+
+        std::map<juce::String, PluginParameter*> parameters;
+
+        for (auto* p : processor.getPluginParameters())
+            parameters[p->getParameterID()] = p;
+
+        for (const auto& [id, value] : preset->parameters)
+        {
+            const auto found = parameters.find (id);
+
+            if (found == parameters.end())
+                return false;
+
+            found->second->setValueNotifyingHost (found->second->convertTo0to1 (value));
+        }
+
+        juce::XmlElement document (processor.getStateTagName());
+        state.writeState (document);
+
+        if (! writeDocument (document, outputFolder.getChildFile ("presets").getChildFile (juce::String (preset->path) + ".preset")))
             return false;
     }
 

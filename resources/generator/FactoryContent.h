@@ -23,5 +23,6 @@ private:
     static bool writeSubs (const juce::File& root);
     static bool writeCurves (const juce::File& root);
     static bool writeEqs (const juce::File& root);
+    static bool writePresets (const juce::File& outputFolder);
     static bool writeDocument (const juce::XmlElement& document, const juce::File& file);
 };

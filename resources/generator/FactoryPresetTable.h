@@ -10,9 +10,7 @@
     content folders ("Factory/Beater/Felt Beater.wav" below "Clicks").
 
     The generator turns the table into ".preset" files through the
-    processor's own state writer once the sound engine can load click, sub
-    and curve files; until then the table is checked against the
-    processor's parameters and the generated library.
+    processor's own state reader and writer (FactoryContent::write).
 */
 struct FactoryPreset
 {

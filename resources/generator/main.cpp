@@ -3,6 +3,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
 #include <iostream>
 
 // thud_factory_generator <folder>            writes the factory library into the folder
@@ -31,7 +32,16 @@ int main (int argc, char** argv)
     {
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
 
-        if (! FactoryContent::write (folder))
+        // The presets are written by a processor; its settings and data folder live in a
+        // scratch folder, so that the library depends on nothing installed on this machine.
+        const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("thud-factory-generator", {}, false);
+        scratch.createDirectory();
+        setenv ("XDG_DATA_HOME", scratch.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", scratch.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+        const auto written = FactoryContent::write (folder);
+        scratch.deleteRecursively();
+
+        if (! written)
         {
             std::cerr << "Could not write the factory content into " << folder.getFullPathName() << "\n";
             return 1;
