@@ -58,6 +58,39 @@ protected:
                 click->waitForThreadToExit (5000);
     }
 
+    /** Waits until the envelopes' renderers have published the tables of the loaded nodes. */
+    void settleEnvelopes()
+    {
+        const auto snapshot = [this]
+        {
+            std::vector<float> values;
+
+            for (auto* envelope : { &processor->getSubPitchEnvelope(), &processor->getSubAmpEnvelope(), processor->getClickAmpEnvelope (0),
+                                    processor->getClickAmpEnvelope (1), processor->getClickAmpEnvelope (2) })
+            {
+                const auto table = envelope->getTable();
+
+                for (int i = 0; i < ThudEnvelope::tableSize; ++i)
+                    values.push_back (table[i]);
+            }
+
+            return values;
+        };
+
+        for (auto before = snapshot();;)
+        {
+            juce::Thread::sleep (120);
+            auto after = snapshot();
+
+            if (after == before)
+                break;
+
+            before = std::move (after);
+        }
+
+        TestEnvironment::flushMessageThread();
+    }
+
     static inline juce::File* library = nullptr;
     static inline bool written = false;
     std::unique_ptr<Thud2AudioProcessor> processor;
@@ -116,12 +149,21 @@ TEST_F (FactoryPresetsTest, EveryPresetPlaysAHitOfItsOwnBelowFullScale)
     {
         SCOPED_TRACE (preset->path);
         load (*preset);
-        TestEnvironment::flushMessageThread();
+        settleEnvelopes();
 
         processor->prepareToPlay (44100.0, blockSize);
         juce::AudioBuffer<float> buffer (2, blockSize);
         std::vector<float> hit;
         float peak = 0.0f;
+
+        // The gain ramps and the envelopes' tables settle before the note.
+        for (int b = 0; b < 20; ++b)
+        {
+            juce::MidiBuffer none;
+            processor->processBlock (buffer, none);
+        }
+
+        settleEnvelopes();
 
         for (int b = 0; b < numBlocks; ++b)
         {
