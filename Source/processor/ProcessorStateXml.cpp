@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <cerrno>
  #include <unistd.h>
 #endif
 
@@ -55,14 +56,19 @@ namespace
     bool moveWithoutReplacing (const juce::File& source, const juce::File& target)
     {
        #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-        if (::link (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-            return false;
+        // A hard link fails when the target exists, where a rename would replace it.
+        if (::link (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        {
+            source.deleteFile();
+            return true;
+        }
 
-        source.deleteFile();
-        return true;
-       #else
-        return ! target.exists() && source.moveFileTo (target);
+        // Some file systems have no hard links: fall back to a checked rename.
+        if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
+            return false;
        #endif
+
+        return ! target.exists() && source.moveFileTo (target);
     }
 
     void setFromAttribute (PluginParameter& parameter, const juce::XmlElement& element, juce::StringRef name)
