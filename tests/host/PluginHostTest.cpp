@@ -191,7 +191,7 @@ TEST_P (PluginHost, PlaysTheDefaultHit)
     juce::Thread::sleep (300);    // the envelopes render their tables in the background
 
     const int total = (int) rate;   // one second
-    std::vector<float> left ((size_t) total);
+    std::vector<float> left ((size_t) juce::jmax (0, total));
     juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), block);
 
     for (int start = 0; start < total; start += block)
@@ -230,6 +230,84 @@ TEST_P (PluginHost, PlaysTheDefaultHit)
     EXPECT_GT (frequency, 20.0);
     EXPECT_LT (frequency, 2000.0);
     plugin->releaseResources();
+}
+
+namespace
+{
+std::vector<float> renderHit (juce::AudioPluginInstance& plugin, double rate, int block, int total)
+{
+    std::vector<float> left ((size_t) juce::jmax (0, total));
+    juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), block);
+
+    // A few silent blocks first, so that the gain ramps have arrived.
+    for (int start = -8 * block; start < total; start += block)
+    {
+        juce::MidiBuffer midi;
+
+        if (start == 0 && total > 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
+
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+
+        for (int i = 0; start >= 0 && i < block && start + i < total; ++i)
+            left[(size_t) (start + i)] = buffer.getSample (0, i);
+    }
+
+    return left;
+}
+}
+
+TEST_P (PluginHost, StateRestoresIntoAFreshInstance)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    auto first = load (GetParam(), rate, block);
+    auto second = load (GetParam(), rate, block);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    // Change a few parameters the way a host does: sub pitch, distortion, output gain.
+    const auto& params = first->getParameters();
+    auto setByName = [&] (const juce::String& name, float normalised)
+    {
+        for (auto* p : params)
+            if (p->getName (100) == name)
+                p->setValueNotifyingHost (normalised);
+    };
+
+    for (auto* plugin : { first.get(), second.get() })
+    {
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (rate, block);
+    }
+
+    setByName ("Sub Pitch", 0.75f);
+    setByName ("Dist Amount", 0.6f);
+    setByName ("Dist Mix", 1.0f);
+    setByName ("Output Gain", 0.9f);
+
+    // An LV2 host hands parameter changes over with the next block.
+    renderHit (*first, rate, block, 0);
+    juce::Thread::sleep (300);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    juce::Thread::sleep (300);
+
+    const auto a = renderHit (*first, rate, block, 24000);
+    const auto b = renderHit (*second, rate, block, 24000);
+    float difference = 0.0f, level = 0.0f;
+
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        difference = std::max (difference, std::abs (a[i] - b[i]));
+        level = std::max (level, std::abs (a[i]));
+    }
+
+    EXPECT_GT (level, 0.01f);
+    EXPECT_LT (difference, 1.0e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (formats()),
