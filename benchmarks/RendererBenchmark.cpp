@@ -1,7 +1,8 @@
 // Offline rendering of one 3 s hit at 48 kHz, as the export button asks for it:
-// all eight sub partials, distortion, clipper, compressor, equaliser and
-// limiter on, written to its 16-bit WAV file.
-// Target: under 20 ms per export, measured in a Release tree.
+// all eight sub partials, clipper, compressor, equaliser and limiter on,
+// written to its 16-bit WAV file; argument 1 also runs the distortion (the
+// full chain), argument 0 leaves it out to show its share.
+// Target: the full chain under 20 ms per export, measured in a Release tree.
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +23,10 @@ void RendererExportFullChain (benchmark::State& state)
 
     const auto& p = processor.getProductParameters();
 
-    for (auto* on : { p.distoOnOff, p.compressorOnOff, p.eqOnOff, p.limiterActive })
+    for (auto* on : { p.compressorOnOff, p.eqOnOff, p.limiterActive })
         on->setValue (1.0f);
+
+    p.distoOnOff->setValue (state.range (0) != 0 ? 1.0f : 0.0f);
 
     setReal (p.maxEnvTime, 3000.0f);
     setReal (p.subHarmoMaster, 1.0f);
@@ -69,4 +72,4 @@ void RendererExportFullChain (benchmark::State& state)
 }
 }
 
-BENCHMARK (RendererExportFullChain)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (RendererExportFullChain)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime();
