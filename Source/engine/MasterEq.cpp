@@ -107,6 +107,26 @@ void MasterEq::prepare (float newSampleRate)
     }
 }
 
+void MasterEq::reset()
+{
+    const auto rate = sampleRate.load();
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto hz = freqParameters[b]->getRealValue();
+        freqRamps[b].setCurrentAndTarget (rate > 0.0f ? juce::jmin (hz, maxFrequencyFraction * rate) : hz);
+        qRamps[b].setCurrentAndTarget (qParameters[b]->getRealValue());
+        gainRamps[b].setCurrentAndTarget (getBandGain (b));
+        bypassFlags[b].store (bypassParameters[b]->isOn(), std::memory_order_relaxed);
+
+        if (rate > 0.0f)
+            installCoefficients (b, freqRamps[b].getTarget(), qRamps[b].getTarget(), gainRamps[b].getTarget());
+
+        filters[(size_t) (2 * b)].reset();
+        filters[(size_t) (2 * b + 1)].reset();
+    }
+}
+
 void MasterEq::updateSmoothing()
 {
     const auto maxFrequency = maxFrequencyFraction * sampleRate.load();

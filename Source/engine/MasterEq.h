@@ -34,6 +34,10 @@ public:
     /** Stores the rate and gives every band's filters coefficients for it. */
     void prepare (float newSampleRate);
 
+    /** Clears every band's filter state and ends its ramps at the parameters' present values.
+        Only while no block is being processed. */
+    void reset();
+
     /** In place. Audio passes untouched until prepare() has been called. */
     void processStereo (float* left, float* right, int numSamples);
     void processMono (float* data, int numSamples);

@@ -1,19 +1,23 @@
 #include "engine/ThudSynth.h"
 
-ThudSynth::ThudSynth (const ThudVoice::Context& voiceContext)
+ThudSynth::ThudSynth()
 {
-    auto context = voiceContext;
-    context.synth = this;
-
-    for (int i = 0; i < numVoices; ++i)
-        addVoice (new ThudVoice (context, subBus, clickBus));
-
     sound = new ThudSound();
     addSound (sound);
 
     clickFiles.add ({});
     clickFiles.add ({});
     clickFiles.add ({});
+}
+
+ThudSynth::ThudSynth (const ThudVoice::Context& voiceContext)
+    : ThudSynth()
+{
+    auto context = voiceContext;
+    context.synth = this;
+
+    for (int i = 0; i < numVoices; ++i)
+        addVoice (new ThudVoice (context, subBus, clickBus));
 }
 
 ThudSynth::~ThudSynth() = default;

@@ -68,6 +68,9 @@ public:
     /** The held keys in the order pressed (a copy, taken under the lock). */
     juce::Array<int> getHeldNotes() const;
 
+    /** The lock under which notes start and the held keys change. */
+    const juce::CriticalSection& getNoteLock() const noexcept  { return lock; }
+
     /** The most recent note-on's number; -1 before the first. */
     int getLastNote() const noexcept                           { return lastNote; }
 
@@ -76,6 +79,10 @@ public:
     bool getSnap() const noexcept                              { return snap; }
     void setTags (bool shouldShowTags) noexcept                { tags = shouldShowTags; }
     bool getTags() const noexcept                              { return tags; }
+
+protected:
+    /** A synthesiser with its sound and no voices: the owner adds the voices it needs. */
+    ThudSynth();
 
 private:
     void addHeldNote (int midiNoteNumber) noexcept;

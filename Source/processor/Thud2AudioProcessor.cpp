@@ -9,6 +9,8 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     auto& manager = getPresetManager();
     manager.setDefaultPresetFile (manager.getFactoryFolder().getChildFile ("Analog/default.preset"));
 
+    renderer = std::make_unique<ThudWholeSoundRenderer> (*this);
+
     params = std::make_unique<ProductParameters> (*this);
 
     subPitchEnvelope = std::make_unique<ThudEnvelope> (*this, "subPitch");
@@ -47,6 +49,9 @@ Thud2AudioProcessor::~Thud2AudioProcessor()
 {
     // A preset load on the manager's thread writes into everything below.
     getPresetManager().cancelPendingLoad();
+
+    // So does a rendering on the renderer's thread.
+    renderer->stopRendering();
 }
 
 void Thud2AudioProcessor::createContentsLists()
@@ -94,6 +99,7 @@ void Thud2AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     clipper.prepare (blockSize);
     eq.prepare ((float) sampleRate);
     synth->prepare (sampleRate, blockSize);
+    renderer->prepare (sampleRate);
 
     if (scratchBuffer.getNumSamples() < blockSize)
         scratchBuffer.setSize (1, blockSize);

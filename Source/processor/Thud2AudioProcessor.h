@@ -11,6 +11,7 @@
 #include "engine/ThudClipper.h"
 #include "engine/ThudEnvelope.h"
 #include "engine/ThudSynth.h"
+#include "engine/ThudWholeSoundRenderer.h"
 #include "presets/ThudPresetsBrowserContentsLists.h"
 
 /** The Thud 2 instrument: parameters, envelopes, engine and state. */
@@ -77,6 +78,7 @@ public:
     ThudEnvelope& getSubAmpEnvelope() noexcept                  { return *subAmpEnvelope; }
     ThudEnvelope* getClickAmpEnvelope (int index) noexcept      { return clickAmpEnvelopes[index]; }
     ThudSynth& getSynth() noexcept                              { return *synth; }
+    ThudWholeSoundRenderer& getRenderer() noexcept              { return *renderer; }
     /** The click layer i of the synthesiser's sound; null when out of range. */
     ThudClick* getClick (int index) const noexcept;
     juce::StringArray getClickFiles() const                     { return synth->getClickFiles(); }
@@ -157,6 +159,7 @@ private:
     std::unique_ptr<ThudEnvelope> subPitchEnvelope, subAmpEnvelope;
     juce::OwnedArray<ThudEnvelope> clickAmpEnvelopes;
     std::unique_ptr<ThudSynth> synth;
+    std::unique_ptr<ThudWholeSoundRenderer> renderer;
 
     juce::File dataFolder, clicksFolder, curvesFolder, eqsFolder, subsFolder, guiFolder;
     juce::File subFile;

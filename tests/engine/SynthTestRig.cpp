@@ -83,27 +83,31 @@ bool SynthTestRig::waitForLine (ThudEnvelope& envelope, float yStart, float yEnd
     });
 }
 
+bool writeTestWav (const juce::File& file, const juce::AudioBuffer<float>& content, double fileRate)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), fileRate,
+                                                                            (unsigned int) content.getNumChannels(),
+                                                                            32, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (content, 0, content.getNumSamples());
+}
+
 bool SynthTestRig::loadClick (int layer, const juce::AudioBuffer<float>& content, double fileRate)
 {
     // A new name each time: setting the same path again does not reload.
     const auto file = juce::File::createTempFile (".wav");
 
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-
-        if (stream == nullptr)
-            return false;
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), fileRate,
-                                                                                (unsigned int) content.getNumChannels(),
-                                                                                32, {}, 0));
-        if (writer == nullptr)
-            return false;
-
-        stream.release();
-        writer->writeFromAudioSampleBuffer (content, 0, content.getNumSamples());
-    }
+    if (! writeTestWav (file, content, fileRate))
+        return false;
 
     thudSynth->setClickFile (layer, file.getFullPathName());
     auto* click = sound().getClick (layer);

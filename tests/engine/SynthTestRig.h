@@ -61,6 +61,9 @@ private:
 };
 
 //==============================================================================
+/** Writes the content as a 32-bit float WAV file; false when it cannot be written. */
+bool writeTestWav (const juce::File& file, const juce::AudioBuffer<float>& content, double fileRate);
+
 /** Mean frequency between the first and the last rising zero crossing in [from, to). */
 double measureFrequency (const float* samples, int from, int to, double sampleRate);
 

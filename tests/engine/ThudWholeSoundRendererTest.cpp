@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include "SynthTestRig.h"
+#include "presets/PluginPresetManager.h"
+#include "processor/DataFolders.h"
+#include "processor/Thud2AudioProcessor.h"
+#include "support/TestEnvironment.h"
+
+#include <cmath>
+
+using thud::test::TestEnvironment;
+
+namespace
+{
+void setReal (PluginParameter* parameter, float realValue)
+{
+    parameter->setValue (parameter->convertTo0to1 (realValue));
+}
+
+void setOn (BoolParameter* parameter, bool on)
+{
+    parameter->setValue (on ? 1.0f : 0.0f);
+}
+
+struct WavContent
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    unsigned int bitsPerSample = 0;
+};
+
+WavContent readWav (const juce::String& path)
+{
+    WavContent content;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (juce::File (path).createInputStream().release(), true));
+
+    if (reader != nullptr)
+    {
+        content.sampleRate = reader->sampleRate;
+        content.bitsPerSample = reader->bitsPerSample;
+        content.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&content.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    }
+
+    return content;
+}
+
+float maxDifference (const float* a, const float* b, int numSamples)
+{
+    auto worst = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+        worst = std::max (worst, std::abs (a[i] - b[i]));
+
+    return worst;
+}
+
+/** A click: a decaying 900 Hz burst, louder on the left. */
+juce::AudioBuffer<float> makeClick (double rate)
+{
+    juce::AudioBuffer<float> click (2, 4000);
+
+    for (int i = 0; i < click.getNumSamples(); ++i)
+    {
+        const auto value = (float) (std::sin (juce::MathConstants<double>::twoPi * 900.0 * i / rate) * std::exp (-i / 800.0));
+        click.setSample (0, i, 0.8f * value);
+        click.setSample (1, i, 0.5f * value);
+    }
+
+    return click;
+}
+
+/** A prepared processor with an audible sub and a click layer, the limiter on. */
+class ThudWholeSoundRendererTest : public ::testing::Test
+{
+protected:
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512;
+
+    void SetUp() override
+    {
+        processor = std::make_unique<Thud2AudioProcessor>();
+        processor->prepareToPlay (rate, blockSize);
+
+        setOn (params().limiterActive, true);
+        setReal (params().threshold, -6.0f);
+
+        const auto clickFile = juce::File::createTempFile (".wav");
+        ASSERT_TRUE (thud::test::writeTestWav (clickFile, makeClick (rate), rate));
+        processor->getSynth().setClickFile (0, clickFile.getFullPathName());
+
+        ASSERT_TRUE (TestEnvironment::waitUntil ([this]
+        {
+            const auto* click = processor->getClick (0);
+            return click != nullptr && click->getSample() != nullptr
+                && processor->getSubAmpEnvelope().getTable()[0] > 0.0f;
+        }));
+
+        settle();
+    }
+
+    void TearDown() override
+    {
+        processor.reset();
+    }
+
+    const ProductParameters& params() const     { return processor->getProductParameters(); }
+    ThudWholeSoundRenderer& renderer()          { return processor->getRenderer(); }
+
+    /** Silent blocks, so that the engine and every live ramp reach the parameters' values. */
+    void settle()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < 8; ++i)
+            processor->processBlock (buffer, midi);
+    }
+
+    WavContent exportHit()
+    {
+        const auto path = renderer().renderToFile();
+        EXPECT_TRUE (path.isNotEmpty());
+        return readWav (path);
+    }
+
+    /** Full blocks of 1024 that fit into three seconds. */
+    static int fullLength (double sampleRate)      { return (int) (sampleRate * 3.0) / 1024 * 1024; }
+
+    std::unique_ptr<Thud2AudioProcessor> processor;
+};
+}
+
+//==============================================================================
+TEST_F (ThudWholeSoundRendererTest, FileIsNamedAfterPresetKeyAndTimeInTheTemporaryFolder)
+{
+    const auto preset = TestEnvironment::getHome().getChildFile ("Analog/default.preset");
+    TestEnvironment::runOnMessageThread ([&] { processor->getPresetManager().setCurrentPresetFile (preset); });
+
+    const struct { int key; juce::String noteName; } cases[] = { { 9, "C0" }, { 58, "C#4" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.noteName);
+        params().rendererKey->setValue (params().rendererKey->convertTo0to1 ((float) c.key));
+
+        const auto before = juce::Time::currentTimeMillis();
+        const juce::File file (renderer().renderToFile());
+        const auto after = juce::Time::currentTimeMillis();
+
+        EXPECT_EQ (file.getParentDirectory(), DataFolders::getTemporaryFolder());
+        const auto prefix = "default_" + c.noteName + "_";
+        ASSERT_TRUE (file.getFileName().startsWith (prefix)) << file.getFileName();
+        ASSERT_TRUE (file.getFileName().endsWith (".wav"));
+
+        const auto millis = file.getFileNameWithoutExtension().fromFirstOccurrenceOf (prefix, false, false);
+        EXPECT_TRUE (millis.containsOnly ("0123456789"));
+        EXPECT_GE (millis.getLargeIntValue(), before);
+        EXPECT_LE (millis.getLargeIntValue(), after);
+    }
+}
+
+TEST_F (ThudWholeSoundRendererTest, FileHoldsTheRenderedBlocksLessTheLookAhead)
+{
+    // The default hit lasts the whole maximum time: the export is cut at the last whole block.
+    const struct { double sampleRate; bool limiter; } cases[] = { { 48000.0, true }, { 48000.0, false }, { 44100.0, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + (c.limiter ? " limiter" : " no limiter"));
+        processor->prepareToPlay (c.sampleRate, blockSize);
+        setOn (params().limiterActive, c.limiter);
+        settle();
+
+        const auto lookAhead = c.limiter ? processor->getLimiter().getLatencySamples() : 0;
+        EXPECT_EQ (processor->getLatencySamples(), lookAhead);
+
+        const auto file = exportHit();
+        EXPECT_EQ (file.sampleRate, c.sampleRate);
+        EXPECT_EQ (file.bitsPerSample, 16u);
+        EXPECT_EQ (file.audio.getNumChannels(), 2);
+        EXPECT_EQ (file.audio.getNumSamples(), fullLength (c.sampleRate) - lookAhead);
+
+        if (c.limiter)
+            EXPECT_GT (lookAhead, 0);
+    }
+
+    // A short hit ends within the buffer, on a block boundary.
+    processor->prepareToPlay (rate, blockSize);
+    setReal (params().maxEnvTime, 200.0f);
+    settle();
+    const auto shortHit = exportHit();
+    const auto rendered = shortHit.audio.getNumSamples() + processor->getLimiter().getLatencySamples();
+    EXPECT_EQ (rendered % 1024, 0);
+    EXPECT_GE (rendered, (int) (0.2 * rate));
+    EXPECT_LT (rendered, fullLength (rate));
+}
+
+TEST_F (ThudWholeSoundRendererTest, StereoOffGivesIdenticalChannels)
+{
+    setReal (params().subPan, -50.0f);
+
+    for (const auto stereo : { true, false })
+    {
+        SCOPED_TRACE (stereo ? "stereo" : "mono");
+        processor->setProcessingStereo (stereo);
+        const auto file = exportHit();
+        const auto n = file.audio.getNumSamples();
+
+        ASSERT_GT (n, 0);
+        EXPECT_GT (file.audio.getMagnitude (0, n), 0.05f);
+        const auto difference = maxDifference (file.audio.getReadPointer (0), file.audio.getReadPointer (1), n);
+
+        if (stereo)
+            EXPECT_GT (difference, 0.01f);
+        else
+            EXPECT_EQ (difference, 0.0f);
+    }
+}
+
+TEST_F (ThudWholeSoundRendererTest, ExportsInARowAreIdentical)
+{
+    // Every stage that keeps a state is in the chain; the hit outlasts the buffer.
+    setOn (params().compressorOnOff, true);
+    setReal (params().compThreshold, -20.0f);
+    setReal (params().driveAmount, 0.7f);
+    settle();
+
+    const auto first = exportHit();
+    const auto second = exportHit();
+    const auto n = first.audio.getNumSamples();
+
+    ASSERT_EQ (second.audio.getNumSamples(), n);
+    EXPECT_GT (first.audio.getMagnitude (0, n), 0.05f);
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (maxDifference (first.audio.getReadPointer (ch), second.audio.getReadPointer (ch), n), 0.0f) << ch;
+}
+
+TEST_F (ThudWholeSoundRendererTest, ExportEqualsLivePlayingAlignedByTheLatency)
+{
+    setReal (params().rendererKey, 21.0f);            // note 36
+    setReal (params().rendererVelocity, 90.0f);
+    setReal (params().velocitySensitivity, 100.0f);
+    setReal (params().maxEnvTime, 400.0f);
+    setReal (params().subPan, -20.0f);
+    setReal (params().driveAmount, 0.6f);
+    setReal (params().outGain, -3.0f);
+    settle();
+
+    const auto exported = exportHit().audio;
+    const auto n = exported.getNumSamples();
+    const auto latency = processor->getLatencySamples();
+    ASSERT_GT (n, 0);
+    ASSERT_GT (latency, 0);
+
+    juce::AudioBuffer<float> live (2, n + latency + blockSize);
+    live.clear();
+
+    for (int start = 0; start + blockSize <= live.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> block (live.getArrayOfWritePointers(), 2, start, blockSize);
+        juce::MidiBuffer midi;
+
+        if (start == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 90), 0);
+
+        processor->processBlock (block, midi);
+    }
+
+    EXPECT_GT (exported.getMagnitude (0, n), 0.05f);
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_LT (maxDifference (exported.getReadPointer (ch), live.getReadPointer (ch) + latency, n), 1.0e-4f) << ch;
+}
+
+TEST_F (ThudWholeSoundRendererTest, ACallAfterARenderingThatOutlivedTheWaitGetsItsOwnFile)
+{
+    setReal (params().rendererKey, 9.0f);
+    ASSERT_TRUE (renderer().startRendering());
+    const auto early = renderer().waitForFile (0);
+
+    // Whatever the first call saw, it is a complete file or nothing.
+    if (early.isNotEmpty())
+        EXPECT_EQ (readWav (early).audio.getNumSamples(), fullLength (rate) - processor->getLatencySamples());
+
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return ! renderer().isRendering(); }));
+
+    setReal (params().rendererKey, 21.0f);
+    const auto path = renderer().renderToFile();
+
+    EXPECT_TRUE (juce::File (path).getFileName().contains ("_C1_")) << path;
+    EXPECT_EQ (readWav (path).audio.getNumSamples(), fullLength (rate) - processor->getLatencySamples());
+}
+
+TEST_F (ThudWholeSoundRendererTest, PrepareDuringARenderingStopsItFirst)
+{
+    ASSERT_TRUE (renderer().startRendering());
+    processor->prepareToPlay (44100.0, blockSize);
+    EXPECT_FALSE (renderer().isRendering());
+
+    settle();
+    const auto file = exportHit();
+    EXPECT_EQ (file.sampleRate, 44100.0);
+    EXPECT_EQ (file.audio.getNumSamples(), fullLength (44100.0) - processor->getLatencySamples());
+}
+
+TEST (ThudWholeSoundRenderer, NothingIsRenderedBeforePrepare)
+{
+    Thud2AudioProcessor processor;
+    EXPECT_TRUE (processor.getRenderer().renderToFile().isEmpty());
+}
+
+TEST (ThudWholeSoundRenderer, DestroyingTheProcessorDuringARenderingIsClean)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        auto processor = std::make_unique<Thud2AudioProcessor>();
+        processor->prepareToPlay (48000.0, 256);
+        ASSERT_TRUE (processor->getRenderer().startRendering());
+        juce::Thread::sleep (i);
+        processor.reset();
+    }
+}
