@@ -238,7 +238,8 @@ void Thud2AudioProcessor::updateDspFromParameters()
         wrapper->setMix (p.distMix->getValue());
     }
 
-    outputGainRamp.setTarget (dbToGainAbove (p.outGain->getRealValue(), -61.0f), rampLength);
+    outputGainTarget = dbToGainAbove (p.outGain->getRealValue(), -61.0f);
+    outputGainRamp.setTarget (outputGainTarget.load(), rampLength);
 
     synth->setGate (p.gate->isOn());
     synth->setKeytrackMaster (true);
@@ -291,7 +292,8 @@ void Thud2AudioProcessor::updateDspFromParameters()
     compressor.setRatio (p.compRatio->getRealValue());
     compressor.setAttack (p.compAttack->getRealValue());
     compressor.setRelease (p.compRelease->getRealValue());
-    makeUpRamp.setTarget (juce::Decibels::decibelsToGain (p.compMakeup->getRealValue(), -1000.0f), rampLength);
+    makeUpGainTarget = juce::Decibels::decibelsToGain (p.compMakeup->getRealValue(), -1000.0f);
+    makeUpRamp.setTarget (makeUpGainTarget.load(), rampLength);
 }
 
 void Thud2AudioProcessor::processOutputChain (juce::AudioBuffer<float>& buffer, int numSamples)

@@ -72,8 +72,8 @@ public:
     DistortionWrapper& getSubDistortion() noexcept              { return subDistortion; }
     DistortionWrapper& getClickDistortion() noexcept            { return clickDistortion; }
     /** The targets of the output-gain and make-up ramps, as linear gains. */
-    float getOutputGainTarget() const noexcept                  { return outputGainRamp.getTarget(); }
-    float getMakeUpGainTarget() const noexcept                  { return makeUpRamp.getTarget(); }
+    float getOutputGainTarget() const noexcept                  { return outputGainTarget.load(); }
+    float getMakeUpGainTarget() const noexcept                  { return makeUpGainTarget.load(); }
     ThudEnvelope& getSubPitchEnvelope() noexcept                { return *subPitchEnvelope; }
     ThudEnvelope& getSubAmpEnvelope() noexcept                  { return *subAmpEnvelope; }
     ThudEnvelope* getClickAmpEnvelope (int index) noexcept      { return clickAmpEnvelopes[index]; }
@@ -144,6 +144,7 @@ private:
                                          subsContentsLists, curvesContentsLists, eqsContentsLists;
     LevelCapture levelCaptures[numCaptures];
     LinearRamp outputGainRamp, makeUpRamp;
+    std::atomic<float> outputGainTarget { 0.0f }, makeUpGainTarget { 1.0f };     // the ramps' targets, for other threads
     bool feedDownloaded = false;
     juce::UndoManager undoManager;
     juce::Array<Listener*> listeners;
