@@ -1,0 +1,3 @@
+#include "processor/MidiControllable.h"
+
+MidiControllable::~MidiControllable() = default;

@@ -1,0 +1,39 @@
+#include "processor/MidiControllableAction.h"
+
+MidiControllableAction::MidiControllableAction (const juce::String& actionName)
+    : name (actionName)
+{
+}
+
+MidiControllableAction::~MidiControllableAction()
+{
+    cancelPendingCalls();
+}
+
+void MidiControllableAction::setCallback (std::function<void()> newCallback)
+{
+    callback = std::move (newCallback);
+    hasCallback = (callback != nullptr);
+}
+
+void MidiControllableAction::cancelPendingCalls() noexcept
+{
+    cancelPendingUpdate();
+    pendingCalls = 0;
+}
+
+void MidiControllableAction::setMidiValue (float value)
+{
+    if (value > 0.5f && hasCallback.load())
+    {
+        ++pendingCalls;
+        triggerAsyncUpdate();
+    }
+}
+
+void MidiControllableAction::handleAsyncUpdate()
+{
+    // Every request runs the callback once, even when several arrived in one block.
+    for (auto calls = pendingCalls.exchange (0); calls > 0 && callback != nullptr; --calls)
+        callback();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "processor/MidiControllable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
+#include <atomic>
+#include <bitset>
+#include <memory>
+#include <vector>
+
+class PluginProcessor;
+
+/**
+    Binds MIDI controller numbers to targets: host parameters (by identifier)
+    and registered MidiControllable objects (by name).
+
+    One controller drives any number of targets. Learning binds the target to
+    the next controller message and moves it off every controller it was on;
+    a map loaded from the settings or imported from a file may bind a target
+    to several controllers.
+
+    Threads: processMidi() runs on the audio thread and never allocates or
+    blocks; when the map is busy on another thread it skips that controller
+    message. Everything else runs on the message thread. The pending learn is
+    an atomic index into the targets, the bindings are guarded by one lock.
+    Changes reach the settings key "midiMap" through an asynchronous update;
+    only the controllers this object changed are written there, so instances
+    sharing the settings file keep each other's bindings.
+*/
+class ThudMidiLearn : public juce::ChangeBroadcaster,
+                      public juce::AsyncUpdater
+{
+public:
+    static constexpr int numControllers = 128;
+
+    /** Collects the identifiers of every host parameter of the processor, in host order. */
+    explicit ThudMidiLearn (PluginProcessor& processor);
+
+    /** Writes a change not saved yet to the settings. */
+    ~ThudMidiLearn() override;
+
+    //==============================================================================
+    /** Registers a named target; not owned. Call before any audio is processed. */
+    void addControllable (MidiControllable* controllable);
+
+    /** The first registered controllable of that name, or null. */
+    MidiControllable* findControllable (const juce::String& name) const;
+
+    //==============================================================================
+    /** The next controller message binds this target (replacing a pending one).
+        Returns false, and changes nothing, for an unknown target. */
+    bool startLearning (const juce::String& target);
+
+    /** Binds the target to the controller and moves it off every other one. */
+    void assignController (const juce::String& target, int controller);
+
+    /** Unbinds the target from every controller. */
+    void removeTarget (const juce::String& target);
+
+    /** The lowest controller bound to the target, or -1. */
+    int getControllerForTarget (const juce::String& target) const;
+
+    //==============================================================================
+    /** Audio thread: completes a pending learn or drives the bound targets with
+        every control change, on any channel. The buffer is left as it is. */
+    void processMidi (const juce::MidiBuffer& midi);
+
+    //==============================================================================
+    /** Sets "cc<n>" to the targets of every bound controller (joined by ';') and
+        removes the attribute of every unbound one. */
+    void writeToXml (juce::XmlElement& element) const;
+
+    /** Replaces the lists of the controllers the element names; others keep theirs.
+        Only "cc0".."cc127" with known targets are read. Saves nothing. */
+    void loadFromXml (const juce::XmlElement& element);
+
+    /** Writes the map as a "ThudMidiMap" document; false when it cannot be written. */
+    bool exportToFile (const juce::File& file) const;
+
+    /** Merges a "ThudMidiMap" document into the map and saves it to the settings.
+        Returns false, and changes nothing, when the file is not such a document. */
+    bool importFromFile (const juce::File& file);
+
+    /** Asks the user for a file and exports to it. */
+    void exportToFile();
+
+    /** Asks the user for a file and imports it. */
+    void importFromFile();
+
+    /** Saves the changed controllers to the settings and tells the listeners. */
+    void handleAsyncUpdate() override;
+
+private:
+    using Bindings = std::array<std::vector<int>, numControllers>;
+
+    int findTargetIndex (const juce::String& target) const;
+    juce::String joinTargets (const std::vector<int>& targets) const;
+    static int parseControllerName (const juce::String& attributeName);
+
+    bool removeLocked (int targetIndex);
+    void assignLocked (int targetIndex, int controller);
+    void applyValue (int targetIndex, float value);
+    bool loadControllers (const juce::XmlElement& element, bool markUnsaved);
+    void saveChangesToSettings();
+    void launchChooser (int flags, std::function<void (const juce::File&)> useFile);
+
+    PluginProcessor& processor;
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    juce::Array<MidiControllable*> controllables;
+    juce::StringArray allTargets;
+
+    juce::CriticalSection lock;
+    Bindings bindings;                      // guarded by lock; each list has room for every target
+    std::bitset<numControllers> unsaved;    // guarded by lock
+
+    std::vector<int> audioTargets;          // audio thread only: the targets of one message
+    std::atomic<int> learningIndex { -1 };
+    std::atomic<bool> controllerAssigned { false };
+
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThudMidiLearn)
+};
