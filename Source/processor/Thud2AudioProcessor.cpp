@@ -33,6 +33,15 @@ Thud2AudioProcessor::Thud2AudioProcessor()
 
     synth = std::make_unique<ThudSynth> (voiceContext);
 
+    midiLearn = std::make_unique<ThudMidiLearn> (*this);
+    previousPreset.setCallback ([this] { stepToPreviousPreset(); });
+    nextPreset.setCallback ([this] { stepToNextPreset(); });
+    midiLearn->addControllable (&previousPreset);
+    midiLearn->addControllable (&nextPreset);
+
+    if (const auto midiMap = getGlobalProperties().getXmlValue ("midiMap"))
+        midiLearn->loadFromXml (*midiMap);
+
     dataFolder = DataFolders::getCommonDataFolder (getCompanyName(), getName());
     clicksFolder = dataFolder.getChildFile ("Clicks");
     curvesFolder = dataFolder.getChildFile ("Curves");
@@ -47,6 +56,10 @@ Thud2AudioProcessor::Thud2AudioProcessor()
 
 Thud2AudioProcessor::~Thud2AudioProcessor()
 {
+    midiLearn.reset();
+    previousPreset.cancelPendingCalls();
+    nextPreset.cancelPendingCalls();
+
     // A preset load on the manager's thread writes into everything below.
     getPresetManager().cancelPendingLoad();
 
@@ -121,6 +134,11 @@ void Thud2AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
 void Thud2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+
+    // First, so that values set by controllers reach the engine in this block,
+    // and controllers arriving with an empty block still count.
+    midiLearn->processMidi (midi);
+
     const auto numSamples = buffer.getNumSamples();
 
     if (numSamples <= 0)

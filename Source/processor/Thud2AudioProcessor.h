@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/ProductParameters.h"
+#include "processor/MidiControllableAction.h"
+#include "processor/ThudMidiLearn.h"
 #include "engine/DistortionWrapper.h"
 #include "engine/LevelCapture.h"
 #include "engine/LinearRamp.h"
@@ -85,6 +87,7 @@ public:
     LevelCapture& getLevelCapture (CaptureIndex index) noexcept { return levelCaptures[index]; }
     const ProductParameters& getProductParameters() const noexcept  { return *params; }
     juce::UndoManager& getUndoManager() noexcept                { return undoManager; }
+    ThudMidiLearn& getMidiLearn() noexcept                      { return *midiLearn; }
 
     juce::File getDataFolder() const        { return dataFolder; }
     juce::File getClicksFolder() const      { return clicksFolder; }
@@ -146,6 +149,7 @@ private:
     LinearRamp outputGainRamp, makeUpRamp;
     std::atomic<float> outputGainTarget { 0.0f }, makeUpGainTarget { 1.0f };     // the ramps' targets, for other threads
     bool feedDownloaded = false;
+    MidiControllableAction previousPreset { "previousPreset" }, nextPreset { "nextPreset" };
     juce::UndoManager undoManager;
     juce::Array<Listener*> listeners;
     juce::AudioPlayHead::CurrentPositionInfo playPosition;
@@ -170,6 +174,7 @@ private:
     bool curveModified[numCurveSlots] {};
     bool eqModified = false;
     int subWaveformsViewState = 1;
+    std::unique_ptr<ThudMidiLearn> midiLearn;
     std::atomic<bool> processingStereo { true };
     std::atomic<bool> prepared { false };
     int preparedBlockSize = 0;
