@@ -1,6 +1,8 @@
 #include "processor/ThudMidiLearn.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
+
 namespace
 {
     const juce::Identifier settingsKey ("midiMap");
@@ -307,22 +309,22 @@ bool ThudMidiLearn::importFromFile (const juce::File& file)
 
 void ThudMidiLearn::exportToFile()
 {
-    launchChooser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+    launchChooser ("Choose a file to save...",
+                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                        | juce::FileBrowserComponent::warnAboutOverwriting,
                    [this] (const juce::File& file) { exportToFile (file); });
 }
 
 void ThudMidiLearn::importFromFile()
 {
-    launchChooser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+    launchChooser ("Choose a file to open...",
+                   juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                    [this] (const juce::File& file) { importFromFile (file); });
 }
 
-void ThudMidiLearn::launchChooser (int flags, std::function<void (const juce::File&)> useFile)
+void ThudMidiLearn::launchChooser (const juce::String& title, int flags, std::function<void (const juce::File&)> useFile)
 {
-    const auto saving = (flags & juce::FileBrowserComponent::saveMode) != 0;
-
-    chooser = std::make_unique<juce::FileChooser> (saving ? "Choose a file to save..." : "Choose a file to open...",
+    chooser = std::make_unique<juce::FileChooser> (title,
                                                    juce::File::getSpecialLocation (juce::File::userHomeDirectory),
                                                    "*.xml");
 

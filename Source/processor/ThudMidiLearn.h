@@ -104,7 +104,7 @@ private:
     void applyValue (int targetIndex, float value);
     bool loadControllers (const juce::XmlElement& element, bool markUnsaved);
     void saveChangesToSettings();
-    void launchChooser (int flags, std::function<void (const juce::File&)> useFile);
+    void launchChooser (const juce::String& title, int flags, std::function<void (const juce::File&)> useFile);
 
     PluginProcessor& processor;
     juce::Array<juce::AudioProcessorParameter*> parameters;
