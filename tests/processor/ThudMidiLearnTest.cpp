@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "presets/PluginPresetManager.h"
 #include "processor/GlobalSettings.h"
 #include "processor/MidiControllableAction.h"
 #include "processor/Thud2AudioProcessor.h"
@@ -399,30 +400,40 @@ TEST_F (ThudMidiLearnTest, StoredMapIsReadWithTheSameRules)
     EXPECT_EQ (mapOf (reloaded.learn()), "cc9=subGain");
 }
 
-TEST_F (ThudMidiLearnTest, PresetActionsStepOnTheMessageThreadAboveValue63)
+TEST_F (ThudMidiLearnTest, PresetActionsStepThroughTheFactoryPresetsAboveValue63)
 {
     Instance a;
-    std::atomic<int> next { 0 }, previous { 0 };
+    auto& manager = a.processor->getPresetManager();
+    const auto factory = manager.getFactoryFolder();
+    const auto first = factory.getChildFile ("MidiLearn/A.preset");
+    const auto second = factory.getChildFile ("MidiLearn/B.preset");
+    factory.deleteRecursively();
+    first.getParentDirectory().createDirectory();
+
     onMessageThread ([&]
     {
-        actionOf (a, "nextPreset").setCallback ([&] { ++next; });
-        actionOf (a, "previousPreset").setCallback ([&] { ++previous; });
+        ASSERT_TRUE (manager.savePreset (first));
+        ASSERT_TRUE (manager.savePreset (second));
+        manager.loadPreset (first);
     });
+    ASSERT_EQ (manager.getCurrentPresetFile(), first);
 
     a.learnController ("nextPreset", 40);
     a.learnController ("previousPreset", 41);
 
-    struct Case { int controller, value, next, previous; };
-    const Case cases[] = { { 40, 63, 0, 0 }, { 40, 64, 1, 0 }, { 40, 127, 2, 0 }, { 41, 0, 2, 0 }, { 41, 100, 2, 1 } };
+    struct Case { int controller, value; juce::File expected; };
+    const Case cases[] = { { 40, 63, first }, { 40, 64, second }, { 41, 63, second }, { 41, 64, first }, { 40, 127, second } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.controller) + " " + juce::String (c.value));
+        SCOPED_TRACE ("cc" + juce::String (c.controller) + " = " + juce::String (c.value));
         a.controller (c.controller, c.value);
         TestEnvironment::flushMessageThread();
-        EXPECT_EQ (next.load(), c.next);
-        EXPECT_EQ (previous.load(), c.previous);
+        EXPECT_EQ (manager.getCurrentPresetFile(), c.expected);
     }
+
+    a.destroy();
+    factory.deleteRecursively();
 }
 
 TEST_F (ThudMidiLearnTest, DeletingTheProcessorDropsAPendingStep)
