@@ -141,45 +141,61 @@ int ThudMidiLearn::getControllerForTarget (const juce::String& target) const
 //==============================================================================
 void ThudMidiLearn::processMidi (const juce::MidiBuffer& midi)
 {
-    auto learned = false;
-
+    // Messages left over from a block in which the map was busy stay first in the queue.
     for (const auto metadata : midi)
     {
         if (metadata.numBytes < 3 || (metadata.data[0] & 0xf0) != 0xb0)
             continue;
 
-        const auto controller = (int) (metadata.data[1] & 0x7f);
-        const auto value = (float) (metadata.data[2] & 0x7f) / 127.0f;
-
-        {
-            const juce::ScopedTryLock sl (lock);
-
-            if (! sl.isLocked())
-                continue;   // the message thread is editing the map: this one message is skipped
-
-            const auto pending = learningIndex.exchange (-1);
-
-            if (pending >= 0)
-            {
-                assignLocked (pending, controller);
-                learned = true;
-                continue;
-            }
-
-            const auto& list = bindings[(size_t) controller];
-            audioTargets.assign (list.begin(), list.end());
-        }
-
-        // Outside the lock: parameter and host listeners may take locks of their own.
-        for (auto index : audioTargets)
-            applyValue (index, value);
+        if (numQueued < maxQueuedControllers)
+            queuedControllers[(size_t) numQueued++] = { (juce::uint8) (metadata.data[1] & 0x7f),
+                                                        (juce::uint8) (metadata.data[2] & 0x7f) };
     }
+
+    auto handled = 0;
+    auto learned = false;
+
+    while (handled < numQueued && handleController (queuedControllers[(size_t) handled], learned))
+        ++handled;
+
+    std::copy (queuedControllers.begin() + handled, queuedControllers.begin() + numQueued, queuedControllers.begin());
+    numQueued -= handled;
 
     if (learned)
     {
         controllerAssigned = true;
         triggerAsyncUpdate();
     }
+}
+
+bool ThudMidiLearn::handleController (ControllerMessage message, bool& learned)
+{
+    {
+        const juce::ScopedTryLock sl (lock);
+
+        if (! sl.isLocked())
+            return false;   // the message thread is editing the map: try again next block
+
+        const auto pending = learningIndex.exchange (-1);
+
+        if (pending >= 0)
+        {
+            assignLocked (pending, message.controller);
+            learned = true;
+            return true;
+        }
+
+        const auto& list = bindings[message.controller];
+        audioTargets.assign (list.begin(), list.end());
+    }
+
+    // Outside the lock: parameter and host listeners may take locks of their own.
+    const auto value = (float) message.value / 127.0f;
+
+    for (auto index : audioTargets)
+        applyValue (index, value);
+
+    return true;
 }
 
 void ThudMidiLearn::applyValue (int index, float value)

@@ -22,9 +22,10 @@ class PluginProcessor;
     to several controllers.
 
     Threads: processMidi() runs on the audio thread and never allocates or
-    blocks; when the map is busy on another thread it skips that controller
-    message. Everything else runs on the message thread. The pending learn is
-    an atomic index into the targets, the bindings are guarded by one lock.
+    blocks; a controller message that finds the map busy on another thread
+    is kept, in order, for the next block. Everything else runs on the
+    message thread. The pending learn is an atomic index into the targets,
+    the bindings are guarded by one lock.
     Changes reach the settings key "midiMap" through an asynchronous update;
     only the controllers this object changed are written there, so instances
     sharing the settings file keep each other's bindings.
@@ -95,12 +96,21 @@ public:
 private:
     using Bindings = std::array<std::vector<int>, numControllers>;
 
+    struct ControllerMessage
+    {
+        juce::uint8 controller, value;
+    };
+
+    static constexpr int maxQueuedControllers = 512;
+
     int findTargetIndex (const juce::String& target) const;
     juce::String joinTargets (const std::vector<int>& targets) const;
     static int parseControllerName (const juce::String& attributeName);
 
     bool removeLocked (int targetIndex);
     void assignLocked (int targetIndex, int controller);
+    /** False, with nothing done, while another thread holds the map. */
+    bool handleController (ControllerMessage message, bool& learned);
     void applyValue (int targetIndex, float value);
     bool loadControllers (const juce::XmlElement& element, bool markUnsaved);
     void saveChangesToSettings();
@@ -115,7 +125,10 @@ private:
     Bindings bindings;                      // guarded by lock; each list has room for every target
     std::bitset<numControllers> unsaved;    // guarded by lock
 
-    std::vector<int> audioTargets;          // audio thread only: the targets of one message
+    // Audio thread only: the controller messages not handled yet, and the targets of one message.
+    std::array<ControllerMessage, maxQueuedControllers> queuedControllers;
+    int numQueued = 0;
+    std::vector<int> audioTargets;
     std::atomic<int> learningIndex { -1 };
     std::atomic<bool> controllerAssigned { false };
 

@@ -30,12 +30,14 @@ struct Instance
 
     ThudMidiLearn& learn()      { return processor->getMidiLearn(); }
 
-    /** One audio block carrying these MIDI events. */
+    /** One audio block carrying these MIDI events; then the message thread
+        works off what the block left for it (the map's save). */
     void process (const juce::MidiBuffer& midi)
     {
         juce::AudioBuffer<float> buffer (2, 64);
         juce::MidiBuffer copy (midi);
         processor->processBlock (buffer, copy);
+        TestEnvironment::flushMessageThread();
     }
 
     void controller (int number, int value, int channel = 1)
@@ -231,6 +233,59 @@ TEST_F (ThudMidiLearnTest, OtherMessagesAndTheBufferAreLeftAlone)
     a.learn().processMidi (copy);
     EXPECT_EQ (a.value ("subGain"), 1.0f);
     EXPECT_NE (before, 1.0f);
+}
+
+TEST_F (ThudMidiLearnTest, ControllerMessagesWaitOutABusyMapInsteadOfBeingLost)
+{
+    struct Recorder : MidiControllable
+    {
+        void setMidiValue (float value) override    { values.push_back (value); }
+        juce::String getControllableName() const override   { return "recorder"; }
+        std::vector<float> values;
+    };
+
+    Instance a;
+    Recorder recorder;
+    a.learn().addControllable (&recorder);
+    a.learnController ("recorder", 1);
+
+    // Another thread keeps taking the map's lock while the blocks run.
+    std::atomic<bool> started { false }, stop { false };
+    std::thread reader ([&]
+    {
+        while (! stop)
+        {
+            a.learn().getControllerForTarget ("recorder");
+            started = true;
+        }
+    });
+
+    while (! started)
+        std::this_thread::yield();
+
+    // Fewer messages than the queue holds, so none may be lost however the lock falls.
+    constexpr int numBlocks = 500;
+    juce::AudioBuffer<float> buffer (2, 16);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 0);
+        a.processor->processBlock (buffer, midi);
+    }
+
+    stop = true;
+    reader.join();
+    midi.clear();
+    a.processor->processBlock (buffer, midi);
+
+    ASSERT_EQ ((int) recorder.values.size(), numBlocks);
+
+    for (int block = 0; block < numBlocks; ++block)
+        ASSERT_EQ (recorder.values[(size_t) block], (float) (block % 128) / 127.0f) << block;
+
+    a.destroy();
 }
 
 TEST_F (ThudMidiLearnTest, MapSurvivesSaveAndReloadThroughTheSettingsFile)
