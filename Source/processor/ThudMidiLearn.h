@@ -54,7 +54,8 @@ public:
         Returns false, and changes nothing, for an unknown target. */
     bool startLearning (const juce::String& target);
 
-    /** Binds the target to the controller and moves it off every other one. */
+    /** Binds the target to the controller and moves it off every other one.
+        Waits for the map's lock, so the audio thread learns through processMidi() instead. */
     void assignController (const juce::String& target, int controller);
 
     /** Unbinds the target from every controller. */
