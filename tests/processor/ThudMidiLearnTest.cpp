@@ -204,7 +204,11 @@ TEST_F (ThudMidiLearnTest, ControllerOnAnyChannelDrivesEveryBoundTargetAndTellsT
             EXPECT_EQ (host.changes[hostIndexOf (*a.processor, "outGain")], 1.0f);
         }
 
-        a.controller (7, 0, channel);
+        // A block without samples still carries its controllers.
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (channel, 7, 0), 0);
+        a.processor->processBlock (empty, midi);
         EXPECT_EQ (a.value ("subGain"), 0.0f);
         a.processor->removeListener (&host);
     }
