@@ -66,7 +66,8 @@ void expectNodes (const ThudEnvelope& envelope, const std::vector<EnvelopeNode>&
     may publish tables of their intermediate states first). */
 bool waitForTable (const ThudEnvelope& envelope, const std::function<bool (const ThudEnvelope::TableReader&)>& condition)
 {
-    return TestEnvironment::waitUntil ([&] { return condition (envelope.getTable()); });
+    // Generous: a sanitizer build on a busy machine renders a table in well under a second.
+    return TestEnvironment::waitUntil ([&] { return condition (envelope.getTable()); }, 20000);
 }
 
 /** Time fraction of output point i mapped onto the node x axis. */
