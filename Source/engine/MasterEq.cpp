@@ -12,13 +12,6 @@ namespace
     // Filters stay below this fraction of the rate, both in the audio and in the display.
     constexpr float maxFrequencyFraction = 0.49f;
 
-    template <typename Param>
-    Param* registerParameter (juce::AudioProcessor& processor, std::unique_ptr<Param> parameter)
-    {
-        auto* raw = parameter.get();
-        processor.addParameter (parameter.release());
-        return raw;
-    }
 }
 
 MasterEq::MasterEq (juce::AudioProcessor& processor, juce::UndoManager* um)
@@ -29,11 +22,11 @@ MasterEq::MasterEq (juce::AudioProcessor& processor, juce::UndoManager* um)
         const auto id = "filter" + juce::String (b + 1);
         const auto name = "Filter " + juce::String (b + 1);
 
-        qParameters[b] = registerParameter (processor, std::make_unique<FloatParameter> (id + "Q", name + " Q", 0.1f, 25.0f, 0.707f));
-        freqParameters[b] = registerParameter (processor, std::make_unique<FloatParameter> (id + "Freq", name + " Freq", 20.0f, 24000.0f,
-                                                                                             defaultBandFrequencies[b], "Hz"));
-        gainParameters[b] = registerParameter (processor, std::make_unique<FloatParameter> (id + "Gain", name + " Gain", -25.0f, 25.0f, 0.0f, "dB"));
-        bypassParameters[b] = registerParameter (processor, std::make_unique<BoolParameter> (id + "Bypass", name + " Bypass", false));
+        qParameters[b] = PluginParameter::createFor<FloatParameter> (processor, id + "Q", name + " Q", 0.1f, 25.0f, 0.707f);
+        freqParameters[b] = PluginParameter::createFor<FloatParameter> (processor, id + "Freq", name + " Freq", 20.0f, 24000.0f,
+                                                                                             defaultBandFrequencies[b], "Hz");
+        gainParameters[b] = PluginParameter::createFor<FloatParameter> (processor, id + "Gain", name + " Gain", -25.0f, 25.0f, 0.0f, "dB");
+        bypassParameters[b] = PluginParameter::createFor<BoolParameter> (processor, id + "Bypass", name + " Bypass", false);
         bypassParameters[b]->setTextForValue (0, "active");
         bypassParameters[b]->setTextForValue (1, "bypassed");
 

@@ -167,12 +167,8 @@ ThudEnvelope::ThudEnvelope (juce::AudioProcessor& processor, const juce::String&
         const auto node = "node" + juce::String (i + 1);
         const auto xDefault = i == 0 ? 0.0f : 1.0f;
 
-        auto x = std::make_unique<FloatParameter> (name + node + "X", name + " " + node + " X", 0.0f, 1.0f, xDefault);
-        auto y = std::make_unique<FloatParameter> (name + node + "Y", name + " " + node + " Y", 0.0f, 1.0f, 0.0f);
-        xParameters[i] = x.get();
-        yParameters[i] = y.get();
-        processor.addParameter (x.release());
-        processor.addParameter (y.release());
+        xParameters[i] = PluginParameter::createFor<FloatParameter> (processor, name + node + "X", name + " " + node + " X", 0.0f, 1.0f, xDefault);
+        yParameters[i] = PluginParameter::createFor<FloatParameter> (processor, name + node + "Y", name + " " + node + " Y", 0.0f, 1.0f, 0.0f);
     }
 
     xParameters[0]->setAutomatable (false);

@@ -78,6 +78,16 @@ public:
     void setValueUndoable (float newNormalisedValue, juce::UndoManager* undoManager);
     void setRealValueUndoable (float newRealValue, juce::UndoManager* undoManager);
 
+    /** Creates a parameter and registers it with the processor, which owns it from then on. */
+    template <typename Param, typename... Args>
+    static Param* createFor (juce::AudioProcessor& processor, Args&&... args)
+    {
+        auto parameter = std::make_unique<Param> (std::forward<Args> (args)...);
+        auto* raw = parameter.get();
+        processor.addParameter (parameter.release());
+        return raw;
+    }
+
     /** Rounds to the nearest integer, ties to even. */
     static double roundHalfEven (double value) noexcept;
 

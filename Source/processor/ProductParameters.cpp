@@ -16,10 +16,7 @@ namespace
 template <typename Param, typename... Args>
 Param* ProductParameters::add (Args&&... args)
 {
-    auto parameter = std::make_unique<Param> (std::forward<Args> (args)...);
-    auto* raw = parameter.get();
-    processor.addParameter (parameter.release());
-    return raw;
+    return PluginParameter::createFor<Param> (processor, std::forward<Args> (args)...);
 }
 
 const juce::StringArray& ProductParameters::getRenderKeyNames()

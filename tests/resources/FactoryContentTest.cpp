@@ -1,4 +1,4 @@
-#include "FactoryContent.h"
+#include "GeneratedLibraryTest.h"
 #include "presets/ContentFiles.h"
 #include "processor/XmlNumbers.h"
 #include "support/TestEnvironment.h"
@@ -11,23 +11,12 @@ using thud::test::TestEnvironment;
 namespace
 {
 /** One library written for the whole suite. */
-class FactoryContentTest : public ::testing::Test
+class FactoryContentTest : public thud::test::GeneratedLibraryTest<FactoryContentTest>
 {
+public:
+    static constexpr const char* libraryFolderName = "factory-content";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        library = new juce::File (TestEnvironment::getHome().getChildFile ("factory-content"));
-        library->deleteRecursively();
-        written = FactoryContent::write (*library);
-    }
-
-    static void TearDownTestSuite()
-    {
-        library->deleteRecursively();
-        delete library;
-        library = nullptr;
-    }
-
     static juce::Array<juce::File> files (const char* kind, const char* wildcard)
     {
         return ContentFiles::find (library->getChildFile (kind).getChildFile ("Factory"), wildcard, true);
@@ -59,8 +48,6 @@ protected:
         return document;
     }
 
-    static inline juce::File* library = nullptr;
-    static inline bool written = false;
 };
 }
 

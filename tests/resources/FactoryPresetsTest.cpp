@@ -1,4 +1,4 @@
-#include "FactoryContent.h"
+#include "GeneratedLibraryTest.h"
 #include "FactoryPresetTable.h"
 #include "processor/PluginParameter.h"
 #include "processor/Thud2AudioProcessor.h"
@@ -11,23 +11,12 @@ using thud::test::TestEnvironment;
 namespace
 {
 /** The generated library, installed into the test's data folder. */
-class FactoryPresetsTest : public ::testing::Test
+class FactoryPresetsTest : public thud::test::GeneratedLibraryTest<FactoryPresetsTest>
 {
+public:
+    static constexpr const char* libraryFolderName = "factory-presets";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        library = new juce::File (TestEnvironment::getHome().getChildFile ("factory-presets"));
-        library->deleteRecursively();
-        written = FactoryContent::write (*library);
-    }
-
-    static void TearDownTestSuite()
-    {
-        library->deleteRecursively();
-        delete library;
-        library = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE (written);
@@ -91,8 +80,6 @@ protected:
         TestEnvironment::flushMessageThread();
     }
 
-    static inline juce::File* library = nullptr;
-    static inline bool written = false;
     std::unique_ptr<Thud2AudioProcessor> processor;
 };
 }
