@@ -171,19 +171,32 @@ void ConverterLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar
     g.setColour (outlineColour);
     g.drawRoundedRectangle (bounds, radius, 1.0f);
 
+    auto filled = juce::Rectangle<float>();
+
     if (progress >= 0.0 && progress <= 1.0)
     {
-        const auto filled = bounds.reduced (2.0f).withWidth (juce::jmax (bounds.getHeight() - 4.0f,
-                                                                         (bounds.getWidth() - 4.0f) * (float) progress));
+        filled = bounds.reduced (2.0f).withWidth (juce::jmax (bounds.getHeight() - 4.0f, (bounds.getWidth() - 4.0f) * (float) progress));
         g.setColour (juce::Colour (accentColour));
         g.fillRoundedRectangle (filled, filled.getHeight() * 0.5f);
     }
 
     if (textToShow.isNotEmpty())
     {
-        g.setColour (juce::Colour (textColour));
+        // Dark text on the empty part, white on the filled part.
         g.setFont (getUiFont ((float) height * 0.6f));
-        g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
+
+        for (const auto onFill : { false, true })
+        {
+            juce::Graphics::ScopedSaveState state (g);
+
+            if (onFill)
+                g.reduceClipRegion (filled.getSmallestIntegerContainer());
+            else
+                g.excludeClipRegion (filled.getSmallestIntegerContainer());
+
+            g.setColour (onFill ? juce::Colours::white : juce::Colour (textColour));
+            g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
+        }
     }
 }
 

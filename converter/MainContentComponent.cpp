@@ -147,6 +147,9 @@ void MainContentComponent::run()
 void MainContentComponent::threadComplete (bool)
 {
     updateButtons();
+
+    // Without a compositing window manager nothing may redraw what the progress window covered.
+    repaint();
 }
 
 void MainContentComponent::appendToLog (const juce::String& text)
