@@ -332,10 +332,11 @@ void PresetConverter::addClick (juce::XmlElement& root, const juce::String& name
         return;
     }
 
-    auto file = factory.getChildFile (parts.joinIntoString ("/"));
+    // Joined as text: getChildFile would take a first part "~" for the home folder.
+    auto file = juce::File (factory.getFullPathName() + "/" + parts.joinIntoString ("/"));
     auto relativeName = parts.joinIntoString ("\\");
 
-    if (! file.existsAsFile())
+    if (! file.existsAsFile() || ! isInsideThud1Clicks (file))
     {
         const auto match = findInThud1Clicks (file.getFileName());
 

@@ -149,10 +149,17 @@ TEST_F (PresetConverterClickTest, NamesThatWouldLeaveTheClickLibraryAreRefused)
         EXPECT_EQ (root->getChildByName ("clickFile0"), nullptr) << name;
     }
 
-    // A file outside the library is never found by its name either.
-    const auto root = convert ("secret.wav");
-    EXPECT_TRUE (log.startsWith ("ERROR : Could not find file : "));
-    EXPECT_TRUE (embedded (*root).isEmpty());
+    // A file outside the library is never found by its name either, nor is "~" the home folder.
+    OldClickLibrary::writeWav (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("secret.wav"), 400.0);
+
+    for (const std::string name : { "secret.wav", "~:secret.wav" })
+    {
+        const auto root = convert (name);
+        EXPECT_TRUE (log.startsWith ("ERROR : Could not find file : ")) << name;
+        EXPECT_TRUE (embedded (*root).isEmpty()) << name;
+    }
+
+    juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("secret.wav").deleteFile();
 }
 
 TEST_F (PresetConverterClickTest, SymbolicLinksOutOfTheLibraryAreNotFollowedBySearch)
