@@ -182,7 +182,7 @@ void ConverterLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar
 
     if (textToShow.isNotEmpty())
     {
-        // Dark text on the empty part, white on the filled part.
+        // Dark text over the empty stretch, white over the filled one.
         g.setFont (getUiFont ((float) height * 0.6f));
 
         for (const auto onFill : { false, true })

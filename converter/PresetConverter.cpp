@@ -117,24 +117,24 @@ namespace
         }
     }
 
-    /** The name's folders and file, split at ":", "\" and "/"; empty when a part is empty,
+    /** The name's folders and file, split at ":", "\" and "/"; empty when a piece is empty,
         "." or "..", or holds a character no stored path may hold. */
     juce::StringArray splitClickName (const juce::String& name)
     {
-        juce::StringArray parts;
-        parts.addTokens (name, ":\\/", {});
+        juce::StringArray pieces;
+        pieces.addTokens (name, ":\\/", {});
 
-        for (const auto& part : parts)
+        for (const auto& piece : pieces)
         {
-            if (part.isEmpty() || part == "." || part == ".." || part.containsChar (';') || part.containsChar (0xfffd))
+            if (piece.isEmpty() || piece == "." || piece == ".." || piece.containsChar (';') || piece.containsChar (0xfffd))
                 return {};
 
-            for (auto c : part)
+            for (auto c : piece)
                 if (c < 0x20)
                     return {};
         }
 
-        return parts;
+        return pieces;
     }
 
     juce::String withBackslashes (const juce::String& path)   { return path.replaceCharacter ('/', '\\'); }
@@ -322,9 +322,9 @@ void PresetConverter::addClick (juce::XmlElement& root, const juce::String& name
     }
 
     const auto factory = getThud1ClicksFolder().getChildFile ("Factory");
-    const auto parts = splitClickName (name);
+    const auto pieces = splitClickName (name);
 
-    if (parts.isEmpty())
+    if (pieces.isEmpty())
     {
         // A name that would leave the click library is never looked up nor named.
         log << "ERROR : Could not find file : " << factory.getFullPathName() << "/" << withSlashes (name.replaceCharacter (':', '/')) << "\n";
@@ -332,9 +332,9 @@ void PresetConverter::addClick (juce::XmlElement& root, const juce::String& name
         return;
     }
 
-    // Joined as text: getChildFile would take a first part "~" for the home folder.
-    auto file = juce::File (factory.getFullPathName() + "/" + parts.joinIntoString ("/"));
-    auto relativeName = parts.joinIntoString ("\\");
+    // Joined as text: getChildFile would take a leading "~" for the home folder.
+    auto file = juce::File (factory.getFullPathName() + "/" + pieces.joinIntoString ("/"));
+    auto relativeName = pieces.joinIntoString ("\\");
 
     if (! file.existsAsFile() || ! isInsideThud1Clicks (file))
     {

@@ -33,7 +33,7 @@ public:
         virtual ~LogSink() = default;
         /** One piece of text for the log; the log ends every piece with a line break. */
         virtual void addToLog (const juce::String& text) = 0;
-        /** The part of the files done so far, 0..1. */
+        /** The share of the files done so far, 0..1. */
         virtual void reportProgress (double) {}
         /** Asked before each file; true ends the run. */
         virtual bool shouldStop()       { return false; }

@@ -20,7 +20,7 @@ public:
     void systemRequestedQuit() override;
     void anotherInstanceStarted (const juce::String&) override {}
 
-    /** The window: owns the content and the look every part of the program draws with. */
+    /** The window: owns the content and the look everything in the program draws with. */
     class MainWindow : public juce::DocumentWindow
     {
     public:

@@ -8,6 +8,7 @@
 #include "converter/PresetLoaderApplication.h"
 #include "converter/Thud1PresetWriter.h"
 
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 
@@ -26,6 +27,20 @@ public:
     void initialise (const juce::String& commandLine) override
     {
         screenshot = juce::File (commandLine.unquoted().trim());
+
+        // Never the user's folders, however the program is started.
+        char pattern[] = "/tmp/thud-converter-window-XXXXXX";
+
+        if (::mkdtemp (pattern) == nullptr)
+            return fail ("no temporary folder");
+
+        home = juce::File (pattern);
+        ::setenv ("HOME", pattern, 1);
+        ::setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        source = home.getChildFile ("Documents/Thud1 presets");
+        destination = home.getChildFile ("Documents/Thud2 presets");
+
         makeFixtures();
 
         window = std::make_unique<PresetLoaderApplication::MainWindow> ("ThudPresetConverter");
@@ -53,7 +68,9 @@ public:
     void shutdown() override
     {
         window.reset();
-        root.deleteRecursively();
+
+        if (home.getFullPathName().startsWith ("/tmp/thud-converter-window-"))
+            home.deleteRecursively();
     }
 
     void systemRequestedQuit() override     { quit(); }
@@ -236,8 +253,7 @@ private:
         finish();
     }
 
-    const juce::File root { juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Documents") };
-    const juce::File source { root.getChildFile ("Thud1 presets") }, destination { root.getChildFile ("Thud2 presets") };
+    juce::File home, source, destination;
     juce::File screenshot;
     std::unique_ptr<PresetLoaderApplication::MainWindow> window;
     MainContentComponent* content = nullptr;
