@@ -59,6 +59,7 @@ public:
             [this] { return refuseSecondConversion(); },
             [this] { return findErrorBox(); },
             [this] { return dismissErrorBox(); },
+            [this] { return closeWhileConverting(); },
             [this] { return finish(); },
         };
 
@@ -229,6 +230,29 @@ private:
         if (errorBox != nullptr)
             errorBox->exitModalState (0);
 
+        return true;
+    }
+
+    /** Closing the window in the middle of a run stops the worker before anything it writes to goes. */
+    bool closeWhileConverting()
+    {
+        const auto many = home.getChildFile ("Documents/Many");
+        Thud1PresetWriter lost;
+        lost.clickName = "Bass:Lost.wav";
+
+        for (int i = 0; i < 300; ++i)
+            lost.writeTo (many.getChildFile ("p" + juce::String (i) + ".preset"));
+
+        const auto empty = home.getChildFile ("Documents/Empty");
+        empty.createDirectory();
+        content->getSourceChooser().setCurrentFile (many, true, juce::sendNotificationSync);
+        content->getDestinationChooser().setCurrentFile (empty, true, juce::sendNotificationSync);
+        content->buttonClicked (&content->getConvertButton());
+        expect (content->isThreadRunning(), "the long run did not start");
+
+        content = nullptr;
+        window.reset();
+        expect (empty.getNumberOfChildFiles (juce::File::findFiles) < 300, "the run was not stopped");
         return true;
     }
 
