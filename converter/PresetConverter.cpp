@@ -21,8 +21,8 @@ namespace
 
     /** The three envelopes of the old format: element, node-parameter name, first value index. */
     struct OldEnvelope { const char* tag; const char* parameterName; int firstValue; };
-    constexpr OldEnvelope oldEnvelopes[] = { { "subPitchEnv", "subPitch", 0 },
-                                             { "subAmpEnv", "subAmp", 258 },
+    constexpr OldEnvelope oldEnvelopes[] = { { "subAmpEnv", "subAmp", 258 },       // in the plug-in's document order
+                                             { "subPitchEnv", "subPitch", 0 },
                                              { "clickAmpEnv0", "clickAmp1", 514 } };
 
     /** Envelopes the old format does not have; written with a new envelope's nodes so that
@@ -278,18 +278,16 @@ std::unique_ptr<juce::XmlElement> PresetConverter::createDocument (const Thud1Pr
         }
     }
 
-    std::vector<std::pair<const char*, std::vector<Node>>> envelopes;
+    std::vector<std::pair<const OldEnvelope*, std::vector<Node>>> envelopes;
 
     for (const auto& envelope : oldEnvelopes)
-        envelopes.emplace_back (envelope.tag, readEnvelope (values, envelope.firstValue));
+        envelopes.emplace_back (&envelope, readEnvelope (values, envelope.firstValue));
 
     for (const auto& envelope : otherEnvelopes)
-        envelopes.emplace_back (envelope.tag, initialNodes);
+        envelopes.emplace_back (&envelope, initialNodes);
 
-    const OldEnvelope* const parameterNames[] = { &oldEnvelopes[0], &oldEnvelopes[1], &oldEnvelopes[2], &otherEnvelopes[0], &otherEnvelopes[1] };
-
-    for (size_t i = 0; i < envelopes.size(); ++i)
-        setNodeParameters (*root, parameterNames[i]->parameterName, envelopes[i].second);
+    for (const auto& [envelope, nodes] : envelopes)
+        setNodeParameters (*root, envelope->parameterName, nodes);
 
     if (preset.status == Status::nameCut)
     {
@@ -301,11 +299,8 @@ std::unique_ptr<juce::XmlElement> PresetConverter::createDocument (const Thud1Pr
         addClick (*root, preset.clickName, log);
     }
 
-    // The plug-in's own order: sub amplitude first, then sub pitch, then the click envelopes.
-    std::swap (envelopes[0], envelopes[1]);
-
-    for (const auto& [tag, nodes] : envelopes)
-        root->addChildElement (createEnvelopeElement (tag, nodes).release());
+    for (const auto& [envelope, nodes] : envelopes)
+        root->addChildElement (createEnvelopeElement (envelope->tag, nodes).release());
 
     return root;
 }

@@ -273,6 +273,11 @@ TEST_F (PresetConverterTest, ConvertPresetWritesAFileOnlyForAThud1Preset)
     EXPECT_FALSE (out.getChildFile ("junk.preset").exists());
     EXPECT_FALSE (out.getChildFile ("damaged.preset").exists());
     EXPECT_FALSE (out.getChildFile ("missing.preset").exists());
+
+    // A write that fails is reported.
+    out.getChildFile ("file").replaceWithText ("in the way");
+    const auto blocked = out.getChildFile ("file/good.preset");
+    EXPECT_EQ (converter.convertPreset (good, blocked), "ERROR : Could not write file : " + blocked.getFullPathName() + "\n");
 }
 
 TEST_F (PresetConverterTest, TheDefaultFoldersFollowTheDataFolder)
