@@ -51,6 +51,7 @@ public:
 
         steps = {
             [this] { return checkChoosingFolders(); },
+            [this] { return checkRevealButtons(); },
             [this] { return startConversion(); },
             [this] { return waitForConversion(); },
             [this] { return checkResult(); },
@@ -125,6 +126,25 @@ private:
         sourceChooser.setCurrentFile (source, true, juce::sendNotificationSync);
         expect (content->getSourceRevealButton().isEnabled(), "source reveal button disabled");
         expect (content->getConvertButton().isEnabled(), "convert button disabled with both folders chosen");
+        return true;
+    }
+
+    /** The reveal buttons hand their folder to the desktop through the opener. */
+    bool checkRevealButtons()
+    {
+        juce::StringArray launched;
+        MainContentComponent probe (ExternalOpener ([&] (const juce::StringArray& arguments)
+        {
+            launched.add (arguments.joinIntoString ("|"));
+            return true;
+        }));
+
+        probe.getSourceChooser().setCurrentFile (source, false, juce::sendNotificationSync);
+        probe.getDestinationChooser().setCurrentFile (destination, false, juce::sendNotificationSync);
+        probe.buttonClicked (&probe.getSourceRevealButton());
+        probe.buttonClicked (&probe.getDestinationRevealButton());
+        expect (launched == juce::StringArray ("xdg-open|" + source.getFullPathName(), "xdg-open|" + destination.getFullPathName()),
+                "the reveal buttons opened " + launched.joinIntoString (", "));
         return true;
     }
 
