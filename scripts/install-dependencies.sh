@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source
     libgtest-dev libbenchmark-dev
-    xvfb xdotool
+    xvfb xdotool imagemagick
 )
 
 sudo=""
