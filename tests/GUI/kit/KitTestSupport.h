@@ -19,6 +19,26 @@ inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> posit
                              &c, &c, now, downPosition, now, clicks, dragged);
 }
 
+/** Counts the repaints a component asks for (a cached image is told of every one). */
+struct RepaintCounter : public juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override                           { ++count; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override  { ++count; return true; }
+    void releaseResources() override {}
+    int count = 0;
+
+    /** Installs a counter on a visible component and returns it (the component owns it). */
+    static RepaintCounter& attachTo (juce::Component& c)
+    {
+        auto* counter = new RepaintCounter();
+        c.setVisible (true);
+        c.setCachedComponentImage (counter);
+        counter->count = 0;
+        return *counter;
+    }
+};
+
 /** Counts the host gestures and value notifications of a parameter. */
 struct GestureCounter : public juce::AudioProcessorParameter::Listener
 {

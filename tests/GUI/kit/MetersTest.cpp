@@ -12,16 +12,6 @@ using namespace thud::test;
 
 namespace
 {
-    /** Counts the repaints a component asks for (a cached image is told of every one). */
-    struct RepaintCounter : public juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override                           { ++count; return true; }
-        bool invalidate (const juce::Rectangle<int>&) override  { ++count; return true; }
-        void releaseResources() override {}
-        int count = 0;
-    };
-
     /** One block of a constant level written into a capture. */
     void writeBlock (LevelCapture& capture, float value)
     {

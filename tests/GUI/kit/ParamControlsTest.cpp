@@ -5,6 +5,7 @@
 #include "GUI/kit/ParamSlider.h"
 #include "GUI/kit/ParamTab.h"
 #include "GUI/kit/ParamsMultiSlider.h"
+#include "GUI/kit/ThudLookAndFeel.h"
 #include "GUI/kit/KitTestSupport.h"
 #include "processor/BoolParameter.h"
 #include "processor/FloatParameter.h"
@@ -377,5 +378,59 @@ TEST_F (ParamControls, MultiSliderEditsPerBarAndPicksUpAtItsFirstTick)
         EXPECT_DOUBLE_EQ (bars.getMultiSlider().getSlider (7)->getValue(), 0.0) << "no sync before the first tick";
         bars.syncFromParameters();
         EXPECT_DOUBLE_EQ (bars.getMultiSlider().getSlider (7)->getValue(), 0.25);
+    });
+}
+
+TEST_F (ParamControls, SteadyParametersRepaintNothing)
+{
+    onMessageThread ([this]
+    {
+        ParamSlider knob (*gain, juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox, nullptr);
+        knob.setSize (40, 40);
+        knob.syncFromParameter();
+        auto& knobPaints = RepaintCounter::attachTo (knob);
+
+        juce::Array<PluginParameter*> levels;
+        for (int i = 0; i < 8; ++i)
+            levels.add (PluginParameter::createFor<FloatParameter> (processor, "bar" + juce::String (i), "Bar", 0.0f, 1.0f, 0.5f));
+
+        ParamsMultiSlider bars (levels, nullptr);
+        bars.setSize (160, 60);
+        bars.syncFromParameters();
+        auto& barPaints = RepaintCounter::attachTo (bars.getMultiSlider());
+
+        for (int tick = 0; tick < 10; ++tick)
+        {
+            knob.syncFromParameter();
+            bars.syncFromParameters();
+        }
+
+        EXPECT_EQ (knobPaints.count, 0);
+        EXPECT_EQ (barPaints.count, 0);
+
+        gain->setValue (0.2f);
+        knob.syncFromParameter();
+        EXPECT_GT (knobPaints.count, 0);
+    });
+}
+
+TEST_F (ParamControls, DistortionTypeBoxIsColouredByItsPosition)
+{
+    onMessageThread ([this]
+    {
+        ThudLookAndFeel lf;
+        for (int i = 0; i <= 4; ++i)
+            mode->setTextForValue (i, "Type " + juce::String (i));
+
+        ParamComboBox combo ("distoTypeComboBox", *mode, nullptr);
+        const juce::uint32 expected[] = { 0xff58aecc, 0xffb14f55, 0xffccbc57, 0xff7dc450, 0xff58aecc };
+
+        for (int position = 0; position < 5; ++position)
+        {
+            mode->setValue ((float) position / 4.0f);
+            EXPECT_EQ (ThudLookAndFeel::selectedLayerColour (lf, combo.getComboBox()).getARGB(), expected[position]) << position;
+        }
+
+        EXPECT_EQ (ThudLookAndFeel::findParamComboBox (&combo.getComboBox()), &combo);
     });
 }
