@@ -7,6 +7,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xdotool imagemagick
+    python3 python3-fonttools fonts-spleen fonts-texgyre fonts-dejavu-extra
 )
 
 sudo=""
