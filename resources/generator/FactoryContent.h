@@ -1,10 +1,15 @@
 #pragma once
 
+#include "engine/EnvelopeNode.h"
+
 #include <juce_core/juce_core.h>
+
+#include <vector>
 
 /**
     The factory content library, made from the tables in FactoryContent.cpp:
-    click samples, sub files, envelope curves and equaliser settings. The
+    click samples, sub files, envelope curves, equaliser settings and the
+    presets, each levelled by rendering and measuring its hit. The
     output folder takes the layout of the plug-in's data folder
     ("Clicks/Factory/<category>/...", "Subs/Factory/<category>/...", and so
     on), so installing is a copy of the tree.
@@ -23,6 +28,7 @@ private:
     static bool writeSubs (const juce::File& root);
     static bool writeCurves (const juce::File& root);
     static bool writeEqs (const juce::File& root);
+    static bool writeCurve (const std::vector<EnvelopeNode>& nodes, const juce::File& file);
     static bool writePresets (const juce::File& outputFolder);
     static bool writeDocument (const juce::XmlElement& document, const juce::File& file);
 };
