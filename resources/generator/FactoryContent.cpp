@@ -126,11 +126,15 @@ bool FactoryContent::writeDocument (const juce::XmlElement& document, const juce
 
 bool FactoryContent::write (const juce::File& outputFolder)
 {
+    return writeContentFiles (outputFolder) && writePresets (outputFolder);
+}
+
+bool FactoryContent::writeContentFiles (const juce::File& outputFolder)
+{
     return writeClicks (outputFolder.getChildFile ("Clicks/Factory"))
         && writeSubs (outputFolder.getChildFile ("Subs/Factory"))
         && writeCurves (outputFolder.getChildFile ("Curves/Factory"))
-        && writeEqs (outputFolder.getChildFile ("EQs/Factory"))
-        && writePresets (outputFolder);
+        && writeEqs (outputFolder.getChildFile ("EQs/Factory"));
 }
 
 bool FactoryContent::writeClicks (const juce::File& root)

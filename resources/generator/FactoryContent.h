@@ -19,6 +19,9 @@ struct FactoryContent
     /** Writes the whole library below the folder; false when a file could not be written. */
     static bool write (const juce::File& outputFolder);
 
+    /** Writes the content files alone: clicks, subs, curves and equaliser settings, no presets. */
+    static bool writeContentFiles (const juce::File& outputFolder);
+
     /** Copies a library written by write() into the data folder, replacing the factory files
         of the same names. Nothing outside the library's own files is touched. */
     static bool install (const juce::File& libraryFolder, const juce::File& dataFolder);

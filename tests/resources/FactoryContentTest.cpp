@@ -12,7 +12,7 @@ using thud::test::TestEnvironment;
 namespace
 {
 /** One library written for the whole suite. */
-class FactoryContentTest : public thud::test::GeneratedLibraryTest
+class FactoryContentTest : public thud::test::GeneratedLibraryTest<true>
 {
 protected:
     static juce::Array<juce::File> files (const char* kind, const char* wildcard)
@@ -175,22 +175,34 @@ TEST_F (FactoryContentTest, EqualiserFilesSetFourBandsInRange)
     }
 }
 
+// Presets included: they are levelled by playing them, and that too comes out the same.
 TEST_F (FactoryContentTest, TheLibraryIsTheSameEveryTime)
 {
-    ASSERT_TRUE (written);
-    const auto again = TestEnvironment::getHome().getChildFile ("factory-content-again");
+    const auto first = TestEnvironment::getHome().getChildFile ("factory-first");
+    const auto again = TestEnvironment::getHome().getChildFile ("factory-again");
+    ASSERT_TRUE (FactoryContent::write (first));
     ASSERT_TRUE (FactoryContent::write (again));
 
     int compared = 0;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (*library, true, "*", juce::File::findFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator (first, true, "*", juce::File::findFiles))
     {
-        const auto twin = again.getChildFile (entry.getFile().getRelativePathFrom (*library));
+        const auto twin = again.getChildFile (entry.getFile().getRelativePathFrom (first));
         EXPECT_TRUE (twin.hasIdenticalContentTo (entry.getFile())) << twin.getFullPathName();
         ++compared;
     }
 
-    EXPECT_GE (compared, 12 + 4 + 6 + 4);
+    int writtenAgain = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (again, true, "*", juce::File::findFiles))
+    {
+        juce::ignoreUnused (entry);
+        ++writtenAgain;
+    }
+
+    EXPECT_EQ (compared, writtenAgain);
+    EXPECT_GE (compared, 15 + 5 + 7 + 4 + (int) std::distance (FactoryPresetTable::begin(), FactoryPresetTable::end()) * 3);
+    first.deleteRecursively();
     again.deleteRecursively();
 }
 

@@ -9,7 +9,7 @@
 
 namespace
 {
-class FactoryPresetTableTest : public thud::test::GeneratedLibraryTest {};
+class FactoryPresetTableTest : public thud::test::GeneratedLibraryTest<> {};
 }
 
 // The presets can only name what exists: parameters of the processor, in range,

@@ -13,7 +13,7 @@ using thud::test::TestEnvironment;
 namespace
 {
 /** The generated library, installed into the test's data folder. */
-class FactoryPresetsTest : public thud::test::GeneratedLibraryTest
+class FactoryPresetsTest : public thud::test::GeneratedLibraryTest<>
 {
 protected:
     void SetUp() override

@@ -9,7 +9,9 @@ namespace thud::test
 {
 /** Suites that read the generated factory library. It is written once for the
     whole test run (writing plays and levels every preset), into the test's home,
-    which goes away when the run ends. */
+    which goes away when the run ends. With contentOnly the presets are left out,
+    which is quicker. */
+template <bool contentOnly = false>
 class GeneratedLibraryTest : public ::testing::Test
 {
 protected:
@@ -17,9 +19,9 @@ protected:
     {
         if (library == nullptr)
         {
-            library = new juce::File (TestEnvironment::getHome().getChildFile ("factory-library"));
+            library = new juce::File (TestEnvironment::getHome().getChildFile (contentOnly ? "factory-content" : "factory-library"));
             library->deleteRecursively();
-            written = FactoryContent::write (*library);
+            written = contentOnly ? FactoryContent::writeContentFiles (*library) : FactoryContent::write (*library);
         }
     }
 
