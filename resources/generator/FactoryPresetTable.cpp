@@ -158,7 +158,7 @@ namespace
             { "limiterActive", 1.0f }, { "threshold", -7.0f } },
           { contact, plastic, "" }, skin, { open, open, "" }, flat },
         { "Factory/Punchy/Knock Out",
-          { 260.0f, 50.0f, 13.0f, 47.0f, 6.0f, 270.0f, 500.0f },
+          { 260.0f, 50.0f, 13.0f, 47.0f, 6.0f, 240.0f, 460.0f },
           { { "velocitySensitivity", 70.0f }, { "subKeytrack", 1.0f }, { "distoOnOff", 0.0f }, { "subGain", 3.0f }, { "gainClick0", 0.0f }, { "gainClick1", 3.0f } },
           { knock, hard, "" }, pure, { open, open, "" }, scoop },
         { "Factory/Punchy/Click Stack",
@@ -215,9 +215,9 @@ namespace
             { "limiterActive", 1.0f }, { "threshold", -4.0f } },
           { zap, dust, "" }, pure, { open, open, "" }, airEq },
         { "DLC/Night Shift/Club/After Hours",
-          { 200.0f, 50.0f, 20.0f, 46.0f, 10.0f, 360.0f, 650.0f },
-          { { "velocitySensitivity", 55.0f }, { "subKeytrack", 1.0f }, { "dist", 20.0f }, { "distAlgo", 3.0f }, { "gainClick0", -10.0f } },
-          { felt, "", "" }, head, { open, "", "" }, subBoost },
+          { 175.0f, 45.5f, 16.0f, 42.0f, 15.0f, 330.0f, 620.0f },
+          { { "velocitySensitivity", 55.0f }, { "subKeytrack", 1.0f }, { "dist", 35.0f }, { "distAlgo", 3.0f }, { "distMix", 60.0f }, { "gainClick0", -2.0f }, { "gainClick1", -6.0f } },
+          { felt, contact, "" }, head, { open, open, "" }, subBoost },
     };
 
     const CategoryRanges ranges[] =
@@ -225,7 +225,7 @@ namespace
         // category     body Hz         -20 dB ms        click-to-body dB
         { "Analog",     45.0, 65.0,     300.0, 800.0,    -40.0, -5.0 },
         { "Punchy",     45.0, 65.0,     150.0, 450.0,    -16.0,  5.0 },
-        { "Club",       45.0, 65.0,     150.0, 450.0,    -25.0,  5.0 },
+        { "Club",       45.0, 65.0,     150.0, 450.0,    -18.0,  5.0 },
         { "Deep",       38.0, 55.0,     800.0, 1500.0,   -80.0, -10.0 },
         { "Distorted",  42.0, 70.0,     200.0, 900.0,    -25.0, 10.0 },
     };

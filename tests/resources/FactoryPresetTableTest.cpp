@@ -9,11 +9,11 @@
 
 namespace
 {
-class FactoryPresetTableTest : public thud::test::GeneratedLibraryTest<> {};
+class FactoryPresetTableTest : public thud::test::GeneratedLibraryTest<true> {};
 }
 
 // The presets can only name what exists: parameters of the processor, in range,
-// and files of the generated library; and they fill the library's layout.
+// and content files of the generated library; and they fill the library's layout.
 TEST_F (FactoryPresetTableTest, PresetsNameExistingParametersAndLibraryFiles)
 {
     ASSERT_TRUE (written);
