@@ -13,6 +13,13 @@
     output folder takes the layout of the plug-in's data folder
     ("Clicks/Factory/<category>/...", "Subs/Factory/<category>/...", and so
     on), so installing is a copy of the tree.
+
+    The presets come from FactoryPresetTable: each is written by a processor of
+    its own, played (FactoryHitRenderer) and given the output gain that brings
+    it to the library's common loudness below the true-peak ceiling.
+
+    Call from the message thread, or from a worker thread while the message
+    thread runs: writing waits for click loaders and envelope threads.
 */
 struct FactoryContent
 {
