@@ -305,7 +305,10 @@ bool FactoryContent::writePresets (const juce::File& outputFolder)
             return true;
         };
 
-        if (! set ("maxEnvPitch", preset->shape.maxPitch()) || ! set ("maxEnvTime", preset->shape.lengthMs) || ! set ("outGain", 0.0f))
+        // An exported hit plays the note and velocity the preset is voiced and levelled at:
+        // note 36 ("C1"), velocity 127.
+        if (! set ("maxEnvPitch", preset->shape.maxPitch()) || ! set ("maxEnvTime", preset->shape.lengthMs) || ! set ("outGain", 0.0f)
+            || ! set ("rendererKey", 36.0f - 15.0f) || ! set ("rendererVelocity", 127.0f))
             return false;
 
         for (const auto& [id, value] : preset->parameters)

@@ -38,7 +38,8 @@ struct KickShape
 /**
     The settings of one factory preset. It names its parameter values (by
     identifier, as real values; a parameter not named keeps its default, and
-    "maxEnvPitch", "maxEnvTime" and "outGain" are set by the generator) and the
+    "maxEnvPitch", "maxEnvTime", "outGain", "rendererKey" and "rendererVelocity"
+    are set by the generator) and the
     factory content files it uses, relative to their content folders
     ("Factory/Beater/Felt Beater.wav" below "Clicks").
 

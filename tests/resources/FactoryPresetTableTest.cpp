@@ -50,7 +50,7 @@ TEST_F (FactoryPresetTableTest, PresetsNameExistingParametersAndLibraryFiles)
             EXPECT_LE (value, found->second->getMaximum());
 
             // The generator sets these itself.
-            for (auto* derived : { "maxEnvPitch", "maxEnvTime", "outGain" })
+            for (auto* derived : { "maxEnvPitch", "maxEnvTime", "outGain", "rendererKey", "rendererVelocity" })
                 EXPECT_NE (juce::String (id), derived);
 
             velocity = velocity || (juce::String (id) == "velocitySensitivity" && value > 0.0f);

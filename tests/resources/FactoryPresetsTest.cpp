@@ -87,6 +87,8 @@ TEST_F (FactoryPresetsTest, EveryPresetLoadsItsFactoryFilesAndParameters)
         EXPECT_NEAR (parameters["maxEnvPitch"]->getRealValue(), preset->shape.maxPitch(), 1.0e-3f);
         EXPECT_NEAR (parameters["maxEnvTime"]->getRealValue(), preset->shape.lengthMs, 1.0e-3f);
         EXPECT_LT (parameters["outGain"]->getRealValue(), 0.0f) << "levelled down from full scale";
+        EXPECT_EQ (parameters["rendererKey"]->getText (parameters["rendererKey"]->getValue(), 10), "C1") << "an export plays note 36";
+        EXPECT_EQ (parameters["rendererVelocity"]->getRealValue(), 127.0f);
     }
 
     // Nothing was rewritten from the embedded copies: every file was found in the library.
