@@ -89,7 +89,7 @@ struct FactoryPresetTable
 
     /** Every preset's integrated loudness lies within toleranceLu of targetLufs, and its
         true peak at or below maxTruePeakDb. */
-    static constexpr double targetLufs = -18.5;
+    static constexpr double targetLufs = -19.0;
     static constexpr double toleranceLu = 1.5;
     static constexpr double maxTruePeakDb = -1.0;
 

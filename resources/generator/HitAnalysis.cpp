@@ -193,12 +193,14 @@ double HitAnalysis::integratedLoudness (const juce::AudioBuffer<float>& hit)
         weighted.push_back (highPass.run (shelf.run (x)));
     }
 
-    for (int start = 0; start + block <= n; start += hop)
+    // Silence follows the hit: blocks run on past its end, so that the figure does not
+    // depend on how much of the silence was rendered.
+    for (int start = 0; start < n; start += hop)
     {
         double sum = 0.0;
 
         for (const auto& x : weighted)
-            for (int i = start; i < start + block; ++i)
+            for (int i = start; i < std::min (start + block, n); ++i)
                 sum += x[(size_t) i] * x[(size_t) i];
 
         power.push_back (sum / block);

@@ -10,9 +10,10 @@
       oversampling (a 48-tap windowed-sinc interpolator per phase), in dBTP.
     - loudnessLufs: integrated loudness after ITU-R BS.1770: K-weighting (the
       standard's two 48 kHz biquads), channel mean squares summed, 400 ms blocks
-      every 100 ms from the first sample (the last block may be shorter than
-      400 ms and is then left out), an absolute gate at -70 LUFS and a relative
-      gate 10 LU below the mean of the blocks that pass it.
+      every 100 ms from the first sample to the last (the hit taken as followed
+      by silence, so that the figure does not depend on the length of the
+      rendered tail), an absolute gate at -70 LUFS and a relative gate 10 LU
+      below the mean of the blocks that pass it.
     - bodyHz: the body's pitch at 100 ms: upward zero crossings of the output
       low-passed at 140 Hz (two second-order Butterworth sections), counted
       between 70 and 130 ms; the crossings are placed by linear interpolation.

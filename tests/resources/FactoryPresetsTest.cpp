@@ -6,6 +6,7 @@
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
 using thud::test::TestEnvironment;
@@ -158,5 +159,36 @@ TEST_F (FactoryPresetsTest, VelocityAndKeyShapeEveryHit)
             EXPECT_GT (high.bodyHz, 1.6 * full.bodyHz) << full.bodyHz << " " << high.bodyHz;
         else
             EXPECT_NEAR (high.bodyHz, full.bodyHz, 0.05 * full.bodyHz);
+    }
+}
+
+// The exported hit (offline renderer, the preset's render key and velocity) is the hit played.
+TEST_F (FactoryPresetsTest, AnExportedHitSoundsAsPlayed)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    for (const juce::String path : { "Factory/Analog/default", "Factory/Punchy/Snappy", "Factory/Distorted/Saturated Tape" })
+    {
+        SCOPED_TRACE (path);
+        const auto* preset = std::find_if (FactoryPresetTable::begin(), FactoryPresetTable::end(),
+                                           [&] (const FactoryPreset& p) { return path == p.path; });
+        ASSERT_NE (preset, FactoryPresetTable::end());
+        processor = std::make_unique<Thud2AudioProcessor>();
+        load (*preset);
+
+        const auto played = HitAnalysis::measure (FactoryHitRenderer::render (*processor, 36, 127));
+        const juce::File file (processor->getRenderer().renderToFile());
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        ASSERT_NE (reader, nullptr) << file.getFullPathName();
+        juce::AudioBuffer<float> exported (2, (int) reader->lengthInSamples);
+        ASSERT_TRUE (reader->read (&exported, 0, exported.getNumSamples(), 0, true, true));
+        EXPECT_EQ (reader->sampleRate, FactoryHitRenderer::sampleRate);
+        file.deleteFile();
+
+        const auto figures = HitAnalysis::measure (exported);
+        EXPECT_NEAR (figures.loudnessLufs, played.loudnessLufs, 0.3);
+        EXPECT_NEAR (figures.bodyHz, played.bodyHz, 1.0);
+        EXPECT_LE (figures.truePeakDb, FactoryPresetTable::maxTruePeakDb + 0.1);
     }
 }

@@ -31,10 +31,23 @@ juce::AudioBuffer<float> tone (int channels, double hz, double amplitude, double
 TEST (HitAnalysisTest, LoudnessAndTruePeakMeetTheirReferences)
 {
     // A full-scale 997 Hz sine on one channel reads -3.01 LUFS; 20 dB less reads 20 LU less.
-    EXPECT_NEAR (HitAnalysis::integratedLoudness (tone (1, 997.0, 1.0, 3.0)), -3.01, 0.05);
-    EXPECT_NEAR (HitAnalysis::integratedLoudness (tone (1, 997.0, 0.1, 3.0)), -23.01, 0.05);
+    // Silence follows the 3 s: the last three of the 30 blocks hold 3/4, 1/2 and 1/4 of a block
+    // of the tone, which takes 10 log10 (28.5 / 30) = 0.22 LU off the figure.
+    constexpr double tail = -0.22;
+    EXPECT_NEAR (HitAnalysis::integratedLoudness (tone (1, 997.0, 1.0, 3.0)), -3.01 + tail, 0.05);
+    EXPECT_NEAR (HitAnalysis::integratedLoudness (tone (1, 997.0, 0.1, 3.0)), -23.01 + tail, 0.05);
     // Two channels carry twice the power.
-    EXPECT_NEAR (HitAnalysis::integratedLoudness (tone (2, 997.0, 0.1, 3.0)), -20.0, 0.05);
+    EXPECT_NEAR (HitAnalysis::integratedLoudness (tone (2, 997.0, 0.1, 3.0)), -20.0 + tail, 0.05);
+
+    // More rendered silence after a hit changes nothing.
+    const auto hit = tone (2, 50.0, 0.8, 0.5, 0.0, 0.1);
+    juce::AudioBuffer<float> longer (2, 3 * hit.getNumSamples());
+    longer.clear();
+
+    for (int ch = 0; ch < 2; ++ch)
+        longer.copyFrom (ch, 0, hit, ch, 0, hit.getNumSamples());
+
+    EXPECT_NEAR (HitAnalysis::integratedLoudness (longer), HitAnalysis::integratedLoudness (hit), 0.01);
 
     // A quarter-rate sine sampled 45 degrees off its peaks: samples at -3 dB, true peak at 0 dB.
     const auto offPeaks = tone (1, rate / 4.0, 1.0, 0.5, M_PI / 4.0);
