@@ -177,7 +177,7 @@ namespace
           { "", "", "" }, pure, { "", "", "" }, subBoost },
         { "Factory/Deep/Heavy Floor",
           { 170.0f, 46.0f, 20.0f, 42.0f, 25.0f, 900.0f, 1600.0f },
-          { { "velocitySensitivity", 50.0f }, { "subKeytrack", 1.0f }, { "distoOnOff", 0.0f }, { "subHarmoMaster", 0.3f }, { "gainClick0", -8.0f },
+          { { "velocitySensitivity", 50.0f }, { "subKeytrack", 1.0f }, { "distoOnOff", 0.0f }, { "subHarmoMaster", 0.15f }, { "gainClick0", -8.0f },
             { "compressorOnOff", 1.0f }, { "compRatio", 2.0f }, { "compThreshold", -10.0f } },
           { thump, "", "" }, head, { open, "", "" }, subBoost },
         { "Factory/Deep/Dark Matter",
