@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config ccache
-    juce-modules-source
+    juce-modules-source libcurl4-openssl-dev openssl python3
     libgtest-dev libbenchmark-dev
     xvfb xdotool
 )
