@@ -1,11 +1,23 @@
 #include "online/UntrustedJson.h"
 
+#include <string>
+
 namespace
 {
 class Checker
 {
 public:
-    Checker (const juce::uint8* start, size_t size) : p (start), end (start + size) {}
+    Checker (const juce::uint8* start, size_t size) : p (start), end (start + size), copiedUpTo (start) {}
+
+    /** The document with every surrogate pair written as the character; empty when none was. */
+    std::string takeRewritten()
+    {
+        if (copiedUpTo == nullptr || rewritten.empty())
+            return {};
+
+        rewritten.append (reinterpret_cast<const char*> (copiedUpTo), (size_t) (end - copiedUpTo));
+        return std::move (rewritten);
+    }
 
     bool document()
     {
@@ -24,6 +36,8 @@ public:
 private:
     const juce::uint8* p;
     const juce::uint8* end;
+    const juce::uint8* copiedUpTo;
+    std::string rewritten;
 
     bool atEnd() const noexcept   { return p == end; }
 
@@ -186,20 +200,12 @@ private:
         return -1;
     }
 
-    bool escape()
+    bool hex4 (int& code)
     {
-        if (atEnd())
+        if (end - p < 4)
             return false;
 
-        const auto c = *p++;
-
-        if (c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't')
-            return true;
-
-        if (c != 'u' || end - p < 4)
-            return false;
-
-        int code = 0;
+        code = 0;
 
         for (int i = 0; i < 4; ++i)
         {
@@ -211,8 +217,50 @@ private:
             code = code * 16 + h;
         }
 
-        // The parser turns escapes into single code points: no NUL, no surrogate halves.
-        return code != 0 && (code < 0xd800 || code > 0xdfff);
+        return true;
+    }
+
+    bool escape()
+    {
+        const auto start = p - 1;
+
+        if (atEnd())
+            return false;
+
+        const auto c = *p++;
+
+        // "\a" is not JSON, but juce::JSON writes it and reads it back.
+        if (c == '"' || c == '\\' || c == '/' || c == 'a' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't')
+            return true;
+
+        int code = 0;
+
+        if (c != 'u' || ! hex4 (code) || code == 0 || (code >= 0xdc00 && code <= 0xdfff))
+            return false;   // the parser ends strings at NUL
+
+        if (code < 0xd800 || code > 0xdbff)
+            return true;
+
+        // A surrogate pair: the parser would read two halves, so the pair
+        // becomes the character itself, written as UTF-8.
+        int low = 0;
+
+        if (end - p < 6 || p[0] != '\\' || p[1] != 'u')
+            return false;
+
+        p += 2;
+
+        if (! hex4 (low) || low < 0xdc00 || low > 0xdfff)
+            return false;
+
+        const auto full = (juce::uint32) (0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00));
+        rewritten.append (reinterpret_cast<const char*> (copiedUpTo), (size_t) (start - copiedUpTo));
+
+        const char bytes[] = { (char) (0xf0 | (full >> 18)), (char) (0x80 | ((full >> 12) & 0x3f)),
+                               (char) (0x80 | ((full >> 6) & 0x3f)), (char) (0x80 | (full & 0x3f)) };
+        rewritten.append (bytes, 4);
+        copiedUpTo = p;
+        return true;
     }
 
     bool utf8Sequence()
@@ -298,10 +346,17 @@ bool UntrustedJson::parse (const void* data, size_t numBytes, size_t maxBytes, j
 {
     result = juce::var();
 
-    if (! isAcceptable (data, numBytes, maxBytes))
+    if (data == nullptr || numBytes == 0 || numBytes > maxBytes)
         return false;
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data), (int) numBytes);
+    Checker checker (static_cast<const juce::uint8*> (data), numBytes);
+
+    if (! checker.document())
+        return false;
+
+    const auto rewritten = checker.takeRewritten();
+    const auto text = rewritten.empty() ? juce::String::fromUTF8 (static_cast<const char*> (data), (int) numBytes)
+                                        : juce::String::fromUTF8 (rewritten.data(), (int) rewritten.size());
     juce::var parsed;
 
     if (juce::JSON::parse (text, parsed).failed())

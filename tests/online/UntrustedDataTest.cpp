@@ -47,6 +47,25 @@ TEST (UntrustedJson, AcceptsStrictJsonOnly)
         EXPECT_EQ (accepts (c.text), c.ok) << c.text;
 }
 
+TEST (UntrustedJson, ReadsBackWhatJuceWrites)
+{
+    // juce::JSON writes characters beyond 16 bits as surrogate pairs and BEL as "\\a".
+    const auto text = juce::String ("Kick ") + juce::String::charToString (0x1f3b5) + " \a" + juce::String::charToString (7)
+                      + juce::String::charToString (0xe9);
+    auto* element = new juce::DynamicObject();
+    element->setProperty ("title", text);
+    const auto written = juce::JSON::toString (juce::var (juce::Array<juce::var> { juce::var (element) }), true, 20);
+    ASSERT_TRUE (written.contains ("\\u"));
+
+    juce::var result;
+    ASSERT_TRUE (UntrustedJson::parse (written.toRawUTF8(), written.getNumBytesAsUTF8(), 1 << 20, result));
+    EXPECT_EQ (result[0]["title"].toString(), text);
+
+    ASSERT_TRUE (accepts ("[\"\\ud83c\\udfb5\"]"));
+    EXPECT_FALSE (accepts ("[\"\\ud83c\\u0041\"]"));
+    EXPECT_FALSE (accepts ("[\"\\udfb5\\ud83c\"]"));
+}
+
 TEST (UntrustedJson, NestingIsCappedBeforeParsing)
 {
     const auto nested = [] (int depth) { return std::string ((size_t) depth, '[') + std::string ((size_t) depth, ']'); };
