@@ -270,3 +270,19 @@ TEST_F (UpdateCheckerTest, WithoutAddressesNothingIsRequested)
     EXPECT_EQ (recorder.changeLogCalls, 0);
     EXPECT_TRUE (server.getRequests().isEmpty());
 }
+
+TEST_F (UpdateCheckerTest, ClosingDuringATrickleReturnsWithinASecond)
+{
+    HttpsTestServer::Route trickle;
+    trickle.mode = "trickle";
+    server.setRoute (versionsPath, trickle);
+
+    onMessageThread ([] (UpdateChecker& c) { c.checkForUpdates(); });
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (versionsPath) > 0; }));
+    juce::Thread::sleep (100);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    TestEnvironment::runOnMessageThread ([&] { checker.reset(); });
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+    EXPECT_EQ (recorder.versionCalls, 0);
+}

@@ -88,8 +88,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return {}
 
     def do_GET(self):
-        self.record()
+        # The route is read before the request is logged: a test that sees
+        # the request in the log may change the routes without racing it.
         route = self.routes().get(self.path)
+        self.record()
 
         if route is None:
             self.answer(404, b"<html><body>Not found</body></html>", "text/html")
