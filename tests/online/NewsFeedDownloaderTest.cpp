@@ -363,3 +363,27 @@ TEST_F (NewsFeedDownloaderTest, ANewRequestReplacesTheListOfAnEarlierOne)
     destroy (downloader);
     EXPECT_EQ (recorder.calls, 1);
 }
+
+TEST_F (NewsFeedDownloaderTest, ABrokenStoredPictureIsFetchedAgainByADownloadButNeverByACacheRead)
+{
+    const auto png = OnlineTestData::png (5, 5);
+    HttpsTestServer::Route picture;
+    picture.body = png;
+    server.setRoute ("/pictures/1.png", picture);
+    server.setJson (feedPath, "[{\"id\":1,\"small_image_data\":\"4.AAA\",\"small_image\":\"" + server.getAddress ("/pictures/1.png") + "\"}]");
+
+    const auto downloaded = runOnce (feedAddress(), false);
+    ASSERT_EQ (downloaded.size(), 1);
+    EXPECT_EQ (downloaded[0].getSmallImage().getBounds(), juce::Rectangle<int> (5, 5));
+
+    juce::MemoryBlock stored;
+    EXPECT_TRUE (UntrustedImage::decodeBase64 (juce::JSON::parse (cache)[0]["small_image_data"].toString(), stored));
+    EXPECT_EQ (stored, png);
+
+    ASSERT_TRUE (cache.replaceWithText (cache.loadFileAsString().replace (png.toBase64Encoding(), "4.AAA")));
+    const auto cached = runOnce (feedAddress(), true);
+    ASSERT_EQ (cached.size(), 1);
+    EXPECT_TRUE (cached[0].getSmallImage().isNull());
+    EXPECT_EQ (server.countRequests ("/pictures/1.png"), 1);
+    EXPECT_EQ (server.countRequests (feedPath), 1);
+}
