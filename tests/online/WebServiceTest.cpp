@@ -9,7 +9,7 @@ TEST (WebService, AddressesExistOnlyForAUsableHost)
     EXPECT_EQ (WebService::getLatestVersionsAddress ("127.0.0.1:8443"),
                "https://127.0.0.1:8443/products/thud-2/latestversions");
     EXPECT_EQ (WebService::getChangeLogAddress (" Api.Example "), "https://api.example/products/thud-2/changelog");
-    EXPECT_EQ (WebService::getUpdatePageAddress ("www.tavorquillon.example", "1.1.4"),
+    EXPECT_EQ (WebService::getUpdatePageAddress ("www.tavorquillon.example", JucePlugin_VersionString),
                "https://www.tavorquillon.example/products/thud-2/update?version=1.1.4");
 
     for (auto* host : { "", "  ", "a b", "host/path", "user@host", "host:", "host:0", "host:70000", "host:8x",
