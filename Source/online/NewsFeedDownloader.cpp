@@ -1,5 +1,6 @@
 #include "online/NewsFeedDownloader.h"
 #include "online/CacheFile.h"
+#include "processor/DataFolders.h"
 #include "online/HttpsFetcher.h"
 #include "online/UntrustedImage.h"
 #include "online/UntrustedJson.h"
@@ -16,6 +17,11 @@ juce::var firstElements (const juce::var& array)
 
     return juce::var (kept);
 }
+}
+
+juce::File NewsFeedDownloader::getDefaultCacheFile()
+{
+    return DataFolders::getUserDataFolder ("Tavor Quillon", "Thud 2").getChildFile ("newsfeed");
 }
 
 NewsFeedDownloader::NewsFeedDownloader (const juce::File& file)

@@ -45,6 +45,9 @@ public:
     /** A cached answer plus a stored picture for every element. */
     static constexpr size_t maxCacheBytes = maxAnswerBytes + (size_t) maxAnnouncements * (300 * 1024 * 4 / 3);
 
+    /** The cache file the editor passes: "newsfeed" in the per-user data folder. */
+    static juce::File getDefaultCacheFile();
+
     explicit NewsFeedDownloader (const juce::File& cacheFile);
     NewsFeedDownloader (const juce::File& cacheFile, Options options);
     ~NewsFeedDownloader() override;

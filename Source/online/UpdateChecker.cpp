@@ -1,5 +1,6 @@
 #include "online/UpdateChecker.h"
 #include "online/CacheFile.h"
+#include "processor/DataFolders.h"
 #include "online/HttpsFetcher.h"
 #include "online/UntrustedJson.h"
 #include "online/VersionNumber.h"
@@ -25,6 +26,11 @@ juce::Time readDate (const juce::var& document, const char* key)
 
     return juce::Time::fromISO8601 (value.toString());
 }
+}
+
+juce::File UpdateChecker::getDefaultCacheFile()
+{
+    return DataFolders::getUserDataFolder ("Tavor Quillon", "Thud 2").getChildFile ("changelog");
 }
 
 UpdateChecker::UpdateChecker (const juce::File& file)

@@ -45,6 +45,9 @@ public:
     static constexpr int maxChangeLogLength = 100000;
     static constexpr int maxVersionLength = 40;
 
+    /** The cache file the editor passes: "changelog" in the per-user data folder. */
+    static juce::File getDefaultCacheFile();
+
     explicit UpdateChecker (const juce::File& cacheFile);
     UpdateChecker (const juce::File& cacheFile, Options options);
     ~UpdateChecker() override;

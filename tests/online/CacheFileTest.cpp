@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "online/CacheFile.h"
+#include "online/NewsFeedDownloader.h"
+#include "online/UpdateChecker.h"
+#include "support/TestEnvironment.h"
 
 #include <atomic>
 #include <thread>
@@ -77,4 +80,11 @@ TEST (CacheFile, ReadsRefuseMissingAndOversizedFiles)
     EXPECT_EQ (bytes.toString(), "0123456789");
 
     folder.getFile().deleteRecursively();
+}
+
+TEST (CacheFile, TheCachesLiveInThePerUserDataFolder)
+{
+    const auto folder = thud::test::TestEnvironment::getHome().getChildFile (".config/Tavor Quillon/Thud 2");
+    EXPECT_EQ (NewsFeedDownloader::getDefaultCacheFile(), folder.getChildFile ("newsfeed"));
+    EXPECT_EQ (UpdateChecker::getDefaultCacheFile(), folder.getChildFile ("changelog"));
 }
