@@ -7,6 +7,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xdotool
+    fonts-dejavu-extra fonts-texgyre
 )
 
 sudo=""
