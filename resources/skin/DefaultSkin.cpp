@@ -450,13 +450,14 @@ void DefaultSkin::buildEqPanel()
         g.setColour (col (0xff0c0d10));
         g.fillRect (0, 0, 740, 317);
         // The graph's area with its level scale: 0 dB at 125, 4.2 px per dB.
-        p.well (g, { 53.0f, 0.0f, 687.0f, 251.0f });
+        p.well (g, { 53.0f, 0.0f, 687.0f, 232.0f });
         for (int db = -25; db <= 25; db += 5)
         {
             const float y = std::round (125.0f - (float) db / 5.0f * 21.0f);
             g.setColour (db == 0 ? col (0xff2c3035) : col (0xff16181b));
-            g.fillRect (54.0f, y, 685.0f, 1.0f);
-            if (db % 10 == 5 || db == 0)
+            if (y > 1.0f && y < 230.0f)
+                g.fillRect (54.0f, y, 685.0f, 1.0f);
+            if (std::abs (db) % 10 == 5 || db == 0)
                 p.label (g, (db > 0 ? "+" : "") + juce::String (db), { 6.0f, y - 6.0f, 40.0f, 12.0f },
                          col (SkinPainter::labelGrey), juce::Justification::centredRight);
         }
@@ -467,18 +468,19 @@ void DefaultSkin::buildEqPanel()
         {
             const float x = (i == 3 ? 81.0f : 71.0f) + 168.0f * (float) i;
             const float y = std::round (0.66f * 317.0f + 20.0f);
-            const auto strip = RectF (x + 2.0f, y - 2.0f, 164.0f, 317.0f - y);
+            const auto strip = RectF (x + 2.0f, 235.0f, juce::jmin (164.0f, 739.0f - x - 2.0f), 82.0f);
             p.panel (g, strip);
             g.setColour (SkinPainter::bandColour (i));
             g.fillRect (strip.getX() + 4.0f, strip.getY() + 1.0f, strip.getWidth() - 8.0f, 2.0f);
             const float h = 94.0f, w = 168.0f;
-            const char* names[] = { "FREQ", "GAIN", "Q" };
             for (int b = 0; b < 3; ++b)
             {
+                // Frequency, gain and Q boxes; the first two show their units.
                 const float by = y + std::round (h * (0.3f + 0.2f * (float) b));
                 p.well (g, { x + std::round (0.3f * w), by, std::round (0.5f * w), std::round (0.2f * h) - 1.0f });
-                p.label (g, names[b], { x + 136.0f, by, 30.0f, std::round (0.2f * h) - 1.0f }, col (SkinPainter::labelGrey),
-                         juce::Justification::centredLeft);
+                if (b == 2)
+                    p.label (g, "Q", { x + 136.0f, by, 14.0f, std::round (0.2f * h) - 1.0f }, col (SkinPainter::labelGrey),
+                             juce::Justification::centredLeft);
             }
         }
     });
@@ -538,6 +540,8 @@ void DefaultSkin::buildSettings()
     addPicture ("settingsWindow.png", 744, 376, [this] (juce::Graphics& g)
     {
         p.panel (g, { 0.0f, 0.0f, 744.0f, 376.0f });
+        g.setColour (col (0xff141619));
+        g.fillRect (1.0f, 42.0f, 742.0f, 332.0f);
         p.sectionTitle (g, "SETTINGS", 20.0f, 13.0f);
         p.headerRule (g, 1.0f, 40.0f, 742.0f);
         p.label (g, "SKIN", { 216.0f, 14.0f, 40.0f, 16.0f }, col (SkinPainter::labelGrey), juce::Justification::centredRight);
@@ -546,7 +550,7 @@ void DefaultSkin::buildSettings()
 
         auto group = [&] (RectF r, const juce::String& title)
         {
-            p.well (g, r);
+            p.panel (g, r);
             p.label (g, title, { r.getX() + 8.0f, r.getY() + 5.0f, r.getWidth() - 16.0f, 12.0f }, col (SkinPainter::lightGrey),
                      juce::Justification::centredLeft, 10.0f);
         };
