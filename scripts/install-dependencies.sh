@@ -7,7 +7,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xdotool
-    fonts-dejavu-extra fonts-texgyre
+    python3 python3-fonttools fonts-spleen fonts-texgyre fonts-dejavu-extra
 )
 
 sudo=""

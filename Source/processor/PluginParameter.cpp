@@ -99,6 +99,20 @@ void PluginParameter::setTextForValue (int value, const juce::String& text)
     valueTexts.set (value, text);
 }
 
+bool PluginParameter::findValueForText (const juce::String& text, int& value) const
+{
+    for (juce::HashMap<int, juce::String>::Iterator it (valueTexts); it.next();)
+    {
+        if (it.getValue() == text)
+        {
+            value = it.getKey();
+            return true;
+        }
+    }
+
+    return false;
+}
+
 juce::String PluginParameter::getTextForValue (float realValue) const
 {
     if (! std::isfinite (realValue))

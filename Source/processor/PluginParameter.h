@@ -63,6 +63,8 @@ public:
     void setDefaultValue (float newNormalisedDefault);
     void setTextForValue (int value, const juce::String& text);
     juce::String getTextForValue (float realValue) const;
+    /** Finds the whole value whose mapped text is exactly this text (case-sensitive); false when none. */
+    bool findValueForText (const juce::String& text, int& value) const;
     void clearDecimals() noexcept                       { decimals = 0; }
     void setDecimals (int newDecimals) noexcept         { decimals = newDecimals; }
 

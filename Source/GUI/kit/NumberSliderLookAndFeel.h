@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    Gives a slider the look of a bare number: the slider draws nothing, its text
+    box covers it whole, and the text box forwards the mouse to the slider so that
+    dragging the number changes the value; a click without drag (or a double-click)
+    opens the text editor. A box wider than tall shows the number horizontally
+    centred, a taller one turned to read upwards. Subclasses choose the font.
+
+    A slider using it must have a text box (any position but NoTextBox).
+
+    Threads: message thread only.
+*/
+class NumberSliderLookAndFeel : public juce::LookAndFeel_V3
+{
+public:
+    /** The text box: a label that hands its mouse events to its slider. */
+    class SliderLabelComp : public juce::Label
+    {
+    public:
+        SliderLabelComp() : juce::Label (juce::String(), juce::String()) {}
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+    private:
+        juce::Slider* getSlider() const     { return findParentComponentOfClass<juce::Slider>(); }
+    };
+
+    NumberSliderLookAndFeel() = default;
+
+    void drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) override {}
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
+                           juce::Slider::SliderStyle, juce::Slider&) override {}
+    void drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&) override {}
+    juce::Label* createSliderTextBox (juce::Slider&) override;
+    juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
+
+    /** The number's font for a slider: plain, 0.9 x its height. */
+    virtual juce::Font getNumberFont (juce::Component&);
+
+    /** The colour of a number: 0xff3c3c3c when disabled, the highlight colour under
+        the mouse or while pressed, else the text colour. */
+    static juce::Colour getNumberColour (juce::Slider&);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NumberSliderLookAndFeel)
+};

@@ -1,0 +1,81 @@
+#include "GUI/kit/ParamsMultiSlider.h"
+
+namespace
+{
+    constexpr int continuousSteps = 0x7fffffff;
+}
+
+ParamsMultiSlider::ParamsMultiSlider (const juce::Array<PluginParameter*>& newParameters, juce::UndoManager* um)
+    : juce::ComponentMovementWatcher (this),
+      parameters (newParameters),
+      undoManager (um)
+{
+    addAndMakeVisible (multiSlider);
+
+    if (auto* first = parameters.getFirst())
+    {
+        const auto minimum = first->getMinimum();
+        const auto maximum = juce::jmax (minimum, first->getMaximum());
+        const auto steps = first->getNumSteps();
+        const auto step = (steps == continuousSteps || steps < 2) ? 0.0 : (double) (maximum - minimum) / (double) (steps - 1);
+
+        multiSlider.setRange (minimum, maximum, step);
+    }
+
+    multiSlider.addListener (this);
+}
+
+ParamsMultiSlider::~ParamsMultiSlider()
+{
+    stopTimer();
+    multiSlider.removeListener (this);
+}
+
+void ParamsMultiSlider::resized()
+{
+    multiSlider.setBounds (getLocalBounds());
+}
+
+void ParamsMultiSlider::componentVisibilityChanged()
+{
+    if (isVisible())
+        startTimer (40);
+    else
+        stopTimer();
+}
+
+void ParamsMultiSlider::timerCallback()
+{
+    for (int i = 0; i < multiSlider.getNumSliders(); ++i)
+        if (auto* p = parameters[i])
+            multiSlider.setValue (i, (double) p->getRealValue());
+}
+
+void ParamsMultiSlider::multiSliderValueChanged (MultiSliderComponent*, juce::Slider* bar, int index)
+{
+    auto* p = parameters[index];
+
+    if (p == nullptr || bar == nullptr)
+        return;
+
+    p->setValueUndoable ((float) bar->valueToProportionOfLength (bar->getValue()), undoManager);
+
+    sendChangeMessage();     // posts only when somebody listens
+}
+
+void ParamsMultiSlider::multiSliderDragStarted (MultiSliderComponent*, juce::Slider*, int index)
+{
+    if (auto* p = parameters[index])
+    {
+        if (undoManager != nullptr)
+            undoManager->beginNewTransaction();
+
+        p->beginChangeGesture();
+    }
+}
+
+void ParamsMultiSlider::multiSliderDragEnded (MultiSliderComponent*, juce::Slider*, int index)
+{
+    if (auto* p = parameters[index])
+        p->endChangeGesture();
+}
