@@ -1,4 +1,8 @@
 #include "SkinWriter.h"
+#include "SkinPreviewTree.h"
+
+#include "GUI/editor/SkinLayout.h"
+#include "GUI/kit/ThudLookAndFeel.h"
 
 namespace
 {
@@ -268,6 +272,31 @@ bool SkinWriter::writeReviewSheets (const juce::File& folder) const
         const auto suffix = resolution == 1 ? juce::String ("100") : juce::String ("200");
         if (! writePng (contactSheet (resolution), folder.getChildFile ("contact-sheet-" + suffix + ".png"))
             || ! writePng (composite (resolution), folder.getChildFile ("editor-" + suffix + ".png")))
+            return false;
+    }
+    return true;
+}
+
+bool SkinWriter::writeSkinnedPreview (const juce::File& skinFolder, const juce::File& folder)
+{
+    for (int resolution : { 1, 2 })
+    {
+        const float scale = (float) resolution;
+        ThudLookAndFeel lookAndFeel;
+        lookAndFeel.scale = scale;
+        SkinPreviewTree tree (skinFolder.getChildFile ("layout.xml"));
+        tree.setLookAndFeel (&lookAndFeel);
+
+        bool isDouble = false;
+        tree.background = loadSkinImage (skinFolder.getChildFile ("background.png"), resolution > 1, isDouble);
+        tree.setSize (juce::roundToInt ((float) tree.background.getWidth() * scale * (isDouble ? 0.5f : 1.0f)),
+                      juce::roundToInt ((float) tree.background.getHeight() * scale * (isDouble ? 0.5f : 1.0f)));
+        applySkinLayout (tree, skinFolder.getChildFile ("layout.xml"), resolution > 1, scale, false);
+        tree.setPreviewStates();
+
+        const auto snapshot = tree.createComponentSnapshot (tree.getLocalBounds(), true, 1.0f);
+        tree.setLookAndFeel (nullptr);
+        if (! writePng (snapshot, folder.getChildFile ("editor-skinned-" + juce::String (resolution * 100) + ".png")))
             return false;
     }
     return true;

@@ -26,6 +26,10 @@ public:
 
     juce::String createLayoutXml() const;
 
+    /** Applies a written skin to a bare tree of the kit's controls, the way the editor
+        does, and snapshots it at 100 % and 200 %. */
+    static bool writeSkinnedPreview (const juce::File& skinFolder, const juce::File& folder);
+
 private:
     const DefaultSkin& skin;
     const SkinPainter& p;

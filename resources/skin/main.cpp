@@ -72,7 +72,17 @@ int main (int argc, char** argv)
         std::cerr << "Could not write the built-in pictures into " << builtInFolder.getFullPathName() << "\n";
         return 1;
     }
-    if (docsFolder != juce::File() && ! writer.writeReviewSheets (docsFolder))
+    if (docsFolder != juce::File())
+    {
+        const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("thud-skin", {}, false);
+        const bool written = writer.writeReviewSheets (docsFolder)
+                             && writer.writeSkin (scratch, fontFolders)
+                             && SkinWriter::writeSkinnedPreview (scratch, docsFolder);
+        scratch.deleteRecursively();
+        if (written)
+            docsFolder = juce::File();
+    }
+    if (docsFolder != juce::File())
     {
         std::cerr << "Could not write the review sheets into " << docsFolder.getFullPathName() << "\n";
         return 1;
