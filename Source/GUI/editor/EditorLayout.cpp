@@ -47,7 +47,7 @@ bool EditorLayout::apply (const juce::String& name, bool newHiDpi, float newScal
     const bool useDouble = ! forceSingleResolution && (newHiDpi || newScale > 1.0f);
     readColoursAndFonts (file);
 
-    const auto root = juce::XmlDocument::parse (file);
+    const auto root = parseLayoutFile (file);
     if (root == nullptr)
         return false;
 
@@ -98,7 +98,7 @@ void EditorLayout::applyBackground (const juce::XmlElement& root, const juce::Fi
 
 void EditorLayout::readColoursAndFonts (const juce::File& layoutFile)
 {
-    const auto root = juce::XmlDocument::parse (layoutFile);
+    const auto root = parseLayoutFile (layoutFile);
     if (root == nullptr)
         return;
 

@@ -111,6 +111,50 @@ void applyToChildren (juce::Component& start, const EntryIndex& index, const juc
 }
 }
 
+std::unique_ptr<juce::XmlElement> parseLayoutFile (const juce::File& layoutFile)
+{
+    constexpr juce::int64 maxSize = 4 * 1024 * 1024;
+    constexpr int maxDepth = 64;
+    if (! layoutFile.existsAsFile() || layoutFile.getSize() > maxSize)
+        return nullptr;
+
+    const auto text = layoutFile.loadFileAsString();
+
+    // The prologue may hold "<?xml ...?>"; no other processing instruction is allowed.
+    auto body = text.trimStart();
+    if (body.startsWith ("<?"))
+        body = body.fromFirstOccurrenceOf ("?>", false, false);
+    if (body.contains ("<?"))
+        return nullptr;
+
+    int depth = 0;
+    for (auto p = body.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != '<')
+            continue;
+        const auto next = *(p + 1);
+        if (next == '/')
+            --depth;
+        else if (next != '!')
+        {
+            // An element opens unless its tag ends with "/>"; quoted attribute values may hold '>'.
+            juce::juce_wchar quote = 0, previous = 0;
+            auto q = p + 1;
+            for (; ! q.isEmpty(); ++q)
+            {
+                const auto c = *q;
+                if (quote != 0) { if (c == quote) quote = 0; }
+                else if (c == '"' || c == '\'') quote = c;
+                else if (c == '>') break;
+                previous = c;
+            }
+            if (previous != '/' && ++depth > maxDepth)
+                return nullptr;
+        }
+    }
+    return juce::XmlDocument::parse (body);
+}
+
 juce::Typeface::Ptr loadTypefaceFile (const juce::File& fontFile)
 {
     if (! fontFile.hasFileExtension ("ttf;otf"))
@@ -177,7 +221,7 @@ void setComponentSkinImage (juce::Component& component, const juce::Image& image
 
 void applySkinLayout (juce::Component& component, const juce::File& layoutFile, bool useDouble, float scale, bool forceSingleResolution)
 {
-    if (const auto root = juce::XmlDocument::parse (layoutFile))
+    if (const auto root = parseLayoutFile (layoutFile))
         applySkinLayoutXml (component, *root, layoutFile.getParentDirectory(), useDouble, scale, forceSingleResolution);
 }
 
@@ -195,7 +239,7 @@ void applySkinLayoutToChildren (juce::Component& component, const juce::XmlEleme
 
 void applySkinImageToComponent (juce::Component& component, const juce::File& layoutFile, bool allowDouble, float scale)
 {
-    const auto root = juce::XmlDocument::parse (layoutFile);
+    const auto root = parseLayoutFile (layoutFile);
     if (root == nullptr)
         return;
 

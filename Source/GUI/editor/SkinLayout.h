@@ -11,6 +11,11 @@
     Message thread only; images are shared through JUCE's image cache.
 */
 
+/** The parsed layout file, or null when it is missing, not XML, or of a shape JUCE's
+    parser cannot take safely (processing instructions after the prologue make it loop,
+    very deep nesting overflows the stack, neither occurs in a layout). */
+std::unique_ptr<juce::XmlElement> parseLayoutFile (const juce::File& layoutFile);
+
 /** A typeface made from a ttf or otf file, or null for another extension or an unreadable file. */
 juce::Typeface::Ptr loadTypefaceFile (const juce::File& fontFile);
 

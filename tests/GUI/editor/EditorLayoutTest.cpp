@@ -24,7 +24,7 @@ void writePng (const juce::File& file, int w, int h, juce::Colour colour = juce:
 
 juce::String layout (const juce::String& entries)
 {
-    return "<thudlayout version=\"1.0.0\">" + entries + "</thudlayout>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<thudlayout version=\"1.0.0\">" + entries + "</thudlayout>";
 }
 
 // Records repaints of a component that has no window.
@@ -276,11 +276,16 @@ TEST_F (EditorLayoutTest, MissingOrUnreadableLayoutFailsEveryTimeAndKeepsTheStat
     const auto good = skin ("Good", "<comp name=\"c\" x=\"1\" y=\"1\" w=\"2\" h=\"2\"/>");
     gui().getChildFile ("Broken").createDirectory();
     gui().getChildFile ("Broken").getChildFile ("layout.xml").replaceWithText ("<thudlayout><comp name=");
+    // Shapes JUCE's parser would loop on or overflow the stack with.
+    gui().getChildFile ("Instruction").createDirectory();
+    gui().getChildFile ("Instruction").getChildFile ("layout.xml").replaceWithText ("<Thud2><?x?>s</Thud2>");
+    gui().getChildFile ("Deep").createDirectory();
+    gui().getChildFile ("Deep").getChildFile ("layout.xml").replaceWithText ("<thudlayout>" + juce::String::repeatedString ("<a x='>'>", 50000) + "</thudlayout>");
 
     onMessageThread ([&]
     {
         ASSERT_TRUE (layoutState->apply ("Good", false, 1.0f, false));
-        for (const char* name : { "Missing", "Broken" })
+        for (const char* name : { "Missing", "Broken", "Instruction", "Deep" })
             for (int attempt = 0; attempt < 2; ++attempt)
             {
                 EXPECT_FALSE (layoutState->apply (name, true, 2.0f, false)) << name << " attempt " << attempt;
