@@ -855,6 +855,23 @@ void DefaultSkin::buildBuiltIns()
         p.label (g, "Typefaces: DejaVu, TeX Gyre Adventor, Spleen.", { 36.0f, 190.0f, 400.0f, 12.0f },
                  juce::Colour (SkinPainter::dimGrey), juce::Justification::centredLeft, 10.0f);
 
+        // A kick drum's hit: a falling sine in a decaying envelope, faint behind the title.
+        juce::Path hit;
+        for (int i = 0; i <= 320; ++i)
+        {
+            const float t = (float) i / 320.0f;
+            const float phase = 2.0f * juce::MathConstants<float>::pi * (2.5f * t + 2.5f * (1.0f - std::exp (-9.0f * t)));
+            const float y = 56.0f - 26.0f * (1.0f - std::exp (-80.0f * t)) * std::exp (-3.5f * t) * std::sin (phase);
+            if (i == 0)
+                hit.startNewSubPath (330.0f, y);
+            else
+                hit.lineTo (330.0f + 320.0f * t, y);
+        }
+        g.setColour (accentLit.withAlpha (0.55f));
+        g.strokePath (hit, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.setColour (juce::Colour (0xff2a2e33));
+        g.fillRect (330.0f, 56.0f, 320.0f, 1.0f);
+
         p.label (g, "VERSION", { 526.0f, 90.0f, 120.0f, 12.0f }, juce::Colour (SkinPainter::dimGrey), juce::Justification::centredLeft, 9.0f);
         // The version line sits at (526, 106) on a clear, dark area.
         g.setColour (juce::Colour (0xff121417));

@@ -390,3 +390,36 @@ TEST_F (EditorLayoutTest, KeyboardTakesItsKeyImagesAndBounds)
         delete keyboard;   // before the state it listens to
     });
 }
+
+TEST_F (EditorLayoutTest, ManyPicturesReachTheirOwnComponents)
+{
+    // Enough pictures that several are decoded at once before the walk hands them out.
+    juce::String entries;
+    for (int i = 0; i < 24; ++i)
+        entries << "<comp name=\"b" << i << "\" source=\"b" << i << ".png\" x=\"0\" y=\"" << i << "\" w=\"10\" h=\"10\"/>";
+    const auto folder = skin ("Many", entries);
+    for (int i = 0; i < 24; ++i)
+    {
+        writePng (folder.getChildFile ("b" + juce::String (i) + ".png"), 10 + i, 20);
+        if (i % 2 == 0)
+            writePng (folder.getChildFile ("b" + juce::String (i) + "@2.png"), 2 * (10 + i), 40);
+    }
+
+    onMessageThread ([&]
+    {
+        juce::Array<StripImageButton*> buttons;
+        for (int i = 0; i < 24; ++i)
+        {
+            buttons.add (new StripImageButton ("b" + juce::String (i)));
+            editor.addAndMakeVisible (buttons.getLast());
+        }
+        applySkinLayout (editor, folder.getChildFile ("layout.xml"), true, 1.0f, false);
+        for (int i = 0; i < 24; ++i)
+        {
+            const bool twin = i % 2 == 0;
+            EXPECT_EQ (buttons[i]->getImage().getWidth(), (twin ? 2 : 1) * (10 + i)) << i;
+            EXPECT_EQ (buttons[i]->isDoubleResolution(), twin) << i;
+            EXPECT_EQ (buttons[i]->getY(), i);
+        }
+    });
+}
