@@ -159,14 +159,14 @@ void DefaultSkin::toggle (const juce::String& name, Rect r, const juce::String& 
     addEntry (name, toggleStrip (name + ".png", r.getWidth(), r.getHeight(), text, colour, led), r);
 }
 
-void DefaultSkin::fader (const juce::String& name, Rect r, juce::Colour index, const juce::String& label)
+void DefaultSkin::fader (const juce::String& name, Rect r, juce::Colour index, const juce::String& label, bool ticks)
 {
     const bool vertical = r.getHeight() > r.getWidth();
     const auto capFile = faderCap ("faderCap" + juce::String (vertical ? "V" : "H")
                                        + juce::String::toHexString ((int) index.getARGB()).substring (2).toUpperCase() + ".png",
                                    vertical ? r.getWidth() : 12, vertical ? 12 : r.getHeight(), index, vertical);
     addEntry (name, capFile, r);
-    decorations.push_back ([this, r, vertical] (juce::Graphics& g) { p.faderSlot (g, f (r), 12.0f, vertical); });
+    decorations.push_back ([this, r, vertical, ticks] (juce::Graphics& g) { p.faderSlot (g, f (r), 12.0f, vertical, ticks); });
     if (label.isNotEmpty())
         labelAt (label, { r.getCentreX() - 24, r.getBottom() + 2, 48, 11 });
 }
@@ -268,7 +268,8 @@ void DefaultSkin::buildEditor()
     addEntry ("thudDisplayPitchEnvComp", {}, { 13, 105, 745, 364 });
     addEntry ("verticalZoomer", {}, {}, false);
     addEntry ("horizontalZoomer", {}, {}, false);
-    fader ("maxPitchSlider", { 764, 105, 20, 364 }, col (SkinPainter::lightGrey), {});
+    // Beside the envelope, clear of the equaliser panel that reaches x 771 when shown.
+    fader ("maxPitchSlider", { 773, 105, 14, 364 }, col (SkinPainter::lightGrey), {}, false);
 
     // Curve bar under the envelope area.
     addPicture ("curvePresetTitle.png", 44, 22, [this] (juce::Graphics& g) { p.label (g, "CURVE", { 0.0f, 0.0f, 44.0f, 22.0f }, col (SkinPainter::labelGrey), juce::Justification::centredLeft); });
