@@ -250,7 +250,16 @@ juce::Typeface::Ptr loadTypefaceFile (const juce::File& fontFile)
 
 juce::Font loadLayoutFont (const juce::File& layoutFile, const juce::XmlElement& entry)
 {
-    const auto height = (float) entry.getDoubleAttribute ("height", 10.0);
+    // A height that is not a plain, sensible number gives the default: JUCE's number
+    // reader overflows on huge exponents, and a font of no or enormous height is unusable.
+    const auto text = entry.getStringAttribute ("height").trim();
+    auto height = 10.0f;
+    if (text.isNotEmpty() && text.length() <= 16 && text.containsOnly ("0123456789.+-"))
+    {
+        const auto value = text.getFloatValue();
+        if (value > 0.0f && value <= 200.0f)
+            height = value;
+    }
     const auto source = entry.getStringAttribute ("source");
     const auto typeface = source.isNotEmpty() ? loadTypefaceFile (layoutFile.getSiblingFile (source)) : nullptr;
     return typeface != nullptr ? juce::Font (typeface).withHeight (height) : juce::Font (height);

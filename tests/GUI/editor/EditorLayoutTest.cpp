@@ -318,6 +318,18 @@ TEST_F (EditorLayoutTest, FontsAndKnobColourComeFromTheLayout)
         layoutState->readColoursAndFonts (def.getChildFile ("layout.xml"));
         EXPECT_EQ (layoutState->getKnobsTextColour(), juce::Colour (0xffcccccc));
         EXPECT_EQ (loadTypefaceFile (folder.getChildFile ("font.txt")), nullptr);
+
+        struct Case { const char* height; float expected; };
+        const Case heights[] = { { "13.5", 13.5f }, { "", 10.0f }, { "abc", 10.0f }, { "0", 10.0f }, { "-4", 10.0f },
+                                 { "1e9999999999", 10.0f }, { "100000", 10.0f }, { "200", 200.0f } };
+        for (auto& c : heights)
+        {
+            juce::XmlElement entry ("comp");
+            entry.setAttribute ("name", "labelFont");
+            if (*c.height != 0)
+                entry.setAttribute ("height", c.height);
+            EXPECT_FLOAT_EQ (loadLayoutFont (folder.getChildFile ("layout.xml"), entry).getHeight(), c.expected) << c.height;
+        }
     });
 }
 
