@@ -15,6 +15,9 @@ cmake --build build-release --target Thud2_VST3 Thud2_LV2 Thud2_Standalone ThudP
 # generated from the repository and copied into the data folder.
 cmake --build build-release --target install_factory_content -j "$(nproc)"
 
+# The "Default" skin is drawn from the repository into <data folder>/GUI/Default.
+cmake --build build-release --target install_default_skin -j "$(nproc)"
+
 artefacts="build-release/Thud2_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 rm -rf "$HOME/.vst3/Thud 2.vst3" "$HOME/.lv2/Thud 2.lv2"

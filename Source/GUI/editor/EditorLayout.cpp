@@ -1,0 +1,134 @@
+#include "GUI/editor/EditorLayout.h"
+
+#include "GUI/editor/SkinLayout.h"
+#include "processor/DataFolders.h"
+
+EditorLayout::EditorLayout (juce::Component& ownerToSkin, const juce::String& company, const juce::String& product)
+    : owner (ownerToSkin),
+      companyName (company),
+      productName (product),
+      comboBoxFont (fontSet.getFont (3, 8.0f)),
+      popupMenuFont (fontSet.getFont (2)),
+      mainPresetFont (fontSet.getFont (4, 10.0f))
+{
+}
+
+EditorLayout::~EditorLayout() = default;
+
+juce::File EditorLayout::getGuiFolder() const
+{
+    return DataFolders::getCommonDataFolder (companyName, productName).getChildFile ("GUI");
+}
+
+juce::File EditorLayout::getSkinFolder (const juce::String& name) const
+{
+    return getGuiFolder().getChildFile (name);
+}
+
+juce::File EditorLayout::getLayoutFile (const juce::String& name, bool useHiDpi) const
+{
+    const auto folder = getSkinFolder (name);
+    if (useHiDpi && folder.getChildFile ("layout@2.xml").existsAsFile())
+        return folder.getChildFile ("layout@2.xml");
+    return folder.getChildFile ("layout.xml");
+}
+
+bool EditorLayout::apply (const juce::String& name, bool newHiDpi, float newScale, bool forceSingleResolution)
+{
+    if (name == skinName && newHiDpi == hiDpi && newScale == scale && ! forceSingleResolution)
+        return true;
+
+    // The state is stored only once the skin applies, so that a failed call
+    // repeated is tried again instead of being reported as done.
+    const auto file = getLayoutFile (name, newHiDpi && ! forceSingleResolution);
+    if (! file.existsAsFile())
+        return false;
+
+    const bool useDouble = ! forceSingleResolution && (newHiDpi || newScale > 1.0f);
+    readColoursAndFonts (file);
+
+    const auto root = parseLayoutFile (file);
+    if (root == nullptr)
+        return false;
+
+    skinName = name;
+    hiDpi = newHiDpi;
+    scale = newScale;
+
+    applyBackground (*root, file.getParentDirectory(), useDouble);
+    applySkinLayoutXml (owner, *root, file.getParentDirectory(), useDouble, scale, forceSingleResolution);
+    lastLayoutFilePath = file.getFullPathName();
+    return true;
+}
+
+void EditorLayout::applyBackground (const juce::XmlElement& root, const juce::File& skinFolder, bool useDouble)
+{
+    for (auto* entry : root.getChildIterator())
+    {
+        if (! entry->getTagName().equalsIgnoreCase ("comp"))
+            continue;
+        const auto name = entry->getStringAttribute ("name");
+        if (name.isEmpty())
+            break;
+        if (name != "background")
+            continue;
+
+        const auto source = entry->getStringAttribute ("source");
+        auto imageFile = source.isNotEmpty() ? skinFolder.getChildFile (source) : juce::File();
+        bool isDouble = useDouble;
+        if (useDouble)
+        {
+            const auto twin = imageFile.getSiblingFile (imageFile.getFileNameWithoutExtension() + "@2" + imageFile.getFileExtension());
+            if (source.isNotEmpty() && twin.existsAsFile())
+                imageFile = twin;
+            else
+                isDouble = false;
+        }
+
+        if (source.isNotEmpty() && imageFile.existsAsFile())
+        {
+            backgroundImage = juce::ImageCache::getFromFile (imageFile);
+            const float factor = scale * (isDouble ? 0.5f : 1.0f);
+            owner.setSize (juce::roundToInt ((float) backgroundImage.getWidth() * factor),
+                           juce::roundToInt ((float) backgroundImage.getHeight() * factor));
+            owner.repaint();
+        }
+    }
+}
+
+void EditorLayout::readColoursAndFonts (const juce::File& layoutFile)
+{
+    const auto root = parseLayoutFile (layoutFile);
+    if (root == nullptr)
+        return;
+
+    auto find = [&root] (const juce::String& name) -> const juce::XmlElement*
+    {
+        for (auto* entry : root->getChildIterator())
+            if (entry->getStringAttribute ("name") == name)
+                return entry;
+        return nullptr;
+    };
+
+    if (const auto* colour = find ("knobsTextColour"))
+        knobsTextColour = juce::Colour::fromString (colour->getStringAttribute ("colour", "0xFFCCCCCC"));
+    else
+        knobsTextColour = juce::Colour (0xffcccccc);
+
+    const std::pair<const char*, juce::Font*> fonts[] = { { "comboBoxFont", &comboBoxFont },
+                                                         { "popupMenuFont", &popupMenuFont },
+                                                         { "labelFont", &labelFont },
+                                                         { "mainPresetFont", &mainPresetFont } };
+    for (auto& font : fonts)
+        if (const auto* entry = find (font.first))
+            *font.second = loadLayoutFont (layoutFile, *entry);
+}
+
+juce::Image EditorLayout::loadFixedSkinImage (const juce::String& name, const juce::String& fileName,
+                                              bool allowDouble, bool& isDouble) const
+{
+    auto image = loadSkinImage (getSkinFolder (name).getChildFile (fileName), allowDouble, isDouble);
+    if (! image.isValid() && name != "Default")
+        image = loadSkinImage (getSkinFolder ("Default").getChildFile (fileName), allowDouble, isDouble);
+    return image;
+}
