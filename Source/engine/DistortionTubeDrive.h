@@ -53,12 +53,14 @@ private:
         float dcBlocker = 0.0f, tone = 0.0f, highPass = 0.0f;
     };
 
+    using ChannelStates = std::array<ChannelState, 2>;
+
     template <int numChannels>
-    forcedinline void processFrame (const Block&, int, const float* x, const float* comb, float* y) noexcept
+    forcedinline void processFrame (ChannelStates& states, const Block&, int, const float* x, const float* comb, float* y) noexcept
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto& state = channels[(size_t) ch];
+            auto& state = states[(size_t) ch];
             const auto h = highPass.process (x[ch], state.highPass);
             const auto v = inputGain * h - combGain * comb[ch];
 
@@ -93,7 +95,7 @@ private:
     float bias = 0.0f, plateSwing = 100.0f, plateOffset = 0.0f, outputGain = 1.0f;
     float cathodeStep = 0.0f;                       // period × bypass integration factor
     OnePole highPass, dcBlocker, toneFilter;
-    std::array<ChannelState, 2> channels;
+    ChannelStates channels;
 
     JUCE_DECLARE_NON_COPYABLE (DistortionTubeDrive)
 };
