@@ -1,5 +1,5 @@
 #include "engine/MasterEq.h"
-#include "processor/XmlNumbers.h"
+#include "engine/XmlNumbers.h"
 
 #include <cmath>
 #include <complex>

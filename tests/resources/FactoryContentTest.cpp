@@ -1,6 +1,6 @@
 #include "GeneratedLibraryTest.h"
 #include "presets/ContentFiles.h"
-#include "processor/XmlNumbers.h"
+#include "engine/XmlNumbers.h"
 #include "support/TestEnvironment.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
