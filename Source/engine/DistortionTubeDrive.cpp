@@ -36,17 +36,6 @@ void DistortionTubeDrive::reset() noexcept
     Distortion::reset();
 }
 
-float DistortionTubeDrive::gridCurrent (float g) noexcept
-{
-    if ((double) g <= gridCurrentThreshold)
-        return 0.0f;
-
-    const auto g2 = g * g;
-    const auto g3 = g2 * g;
-    const auto ig = 8.42395e-6f * g3 - 9.449697e-12f * g3 * g3 + 0.02942225f * g - 0.22971919f - 0.0006697137f * g2;
-    return 5.0e-6f * (g - ig);
-}
-
 float DistortionTubeDrive::makeUpGain (float drive) noexcept
 {
     return (float) std::max (1.0, std::pow (10.0, (12.0 - 20.0 * std::log10 ((double) drive)) / 20.0));

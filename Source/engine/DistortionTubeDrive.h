@@ -34,8 +34,18 @@ public:
     /** The tube the coefficients were last computed for (on the audio thread). */
     int getTubeIndex() const noexcept                   { return tubeIndex; }
 
-    /** The grid-current term for a grid-cathode voltage g. */
-    static float gridCurrent (float g) noexcept;
+    /** The grid-current term for a grid-cathode voltage g. Inline: a call per sample would
+        spill every float register of the frame. */
+    static float gridCurrent (float g) noexcept
+    {
+        if ((double) g <= gridCurrentThreshold)
+            return 0.0f;
+
+        const auto g2 = g * g;
+        const auto g3 = g2 * g;
+        const auto ig = 8.42395e-6f * g3 - 9.449697e-12f * g3 * g3 + 0.02942225f * g - 0.22971919f - 0.0006697137f * g2;
+        return 5.0e-6f * (g - ig);
+    }
 
     /** The output gain that makes up for the drive: +12 dB less the drive, never below 0 dB. */
     static float makeUpGain (float drive) noexcept;
