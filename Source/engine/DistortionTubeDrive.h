@@ -53,6 +53,7 @@ public:
 protected:
     void updateCoefficients() noexcept override;
     void flushStates() noexcept override;
+    bool isAtRest() const noexcept override;
 
 private:
     friend class Distortion;    // runs processFrame
@@ -61,6 +62,13 @@ private:
     {
         float cathodeVoltage = 0.0f, plateCurrent = 0.0f, gridCurrent = 0.0f;
         float dcBlocker = 0.0f, tone = 0.0f, highPass = 0.0f;
+
+        /** By value: a zero of either sign is zero. */
+        bool operator== (const ChannelState& other) const noexcept
+        {
+            return cathodeVoltage == other.cathodeVoltage && plateCurrent == other.plateCurrent && gridCurrent == other.gridCurrent
+                && dcBlocker == other.dcBlocker && tone == other.tone && highPass == other.highPass;
+        }
     };
 
     using ChannelStates = std::array<ChannelState, 2>;
@@ -106,6 +114,12 @@ private:
     float cathodeStep = 0.0f;                       // period × bypass integration factor
     OnePole highPass, dcBlocker, toneFilter;
     ChannelStates channels;
+
+    /** The stage at rest for the present tube and coefficients; it counts as rest only when a
+        silent frame leaves it exactly as it is and gives exact silence. */
+    void findRest() noexcept;
+    ChannelStates rest {};
+    bool restIsFixedPoint = false;
 
     JUCE_DECLARE_NON_COPYABLE (DistortionTubeDrive)
 };
