@@ -1,13 +1,19 @@
 #include <benchmark/benchmark.h>
 
 #include "processor/Thud2AudioProcessor.h"
+#include "../tests/support/FrozenSound.h"
 
 #include <juce_events/juce_events.h>
 #include <thread>
 
 // The whole plug-in: ten seconds of audio at 48 kHz in blocks of 256 samples,
-// a note every 250 ms, default parameters, stereo output. The counter "realtime"
-// is seconds of audio per second of work (the target is at least 150).
+// stereo output, playing the frozen benchmark sound (independent of the factory
+// default). The counter "realtime" is seconds of audio per second of work.
+//
+// BM_WholePlugin: a note every 250 ms. Argument -1 plays the frozen sound as it
+// is (target at least 350); 0 to 3 engage distortion model 0 to 3 at drive 100 on
+// both buses (target at least 250 each).
+// BM_SilenceAfterAHit: one note, then ten seconds of silence (the stages settle).
 namespace
 {
     constexpr double rate = 48000.0;
@@ -26,15 +32,40 @@ namespace
         }
     }
 
+    void prepareFrozenSound (Thud2AudioProcessor& processor, int distortionModel)
+    {
+        thud::test::FrozenSound::apply (processor);
+
+        if (distortionModel >= 0)
+        {
+            const auto& p = processor.getProductParameters();
+            p.distoOnOff->setValue (1.0f);
+            p.subDistoBypass->setValue (0.0f);
+            p.clickDistoBypass->setValue (0.0f);
+            p.dist->setValue (1.0f);
+            p.distAlgo->setValue (p.distAlgo->convertTo0to1 ((float) distortionModel));
+        }
+
+        waitForEnvelopeTables (processor);
+        processor.prepareToPlay (rate, blockSize);
+    }
+
+    void setLabel (benchmark::State& state, Thud2AudioProcessor& processor, int distortionModel)
+    {
+        if (distortionModel >= 0)
+            if (const auto* model = processor.getSubDistortion().getSelectedModel())
+                state.SetLabel ((model->getShortName() + " drive 100").toStdString());
+    }
+
     void BM_WholePlugin (benchmark::State& state)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         Thud2AudioProcessor processor;
-        waitForEnvelopeTables (processor);
-        processor.prepareToPlay (rate, blockSize);
+        const auto model = (int) state.range (0);
+        prepareFrozenSound (processor, model);
 
         juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi, noMidi;
+        juce::MidiBuffer midi;
         const int notePeriod = (int) (rate * 0.25);
         const int totalBlocks = (int) (rate * seconds) / blockSize;
 
@@ -55,9 +86,42 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
 
+        setLabel (state, processor, model);
+        state.counters["realtime"] = benchmark::Counter ((double) seconds * (double) state.iterations(),
+                                                         benchmark::Counter::kIsRate);
+    }
+
+    void BM_SilenceAfterAHit (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        Thud2AudioProcessor processor;
+        const auto model = (int) state.range (0);
+        prepareFrozenSound (processor, model);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        const int totalBlocks = (int) (rate * seconds) / blockSize;
+
+        for (auto _ : state)
+        {
+            for (int b = 0; b < totalBlocks; ++b)
+            {
+                midi.clear();
+
+                if (b == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), 0);
+
+                processor.processBlock (buffer, midi);
+            }
+
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        setLabel (state, processor, model);
         state.counters["realtime"] = benchmark::Counter ((double) seconds * (double) state.iterations(),
                                                          benchmark::Counter::kIsRate);
     }
 }
 
-BENCHMARK (BM_WholePlugin)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_WholePlugin)->DenseRange (-1, 3)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_SilenceAfterAHit)->Arg (-1)->Arg (0)->Unit (benchmark::kMillisecond)->MinTime (1.0);

@@ -44,7 +44,35 @@ void Distortion::reset() noexcept
 {
     std::fill (ring.begin(), ring.end(), 0.0f);
     writeIndex = 0;
+    ringSilentRun = ringSize;
     combState = 0.0f;
+}
+
+void Distortion::skipSilentBlock (int numSamples) noexcept
+{
+    if (ringSilentRun < ringSize)
+    {
+        for (auto* channelRing : { ring.data(), ring.data() + ringSize })
+        {
+            const auto first = std::min (numSamples, ringSize - writeIndex);
+            std::fill (channelRing + writeIndex, channelRing + writeIndex + first, 0.0f);
+            std::fill (channelRing, channelRing + std::min (numSamples - first, ringSize), 0.0f);
+        }
+
+        ringSilentRun = std::min (ringSize, ringSilentRun + numSamples);
+    }
+
+    writeIndex = (writeIndex + numSamples) & ringMask;
+
+    // The smoother stops moving once it has reached its fixed point.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto before = combState;
+        combSmoother.process (combTarget, combState);
+
+        if (combState == before)
+            break;
+    }
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 /**
@@ -100,6 +101,10 @@ protected:
     /** Run at the end of every block: zeroes the model's states that have decayed to nothing. */
     virtual void flushStates() noexcept = 0;
 
+    /** True when the model's states are such that a silent input gives a silent output
+        and leaves them as they are (for most models: all of them zero). */
+    virtual bool isAtRest() const noexcept      { return false; }
+
     static float flushed (float value) noexcept     { return OnePole::flushed (value); }
     static void flush (float& state) noexcept       { OnePole::flush (state); }
 
@@ -116,8 +121,10 @@ protected:
     };
 
     /** One block of the shared frame. For each sample the model's
-        processFrame<numChannels> (block, index, x, comb, y) turns the numChannels input
-        samples x and comb samples into the model outputs y. */
+        processFrame<numChannels> (states, block, index, x, comb, y) turns the numChannels
+        input samples x and comb samples into the model outputs y. The model's channel
+        states (its member `channels`) are handed to it as a copy local to the block, which
+        the compiler keeps in registers: nothing the frame writes can alias it. */
     template <int numChannels, typename Model>
     void runBlock (Model& model, float* const* channels, int numSamples) noexcept
     {
@@ -126,18 +133,33 @@ protected:
         if (dirty.exchange (false, std::memory_order_acq_rel))
             updateCoefficients();
 
+        // A silent block into a model at rest gives a silent block and leaves the model at
+        // rest: only the ring and the comb's smoother move on, as the frames would move them.
+        if (isAtRest() && isSilent<numChannels> (channels, numSamples))
+        {
+            skipSilentBlock (numSamples);
+            return;
+        }
+
+        ringSilentRun = 0;
+
         constexpr auto frameSize = (size_t) numChannels;
         const Block block { channels, numSamples };
         float* const rings[] { ring.data(), ring.data() + ringSize };
         const auto dryOnly = (wetGain == 0.0f);
         const auto combSilent = (settings.feedback == 0.0f);   // then the comb adds nothing: skip reading it
+        auto states = model.channels;
+        auto index = writeIndex;
+        auto smoothedDelay = combState;
+        const auto smoother = combSmoother;
+        const auto target = combTarget;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto delay = combSmoother.process (combTarget, combState);
+            const auto delay = smoother.process (target, smoothedDelay);
             const auto whole = (int) delay; // the delay is never negative, so this is its floor
             const auto fraction = delay - (float) whole;
-            const auto readA = (writeIndex - whole) & ringMask;
+            const auto readA = (index - whole) & ringMask;
             const auto readB = (readA - 1) & ringMask;
 
             float x[frameSize], comb[frameSize], y[frameSize];
@@ -148,23 +170,51 @@ protected:
                 comb[ch] = combSilent ? 0.0f : (1.0f - fraction) * rings[ch][readA] + fraction * rings[ch][readB];
             }
 
-            model.template processFrame<numChannels> (block, i, x, comb, y);
+            model.template processFrame<numChannels> (states, block, i, x, comb, y);
 
             for (int ch = 0; ch < numChannels; ++ch)
             {
-                rings[ch][writeIndex] = flushed (y[ch]);
+                rings[ch][index] = flushed (y[ch]);
                 channels[ch][i] = dryOnly ? x[ch] : x[ch] * dryGain + y[ch] * wetGain;
             }
 
-            writeIndex = (writeIndex + 1) & ringMask;
+            index = (index + 1) & ringMask;
         }
 
+        model.channels = states;
+        writeIndex = index;
+        combState = smoothedDelay;
         flushStates();
     }
 
     Settings settings;
 
 private:
+    template <int numChannels>
+    static bool isSilent (float* const* channels, int numSamples) noexcept
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            uint32_t any = 0;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                uint32_t bits;
+                std::memcpy (&bits, channels[ch] + i, sizeof (bits));
+                any |= bits << 1;   // all but the sign: -0 is silent too
+            }
+
+            if (any != 0)
+                return false;
+        }
+
+        return true;
+    }
+
+    /** What a silent block does to a model at rest: zeroes written to the rings (known to be
+        there once a whole ring of them has been written) and the comb delay's glide. */
+    void skipSilentBlock (int numSamples) noexcept;
+
     std::atomic<double> sampleRate { defaultSampleRate };
     std::atomic<bool> dirty { false };
 
@@ -177,6 +227,7 @@ private:
 
     std::vector<float> ring;    // left ring, then right ring
     int writeIndex = 0;
+    int ringSilentRun = 0;      // zeroes written last into the rings, up to a whole ring
 
     OnePole combSmoother;
     float combTarget = 0.0f, combState = 0.0f;

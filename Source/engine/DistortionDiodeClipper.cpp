@@ -45,14 +45,20 @@ namespace
 
 DistortionDiodeClipper::DistortionDiodeClipper()
     : DistortionModel ("Diode Clipper", "Analog Modeling", "DIODE",
-                       {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Shape", 0.0f } }})
+                       {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Shape", 0.0f } }}),
+      tables (getSharedTables())
 {
-    fillTables();
     updateCoefficients();
     reset();
 }
 
-void DistortionDiodeClipper::fillTables()
+const DistortionDiodeClipper::Tables& DistortionDiodeClipper::getSharedTables()
+{
+    static const Tables shared;
+    return shared;
+}
+
+DistortionDiodeClipper::Tables::Tables()
 {
     // the diode equation discretised by the backward differentiation step at 44100 Hz for Shape 0
     const auto T = 1.0 / defaultSampleRate;
@@ -72,6 +78,18 @@ void DistortionDiodeClipper::fillTables()
 
     for (size_t i = 1; i + 1 < (size_t) tableSize; ++i)
         slopes[i] = (float) ((v[i + 1] - v[i - 1]) / ((double) grid[i + 1] - (double) grid[i - 1]));
+
+    // the terms as the per-sample evaluation would compute them, in the same order
+    for (size_t i = 0; i < (size_t) tableSize; ++i)
+    {
+        const auto v0 = voltages[i], v1 = voltages[std::min (i + 1, (size_t) tableSize - 1)];
+        const auto s0 = slopes[i], s1 = slopes[std::min (i + 1, (size_t) tableSize - 1)];
+        const auto m = (v1 - v0) * inverseStep;
+
+        intervals[i] = { v0, s0,
+                         (3.0f * m - 2.0f * s0 - s1) * inverseStep,
+                         (s0 + s1 - 2.0f * m) * (inverseStep * inverseStep) };
+    }
 }
 
 void DistortionDiodeClipper::reset() noexcept
@@ -93,6 +111,15 @@ void DistortionDiodeClipper::updateCoefficients() noexcept
 
     drive = settings.drive;
     combGain = 2.0f * settings.feedback;
+}
+
+bool DistortionDiodeClipper::isAtRest() const noexcept
+{
+    for (const auto& state : channels)
+        if (state.highPass != 0.0f || state.tone != 0.0f || state.y1 != 0.0f || state.y2 != 0.0f)
+            return false;
+
+    return true;
 }
 
 void DistortionDiodeClipper::flushStates() noexcept

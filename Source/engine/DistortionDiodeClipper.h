@@ -28,38 +28,37 @@ public:
     /** The diode stage's output for the predictor p: the capacitor voltage. */
     float diodeOutput (float p) const noexcept
     {
+        const auto& grid = tables.grid;
+
         if (! (p >= tableMin && p < tableMax))
-            return p < tableMin ? voltages.front() : voltages.back();
+            return p < tableMin ? tables.voltages.front() : tables.voltages.back();
 
         // the interval X[i-1] <= p < X[i]: the scaled position finds it to within one point
         // (it can round across a grid point), the grid itself settles it, so that a point on
         // the grid reads its own value (zero in, zero out)
         auto i = juce::jlimit (1, tableSize - 1, (int) ((p - tableMin) * inverseStep) + 1);
 
-        if (p < grid[(size_t) i - 1])
+        // rarely taken: as branches, the grid's reads stay off the path from p to the output
+        if (__builtin_expect (p < grid[(size_t) i - 1], 0))
             --i;
-        else if (p >= grid[(size_t) i])
+        else if (__builtin_expect (p >= grid[(size_t) i], 0))
             ++i;
 
         const auto t = p - grid[(size_t) i - 1];
-        const auto v0 = voltages[(size_t) i - 1], v1 = voltages[(size_t) i];
-        const auto s0 = slopes[(size_t) i - 1], s1 = slopes[(size_t) i];
-        const auto m = (v1 - v0) * inverseStep;
+        const auto& c = tables.intervals[(size_t) i - 1];
 
-        return (((s0 + s1 - 2.0f * m) * (inverseStep * inverseStep) * t
-                   + (3.0f * m - 2.0f * s0 - s1) * inverseStep) * t
-                   + s0) * t
-               + v0;
+        return ((c.cubic * t + c.square) * t + c.slope) * t + c.voltage;
     }
 
     using Table = std::array<float, tableSize>;
-    const Table& getGrid() const noexcept       { return grid; }
-    const Table& getVoltages() const noexcept   { return voltages; }
-    const Table& getSlopes() const noexcept     { return slopes; }
+    const Table& getGrid() const noexcept       { return tables.grid; }
+    const Table& getVoltages() const noexcept   { return tables.voltages; }
+    const Table& getSlopes() const noexcept     { return tables.slopes; }
 
 protected:
     void updateCoefficients() noexcept override;
     void flushStates() noexcept override;
+    bool isAtRest() const noexcept override;
 
 private:
     friend class Distortion;    // runs processFrame
@@ -70,14 +69,33 @@ private:
         float y1 = 0.0f, y2 = 0.0f;     // the diode stage's outputs of the two previous samples
     };
 
-    void fillTables();
+    using ChannelStates = std::array<ChannelState, 2>;
+
+    /** The cubic Hermite polynomial from a grid point to the next, in powers of the
+        distance t from the point: the value and slope at the point, then the square and
+        cubic terms from the two points' values and slopes. */
+    struct alignas (16) Interval
+    {
+        float voltage, slope, square, cubic;
+    };
+
+    /** The tables depend on no setting: one copy serves every instance. */
+    struct Tables
+    {
+        Tables();
+
+        Table grid {}, voltages {}, slopes {};
+        std::array<Interval, tableSize> intervals {};
+    };
+
+    static const Tables& getSharedTables();
 
     template <int numChannels>
-    forcedinline void processFrame (const Block&, int, const float* x, const float* comb, float* y) noexcept
+    forcedinline void processFrame (ChannelStates& states, const Block&, int, const float* x, const float* comb, float* y) noexcept
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto& state = channels[(size_t) ch];
+            auto& state = states[(size_t) ch];
             const auto h = highPass.process (x[ch] * drive - combGain * comb[ch], state.highPass);
             const auto p = (state.y2 * (1.0f / 3.0f) - (4.0f / 3.0f) * state.y1 - alpha * h) * inverseAlphaPlusOne;
             const auto d = diodeOutput (p);
@@ -87,12 +105,12 @@ private:
         }
     }
 
-    Table grid {}, voltages {}, slopes {};
+    const Tables& tables;
 
     float drive = 1.0f, combGain = 0.0f;
     float alpha = 0.0f, inverseAlphaPlusOne = 1.0f;
     OnePole highPass, toneFilter;
-    std::array<ChannelState, 2> channels;
+    ChannelStates channels;
 
     JUCE_DECLARE_NON_COPYABLE (DistortionDiodeClipper)
 };

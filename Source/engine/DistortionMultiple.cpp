@@ -29,6 +29,16 @@ void DistortionMultiple::updateCoefficients() noexcept
     combGain = (curve == rootCurve ? 0.5f : 2.0f) * settings.feedback;
 }
 
+bool DistortionMultiple::isAtRest() const noexcept
+{
+    // every curve maps 0 to 0
+    for (const auto& state : channels)
+        if (state.highPass != 0.0f || state.tone != 0.0f)
+            return false;
+
+    return true;
+}
+
 void DistortionMultiple::flushStates() noexcept
 {
     for (auto& state : channels)

@@ -62,6 +62,7 @@ public:
 protected:
     void updateCoefficients() noexcept override;
     void flushStates() noexcept override;
+    bool isAtRest() const noexcept override;
 
 private:
     friend class Distortion;    // runs processFrame
@@ -71,12 +72,14 @@ private:
         float highPass = 0.0f, tone = 0.0f;
     };
 
+    using ChannelStates = std::array<ChannelState, 2>;
+
     template <int numChannels>
-    forcedinline void processFrame (const Block&, int, const float* x, const float* comb, float* y) noexcept
+    forcedinline void processFrame (ChannelStates& states, const Block&, int, const float* x, const float* comb, float* y) noexcept
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto& state = channels[(size_t) ch];
+            auto& state = states[(size_t) ch];
             const auto h = highPass.process (x[ch], state.highPass);
             y[ch] = toneFilter.process (shape (curve, h * drive - combGain * comb[ch]), state.tone);
         }
@@ -85,7 +88,7 @@ private:
     int curve = tanhCurve;
     float drive = 1.0f, combGain = 0.0f;
     OnePole highPass, toneFilter;
-    std::array<ChannelState, 2> channels;
+    ChannelStates channels;
 
     JUCE_DECLARE_NON_COPYABLE (DistortionMultiple)
 };

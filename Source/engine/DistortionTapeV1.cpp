@@ -95,6 +95,19 @@ void DistortionTapeV1::fillPowerTables() noexcept
         octavePowers[i] = (float) std::exp2 (exponent * (double) ((int) i + minOctave));
 }
 
+bool DistortionTapeV1::isAtRest() const noexcept
+{
+    // the hiss never rests: its noise moves on with every sample
+    if (hissLevel > 0.0f || meanSquare != 0.0f || follower != 0.0f)
+        return false;
+
+    for (const auto& state : channels)
+        if (state.in1 != 0.0f || state.in2 != 0.0f || state.out1 != 0.0f || state.out2 != 0.0f || state.lowPass != 0.0f)
+            return false;
+
+    return true;
+}
+
 void DistortionTapeV1::flushStates() noexcept
 {
     for (auto& state : channels)

@@ -44,6 +44,7 @@ public:
 protected:
     void updateCoefficients() noexcept override;
     void flushStates() noexcept override;
+    bool isAtRest() const noexcept override;
 
 private:
     friend class Distortion;    // runs processFrame
@@ -68,6 +69,8 @@ private:
     {
         float in1 = 0.0f, in2 = 0.0f, out1 = 0.0f, out2 = 0.0f, lowPass = 0.0f;
     };
+
+    using ChannelStates = std::array<ChannelState, 2>;
 
     struct LowPass
     {
@@ -140,7 +143,7 @@ private:
     static constexpr int lookAhead = 64;
 
     template <int numChannels>
-    void runAhead (const Block& block, int start, int count) noexcept
+    void runAhead (ChannelStates& states, const Block& block, int start, int count) noexcept
     {
         std::array<float, lookAhead> hiss;
         std::array<LowPass, lookAhead> lowPass;
@@ -159,21 +162,21 @@ private:
         for (size_t i = 0; i < (size_t) count; ++i)
             for (int ch = 0; ch < numChannels; ++ch)
             {
-                auto& state = channels[(size_t) ch];
+                auto& state = states[(size_t) ch];
                 const auto driven = block.channels[ch][(size_t) start + i] * drive;
                 outputAhead[(size_t) ch][i] = restore (saturate (driven, state, hiss[i]), state, lowPass[i]);
             }
     }
 
     template <int numChannels>
-    forcedinline void processFrame (const Block& block, int index, const float* x, const float* comb, float* y) noexcept
+    forcedinline void processFrame (ChannelStates& states, const Block& block, int index, const float* x, const float* comb, float* y) noexcept
     {
         if (settings.feedback == 0.0f)
         {
             const auto slot = index % lookAhead;
 
             if (slot == 0)
-                runAhead<numChannels> (block, index, std::min (lookAhead, block.numSamples - index));
+                runAhead<numChannels> (states, block, index, std::min (lookAhead, block.numSamples - index));
 
             for (int ch = 0; ch < numChannels; ++ch)
                 y[ch] = outputAhead[(size_t) ch][(size_t) slot];
@@ -187,13 +190,13 @@ private:
         for (int ch = 0; ch < numChannels; ++ch)
         {
             driven[ch] = x[ch] * drive - combGain * comb[ch];
-            saturated[ch] = saturate (driven[ch], channels[(size_t) ch], hiss);
+            saturated[ch] = saturate (driven[ch], states[(size_t) ch], hiss);
         }
 
         const auto lowPass = followLevel (levelOf<numChannels> (driven));
 
         for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = restore (saturated[ch], channels[(size_t) ch], lowPass);
+            y[ch] = restore (saturated[ch], states[(size_t) ch], lowPass);
     }
 
     juce::Random random;
@@ -203,7 +206,7 @@ private:
     float attack = 0.0f, release = 0.0f, meanSquareCoefficient = 0.0f, hissLevel = 0.0f;
     float fullLevelCutoff = 9000.0f, cutoffExponent = 0.0f, radiansPerHz = 0.0f;
 
-    std::array<ChannelState, 2> channels;
+    ChannelStates channels;
     float meanSquare = 0.0f, follower = 0.0f;
     float pink1 = 0.0f, pink2 = 0.0f, pink3 = 0.0f;
     std::array<std::array<float, lookAhead>, 2> outputAhead {};

@@ -20,31 +20,33 @@ DistortionTubeDrive::DistortionTubeDrive()
 
 void DistortionTubeDrive::reset() noexcept
 {
-    const auto& tube = tubes[(size_t) tubeIndex];
-
-    for (auto& state : channels)
-    {
-        state = {};
-        state.cathodeVoltage = tube.restCathodeVoltage;
-        state.plateCurrent = tube.restPlateCurrent;
-        // The blocker's state holds what removes the plate's rest voltage exactly, so a
-        // silent input gives a silent output from the first sample.
-        const auto restPlate = 300.0f - tube.restPlateCurrent * 1.0e5f;
-        state.dcBlocker = dcBlocker.b1 * restPlate;
-    }
-
+    findRest();
+    channels = rest;
     Distortion::reset();
 }
 
-float DistortionTubeDrive::gridCurrent (float g) noexcept
+void DistortionTubeDrive::findRest() noexcept
 {
-    if ((double) g <= gridCurrentThreshold)
-        return 0.0f;
+    const auto& tube = tubes[(size_t) tubeIndex];
+    ChannelState state;
+    state.cathodeVoltage = tube.restCathodeVoltage;
+    state.plateCurrent = tube.restPlateCurrent;
+    // The blocker's state holds what removes the plate's rest voltage exactly, so a
+    // silent input gives a silent output from the first sample.
+    const auto restPlate = 300.0f - tube.restPlateCurrent * 1.0e5f;
+    state.dcBlocker = dcBlocker.b1 * restPlate;
+    rest = { state, state };
 
-    const auto g2 = g * g;
-    const auto g3 = g2 * g;
-    const auto ig = 8.42395e-6f * g3 - 9.449697e-12f * g3 * g3 + 0.02942225f * g - 0.22971919f - 0.0006697137f * g2;
-    return 5.0e-6f * (g - ig);
+    auto probe = rest;
+    const float silence[2] {};
+    float y[2] {};
+    processFrame<2> (probe, Block { nullptr, 0 }, 0, silence, silence, y);
+    restIsFixedPoint = y[0] == 0.0f && y[1] == 0.0f && probe == rest;
+}
+
+bool DistortionTubeDrive::isAtRest() const noexcept
+{
+    return restIsFixedPoint && channels == rest;
 }
 
 float DistortionTubeDrive::makeUpGain (float drive) noexcept
@@ -80,6 +82,7 @@ void DistortionTubeDrive::updateCoefficients() noexcept
     plateSwing = 100.0f * (1.0f + tube.plateTerm);
     plateOffset = 100.0f * tube.plateTerm;
     outputGain = tube.outputGain * 0.005f * makeUpGain (driveGain);
+    findRest();
 }
 
 void DistortionTubeDrive::flushStates() noexcept

@@ -34,8 +34,18 @@ public:
     /** The tube the coefficients were last computed for (on the audio thread). */
     int getTubeIndex() const noexcept                   { return tubeIndex; }
 
-    /** The grid-current term for a grid-cathode voltage g. */
-    static float gridCurrent (float g) noexcept;
+    /** The grid-current term for a grid-cathode voltage g. Inline: a call per sample would
+        spill every float register of the frame. */
+    static float gridCurrent (float g) noexcept
+    {
+        if ((double) g <= gridCurrentThreshold)
+            return 0.0f;
+
+        const auto g2 = g * g;
+        const auto g3 = g2 * g;
+        const auto ig = 8.42395e-6f * g3 - 9.449697e-12f * g3 * g3 + 0.02942225f * g - 0.22971919f - 0.0006697137f * g2;
+        return 5.0e-6f * (g - ig);
+    }
 
     /** The output gain that makes up for the drive: +12 dB less the drive, never below 0 dB. */
     static float makeUpGain (float drive) noexcept;
@@ -43,6 +53,7 @@ public:
 protected:
     void updateCoefficients() noexcept override;
     void flushStates() noexcept override;
+    bool isAtRest() const noexcept override;
 
 private:
     friend class Distortion;    // runs processFrame
@@ -51,14 +62,23 @@ private:
     {
         float cathodeVoltage = 0.0f, plateCurrent = 0.0f, gridCurrent = 0.0f;
         float dcBlocker = 0.0f, tone = 0.0f, highPass = 0.0f;
+
+        /** By value: a zero of either sign is zero. */
+        bool operator== (const ChannelState& other) const noexcept
+        {
+            return cathodeVoltage == other.cathodeVoltage && plateCurrent == other.plateCurrent && gridCurrent == other.gridCurrent
+                && dcBlocker == other.dcBlocker && tone == other.tone && highPass == other.highPass;
+        }
     };
 
+    using ChannelStates = std::array<ChannelState, 2>;
+
     template <int numChannels>
-    forcedinline void processFrame (const Block&, int, const float* x, const float* comb, float* y) noexcept
+    forcedinline void processFrame (ChannelStates& states, const Block&, int, const float* x, const float* comb, float* y) noexcept
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto& state = channels[(size_t) ch];
+            auto& state = states[(size_t) ch];
             const auto h = highPass.process (x[ch], state.highPass);
             const auto v = inputGain * h - combGain * comb[ch];
 
@@ -93,7 +113,13 @@ private:
     float bias = 0.0f, plateSwing = 100.0f, plateOffset = 0.0f, outputGain = 1.0f;
     float cathodeStep = 0.0f;                       // period × bypass integration factor
     OnePole highPass, dcBlocker, toneFilter;
-    std::array<ChannelState, 2> channels;
+    ChannelStates channels;
+
+    /** The stage at rest for the present tube and coefficients; it counts as rest only when a
+        silent frame leaves it exactly as it is and gives exact silence. */
+    void findRest() noexcept;
+    ChannelStates rest {};
+    bool restIsFixedPoint = false;
 
     JUCE_DECLARE_NON_COPYABLE (DistortionTubeDrive)
 };

@@ -1,6 +1,6 @@
 #include "engine/EnvelopeRenderer.h"
 #include "engine/CurveControlPoint.h"
-#include "processor/PluginParameter.h"
+#include "engine/Rounding.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@ namespace
 {
     int nearestIndex (double value) noexcept
     {
-        return (int) PluginParameter::roundHalfEven (value);
+        return (int) Rounding::halfEven (value);
     }
 
     /** For each output point, the last raw point of its averaging window. It

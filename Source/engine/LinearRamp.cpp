@@ -33,8 +33,8 @@ float LinearRamp::getNext() noexcept
 {
     if (remaining > 0)
     {
-        --remaining;
-        current += step;
+        // the last step lands on the target itself, not next to it (float steps add up)
+        current = --remaining > 0 ? current + step : target;
         return current;
     }
 
@@ -58,5 +58,9 @@ void LinearRamp::fillBlock (float* destination, int count) noexcept
     }
 
     remaining -= m;
+
+    if (remaining == 0)
+        current = target;
+
     std::fill (destination + m, destination + count, target);
 }

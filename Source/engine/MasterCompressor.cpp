@@ -59,6 +59,13 @@ void MasterCompressor::updateCoefficients()
 
     gainSmoother = OnePole::lowPass (std::tan (100.0 * juce::MathConstants<double>::pi / rate));
 
+    // After a reset the smoother rests where it passes a gain of 1 unchanged, so that the
+    // first block does not start with a swell of the gain while the state settles.
+    if (restingAtUnity)
+        gainSmootherState = gainSmoother.unityState();
+
+    restingAtUnity = false;
+
     wetGain = mix;
     dryGain = 1.0f - mix;
     hasCoefficients = true;
@@ -77,6 +84,8 @@ void MasterCompressor::process (float* const* channels, int numSamples)
 {
     if (! prepareBlock() || numSamples <= 0)
         return;
+
+    restingAtUnity = false;
 
     // Local copies: the compiler can keep them in registers while writing the audio.
     const auto c = meanSquareCoefficient;
@@ -186,5 +195,6 @@ void MasterCompressor::reset()
     meanSquare = 0.0f;
     envelope = 0.0f;
     currentGain.store (1.0f);
-    gainSmootherState = 1.0f;
+    gainSmootherState = hasCoefficients ? gainSmoother.unityState() : 1.0f;
+    restingAtUnity = true;      // settings changed since are applied from rest too
 }

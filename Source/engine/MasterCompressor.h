@@ -55,6 +55,7 @@ private:
     std::atomic<float> currentGain { 1.0f };
     OnePole gainSmoother;
     float gainSmootherState = 1.0f;
+    bool restingAtUnity = false;
 
     std::atomic<float> thresholdDb { 0.0f }, ratio { 1.0f }, attackMs { 1.0f }, releaseMs { 200.0f };
     float mix = 1.0f, autoMakeup = 0.0f;

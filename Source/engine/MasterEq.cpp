@@ -1,5 +1,5 @@
 #include "engine/MasterEq.h"
-#include "processor/XmlNumbers.h"
+#include "engine/XmlNumbers.h"
 
 #include <cmath>
 #include <complex>
@@ -296,7 +296,25 @@ void MasterEq::BandFilter::processCascade (BandFilter* const* filters, int numSt
         return filters[stage * numChannels + channel]->coefficients.coefficients[index];
     };
 
-    if (numChannels == 2)
+    // Filters at rest given silence stay at rest and give silence: nothing to compute.
+    const auto atRest = [&]
+    {
+        for (int k = 0; k < numFilters; ++k)
+            if (filters[k]->v1 != 0.0f || filters[k]->v2 != 0.0f)
+                return false;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                if (channels[ch][i] != 0.0f)
+                    return false;
+
+        return true;
+    };
+
+    if (atRest())
+    {
+    }
+    else if (numChannels == 2)
     {
         Biquad<StereoSample> stages[numBands];
 

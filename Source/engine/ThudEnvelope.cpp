@@ -1,5 +1,5 @@
 #include "engine/ThudEnvelope.h"
-#include "processor/XmlNumbers.h"
+#include "engine/XmlNumbers.h"
 
 #include <algorithm>
 #include <cmath>

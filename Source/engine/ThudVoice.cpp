@@ -446,11 +446,45 @@ int ThudVoice::renderSub (ThudSound& sound, int numSamples, int subLength)
 
     auto* out = subOutput.getWritePointer (0);
 
-    for (int i = 0; i < count; ++i)
+    // A group of four silent partials adds exact zeros: it is left out (its phases
+    // matter to no one, as the levels stay as they are for the whole hit).
+    const auto isAudible = [] (Float4 levels) { return levels[0] != 0.0f || levels[1] != 0.0f || levels[2] != 0.0f || levels[3] != 0.0f; };
+
+    if (! isAudible (amplitude[1]) && amplitude[0][1] == 0.0f && amplitude[0][2] == 0.0f && amplitude[0][3] == 0.0f)
     {
-        const auto v = nextPartialValues (sine, phase[0], amplitude[0], ratio[0], increment[i])
-                     + nextPartialValues (sine, phase[1], amplitude[1], ratio[1], increment[i]);
-        out[i] = ((v[0] + v[1]) + (v[2] + v[3])) * amp[i];
+        // the fundamental alone (a plain sine sub): the same steps on one lane
+        auto phase0 = phase[0][0];
+        const auto level = amplitude[0][0], ratio0 = ratio[0][0];
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto index = (int) phase0;
+            const auto a = sine[index], b = sine[index + 1];
+            out[i] = ((a + (phase0 - (float) index) * (b - a)) * level) * amp[i];
+
+            const auto step = ratio0 * increment[i];
+            const auto next = phase0 + (step < 512.0f ? step : 512.0f);
+            phase0 = next >= 1024.0f ? next - 1024.0f : next;
+        }
+
+        phase[0][0] = phase0;
+    }
+    else if (isAudible (amplitude[1]))
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto v = nextPartialValues (sine, phase[0], amplitude[0], ratio[0], increment[i])
+                         + nextPartialValues (sine, phase[1], amplitude[1], ratio[1], increment[i]);
+            out[i] = ((v[0] + v[1]) + (v[2] + v[3])) * amp[i];
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto v = nextPartialValues (sine, phase[0], amplitude[0], ratio[0], increment[i]);
+            out[i] = ((v[0] + v[1]) + (v[2] + v[3])) * amp[i];
+        }
     }
 
     for (int m = 0; m < numPartials; ++m)

@@ -1,14 +1,11 @@
 #include "engine/ThudWholeSoundRenderer.h"
-#include "presets/PluginPresetManager.h"
-#include "processor/DataFolders.h"
-#include "processor/Thud2AudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-ThudWholeSoundRenderer::ThudWholeSoundRenderer (Thud2AudioProcessor& p)
+ThudWholeSoundRenderer::ThudWholeSoundRenderer (Source& renderSource, const MasterEq& liveEqualiser)
     : juce::Thread ("rend"),
-      processor (p),
-      eq (p.getEq())
+      source (renderSource),
+      chain (liveEqualiser)
 {
     getSubBus().setSize (2, blockLength);
     getClickBus().setSize (2, blockLength);
@@ -21,14 +18,15 @@ ThudWholeSoundRenderer::~ThudWholeSoundRenderer()
 
 void ThudWholeSoundRenderer::bindVoice()
 {
-    ThudVoice::Context context;
-    context.velocitySensitivity = processor.getProductParameters().velocitySensitivity;
-    context.synth = &processor.getSynth();
-    context.subPitchEnvelope = &processor.getSubPitchEnvelope();
-    context.subAmpEnvelope = &processor.getSubAmpEnvelope();
+    auto context = source.getRenderVoiceContext();
+    liveSynth = context.synth;
+    jassert (liveSynth != nullptr);
 
-    for (int i = 0; i < ThudVoice::numClicks; ++i)
-        context.clickAmpEnvelopes[i] = processor.getClickAmpEnvelope (i);
+    // Only the audio thread writes the level captures.
+    context.subCapture = nullptr;
+
+    for (auto*& capture : context.clickCaptures)
+        capture = nullptr;
 
     clearVoices();
     voice = static_cast<ThudVoice*> (addVoice (new ThudVoice (context, getSubBus(), getClickBus())));
@@ -39,7 +37,7 @@ void ThudWholeSoundRenderer::prepare (double newSampleRate)
     const juce::ScopedLock sl (startLock);
     stopRendering();
 
-    // The processor's engine exists only once its constructor has finished.
+    // The plug-in's engine exists only once its constructor has finished.
     if (voice == nullptr)
         bindVoice();
 
@@ -54,10 +52,7 @@ void ThudWholeSoundRenderer::prepare (double newSampleRate)
             renderBuffer.setSize (2, maxRenderSamples);
     }
 
-    clipper.prepare (blockLength);
-    limiter.prepare (newSampleRate);
-    eq.prepare ((float) newSampleRate);
-    compressor.setSampleRate (newSampleRate);
+    chain.prepare (newSampleRate, blockLength);
 }
 
 //==============================================================================
@@ -105,40 +100,50 @@ void ThudWholeSoundRenderer::run()
 {
     juce::ScopedNoDenormals noDenormals;
     juce::File file;
+    auto start = 0, length = 0;
 
     if (const auto rendered = renderHit(); rendered >= 0)
     {
-        const auto skip = processor.getProductParameters().limiterActive->isOn()
-                            ? juce::jmin (limiter.getLatencySamples(), rendered) : 0;
-        file = writeFile (skip, rendered - skip);
+        start = juce::jmin (chain.getLatencySamples(), rendered);
+        length = rendered - start;
+        file = writeFile (start, length);
     }
 
     {
         const juce::ScopedLock fl (fileLock);
         lastFile = file.getFullPathName();
+        lastHitStart = start;
+        lastHitLength = length;
     }
 
     done.signal();
 }
 
+juce::AudioBuffer<float> ThudWholeSoundRenderer::getLastHit() const
+{
+    const juce::ScopedLock fl (fileLock);
+    juce::AudioBuffer<float> hit (renderBuffer.getNumChannels(), lastHitLength);
+
+    for (int ch = 0; ch < hit.getNumChannels(); ++ch)
+        hit.copyFrom (ch, 0, renderBuffer, ch, lastHitStart, lastHitLength);
+
+    return hit;
+}
+
 int ThudWholeSoundRenderer::renderHit()
 {
-    if (voice == nullptr || renderRate <= 0.0)
+    if (voice == nullptr || liveSynth == nullptr || renderRate <= 0.0)
         return -1;
 
-    const auto& p = processor.getProductParameters();
-    const auto note = p.rendererKey->getIntValue() + 15;
-    const auto velocity = (float) p.rendererVelocity->getIntValue() / 127.0f;
-    auto& liveSynth = processor.getSynth();
-
     {
-        // The voice reads the live synthesiser's held notes and last note as it starts.
-        const juce::ScopedLock heldNotesLock (liveSynth.getNoteLock());
+        // The voice reads the live synthesiser's glide state as it starts.
         const juce::ScopedLock sl (lock);
-        startVoice (voice, &liveSynth.getSound(), 1, note, velocity);
+        startVoice (voice, &liveSynth->getSound(), 1, source.getRenderNote(), source.getRenderVelocity());
     }
 
-    copyChainSettings();
+    // Every rendering starts from rest, whatever the previous one left behind.
+    chain.jumpToSettings (source.getOutputChainSettings());
+    chain.reset();
     renderBuffer.clear();
 
     auto& subs = getSubBus();
@@ -162,7 +167,7 @@ int ThudWholeSoundRenderer::renderHit()
             voice->renderNextBlock (block, 0, blockLength);
         }
 
-        processChain (block, blockLength);
+        chain.process (block, subs, clicks, blockLength, 2);
         rendered += blockLength;
     }
 
@@ -172,101 +177,13 @@ int ThudWholeSoundRenderer::renderHit()
         stopVoice (voice, 0.0f, false);
     }
 
-    if (rendered > 0 && ! processor.isProcessingStereo())
-    {
-        auto* left = renderBuffer.getWritePointer (0);
-        auto* right = renderBuffer.getWritePointer (1);
-
-        for (int i = 0; i < rendered; ++i)
-            left[i] = (left[i] + right[i]) * 0.5f;
-
-        juce::FloatVectorOperations::copy (right, left, rendered);
-    }
-
     return rendered;
-}
-
-void ThudWholeSoundRenderer::copyChainSettings()
-{
-    const auto& p = processor.getProductParameters();
-
-    clipper.jumpToAmount (p.driveAmount->getValue());
-
-    const auto threshold = p.threshold->getRealValue();
-    limiter.setThreshold (threshold);
-    limiter.setSoftClip (threshold <= -8.0f);
-    limiter.setRelease (processor.getLimiter().getRelease());
-    limiter.setLookahead (processor.getLimiter().getLookahead());
-
-    for (auto* wrapper : { &subDistortion, &clickDistortion })
-    {
-        wrapper->setSelectedIndex (p.distAlgo->getIntValue());
-        wrapper->setDrive (DistortionWrapper::driveForNormalisedValue (p.dist->getValue()));
-        wrapper->setTone (p.distTone->getValue());
-        wrapper->setMix (p.distMix->getValue());
-
-        for (int i = 0; i < wrapper->getNumModels(); ++i)
-            wrapper->getModel (i)->reset();
-    }
-
-    compressor.setThreshold (p.compThreshold->getRealValue());
-    compressor.setRatio (p.compRatio->getRealValue());
-    compressor.setAttack (p.compAttack->getRealValue());
-    compressor.setRelease (p.compRelease->getRealValue());
-
-    // Every rendering starts from rest, whatever the previous one left behind.
-    compressor.reset();
-    eq.reset();
-    limiter.reset();
-}
-
-void ThudWholeSoundRenderer::processChain (juce::AudioBuffer<float>& block, int numSamples)
-{
-    const auto& p = processor.getProductParameters();
-    auto& subs = getSubBus();
-    auto& clicks = getClickBus();
-    auto* left = block.getWritePointer (0);
-    auto* right = block.getWritePointer (1);
-
-    if (p.distoOnOff->isOn())
-    {
-        if (! p.subDistoBypass->isOn())
-            subDistortion.processStereo (subs.getWritePointer (0), subs.getWritePointer (1), numSamples);
-
-        if (! p.clickDistoBypass->isOn())
-            clickDistortion.processStereo (clicks.getWritePointer (0), clicks.getWritePointer (1), numSamples);
-    }
-
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        block.addFrom (ch, 0, subs, ch, 0, numSamples);
-        block.addFrom (ch, 0, clicks, ch, 0, numSamples);
-    }
-
-    clipper.process (block, numSamples);
-
-    if (p.compressorOnOff->isOn())
-    {
-        compressor.processStereo (left, right, numSamples);
-        block.applyGain (0, numSamples, processor.getMakeUpGainTarget());
-    }
-
-    if (p.eqOnOff->isOn())
-        eq.processStereo (left, right, numSamples);
-
-    if (p.limiterActive->isOn())
-        limiter.processStereo (left, right, numSamples);
-
-    block.applyGain (0, numSamples, processor.getOutputGainTarget());
 }
 
 juce::File ThudWholeSoundRenderer::writeFile (int startSample, int numSamples) const
 {
-    const auto& p = processor.getProductParameters();
-    const auto name = processor.getPresetManager().getCurrentPresetFile().getFileNameWithoutExtension()
-                    + "_" + p.rendererKey->getTextForValue ((float) p.rendererKey->getIntValue())
-                    + "_" + juce::String (juce::Time::currentTimeMillis()) + ".wav";
-    const auto file = DataFolders::getTemporaryFolder().getChildFile (name);
+    const auto name = source.getRenderFileNamePrefix() + "_" + juce::String (juce::Time::currentTimeMillis()) + ".wav";
+    const auto file = source.getRenderFolder().getChildFile (name);
 
     file.deleteFile();
     std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream (32768));

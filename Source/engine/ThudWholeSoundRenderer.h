@@ -1,30 +1,23 @@
 #pragma once
 
-#include "engine/DistortionWrapper.h"
-#include "engine/LookAheadLimiter.h"
-#include "engine/MasterCompressor.h"
-#include "engine/MasterEq.h"
-#include "engine/ThudClipper.h"
+#include "engine/OutputChain.h"
 #include "engine/ThudSynth.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class Thud2AudioProcessor;
-
 /**
-    Renders one whole hit of the processor's current sound away from the audio
-    thread and writes it to a 16-bit WAV file in the temporary folder, for the
-    editor's export button and drag-out.
+    Renders one whole hit of the plug-in's current sound away from the audio
+    thread and writes it to a 16-bit WAV file, for the editor's export button and
+    drag-out.
 
-    A synthesiser of one voice that plays the processor's ThudSound (not its own)
-    through a copy of the output chain: distortion, clipper, compressor, a copy of
-    the equaliser sharing the processor's equaliser parameters, limiter and output
-    gain, all set from the processor's parameters at the start of each rendering.
+    A synthesiser of one voice that plays the live synthesiser's ThudSound (not its
+    own) through its own output chain, the same chain class the audio callback runs,
+    set from the same settings at the start of each rendering with nothing gliding.
     Every rendering starts from rest, so two exports of the same settings are the same.
 
-    The rendering runs on the thread "rend". The voice follows the glide state of
-    the processor's synthesiser, so with slide on the hit glides from the last note
-    played live.
+    The renderer reads the plug-in through a Source. The rendering runs on the thread
+    "rend". The voice follows the glide state of the live synthesiser, so with slide
+    on the hit glides from the last note played live.
 */
 class ThudWholeSoundRenderer : public ThudSynth,
                                public juce::DragAndDropContainer,
@@ -37,8 +30,30 @@ public:
     /** How long renderToFile() waits for a rendering before it gives up. */
     static constexpr int maxWaitMs = 4000;
 
-    /** Creates the chain; the voice is bound to the processor's engine by the first prepare(). */
-    explicit ThudWholeSoundRenderer (Thud2AudioProcessor& processor);
+    /** What the renderer reads of the plug-in. getVoiceContext() is called by prepare();
+        the others on the renderer's thread while a rendering starts and ends, so they
+        read only what is safe to read there. */
+    class Source
+    {
+    public:
+        virtual ~Source() = default;
+
+        /** The voice's context: the live synthesiser (its sound and glide state), the
+            envelopes and the velocity sensitivity. Its level captures are ignored. */
+        virtual ThudVoice::Context getRenderVoiceContext() = 0;
+        /** The output chain's settings, as the audio callback makes them. */
+        virtual OutputChain::Settings getOutputChainSettings() const = 0;
+        /** The note and the velocity (0..1) to render. */
+        virtual int getRenderNote() const = 0;
+        virtual float getRenderVelocity() const = 0;
+        /** The start of the file's name (the time of the rendering and ".wav" follow) and its folder. */
+        virtual juce::String getRenderFileNamePrefix() const = 0;
+        virtual juce::File getRenderFolder() const = 0;
+    };
+
+    /** Creates the chain, its equaliser sharing the live equaliser's parameters; the voice
+        is bound to the source by the first prepare(). */
+    ThudWholeSoundRenderer (Source& source, const MasterEq& liveEqualiser);
     ~ThudWholeSoundRenderer() override;
 
     /** Stops a running rendering, then sizes everything for the rate. */
@@ -61,34 +76,34 @@ public:
 
     bool isRendering() const        { return isThreadRunning(); }
 
-    /** The renderer's output chain for one block of the render buffer. */
-    void processChain (juce::AudioBuffer<float>& block, int numSamples);
+    /** The hit of the last finished rendering as written to its file, in floats; empty
+        before the first. Call once waitForFile() has returned. */
+    juce::AudioBuffer<float> getLastHit() const;
+
+    OutputChain& getOutputChain() noexcept      { return chain; }
 
 private:
     void run() override;
     void bindVoice();
-    void copyChainSettings();
     /** Renders the hit into the render buffer; returns the rendered length, or -1 when stopped. */
     int renderHit();
     juce::File writeFile (int startSample, int numSamples) const;
 
-    Thud2AudioProcessor& processor;
+    Source& source;
     ThudVoice* voice = nullptr;
+    ThudSynth* liveSynth = nullptr;
 
     double renderRate = 0.0;
     int maxRenderSamples = 0;
     juce::AudioBuffer<float> renderBuffer { 2, 1 };
+    int lastHitStart = 0, lastHitLength = 0;
 
     juce::CriticalSection startLock;
     juce::CriticalSection fileLock;
     juce::String lastFile;
     juce::WaitableEvent done;
 
-    ThudClipper clipper;
-    LookAheadLimiter limiter;
-    DistortionWrapper subDistortion, clickDistortion;
-    MasterEq eq;
-    MasterCompressor compressor;
+    OutputChain chain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThudWholeSoundRenderer)
 };

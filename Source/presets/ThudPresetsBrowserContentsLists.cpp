@@ -35,16 +35,15 @@ ThudPresetsBrowserContentsLists::ThudPresetsBrowserContentsLists (const juce::St
       presetFilter ("presets", wildcardToUse.removeCharacters ("*")),
       wildcard (wildcardToUse)
 {
-    banksList = std::make_unique<juce::DirectoryContentsList> (&banksFilter, thread);
-    categoriesList = std::make_unique<juce::DirectoryContentsList> (&categoriesFilter, thread);
-    itemsList = std::make_unique<juce::DirectoryContentsList> (&presetFilter, thread);
+    banksList = std::make_unique<juce::DirectoryContentsList> (&banksFilter, *thread);
+    categoriesList = std::make_unique<juce::DirectoryContentsList> (&categoriesFilter, *thread);
+    itemsList = std::make_unique<juce::DirectoryContentsList> (&presetFilter, *thread);
 
     banksList->setDirectory ({}, true, false);
     categoriesList->setDirectory ({}, true, false);
     itemsList->setDirectory ({}, false, true);
 
     recentFiles.setMaxNumberOfItems (maxRecentFolders);
-    thread.startThread (juce::Thread::Priority::low);
 }
 
 ThudPresetsBrowserContentsLists::~ThudPresetsBrowserContentsLists()
@@ -53,7 +52,17 @@ ThudPresetsBrowserContentsLists::~ThudPresetsBrowserContentsLists()
     itemsList.reset();
     categoriesList.reset();
     banksList.reset();
-    thread.stopThread (10000);
+}
+
+ThudPresetsBrowserContentsLists::ScanThread::ScanThread()
+    : juce::TimeSliceThread ("thud2 Preset Browser")
+{
+    startThread (juce::Thread::Priority::low);
+}
+
+ThudPresetsBrowserContentsLists::ScanThread::~ScanThread()
+{
+    stopThread (10000);
 }
 
 //==============================================================================

@@ -7,8 +7,8 @@
 
 /**
     The model behind one content browser: three folder lists (banks,
-    categories, items) for one kind of content file, scanned on a thread of
-    their own, with a name search, a locked mode for folders outside the
+    categories, items) for one kind of content file, scanned on one thread
+    that every content list of the process shares, with a name search, a locked mode for folders outside the
     content library, the recently used folders and the step to the next or
     previous file.
 
@@ -75,8 +75,16 @@ private:
     juce::File findAdjacentItem (const juce::File& current, int step) const;
     juce::File findInNeighbourCategory (const juce::File& current, int step) const;
 
+    /** The scanning thread, started by the first content list of the process and
+        stopped with the last one. */
+    struct ScanThread : public juce::TimeSliceThread
+    {
+        ScanThread();
+        ~ScanThread() override;
+    };
+
     // Declared before the lists, which use them: the lists go first.
-    juce::TimeSliceThread thread { "thud2 Preset Browser" };
+    juce::SharedResourcePointer<ScanThread> thread;
     CategoriesFilter banksFilter, categoriesFilter;
     PresetFilter presetFilter;
 

@@ -1,4 +1,5 @@
 #include "processor/PluginParameter.h"
+#include "engine/Rounding.h"
 
 #include <cmath>
 #include <cstdio>
@@ -156,13 +157,7 @@ void PluginParameter::setRealValueUndoable (float newRealValue, juce::UndoManage
 
 double PluginParameter::roundHalfEven (double value) noexcept
 {
-    const auto lower = std::floor (value);
-    const auto diff = value - lower;
-
-    if (diff < 0.5)  return lower;
-    if (diff > 0.5)  return lower + 1.0;
-
-    return std::fmod (lower, 2.0) == 0.0 ? lower : lower + 1.0;
+    return Rounding::halfEven (value);
 }
 
 juce::String PluginParameter::formatNumber (double realValue) const

@@ -1,7 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/GlobalSettings.h"
 #include "processor/PluginParameter.h"
-#include "processor/XmlNumbers.h"
+#include "engine/XmlNumbers.h"
 #include "presets/PluginPresetManager.h"
 
 PluginProcessor::PluginProcessor()

@@ -1,6 +1,6 @@
 #include "processor/ProcessorStateXml.h"
 #include "processor/Thud2AudioProcessor.h"
-#include "processor/XmlNumbers.h"
+#include "engine/XmlNumbers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -4,12 +4,12 @@
 #include "presets/PluginPresetManager.h"
 
 Thud2AudioProcessor::Thud2AudioProcessor()
-    : eq (*this, &undoManager)
+    : outputChain (*this, &undoManager)
 {
     auto& manager = getPresetManager();
     manager.setDefaultPresetFile (manager.getFactoryFolder().getChildFile ("Analog/default.preset"));
 
-    renderer = std::make_unique<ThudWholeSoundRenderer> (*this);
+    renderer = std::make_unique<ThudWholeSoundRenderer> (static_cast<ThudWholeSoundRenderer::Source&> (*this), outputChain.getEq());
 
     params = std::make_unique<ProductParameters> (*this);
 
@@ -19,7 +19,6 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     for (int i = 1; i <= 3; ++i)
         clickAmpEnvelopes.add (new ThudEnvelope (*this, "clickAmp" + juce::String (i)));
 
-    ThudVoice::Context voiceContext;
     voiceContext.velocitySensitivity = params->velocitySensitivity;
     voiceContext.subPitchEnvelope = subPitchEnvelope.get();
     voiceContext.subAmpEnvelope = subAmpEnvelope.get();
@@ -32,6 +31,7 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     }
 
     synth = std::make_unique<ThudSynth> (voiceContext);
+    voiceContext.synth = synth.get();
 
     midiLearn = std::make_unique<ThudMidiLearn> (*this);
     previousPreset.setCallback ([this] { stepToPreviousPreset(); });
@@ -108,14 +108,9 @@ void Thud2AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
 {
     const auto blockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
-    limiter.prepare (sampleRate);
-    clipper.prepare (blockSize);
-    eq.prepare ((float) sampleRate);
+    outputChain.prepare (sampleRate, blockSize);
     synth->prepare (sampleRate, blockSize);
     renderer->prepare (sampleRate);
-
-    if (scratchBuffer.getNumSamples() < blockSize)
-        scratchBuffer.setSize (1, blockSize);
 
     // A host may deliver larger blocks than announced: they are cut into pieces of
     // this size, whose MIDI is gathered here without allocating.
@@ -125,7 +120,6 @@ void Thud2AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     for (auto& capture : levelCaptures)
         capture.prepare (sampleRate, blockSize);
 
-    compressor.setSampleRate (sampleRate);
     updateDspFromParameters();
     updateLatency();
     prepared = true;
@@ -179,15 +173,17 @@ void Thud2AudioProcessor::renderPiece (juce::AudioBuffer<float>& buffer, juce::M
 {
     const auto numSamples = buffer.getNumSamples();
 
-    buffer.clear();
+    if (! prepared.load())
+    {
+        buffer.clear();
+        return;
+    }
+
+    // The voices add into the buses; the chain writes the whole output.
     synth->getSubBus().clear();
     synth->getClickBus().clear();
-
-    if (prepared.load())
-    {
-        synth->renderNextBlock (buffer, midi, 0, numSamples);
-        processOutputChain (buffer, numSamples);
-    }
+    synth->renderNextBlock (buffer, midi, 0, numSamples);
+    processOutputChain (buffer, numSamples);
 }
 
 void Thud2AudioProcessor::updatePlayPosition (const juce::AudioPlayHead::PositionInfo& position)
@@ -212,7 +208,7 @@ void Thud2AudioProcessor::updatePlayPosition (const juce::AudioPlayHead::Positio
 
 void Thud2AudioProcessor::updateLatency()
 {
-    const auto latency = params->limiterActive->isOn() ? limiter.getLatencySamples() : 0;
+    const auto latency = params->limiterActive->isOn() ? outputChain.getLimiter().getLatencySamples() : 0;
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
@@ -227,37 +223,53 @@ namespace
     }
 }
 
+OutputChain::Settings Thud2AudioProcessor::makeOutputChainSettings() const
+{
+    const auto& p = *params;
+    OutputChain::Settings s;
+
+    s.distortionOn = p.distoOnOff->isOn();
+    s.subDistortionBypassed = p.subDistoBypass->isOn();
+    s.clickDistortionBypassed = p.clickDistoBypass->isOn();
+    s.distortionModel = p.distAlgo->getIntValue();
+    s.distortionDrive = DistortionWrapper::driveForNormalisedValue (p.dist->getValue());
+    s.distortionTone = p.distTone->getValue();
+    s.distortionMix = p.distMix->getValue();
+
+    s.clipperAmount = p.driveAmount->getValue();
+
+    s.compressorOn = p.compressorOnOff->isOn();
+    s.compressorThreshold = p.compThreshold->getRealValue();
+    s.compressorRatio = p.compRatio->getRealValue();
+    s.compressorAttack = p.compAttack->getRealValue();
+    s.compressorRelease = p.compRelease->getRealValue();
+    s.makeUpGain = juce::Decibels::decibelsToGain (p.compMakeup->getRealValue(), -1000.0f);
+
+    s.eqOn = p.eqOnOff->isOn();
+    s.stereo = processingStereo.load();
+
+    static constexpr float releaseTimes[] = { 100.0f, 300.0f, 500.0f };
+    static constexpr float lookaheadTimes[] = { 5.0f, 2.5f, 0.0f };
+    s.limiterOn = p.limiterActive->isOn();
+    s.limiterThreshold = p.threshold->getRealValue();
+    s.limiterRelease = releaseTimes[juce::jlimit (0, 2, p.limiterReleaseTime->getIntValue())];
+    s.limiterLookahead = lookaheadTimes[juce::jlimit (0, 2, p.limiterLookahead->getIntValue())];
+
+    s.outputGain = dbToGainAbove (p.outGain->getRealValue(), -61.0f);
+    return s;
+}
+
 void Thud2AudioProcessor::updateDspFromParameters()
 {
     const auto& p = *params;
 
-    const auto threshold = p.threshold->getRealValue();
-    limiter.setThreshold (threshold);
-    limiter.setSoftClip (threshold <= -8.0f);
-
-    static constexpr float releaseTimes[] = { 100.0f, 300.0f, 500.0f };
-    static constexpr float lookaheadTimes[] = { 5.0f, 2.5f, 0.0f };
-    limiter.setRelease (releaseTimes[juce::jlimit (0, 2, p.limiterReleaseTime->getIntValue())]);
-    limiter.setLookahead (lookaheadTimes[juce::jlimit (0, 2, p.limiterLookahead->getIntValue())]);
+    outputChain.setSettings (makeOutputChainSettings());
 
     const auto curveAlgorithm = p.curveAlgo->getIntValue();
 
     for (auto* envelope : { subPitchEnvelope.get(), subAmpEnvelope.get(), clickAmpEnvelopes[0], clickAmpEnvelopes[1], clickAmpEnvelopes[2] })
         if (envelope->getCurveAlgorithm() != curveAlgorithm)
             envelope->setCurveAlgorithm (curveAlgorithm);
-
-    clipper.setAmount (p.driveAmount->getValue());
-
-    for (auto* wrapper : { &subDistortion, &clickDistortion })
-    {
-        wrapper->setSelectedIndex (p.distAlgo->getIntValue());
-        wrapper->setDrive (DistortionWrapper::driveForNormalisedValue (p.dist->getValue()));
-        wrapper->setTone (p.distTone->getValue());
-        wrapper->setMix (p.distMix->getValue());
-    }
-
-    outputGainTarget = dbToGainAbove (p.outGain->getRealValue(), -61.0f);
-    outputGainRamp.setTarget (outputGainTarget.load(), rampLength);
 
     synth->setGate (p.gate->isOn());
     synth->setKeytrackMaster (true);
@@ -305,99 +317,50 @@ void Thud2AudioProcessor::updateDspFromParameters()
     synth->setSlide (p.slider->isOn());
     synth->setPortamentoTime (p.portaTime->getRealValue());
     sound.setMaxPitch (p.maxEnvPitch->getRealValue());
-
-    compressor.setThreshold (p.compThreshold->getRealValue());
-    compressor.setRatio (p.compRatio->getRealValue());
-    compressor.setAttack (p.compAttack->getRealValue());
-    compressor.setRelease (p.compRelease->getRealValue());
-    makeUpGainTarget = juce::Decibels::decibelsToGain (p.compMakeup->getRealValue(), -1000.0f);
-    makeUpRamp.setTarget (makeUpGainTarget.load(), rampLength);
 }
 
 void Thud2AudioProcessor::processOutputChain (juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    const auto& p = *params;
-    const bool mono = buffer.getNumChannels() < 2;
-    auto* left = buffer.getWritePointer (0);
-    auto* right = mono ? left : buffer.getWritePointer (1);
-    auto& subBus = synth->getSubBus();
-    auto& clickBus = synth->getClickBus();
-
-    if (p.distoOnOff->isOn())
-    {
-        if (! p.subDistoBypass->isOn())
-            subDistortion.processStereo (subBus.getWritePointer (0), subBus.getWritePointer (1), numSamples);
-
-        if (! p.clickDistoBypass->isOn())
-            clickDistortion.processStereo (clickBus.getWritePointer (0), clickBus.getWritePointer (1), numSamples);
-    }
-
-    for (int ch = 0; ch < (mono ? 1 : 2); ++ch)
-    {
-        buffer.addFrom (ch, 0, subBus, ch, 0, numSamples);
-        buffer.addFrom (ch, 0, clickBus, ch, 0, numSamples);
-    }
-
-    clipper.process (buffer, numSamples);
+    OutputChain::Meters meters;
+    meters.compressorInput[0] = &levelCaptures[compInputLeft];
+    meters.compressorInput[1] = &levelCaptures[compInputRight];
+    meters.output[0] = &levelCaptures[outputLeft];
+    meters.output[1] = &levelCaptures[outputRight];
 
     const auto numOutputs = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumOutputChannels()));
-    auto applyRamp = [&] (LinearRamp& ramp)
-    {
-        auto* gains = scratchBuffer.getWritePointer (0);
-        ramp.fillBlock (gains, numSamples);
-
-        for (int ch = 0; ch < numOutputs; ++ch)
-            juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gains, numSamples);
-    };
-
-    if (p.compressorOnOff->isOn())
-    {
-        levelCaptures[compInputLeft].copyBlock (left, numSamples);
-        levelCaptures[compInputLeft].updateLevel();
-        levelCaptures[compInputRight].copyBlock (right, numSamples);
-        levelCaptures[compInputRight].updateLevel();
-
-        if (mono)
-            compressor.processMono (left, numSamples);
-        else
-            compressor.processStereo (left, right, numSamples);
-
-        applyRamp (makeUpRamp);
-    }
-
-    if (p.eqOnOff->isOn())
-    {
-        if (mono)
-            eq.processMono (left, numSamples);
-        else
-            eq.processStereo (left, right, numSamples);
-    }
+    outputChain.process (buffer, synth->getSubBus(), synth->getClickBus(), numSamples, numOutputs, &meters);
 
     for (auto index : { subCapture, click1Capture, click2Capture, click3Capture })
         levelCaptures[index].updateLevel();
+}
 
-    if (! processingStereo.load() && ! mono)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            left[i] = (left[i] + right[i]) * 0.5f;
+//==============================================================================
+ThudVoice::Context Thud2AudioProcessor::getRenderVoiceContext()
+{
+    return voiceContext;
+}
 
-        juce::FloatVectorOperations::copy (right, left, numSamples);
-    }
+int Thud2AudioProcessor::getRenderNote() const
+{
+    return params->rendererKey->getIntValue() + 15;
+}
 
-    levelCaptures[outputLeft].copyBlock (left, numSamples);
-    levelCaptures[outputLeft].updateLevel();
-    levelCaptures[outputRight].copyBlock (right, numSamples);
-    levelCaptures[outputRight].updateLevel();
+float Thud2AudioProcessor::getRenderVelocity() const
+{
+    // as a MIDI note-on of that velocity reaches the synthesiser
+    return (float) params->rendererVelocity->getIntValue() * (1.0f / 127.0f);
+}
 
-    if (p.limiterActive->isOn())
-    {
-        if (mono)
-            limiter.processMono (left, numSamples);
-        else
-            limiter.processStereo (left, right, numSamples);
-    }
+juce::String Thud2AudioProcessor::getRenderFileNamePrefix() const
+{
+    const auto& key = *params->rendererKey;
+    return getPresetManager().getCurrentPresetFile().getFileNameWithoutExtension()
+             + "_" + key.getTextForValue ((float) key.getIntValue());
+}
 
-    applyRamp (outputGainRamp);
+juce::File Thud2AudioProcessor::getRenderFolder() const
+{
+    return DataFolders::getTemporaryFolder();
 }
 
 bool Thud2AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

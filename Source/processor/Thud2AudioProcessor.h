@@ -4,20 +4,16 @@
 #include "processor/ProductParameters.h"
 #include "processor/MidiControllableAction.h"
 #include "processor/ThudMidiLearn.h"
-#include "engine/DistortionWrapper.h"
 #include "engine/LevelCapture.h"
-#include "engine/LinearRamp.h"
-#include "engine/LookAheadLimiter.h"
-#include "engine/MasterCompressor.h"
-#include "engine/MasterEq.h"
-#include "engine/ThudClipper.h"
+#include "engine/OutputChain.h"
 #include "engine/ThudEnvelope.h"
 #include "engine/ThudSynth.h"
 #include "engine/ThudWholeSoundRenderer.h"
 #include "presets/ThudPresetsBrowserContentsLists.h"
 
 /** The Thud 2 instrument: parameters, envelopes, engine and state. */
-class Thud2AudioProcessor : public PluginProcessor
+class Thud2AudioProcessor : public PluginProcessor,
+                            private ThudWholeSoundRenderer::Source
 {
 public:
     class Listener
@@ -52,6 +48,9 @@ public:
     void updateDspFromParameters();
     /** Turns the synthesiser's two layer buses into the host's output. */
     void processOutputChain (juce::AudioBuffer<float>& buffer, int numSamples);
+    /** The output chain's settings from the parameters, for the live chain and the renderer's.
+        Any thread: it reads the parameters only. */
+    OutputChain::Settings makeOutputChainSettings() const;
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     double getTailLengthSeconds() const override    { return 0.0; }
     juce::AudioProcessorEditor* createEditor() override;
@@ -67,15 +66,13 @@ public:
     static bool resolveSubFile (const juce::File& subsFolder, juce::String& path, const juce::XmlElement& element);
 
     //==============================================================================
-    MasterEq& getEq() noexcept                                  { return eq; }
-    LookAheadLimiter& getLimiter() noexcept                     { return limiter; }
-    MasterCompressor& getCompressor() noexcept                  { return compressor; }
-    ThudClipper& getClipper() noexcept                          { return clipper; }
-    DistortionWrapper& getSubDistortion() noexcept              { return subDistortion; }
-    DistortionWrapper& getClickDistortion() noexcept            { return clickDistortion; }
-    /** The targets of the output-gain and make-up ramps, as linear gains. */
-    float getOutputGainTarget() const noexcept                  { return outputGainTarget.load(); }
-    float getMakeUpGainTarget() const noexcept                  { return makeUpGainTarget.load(); }
+    OutputChain& getOutputChain() noexcept                      { return outputChain; }
+    MasterEq& getEq() noexcept                                  { return outputChain.getEq(); }
+    LookAheadLimiter& getLimiter() noexcept                     { return outputChain.getLimiter(); }
+    MasterCompressor& getCompressor() noexcept                  { return outputChain.getCompressor(); }
+    ThudClipper& getClipper() noexcept                          { return outputChain.getClipper(); }
+    DistortionWrapper& getSubDistortion() noexcept              { return outputChain.getSubDistortion(); }
+    DistortionWrapper& getClickDistortion() noexcept            { return outputChain.getClickDistortion(); }
     ThudEnvelope& getSubPitchEnvelope() noexcept                { return *subPitchEnvelope; }
     ThudEnvelope& getSubAmpEnvelope() noexcept                  { return *subAmpEnvelope; }
     ThudEnvelope* getClickAmpEnvelope (int index) noexcept      { return clickAmpEnvelopes[index]; }
@@ -104,7 +101,7 @@ public:
     int getSubWaveformsViewState() const noexcept       { return subWaveformsViewState; }
 
     bool isPrepared() const noexcept                    { return prepared.load(); }
-    int getScratchBufferSize() const noexcept           { return scratchBuffer.getNumSamples(); }
+    int getScratchBufferSize() const noexcept           { return outputChain.getWorkBufferSize(); }
 
     void setProcessingStereo (bool shouldBeStereo) noexcept     { processingStereo = shouldBeStereo; }
     bool isProcessingStereo() const noexcept                    { return processingStereo.load(); }
@@ -134,7 +131,6 @@ public:
 private:
     friend class ProcessorStateXml;
 
-    static constexpr int rampLength = 256;
     static constexpr int midiPieceCapacity = 8192;
 
     void createContentsLists();
@@ -142,28 +138,30 @@ private:
     void updatePlayPosition (const juce::AudioPlayHead::PositionInfo& position);
     void updateLatency();
 
+    // what the renderer reads
+    ThudVoice::Context getRenderVoiceContext() override;
+    OutputChain::Settings getOutputChainSettings() const override      { return makeOutputChainSettings(); }
+    int getRenderNote() const override;
+    float getRenderVelocity() const override;
+    juce::String getRenderFileNamePrefix() const override;
+    juce::File getRenderFolder() const override;
+
     //==============================================================================
     ThudPresetsBrowserContentsLists::Ptr presetsContentsLists, clicksContentsLists[ProductParameters::numClickLayers],
                                          subsContentsLists, curvesContentsLists, eqsContentsLists;
     LevelCapture levelCaptures[numCaptures];
-    LinearRamp outputGainRamp, makeUpRamp;
-    std::atomic<float> outputGainTarget { 0.0f }, makeUpGainTarget { 1.0f };     // the ramps' targets, for other threads
     bool feedDownloaded = false;
     MidiControllableAction previousPreset { "previousPreset" }, nextPreset { "nextPreset" };
     juce::UndoManager undoManager;
     juce::Array<Listener*> listeners;
     juce::AudioPlayHead::CurrentPositionInfo playPosition;
-    juce::AudioBuffer<float> scratchBuffer { 1, 512 };
-    ThudClipper clipper;
-    LookAheadLimiter limiter;
-    DistortionWrapper subDistortion, clickDistortion;
-    MasterCompressor compressor;
 
-    MasterEq eq;
+    OutputChain outputChain;        // its equaliser creates the first host parameters
     std::unique_ptr<ProductParameters> params;
     std::unique_ptr<ThudEnvelope> subPitchEnvelope, subAmpEnvelope;
     juce::OwnedArray<ThudEnvelope> clickAmpEnvelopes;
     std::unique_ptr<ThudSynth> synth;
+    ThudVoice::Context voiceContext;
     std::unique_ptr<ThudWholeSoundRenderer> renderer;
 
     juce::File dataFolder, clicksFolder, curvesFolder, eqsFolder, subsFolder, guiFolder;

@@ -6,7 +6,7 @@
 #include "processor/PluginParameter.h"
 #include "processor/ProcessorStateXml.h"
 #include "processor/Thud2AudioProcessor.h"
-#include "processor/XmlNumbers.h"
+#include "engine/XmlNumbers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

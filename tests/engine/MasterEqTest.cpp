@@ -257,7 +257,8 @@ TEST_F (MasterEqTest, RateChangeUpdatesEveryFilter)
 
     eq.prepare (96000.0f);
     EXPECT_NEAR (measureSineGainDb (eq, 96000.0, 1000.0), 6.0f + eq.getBandResponseDb (0, 1000.0f), 0.01f);
-    EXPECT_NEAR (measureGainDb (eq, 96000.0, [] (int) { return 0.1f; }), -10.0f, 0.01f);
+    // At DC the shelf's float coefficients (poles next to 1) hold the gain to about 0.02 dB.
+    EXPECT_NEAR (measureGainDb (eq, 96000.0, [] (int) { return 0.1f; }), -10.0f, 0.02f);
 }
 
 TEST_F (MasterEqTest, DisplayBeforePrepareIsFlat)

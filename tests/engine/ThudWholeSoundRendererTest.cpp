@@ -93,8 +93,14 @@ protected:
         ASSERT_TRUE (TestEnvironment::waitUntil ([this]
         {
             const auto* click = processor->getClick (0);
-            return click != nullptr && click->getSample() != nullptr
-                && processor->getSubAmpEnvelope().getTable()[0] > 0.0f;
+
+            // every envelope's first table, so that none changes between two exports
+            for (auto* envelope : { &processor->getSubPitchEnvelope(), &processor->getSubAmpEnvelope(), processor->getClickAmpEnvelope (0),
+                                    processor->getClickAmpEnvelope (1), processor->getClickAmpEnvelope (2) })
+                if (std::abs (envelope->getTable()[0] - 0.5f) > 1.0e-6f)
+                    return false;
+
+            return click != nullptr && click->getSample() != nullptr;
         }));
 
         settle();
@@ -247,32 +253,53 @@ TEST_F (ThudWholeSoundRendererTest, ExportEqualsLivePlayingAlignedByTheLatency)
     setReal (params().subPan, -20.0f);
     setReal (params().driveAmount, 0.6f);
     setReal (params().outGain, -3.0f);
-    settle();
+    setOn (params().compressorOnOff, true);
+    setReal (params().compThreshold, -18.0f);
+    setReal (params().compMakeup, 4.0f);
+    setReal (params().dist, 60.0f);
 
-    const auto exported = exportHit().audio;
-    const auto n = exported.getNumSamples();
-    const auto latency = processor->getLatencySamples();
-    ASSERT_GT (n, 0);
-    ASSERT_GT (latency, 0);
-
-    juce::AudioBuffer<float> live (2, n + latency + blockSize);
-    live.clear();
-
-    for (int start = 0; start + blockSize <= live.getNumSamples(); start += blockSize)
+    // Stereo, then summed to mono: the sum sits before the limiter on both paths.
+    for (const auto stereo : { true, false })
     {
-        juce::AudioBuffer<float> block (live.getArrayOfWritePointers(), 2, start, blockSize);
-        juce::MidiBuffer midi;
+        SCOPED_TRACE (stereo ? "stereo" : "mono");
+        processor->setProcessingStereo (stereo);
+        settle();
 
-        if (start == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 90), 0);
+        const auto exported = exportHit().audio;
+        const auto hit = renderer().getLastHit();
+        const auto n = exported.getNumSamples();
+        const auto latency = processor->getLatencySamples();
+        ASSERT_GT (n, 0);
+        ASSERT_GT (latency, 0);
+        ASSERT_EQ (hit.getNumSamples(), n);
 
-        processor->processBlock (block, midi);
+        juce::AudioBuffer<float> live (2, n + latency + blockSize);
+        live.clear();
+
+        for (int start = 0; start + blockSize <= live.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (live.getArrayOfWritePointers(), 2, start, blockSize);
+            juce::MidiBuffer midi;
+
+            if (start == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 90), 0);
+
+            processor->processBlock (block, midi);
+        }
+
+        EXPECT_GT (exported.getMagnitude (0, n), 0.05f);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            // the file holds 16-bit samples, the hit the floats they were written from
+            EXPECT_LT (maxDifference (exported.getReadPointer (ch), live.getReadPointer (ch) + latency, n), 1.0e-4f) << ch;
+            // The compressor's gain smoother, fed a gain of 1 through silence, stops anywhere within
+            // a few parts in a million of its rest state, where an export starts exactly.
+            EXPECT_LE (maxDifference (hit.getReadPointer (ch), live.getReadPointer (ch) + latency, n), 1.0e-5f) << ch;
+        }
+
+        settle();
     }
-
-    EXPECT_GT (exported.getMagnitude (0, n), 0.05f);
-
-    for (int ch = 0; ch < 2; ++ch)
-        EXPECT_LT (maxDifference (exported.getReadPointer (ch), live.getReadPointer (ch) + latency, n), 1.0e-4f) << ch;
 }
 
 TEST_F (ThudWholeSoundRendererTest, ACallAfterARenderingThatOutlivedTheWaitGetsItsOwnFile)

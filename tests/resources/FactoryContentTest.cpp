@@ -1,7 +1,7 @@
 #include "GeneratedLibraryTest.h"
 #include "FactoryPresetTable.h"
 #include "presets/ContentFiles.h"
-#include "processor/XmlNumbers.h"
+#include "engine/XmlNumbers.h"
 #include "support/TestEnvironment.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

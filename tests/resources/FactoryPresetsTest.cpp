@@ -192,3 +192,74 @@ TEST_F (FactoryPresetsTest, AnExportedHitSoundsAsPlayed)
         EXPECT_LE (figures.truePeakDb, FactoryPresetTable::maxTruePeakDb + 0.1);
     }
 }
+
+TEST_F (FactoryPresetsTest, EveryPresetExportsTheHitItPlaysLive)
+{
+    constexpr double rate = 48000.0;
+    // blocks as long as the renderer's, so that what a voice does once a block falls alike
+    constexpr int blockSize = ThudWholeSoundRenderer::blockLength;
+
+    for (auto* preset = FactoryPresetTable::begin(); preset != FactoryPresetTable::end(); ++preset)
+    {
+        SCOPED_TRACE (preset->path);
+        processor = std::make_unique<Thud2AudioProcessor>();
+        load (*preset);
+        settleEnvelopes();
+        processor->prepareToPlay (rate, blockSize);
+
+        // Silent blocks first: the live gain ramps start from 0 and glide to their values,
+        // where an export starts at once.
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int b = 0; b < 4; ++b)
+        {
+            juce::MidiBuffer none;
+            processor->processBlock (buffer, none);
+        }
+
+        const auto& p = processor->getProductParameters();
+        const auto path = processor->getRenderer().renderToFile();
+        ASSERT_TRUE (path.isNotEmpty());
+        juce::File (path).deleteFile();
+
+        const auto hit = processor->getRenderer().getLastHit();
+        const auto n = hit.getNumSamples();
+        const auto latency = processor->getLatencySamples();
+        ASSERT_GT (n, 0);
+
+        juce::AudioBuffer<float> live (2, n + latency + blockSize);
+
+        for (int start = 0; start + blockSize <= live.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (live.getArrayOfWritePointers(), 2, start, blockSize);
+            juce::MidiBuffer midi;
+
+            if (start == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, p.rendererKey->getIntValue() + 15,
+                                                          (juce::uint8) p.rendererVelocity->getIntValue()), 0);
+
+            processor->processBlock (block, midi);
+        }
+
+        // The compressor's gain smoother, fed a gain of 1 through silence, stops short of its
+        // rest state (its float steps stall within some ulps of it), where an export starts
+        // exactly: with the compressor on, the two agree to 1e-4 only.
+        const auto tolerance = p.compressorOnOff->isOn() ? 1.0e-4f : 1.0e-6f;
+        EXPECT_GT (hit.getMagnitude (0, n), 1.0e-3f);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto worst = 0.0f;
+            auto where = -1;
+
+            for (int i = 0; i < n; ++i)
+                if (const auto d = std::abs (hit.getSample (ch, i) - live.getSample (ch, i + latency)); ! (d <= worst))
+                {
+                    worst = d;
+                    where = i;
+                }
+
+            EXPECT_LE (worst, tolerance) << "channel " << ch << " at " << where;
+        }
+    }
+}

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "processor/XmlNumbers.h"
+#include "engine/XmlNumbers.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "processor/XmlNumbers.h"
+#include "engine/XmlNumbers.h"
 
 #include <cmath>
 #include <locale>
