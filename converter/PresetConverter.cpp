@@ -1,7 +1,7 @@
 #include "converter/PresetConverter.h"
 #include "converter/Thud1PresetFile.h"
 #include "processor/DataFolders.h"
-#include "processor/XmlNumbers.h"
+#include "engine/XmlNumbers.h"
 
 #include <algorithm>
 #include <cmath>

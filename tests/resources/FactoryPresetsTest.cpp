@@ -204,7 +204,6 @@ TEST_F (FactoryPresetsTest, EveryPresetExportsTheHitItPlaysLive)
         SCOPED_TRACE (preset->path);
         processor = std::make_unique<Thud2AudioProcessor>();
         load (*preset);
-        settleEnvelopes();
         processor->prepareToPlay (rate, blockSize);
 
         // Silent blocks first: the live gain ramps start from 0 and glide to their values,
