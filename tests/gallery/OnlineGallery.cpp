@@ -1,4 +1,4 @@
-// Renders the news panel (two announcements, one of them read) and the update
+// Renders the news panel (two announcements, one of them read; and empty) and the update
 // popup, without skin pictures, at interface scale 1 and 2 into PNG files, with
 // the look-and-feel fonts the Default skin sets:  thud_online_gallery <output folder>
 #include "online/NewsFeedComponent.h"
@@ -100,7 +100,7 @@ bool writePng (juce::Component& c, const juce::File& file)
 }
 
 /** The news panel as the editor slides it in: 35 % of the window's width, below its top tenth. */
-bool renderNewsPanel (float scale, const juce::File& file)
+bool renderNewsPanel (float scale, bool withNews, const juce::File& file)
 {
     ThudLookAndFeel lf;
     lf.scale = scale;
@@ -118,10 +118,13 @@ bool renderNewsPanel (float scale, const juce::File& file)
     const auto d = juce::jmin (w, (int) (0.35 * w)), e = juce::jmin (h, (int) (0.1 * h));
     panel.setBounds (w - d, e, d, h - e);
 
-    const auto list = twoAnnouncements (scale);
-    panel.addAnnouncement (list[0]);
-    panel.addAnnouncement (list[1])->setRead (true);
-    panel.getAnimator().cancelAllAnimations (true);
+    if (withNews)
+    {
+        const auto list = twoAnnouncements (scale);
+        panel.addAnnouncement (list[0]);
+        panel.addAnnouncement (list[1])->setRead (true);
+        panel.getAnimator().cancelAllAnimations (true);
+    }
 
     const auto ok = writePng (window, file);
     panel.setLookAndFeel (nullptr);
@@ -175,7 +178,8 @@ int main (int argc, char** argv)
     for (const auto scale : { 1.0f, 2.0f })
     {
         const auto suffix = scale == 1.0f ? juce::String ("@1x.png") : juce::String ("@2x.png");
-        ok = renderNewsPanel (scale, folder.getChildFile ("news-panel" + suffix)) && ok;
+        ok = renderNewsPanel (scale, true, folder.getChildFile ("news-panel" + suffix)) && ok;
+        ok = renderNewsPanel (scale, false, folder.getChildFile ("news-panel-empty" + suffix)) && ok;
         ok = renderUpdatePopup (scale, folder.getChildFile ("update-popup" + suffix)) && ok;
     }
 
