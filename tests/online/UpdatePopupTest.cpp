@@ -193,6 +193,16 @@ TEST (UpdateComponent, WithoutSkinPicturesItDrawsItsOwnPanelAndButtonsAtTheInter
                 EXPECT_GT (pixel.getBlue(), pixel.getRed()) << button->getName();
             }
 
+            // A skin picture replaces the drawn face: frame (plain, normal) of a 2 x 2 strip.
+            juce::Image strip (juce::Image::ARGB, 144, 36, true);
+            strip.clear ({ 0, 0, 72, 18 }, juce::Colour (0xff11ee22));
+            strip.clear ({ 72, 0, 72, 36 }, juce::Colour (0xffee1122));
+            popup.getUpdateNowButton().setImage (strip, false);
+            const auto skinned = popup.createComponentSnapshot (popup.getLocalBounds(), true, 1.0f);
+            EXPECT_EQ (skinned.getPixelAt (popup.getUpdateNowButton().getBounds().getCentreX(),
+                                           popup.getUpdateNowButton().getBounds().getCentreY()),
+                       juce::Colour (0xff11ee22)) << scale;
+
             popup.setLookAndFeel (nullptr);
         }
     });
