@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config ccache
-    juce-modules-source
+    juce-modules-source libpugixml-dev
+    clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev
     xvfb xdotool
 )

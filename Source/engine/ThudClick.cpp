@@ -1,6 +1,17 @@
 #include "engine/ThudClick.h"
 
 #include <cmath>
+#include <sys/stat.h>
+
+namespace
+{
+    /** Only a regular file is opened: a FIFO or a device would block the loader for good. */
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+}
 
 ThudClick::Sample::Sample (int numFrames, double rate)
     : buffer (2, numFrames), sampleRate (rate)
@@ -146,7 +157,7 @@ void ThudClick::run()
     const juce::File file (path);
     SamplePtr loaded;
 
-    if (path.isNotEmpty() && file.existsAsFile())
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && isRegularFile (file))
         loaded = readSample (file);
 
     if (threadShouldExit())
@@ -167,17 +178,13 @@ ThudClick::SamplePtr ThudClick::readSample (const juce::File& file)
     if (reader == nullptr)
         return nullptr;
 
-    const auto rate = reader->sampleRate;
-    fileSampleRate = (float) rate;
-
-    if (! (rate > 0.0) || reader->lengthInSamples <= 0)
-        return nullptr;
-
-    const auto maximumFrames = (juce::int64) (rate * (double) maximumSeconds);
-    const auto numFrames = (int) juce::jmin (maximumFrames, reader->lengthInSamples);
+    const auto numFrames = getPlayableFrames (*reader, file.getSize());
 
     if (numFrames <= 0)
         return nullptr;
+
+    const auto rate = reader->sampleRate;
+    fileSampleRate = (float) rate;
 
     SamplePtr loaded (new Sample (numFrames, rate));
     constexpr int chunkFrames = 32768;
@@ -194,7 +201,32 @@ ThudClick::SamplePtr ThudClick::readSample (const juce::File& file)
             return nullptr;
     }
 
+    for (int channel = 0; channel < loaded->buffer.getNumChannels(); ++channel)
+    {
+        auto* data = loaded->buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numFrames; ++i)
+            data[i] = std::isfinite (data[i]) ? juce::jlimit (-maximumSampleMagnitude, maximumSampleMagnitude, data[i]) : 0.0f;
+    }
+
     return loaded;
+}
+
+int ThudClick::getPlayableFrames (const juce::AudioFormatReader& reader, juce::int64 sourceBytes)
+{
+    const auto rate = reader.sampleRate;
+    const auto channels = (int) reader.numChannels;
+    const auto bits = (int) reader.bitsPerSample;
+
+    if (! (rate >= minimumFileRate && rate <= maximumFileRate) || channels < 1 || channels > maximumChannels
+         || bits < 8 || bits > 64 || reader.lengthInSamples <= 0 || sourceBytes <= 0)
+        return 0;
+
+    // The header's length is believed only as far as the source's bytes reach.
+    const auto bytesPerFrame = (juce::int64) channels * ((bits + 7) / 8);
+    auto frames = juce::jmin (reader.lengthInSamples, sourceBytes / bytesPerFrame);
+    frames = juce::jmin (frames, (juce::int64) (rate * (double) maximumSeconds), (juce::int64) maximumFrames);
+    return (int) juce::jmax ((juce::int64) 0, frames);
 }
 
 void ThudClick::publish (SamplePtr newSample)
