@@ -1,37 +1,11 @@
 #include "processor/SafeFileWriter.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
-/** Makes every file of this process stop growing at the given size, as a full disk does: the
-    write that crosses it is cut short and the next one fails. */
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        getrlimit (RLIMIT_FSIZE, &previous);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limit);
-    }
-
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
-
 class SafeFileWriterTest : public ::testing::Test
 {
 protected:
@@ -87,7 +61,7 @@ TEST_F (SafeFileWriterTest, AFullDiskReportsFailureAndKeepsTheOldFile)
 
     {
         // 20 KB left: the new, larger file cannot be written whole.
-        ScopedFileSizeLimit limit (20480);
+        thud::test::ScopedFileSizeLimit limit (20480);
         EXPECT_FALSE (SafeFileWriter::write (target, bytes (40000, 4), SafeFileWriter::Mode::replace));
         EXPECT_FALSE (SafeFileWriter::write (folder.getChildFile ("new.wav"), bytes (40000, 5), SafeFileWriter::Mode::createNew));
     }
