@@ -22,7 +22,13 @@ namespace
         std::unique_ptr<juce::XmlElement> document;
 
         if (FileSafety::readRegularFile (target, bytes, BoundedXmlReader::maxDocumentBytes))
+        {
+            // An empty file is harmless to JUCE and simply gives no values.
+            if (bytes.isEmpty())
+                return file;
+
             document = BoundedXmlReader::parse (bytes.getData(), bytes.getSize());
+        }
 
         if (document == nullptr)
         {
