@@ -445,3 +445,25 @@ TEST (HostileSettingsTest, AFullDiskKeepsTheSettingsFile)
     EXPECT_EQ (settings.getProperties().getValue ("midiMap"), "<PluginMidiMap cc7=\"outGain\"/>");
     file.deleteFile();
 }
+
+TEST_F (HostileStateTest, SteppingThroughPresetsEndsBesideALinkLoop)
+{
+    // A bank holding no preset, only two links back to itself: every scan of it used to go on for ever.
+    const auto junk = presets().getParentDirectory().getChildFile ("Junk");
+    const auto loop = junk.getChildFile ("Loop");
+    ASSERT_TRUE (loop.createDirectory());
+    ASSERT_TRUE (junk.createSymbolicLink (loop.getChildFile ("a"), true));
+    ASSERT_TRUE (junk.createSymbolicLink (loop.getChildFile ("b"), true));
+    writeBytes (presets().getChildFile ("Kicks/One.preset"), "<Thud2/>");
+    writeBytes (presets().getChildFile ("Kicks/Two.preset"), "<Thud2/>");
+
+    TestEnvironment::runOnMessageThread ([&] { processor->getPresetManager().loadPreset (presets().getChildFile ("Kicks/One.preset")); });
+
+    for (int step = 0; step < 4; ++step)
+    {
+        TestEnvironment::runOnMessageThread ([&] { processor->stepToNextPreset(); });
+        EXPECT_TRUE (processor->getPresetManager().getCurrentPresetFile().getFileName().endsWith (".preset"));
+    }
+
+    junk.deleteRecursively();
+}
