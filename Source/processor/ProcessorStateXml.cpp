@@ -50,6 +50,16 @@ namespace
         return kind == ProcessorStateXml::Kind::click ? ThudClick::maximumFileBytes : maxDocumentFileBytes;
     }
 
+    /** Whether the element's "data" declares more bytes than the kind's reader takes. */
+    bool isOversized (const juce::XmlElement* element, ProcessorStateXml::Kind kind)
+    {
+        if (element == nullptr)
+            return false;
+
+        const auto declared = element->getStringAttribute ("data").upToFirstOccurrenceOf (".", false, false);
+        return declared.length() > 10 || (juce::uint64) declared.getLargeIntValue() > maxEmbeddedBytes (kind);
+    }
+
     /** The decoded bytes are what the kind's reader accepts. */
     bool isValidContent (const juce::MemoryBlock& data, ProcessorStateXml::Kind kind)
     {
@@ -189,6 +199,15 @@ void ProcessorStateXml::readExtraState (const juce::XmlElement& element)
         for (int i = 0; i < numClickLayers; ++i)
             processor.getClicksContentsLists (i).refreshAll();
 
+    // A layer whose file is missing here and whose embedded copy is larger than any click
+    // the product plays keeps the sound it has.
+    const auto currentClicks = processor.getClickFiles();
+
+    for (int i = 0; i < clickPaths.size(); ++i)
+        if (isOversized (element.getChildByName ("clickFile" + juce::String (i)), Kind::click)
+             && ! FileSafety::isRegularFile (fileFromPath (clickPaths[i])))
+            clickPaths.set (i, currentClicks[i]);
+
     processor.getSynth().setClickFiles (clickPaths);
 
     const std::pair<const char*, ThudEnvelope*> envelopes[] =
@@ -304,15 +323,11 @@ bool ProcessorStateXml::decodeBase64 (const juce::String& text, juce::MemoryBloc
 
 bool ProcessorStateXml::decodeEmbeddedData (const juce::XmlElement& element, Kind kind, juce::MemoryBlock& data)
 {
-    const auto& text = element.getStringAttribute ("data");
-
     // Refused from its declared size, before anything is decoded.
-    const auto declared = text.upToFirstOccurrenceOf (".", false, false);
-
-    if (declared.length() > 10 || (juce::uint64) declared.getLargeIntValue() > maxEmbeddedBytes (kind))
+    if (isOversized (&element, kind))
         return false;
 
-    return decodeBase64 (text, data) && isValidContent (data, kind);
+    return decodeBase64 (element.getStringAttribute ("data"), data) && isValidContent (data, kind);
 }
 
 bool ProcessorStateXml::writeEmbeddedFileData (const juce::XmlElement& element, const juce::File& file, Kind kind)

@@ -326,6 +326,17 @@ TEST_F (HostileStateTest, AnEmbeddedClickAboveTheCapIsRefusedUndecoded)
     EXPECT_FALSE (ProcessorStateXml::decodeEmbeddedData (embedded, ProcessorStateXml::Kind::click, data));
     EXPECT_EQ (data.getSize(), 0u);
 
+    // A state whose embedded click is above the cap leaves that layer's sound as it is.
+    const auto kept = outside().getChildFile ("kept.wav");
+    writeBytes (kept, HostileFiles::toString (makeWav (2000, 7)));
+    processor->getSynth().setClickFiles ({ kept.getFullPathName() });
+    juce::XmlElement state ("Thud2");
+    state.setAttribute ("clicksFiles", "/nonexistent/big.wav;;");
+    state.addChildElement (new juce::XmlElement (embedded));
+    processor->readStateFromXml (state);
+    EXPECT_EQ (processor->getClickFiles()[0], kept.getFullPathName());
+    EXPECT_FALSE (clicks.getChildFile ("User/big.wav").exists());
+
     // A host chunk that could hold a 100 MB click is not parsed at all: the sound stays.
     const auto current = outside().getChildFile ("current.wav");
     writeBytes (current, HostileFiles::toString (makeWav (2000, 2)));
