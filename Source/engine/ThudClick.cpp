@@ -1,6 +1,7 @@
 #include "engine/ThudClick.h"
 
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace
@@ -170,6 +171,15 @@ void ThudClick::run()
 
 ThudClick::SamplePtr ThudClick::readSample (const juce::File& file)
 {
+    {
+        juce::FileInputStream in (file);
+        juce::HeapBlock<char> header (headerBytes);
+        const auto got = in.openedOk() ? in.read (header, (int) headerBytes) : -1;
+
+        if (got <= 0 || ! hasPlayableHeader (header, (size_t) got))
+            return nullptr;
+    }
+
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
 
     if (reader == nullptr)
@@ -210,6 +220,43 @@ ThudClick::SamplePtr ThudClick::readSample (const juce::File& file)
     }
 
     return loaded;
+}
+
+bool ThudClick::hasPlayableHeader (const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto size = juce::jmin (numBytes, headerBytes);
+
+    if (size < 12)
+        return false;
+
+    const auto is = [bytes] (size_t at, const char* id) { return std::memcmp (bytes + at, id, 4) == 0; };
+    const auto isWav = (is (0, "RIFF") || is (0, "RF64") || is (0, "BW64")) && is (8, "WAVE");
+    const auto isAiff = is (0, "FORM") && (is (8, "AIFF") || is (8, "AIFC"));
+
+    if (! isWav && ! isAiff)
+        return false;
+
+    // Walk the chunks to the format chunk; sizes are little-endian in WAV, big-endian in AIFF.
+    for (size_t at = 12; at + 8 <= size;)
+    {
+        const auto chunkSize = isWav ? juce::ByteOrder::littleEndianInt (bytes + at + 4)
+                                     : juce::ByteOrder::bigEndianInt (bytes + at + 4);
+
+        if ((isWav && is (at, "fmt ")) || (isAiff && is (at, "COMM")))
+        {
+            if (at + 12 > size)
+                return false;
+
+            const auto channels = isWav ? (int) juce::ByteOrder::littleEndianShort (bytes + at + 10)
+                                        : (int) juce::ByteOrder::bigEndianShort (bytes + at + 8);
+            return channels >= 1 && channels <= maximumChannels;
+        }
+
+        at += 8 + (size_t) chunkSize + (chunkSize & 1);
+    }
+
+    return false;
 }
 
 int ThudClick::getPlayableFrames (const juce::AudioFormatReader& reader, juce::int64 sourceBytes)

@@ -57,6 +57,14 @@ public:
         the source of sourceBytes can hold, by maximumSeconds at the file's rate and by
         maximumFrames; 0 for a rate, channel count or sample size out of range. */
     static int getPlayableFrames (const juce::AudioFormatReader& reader, juce::int64 sourceBytes);
+
+    /** Whether the start of a file is a WAV or AIFF header declaring 1 to maximumChannels
+        channels. Checked before a reader is made: JUCE's readers build a channel layout from
+        the header's count, which must stay small. */
+    static bool hasPlayableHeader (const void* data, size_t numBytes);
+
+    /** How many bytes of a file's start hasPlayableHeader looks at. */
+    static constexpr size_t headerBytes = 65536;
     static constexpr float minimumLengthMs = 50.0f, maximumLengthMs = 3000.0f;
     static constexpr float minimumPitch = 0.1f;
 

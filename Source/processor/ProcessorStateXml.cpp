@@ -68,6 +68,9 @@ namespace
 
         if (kind == ProcessorStateXml::Kind::click)
         {
+            if (! ThudClick::hasPlayableHeader (data.getData(), data.getSize()))
+                return false;
+
             juce::AudioFormatManager formats;
             formats.registerBasicFormats();
             std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, false)));

@@ -267,6 +267,21 @@ TEST_F (HostileStateTest, AClickFileIsBoundedByWhatItHolds)
     waitForClicks();
     EXPECT_EQ (processor->getClick (0)->getSample(), nullptr);
 
+    // An extensible header with hundreds of channels is refused before JUCE builds its layout.
+    juce::MemoryOutputStream extensible;
+    extensible.write ("RIFF\x34\0\0\0WAVEfmt \x28\0\0\0\xfe\xff\xe5\x01\x44\xac\0\0\0\0\0\0\x02\0\x10\0", 36);
+    extensible.writeShort (22);
+    extensible.writeShort (16);
+    extensible.writeInt (-1);   // every speaker bit
+    extensible.write ("\x01\0\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71", 16);
+    extensible.write ("data\x10\0\0\0", 8);
+    extensible.writeRepeatedByte (0, 16);
+    const auto manyChannels = outside().getChildFile ("channels.wav");
+    writeBytes (manyChannels, HostileFiles::toString (extensible.getMemoryBlock()));
+    processor->getSynth().setClickFiles ({ manyChannels.getFullPathName() });
+    waitForClicks();
+    EXPECT_EQ (processor->getClick (0)->getSample(), nullptr);
+
     // Embedded in a state, the file is not taken into the library.
     restoreHostState (stateWithClick ("/nonexistent/p60.wav;;", hugeRate));
     EXPECT_FALSE (clicks.getChildFile ("User/p60.wav").exists());
