@@ -3,6 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include <juce_events/juce_events.h>
+#include <cstdlib>
 
 namespace thud::fuzz
 {
@@ -13,6 +14,7 @@ void FuzzEnvironment::initialise()
         thud::test::TestEnvironment::redirectUserFolders();
         juce::initialiseJuce_GUI();
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        std::atexit ([] { juce::shutdownJuce_GUI(); });
         return true;
     }();
 
@@ -23,8 +25,15 @@ Thud2AudioProcessor& FuzzEnvironment::getProcessor()
 {
     initialise();
 
-    // Never destroyed: libFuzzer ends the process with exit().
-    static auto* processor = new Thud2AudioProcessor();
+    // libFuzzer ends the process with exit(): the processor goes first, so that its threads
+    // have stopped before the statics they read are destroyed.
+    static Thud2AudioProcessor* processor = []
+    {
+        auto* p = new Thud2AudioProcessor();
+        std::atexit ([] { delete processor; });
+        return p;
+    }();
+
     return *processor;
 }
 
