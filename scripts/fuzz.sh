@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tree="${1:-build-asan}"
-runs="${2:-${THUD_FUZZ_RUNS:-600}}"
+runs="${2:-${THUD_FUZZ_RUNS:-1000}}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/thud-fuzz-XXXXXX")"
 
 for name in HostChunk StateXml Subs Eq Curve Click MidiMap Settings; do

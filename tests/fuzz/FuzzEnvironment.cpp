@@ -14,7 +14,6 @@ void FuzzEnvironment::initialise()
         thud::test::TestEnvironment::redirectUserFolders();
         juce::initialiseJuce_GUI();
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-        std::atexit ([] { juce::shutdownJuce_GUI(); });
         return true;
     }();
 
