@@ -93,8 +93,16 @@ protected:
         ASSERT_TRUE (TestEnvironment::waitUntil ([this]
         {
             const auto* click = processor->getClick (0);
-            return click != nullptr && click->getSample() != nullptr
-                && processor->getSubAmpEnvelope().getTable()[0] > 0.0f;
+
+            // Every envelope's first table, not just one: a table still being rendered when the
+            // export starts would make it differ from what plays live.
+            for (auto* envelope : { &processor->getSubAmpEnvelope(), &processor->getSubPitchEnvelope(),
+                                    processor->getClickAmpEnvelope (0), processor->getClickAmpEnvelope (1),
+                                    processor->getClickAmpEnvelope (2) })
+                if (! (envelope->getTable()[0] > 0.0f))
+                    return false;
+
+            return click != nullptr && click->getSample() != nullptr;
         }));
 
         settle();
