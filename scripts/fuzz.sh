@@ -22,7 +22,7 @@ for name in HostChunk StateXml Subs Eq Curve Click MidiMap Settings; do
         echo "fuzz target $name found a problem; see $work"
         exit 1
     }
-    grep -E "^stat::(number_of_executed_units|peak_rss_mb)" "$work/$name.log" | tr '\n' ' '
+    grep -E "^stat::(number_of_executed_units|peak_rss_mb)" "$work/$name.log" | tr '\n' ' ' || true
     echo
 done
 
