@@ -3,6 +3,7 @@
 #include "processor/GlobalSettings.h"
 #include "processor/ProcessorStateXml.h"
 #include "processor/Thud2AudioProcessor.h"
+#include "presets/ContentFiles.h"
 #include "presets/PluginPresetManager.h"
 #include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
@@ -492,4 +493,29 @@ TEST_F (HostileStateTest, SteppingThroughPresetsEndsBesideALinkLoop)
     }
 
     junk.deleteRecursively();
+}
+
+TEST_F (HostileStateTest, FolderNamesThatAreNotUtf8AreLeftOut)
+{
+    const auto bank = presets().getChildFile ("Kicks");
+    writeBytes (bank.getChildFile ("One.preset"), "<Thud2/>");
+    const auto odd = bank.getParentDirectory().getFullPathName().toStdString() + "/Ton\xE1l";
+    ASSERT_EQ (::mkdir (odd.c_str(), 0700), 0);
+    ASSERT_TRUE (juce::File (bank.getParentDirectory()).createDirectory());
+    const auto oddPreset = odd + "/Two.preset";
+    FILE* f = std::fopen (oddPreset.c_str(), "w");
+    ASSERT_NE (f, nullptr);
+    std::fputs ("<Thud2/>", f);
+    std::fclose (f);
+
+    TestEnvironment::runOnMessageThread ([&] { processor->getPresetManager().loadPreset (bank.getChildFile ("One.preset")); });
+
+    for (int step = 0; step < 3; ++step)
+        TestEnvironment::runOnMessageThread ([&] { processor->stepToNextPreset(); });
+
+    EXPECT_TRUE (FileSafety::isUsablePathText (processor->getPresetManager().getCurrentPresetFile().getFullPathName()));
+    EXPECT_EQ (ContentFiles::find (presets(), "*.preset", true).size(), 1);
+
+    std::remove (oddPreset.c_str());
+    ::rmdir (odd.c_str());
 }
