@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config ccache
-    juce-modules-source openssl python3
+    juce-modules-source openssl libpugixml-dev
+    clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev
     xvfb xdotool imagemagick
     python3 python3-fonttools fonts-spleen fonts-texgyre fonts-dejavu-extra

@@ -1,6 +1,18 @@
 #include "engine/ThudClick.h"
 
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace
+{
+    /** Only a regular file is opened: a FIFO or a device would block the loader for good. */
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+}
 
 ThudClick::Sample::Sample (int numFrames, double rate)
     : buffer (2, numFrames), sampleRate (rate)
@@ -146,7 +158,7 @@ void ThudClick::run()
     const juce::File file (path);
     SamplePtr loaded;
 
-    if (path.isNotEmpty() && file.existsAsFile())
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && isRegularFile (file))
         loaded = readSample (file);
 
     if (threadShouldExit())
@@ -159,6 +171,15 @@ void ThudClick::run()
 
 ThudClick::SamplePtr ThudClick::readSample (const juce::File& file)
 {
+    {
+        juce::FileInputStream in (file);
+        juce::HeapBlock<char> header (headerBytes);
+        const auto got = in.openedOk() ? in.read (header, (int) headerBytes) : -1;
+
+        if (got <= 0 || ! hasPlayableHeader (header, (size_t) got))
+            return nullptr;
+    }
+
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
 
     if (reader == nullptr)
@@ -167,17 +188,13 @@ ThudClick::SamplePtr ThudClick::readSample (const juce::File& file)
     if (reader == nullptr)
         return nullptr;
 
-    const auto rate = reader->sampleRate;
-    fileSampleRate = (float) rate;
-
-    if (! (rate > 0.0) || reader->lengthInSamples <= 0)
-        return nullptr;
-
-    const auto maximumFrames = (juce::int64) (rate * (double) maximumSeconds);
-    const auto numFrames = (int) juce::jmin (maximumFrames, reader->lengthInSamples);
+    const auto numFrames = getPlayableFrames (*reader, file.getSize());
 
     if (numFrames <= 0)
         return nullptr;
+
+    const auto rate = reader->sampleRate;
+    fileSampleRate = (float) rate;
 
     SamplePtr loaded (new Sample (numFrames, rate));
     constexpr int chunkFrames = 32768;
@@ -194,7 +211,69 @@ ThudClick::SamplePtr ThudClick::readSample (const juce::File& file)
             return nullptr;
     }
 
+    for (int channel = 0; channel < loaded->buffer.getNumChannels(); ++channel)
+    {
+        auto* data = loaded->buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numFrames; ++i)
+            data[i] = std::isfinite (data[i]) ? juce::jlimit (-maximumSampleMagnitude, maximumSampleMagnitude, data[i]) : 0.0f;
+    }
+
     return loaded;
+}
+
+bool ThudClick::hasPlayableHeader (const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto size = juce::jmin (numBytes, headerBytes);
+
+    if (size < 12)
+        return false;
+
+    const auto is = [bytes] (size_t at, const char* id) { return std::memcmp (bytes + at, id, 4) == 0; };
+    const auto isWav = (is (0, "RIFF") || is (0, "RF64") || is (0, "BW64")) && is (8, "WAVE");
+    const auto isAiff = is (0, "FORM") && (is (8, "AIFF") || is (8, "AIFC"));
+
+    if (! isWav && ! isAiff)
+        return false;
+
+    // Walk the chunks to the format chunk; sizes are little-endian in WAV, big-endian in AIFF.
+    for (size_t at = 12; at + 8 <= size;)
+    {
+        const auto chunkSize = isWav ? juce::ByteOrder::littleEndianInt (bytes + at + 4)
+                                     : juce::ByteOrder::bigEndianInt (bytes + at + 4);
+
+        if ((isWav && is (at, "fmt ")) || (isAiff && is (at, "COMM")))
+        {
+            if (at + 12 > size)
+                return false;
+
+            const auto channels = isWav ? (int) juce::ByteOrder::littleEndianShort (bytes + at + 10)
+                                        : (int) juce::ByteOrder::bigEndianShort (bytes + at + 8);
+            return channels >= 1 && channels <= maximumChannels;
+        }
+
+        at += 8 + (size_t) chunkSize + (chunkSize & 1);
+    }
+
+    return false;
+}
+
+int ThudClick::getPlayableFrames (const juce::AudioFormatReader& reader, juce::int64 sourceBytes)
+{
+    const auto rate = reader.sampleRate;
+    const auto channels = (int) reader.numChannels;
+    const auto bits = (int) reader.bitsPerSample;
+
+    if (! (rate >= minimumFileRate && rate <= maximumFileRate) || channels < 1 || channels > maximumChannels
+         || bits < 8 || bits > 64 || reader.lengthInSamples <= 0 || sourceBytes <= 0)
+        return 0;
+
+    // The header's length is believed only as far as the source's bytes reach.
+    const auto bytesPerFrame = (juce::int64) channels * ((bits + 7) / 8);
+    auto frames = juce::jmin (reader.lengthInSamples, sourceBytes / bytesPerFrame);
+    frames = juce::jmin (frames, (juce::int64) (rate * (double) maximumSeconds), (juce::int64) maximumFrames);
+    return (int) juce::jmax ((juce::int64) 0, frames);
 }
 
 void ThudClick::publish (SamplePtr newSample)

@@ -40,6 +40,31 @@ public:
     using SamplePtr = juce::ReferenceCountedObjectPtr<Sample>;
 
     static constexpr float maximumSeconds = 3.0f;
+
+    /** What a click file may be. A file outside these loads nothing; a file longer than
+        maximumSeconds gives its start. Samples are cleaned on loading: a value that is not
+        finite becomes 0 and the rest is kept within +-maximumSampleMagnitude. */
+    static constexpr double minimumFileRate = 8000.0, maximumFileRate = 384000.0;
+    static constexpr int maximumChannels = 8;
+    static constexpr int maximumFrames = (int) (maximumSeconds * maximumFileRate);
+    static constexpr float maximumSampleMagnitude = 1000.0f;
+
+    /** The largest click file a state document carries: three seconds of stereo 32-bit
+        audio at the highest rate, with room for the file's other chunks. */
+    static constexpr size_t maximumFileBytes = 12 * 1024 * 1024;
+
+    /** How many frames of the reader's source a layer plays: bounded by the header, by what
+        the source of sourceBytes can hold, by maximumSeconds at the file's rate and by
+        maximumFrames; 0 for a rate, channel count or sample size out of range. */
+    static int getPlayableFrames (const juce::AudioFormatReader& reader, juce::int64 sourceBytes);
+
+    /** Whether the start of a file is a WAV or AIFF header declaring 1 to maximumChannels
+        channels. Checked before a reader is made: JUCE's readers build a channel layout from
+        the header's count, which must stay small. */
+    static bool hasPlayableHeader (const void* data, size_t numBytes);
+
+    /** How many bytes of a file's start hasPlayableHeader looks at. */
+    static constexpr size_t headerBytes = 65536;
     static constexpr float minimumLengthMs = 50.0f, maximumLengthMs = 3000.0f;
     static constexpr float minimumPitch = 0.1f;
 

@@ -535,13 +535,16 @@ void ThudEnvelope::setCurveAlgorithm (int algorithm)
 std::unique_ptr<juce::XmlElement> ThudEnvelope::writeNodesToXml (const juce::String& tag) const
 {
     auto element = std::make_unique<juce::XmlElement> (tag);
+    const auto nodesToWrite = getNodes();
 
-    for (const auto& node : getNodes())
+    // Prepended from the last node to the first: appending walks the whole child list each time.
+    for (auto node = nodesToWrite.rbegin(); node != nodesToWrite.rend(); ++node)
     {
-        auto* point = element->createNewChildElement ("point");
-        point->setAttribute ("x", XmlNumbers::toText ((double) node.x));
-        point->setAttribute ("y", XmlNumbers::toText ((double) node.y));
-        point->setAttribute ("c", XmlNumbers::toText ((double) node.curve));
+        auto* point = new juce::XmlElement ("point");
+        point->setAttribute ("x", XmlNumbers::toText ((double) node->x));
+        point->setAttribute ("y", XmlNumbers::toText ((double) node->y));
+        point->setAttribute ("c", XmlNumbers::toText ((double) node->curve));
+        element->prependChildElement (point);
     }
 
     return element;
@@ -557,7 +560,7 @@ void ThudEnvelope::readNodesFromXml (const juce::XmlElement* element)
 
     for (auto* child : element->getChildIterator())
     {
-        if (child->hasTagName ("point"))
+        if (child->hasTagName ("point") && (int) points.size() < maximumNodesFromXml)
         {
             const EnvelopeNode point { (float) XmlNumbers::readFinite (*child, "x", 0.0),
                                        (float) XmlNumbers::readFinite (*child, "y", 0.0),

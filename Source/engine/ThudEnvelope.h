@@ -28,6 +28,8 @@ class ThudEnvelope : public juce::AsyncUpdater,
 {
 public:
     static constexpr int numNodeParameters = 8;
+    /** The most nodes taken from a document; further "point" children are ignored. */
+    static constexpr int maximumNodesFromXml = 512;
     static constexpr int tableSize = EnvelopeRenderer::tableSize;
 
     /** Horizontal scale of the curve geometry for the curve algorithm 0 ("new"). */

@@ -1,5 +1,6 @@
 #include "presets/CategoriesFilter.h"
 #include "presets/ContentFiles.h"
+#include "processor/FileSafety.h"
 
 CategoriesFilter::CategoriesFilter (const juce::String& filterDescription, const juce::String& wildcardToUse, bool isRecursive)
     : juce::FileFilter (filterDescription), wildcard (wildcardToUse), recursive (isRecursive)
@@ -8,5 +9,6 @@ CategoriesFilter::CategoriesFilter (const juce::String& filterDescription, const
 
 bool CategoriesFilter::isDirectorySuitable (const juce::File& folder) const
 {
-    return ContentFiles::containsAny (folder, wildcard, recursive);
+    // A name that is not well-formed UTF-8 never becomes a folder the browser walks.
+    return FileSafety::isUsablePathText (folder.getFullPathName()) && ContentFiles::containsAny (folder, wildcard, recursive);
 }

@@ -7,6 +7,9 @@
     disk the same way on every platform: wildcards and paths are compared
     ignoring case, hidden files are skipped and results come in the natural
     order the browser lists show (so "Kick 2" comes before "Kick 10").
+    Only regular files count. A scan follows a link only while its real path
+    stays inside the scanned folder and never enters a folder twice, so a link
+    loop or a link out of the library neither hangs nor leaks a scan.
 */
 struct ContentFiles
 {

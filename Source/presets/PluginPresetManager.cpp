@@ -1,7 +1,9 @@
 #include "presets/PluginPresetManager.h"
 #include "presets/ContentFiles.h"
+#include "processor/BoundedXmlReader.h"
 #include "processor/DataFolders.h"
 #include "processor/PluginProcessor.h"
+#include "processor/SafeFileWriter.h"
 
 namespace
 {
@@ -126,7 +128,7 @@ bool PluginPresetManager::applyPresetFile (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    const auto document = juce::XmlDocument::parse (file);
+    const auto document = BoundedXmlReader::parse (file);
     const auto onLoadThread = juce::Thread::getCurrentThread() == this;
 
     if (document == nullptr || (onLoadThread && threadShouldExit()))
@@ -166,7 +168,8 @@ bool PluginPresetManager::savePreset (const juce::File& file)
     juce::XmlElement state (processor.getStateTagName());
     processor.writeStateToXml (state);
 
-    if (file == juce::File() || ! state.writeTo (file))
+    // Written whole or not at all: a failed save keeps the old file and reports false.
+    if (file == juce::File() || ! SafeFileWriter::writeXml (file, state, SafeFileWriter::Mode::replace))
         return false;
 
     {

@@ -1,4 +1,5 @@
 #include "presets/PresetFilter.h"
+#include "processor/FileSafety.h"
 
 PresetFilter::PresetFilter (const juce::String& filterDescription, const juce::String& extensionsToUse)
     : juce::FileFilter (filterDescription), extensions (extensionsToUse)
@@ -7,7 +8,8 @@ PresetFilter::PresetFilter (const juce::String& filterDescription, const juce::S
 
 bool PresetFilter::isFileSuitable (const juce::File& file) const
 {
-    if (! file.hasFileExtension (extensions))
+    // A name that is not well-formed UTF-8 never becomes a path the rest of the plug-in handles.
+    if (! file.hasFileExtension (extensions) || ! FileSafety::isUsablePathText (file.getFullPathName()))
         return false;
 
     const auto text = getSearchText();

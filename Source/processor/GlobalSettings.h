@@ -5,7 +5,9 @@
 /**
     The settings file shared by every plug-in instance of the process. The
     first instance creates it, the last one deletes it; a pending change is
-    written when it goes.
+    written when it goes. The file is read through BoundedXmlReader (one that
+    does not pass is moved aside to "Thud 2.settings.unreadable") and written
+    through SafeFileWriter.
 */
 class PluginProcessor::GlobalSettings : public juce::ChangeBroadcaster
 {
@@ -17,16 +19,18 @@ public:
     /** <per-user data>/Tavor Quillon/Thud 2/Thud 2.settings */
     static juce::File getSettingsFile();
 
-    juce::PropertiesFile& getProperties() noexcept      { return *properties; }
+    juce::PropertiesFile& getProperties() noexcept;
 
-    /** Writes a pending change now. */
-    void saveIfNeeded();
+    /** Writes a pending change now, through SafeFileWriter; false when that failed, the file
+        then being as it was and the change still pending. */
+    bool saveIfNeeded();
 
 private:
-    /** Tells the shared object of every change, on whichever thread it is made. */
+    /** Tells the shared object of every change, on whichever thread it is made, and
+        writes the file safely. */
     class NotifyingPropertiesFile;
 
-    std::unique_ptr<juce::PropertiesFile> properties;
+    std::unique_ptr<NotifyingPropertiesFile> properties;
 
     JUCE_DECLARE_NON_COPYABLE (GlobalSettings)
 };

@@ -1,4 +1,6 @@
 #include "processor/PluginProcessor.h"
+#include "processor/BoundedXmlReader.h"
+#include "processor/FileSafety.h"
 #include "processor/GlobalSettings.h"
 #include "processor/PluginParameter.h"
 #include "engine/XmlNumbers.h"
@@ -64,7 +66,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto state = getXmlFromBinary (data, sizeInBytes);
+    const auto state = sizeInBytes > 0 ? BoundedXmlReader::parseHostChunk (data, (size_t) sizeInBytes) : nullptr;
 
     if (state == nullptr || ! state->getTagName().equalsIgnoreCase (getStateTagName()))
         return;
@@ -74,7 +76,8 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     presetManager->cancelPendingLoad();
 
     const auto presetPath = state->getStringAttribute ("PresetFile");
-    presetManager->setCurrentPresetFile (juce::File::isAbsolutePath (presetPath) ? juce::File (presetPath) : juce::File());
+    presetManager->setCurrentPresetFile (juce::File::isAbsolutePath (presetPath) && FileSafety::isUsablePathText (presetPath)
+                                             ? juce::File (presetPath) : juce::File());
     presetManager->setModified (false);
 
     readStateFromXml (*state);
@@ -103,10 +106,7 @@ void PluginProcessor::readStateFromXml (const juce::XmlElement& element)
             continue;
 
         const auto fallback = (double) p->convertFrom0to1 (p->getDefaultValue());
-        auto real = source->getDoubleAttribute (p->getParameterID(), fallback);
-
-        if (! std::isfinite (real))
-            real = fallback;
+        const auto real = XmlNumbers::readFinite (*source, p->getParameterID(), fallback);
 
         const auto normalised = p->convertTo0to1 ((float) juce::jlimit ((double) p->getMinimum(), (double) p->getMaximum(), real));
         p->setValue (normalised);

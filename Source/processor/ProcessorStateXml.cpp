@@ -1,13 +1,11 @@
 #include "processor/ProcessorStateXml.h"
+#include "processor/BoundedXmlReader.h"
+#include "processor/FileSafety.h"
+#include "processor/SafeFileWriter.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "engine/XmlNumbers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
- #include <cerrno>
- #include <unistd.h>
-#endif
 
 namespace
 {
@@ -15,6 +13,12 @@ namespace
 
     // How long the writer waits for a click layer still loading its file.
     constexpr int clickLoadTimeoutMs = 5000;
+
+    // Sub, curve and equaliser documents are a few kilobytes; this leaves ample room.
+    constexpr size_t maxDocumentFileBytes = 1024 * 1024;
+
+    // How many numbered names are tried for a copy that needs a fresh one.
+    constexpr int maxNumberedCopies = 1000;
 
     const char* const base64Table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 
@@ -31,7 +35,29 @@ namespace
 
     juce::File fileFromPath (const juce::String& path)
     {
-        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+        return juce::File::isAbsolutePath (path) && FileSafety::isUsablePathText (path) ? juce::File (path) : juce::File();
+    }
+
+    /** Whether the path lies below the folder, compared as text (links are not resolved). */
+    bool isBelow (const juce::File& file, const juce::File& folder)
+    {
+        const auto folderPath = folder.getFullPathName();
+        return folderPath.isNotEmpty() && file.getFullPathName().startsWith (folderPath.trimCharactersAtEnd ("/") + "/");
+    }
+
+    size_t maxEmbeddedBytes (ProcessorStateXml::Kind kind)
+    {
+        return kind == ProcessorStateXml::Kind::click ? ThudClick::maximumFileBytes : maxDocumentFileBytes;
+    }
+
+    /** Whether the element's "data" declares more bytes than the kind's reader takes. */
+    bool isOversized (const juce::XmlElement* element, ProcessorStateXml::Kind kind)
+    {
+        if (element == nullptr)
+            return false;
+
+        const auto declared = element->getStringAttribute ("data").upToFirstOccurrenceOf (".", false, false);
+        return declared.length() > 10 || (juce::uint64) declared.getLargeIntValue() > maxEmbeddedBytes (kind);
     }
 
     /** The decoded bytes are what the kind's reader accepts. */
@@ -42,33 +68,17 @@ namespace
 
         if (kind == ProcessorStateXml::Kind::click)
         {
+            if (! ThudClick::hasPlayableHeader (data.getData(), data.getSize()))
+                return false;
+
             juce::AudioFormatManager formats;
             formats.registerBasicFormats();
             std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, false)));
-            return reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples > 0;
+            return reader != nullptr && ThudClick::getPlayableFrames (*reader, (juce::int64) data.getSize()) > 0;
         }
 
-        return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data.getData()), (int) data.getSize())
-            && juce::XmlDocument::parse (data.toString()) != nullptr;
-    }
-
-    /** Moves the file to a name that must not exist yet; never replaces a file that appeared meanwhile. */
-    bool moveWithoutReplacing (const juce::File& source, const juce::File& target)
-    {
-       #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-        // A hard link fails when the target exists, where a rename would replace it.
-        if (::link (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-        {
-            source.deleteFile();
-            return true;
-        }
-
-        // Some file systems have no hard links: fall back to a checked rename.
-        if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
-            return false;
-       #endif
-
-        return ! target.exists() && source.moveFileTo (target);
+        return FileSafety::isValidUtf8 (static_cast<const char*> (data.getData()), data.getSize())
+            && BoundedXmlReader::parse (data.getData(), data.getSize()) != nullptr;
     }
 
     void setFromAttribute (PluginParameter& parameter, const juce::XmlElement& element, juce::StringRef name)
@@ -98,10 +108,10 @@ namespace
 
         const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : folder.getChildFile (path);
 
-        if (! juce::File::isAbsolutePath (path) && ! file.isAChildOf (folder))
+        if (! FileSafety::isUsablePathText (path) || (! juce::File::isAbsolutePath (path) && ! isBelow (file, folder)))
             return {};
 
-        return file.existsAsFile() ? file : juce::File();
+        return FileSafety::isRegularFile (file) ? file : juce::File();
     }
 }
 
@@ -133,7 +143,7 @@ void ProcessorStateXml::writeExtraState (juce::XmlElement& element) const
         const auto file = fileFromPath (clickFiles[i]);
         storedClicks.add (file == juce::File() ? withForwardSlashes (clickFiles[i]) : toStoredPath (file, folders.clicks));
 
-        if (! file.existsAsFile() || ! hasExtensionOf (clickFiles[i], Kind::click))
+        if (! FileSafety::isRegularFile (file) || ! hasExtensionOf (clickFiles[i], Kind::click))
             continue;
 
         // Only a file the layer did load as audio goes into the document: a shared
@@ -168,7 +178,7 @@ void ProcessorStateXml::writeExtraState (juce::XmlElement& element) const
     element.setAttribute ("subFilePath", subPath);
     element.setAttribute ("subHasBeenModified", processor.subModified ? "1" : "0");
 
-    if (processor.subFile.existsAsFile() && hasExtensionOf (processor.subFile.getFileName(), Kind::sub))
+    if (FileSafety::isRegularFile (processor.subFile) && hasExtensionOf (processor.subFile.getFileName(), Kind::sub))
         embedFileIntoXml (*element.createNewChildElement ("subFile"), processor.subFile, subPath);
 
     for (int j = 0; j < Thud2AudioProcessor::numCurveSlots; ++j)
@@ -191,6 +201,15 @@ void ProcessorStateXml::readExtraState (const juce::XmlElement& element)
     if (resolveClickFile (folders.clicks, clickPaths, element))
         for (int i = 0; i < numClickLayers; ++i)
             processor.getClicksContentsLists (i).refreshAll();
+
+    // A layer whose file is missing here and whose embedded copy is larger than any click
+    // the product plays keeps the sound it has.
+    const auto currentClicks = processor.getClickFiles();
+
+    for (int i = 0; i < clickPaths.size(); ++i)
+        if (isOversized (element.getChildByName ("clickFile" + juce::String (i)), Kind::click)
+             && ! FileSafety::isRegularFile (fileFromPath (clickPaths[i])))
+            clickPaths.set (i, currentClicks[i]);
 
     processor.getSynth().setClickFiles (clickPaths);
 
@@ -229,16 +248,16 @@ void ProcessorStateXml::readExtraState (const juce::XmlElement& element)
 
     if (eqFile != juce::File())
     {
-        processor.getEq().loadFromXml (juce::XmlDocument::parse (eqFile).get());
+        processor.getEq().loadFromXml (parseDocumentFile (eqFile).get());
         processor.eqModified = element.getBoolAttribute ("eqHasBeenModified");
     }
 
-    processor.subWaveformsViewState = element.getIntAttribute ("subWaveformsViewStates", 1);
+    processor.subWaveformsViewState = XmlNumbers::readInt (element, "subWaveformsViewStates", 1);
 }
 
 bool ProcessorStateXml::loadSubsFile (const juce::File& file)
 {
-    const auto document = file.existsAsFile() ? juce::XmlDocument::parse (file) : nullptr;
+    const auto document = parseDocumentFile (file);
     processor.subModified = false;
 
     if (document == nullptr)
@@ -271,8 +290,10 @@ bool ProcessorStateXml::loadSubsFile (const juce::File& file)
 bool ProcessorStateXml::embedFileIntoXml (juce::XmlElement& element, const juce::File& file, const juce::String& recordedPath)
 {
     juce::MemoryBlock data;
+    const auto kind = hasExtensionOf (file.getFileName(), Kind::click) ? Kind::click : Kind::sub;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+    // Only what a reader would take back goes in: a copy above the cap would be refused there.
+    if (! FileSafety::readRegularFile (file, data, maxEmbeddedBytes (kind)))
         return false;
 
     element.setAttribute ("fullpath", recordedPath);
@@ -303,36 +324,38 @@ bool ProcessorStateXml::decodeBase64 (const juce::String& text, juce::MemoryBloc
     return result.fromBase64Encoding (text) && (juce::int64) result.getSize() == size;
 }
 
+bool ProcessorStateXml::decodeEmbeddedData (const juce::XmlElement& element, Kind kind, juce::MemoryBlock& data)
+{
+    // Refused from its declared size, before anything is decoded.
+    if (isOversized (&element, kind))
+        return false;
+
+    return decodeBase64 (element.getStringAttribute ("data"), data) && isValidContent (data, kind);
+}
+
 bool ProcessorStateXml::writeEmbeddedFileData (const juce::XmlElement& element, const juce::File& file, Kind kind)
 {
-    if (file == juce::File() || file.exists())
+    if (file == juce::File() || file.exists() || file.isSymbolicLink())
         return false;
 
     juce::MemoryBlock data;
 
-    if (! decodeBase64 (element.getStringAttribute ("data"), data) || ! isValidContent (data, kind))
+    if (! decodeEmbeddedData (element, kind, data) || ! file.getParentDirectory().createDirectory())
         return false;
 
-    const auto folder = file.getParentDirectory();
+    // Written beside the target and moved into place once complete, never over a
+    // file or through a link that appeared meanwhile.
+    return SafeFileWriter::write (file, data, SafeFileWriter::Mode::createNew);
+}
 
-    if (! folder.createDirectory())
-        return false;
+std::unique_ptr<juce::XmlElement> ProcessorStateXml::parseDocumentFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
 
-    // Written beside the target and moved into place once complete, so that a
-    // failure leaves no empty or partial file under the real name.
-    const auto temporary = folder.getNonexistentChildFile ("." + file.getFileName(), ".part", false);
-    bool written = false;
+    if (! FileSafety::readRegularFile (file, data, maxDocumentFileBytes))
+        return {};
 
-    {
-        juce::FileOutputStream out (temporary, 16384);
-        written = out.openedOk() && out.write (data.getData(), data.getSize());
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
-
-    const auto moved = written && moveWithoutReplacing (temporary, file);
-    temporary.deleteFile();
-    return moved;
+    return BoundedXmlReader::parse (data.getData(), data.getSize());
 }
 
 //==============================================================================
@@ -359,7 +382,7 @@ juce::String ProcessorStateXml::toStoredPath (const juce::File& file, const juce
     if (file == juce::File())
         return {};
 
-    if (file.isAChildOf (folder))
+    if (isBelow (file, folder))
         return withForwardSlashes (file.getRelativePathFrom (folder));
 
     return withForwardSlashes (file.getFullPathName());
@@ -391,7 +414,7 @@ bool ProcessorStateXml::resolveFile (const juce::File& folder, juce::String& pat
     if (stored.isEmpty())
         return false;
 
-    if (! hasExtensionOf (stored, kind))
+    if (! hasExtensionOf (stored, kind) || ! FileSafety::isUsablePathText (stored))
     {
         path = {};
         return false;
@@ -403,7 +426,7 @@ bool ProcessorStateXml::resolveFile (const juce::File& folder, juce::String& pat
     {
         file = juce::File (stored);
 
-        if (file.existsAsFile())
+        if (FileSafety::isRegularFile (file))
         {
             path = file.getFullPathName();
             return false;
@@ -416,9 +439,9 @@ bool ProcessorStateXml::resolveFile (const juce::File& folder, juce::String& pat
 
     const auto userFolder = folder.getChildFile ("User");
 
-    if (file.isAChildOf (folder))
+    if (isBelow (file, folder))
     {
-        if (file.existsAsFile())
+        if (FileSafety::isRegularFile (file))
         {
             path = file.getFullPathName();
             return false;
@@ -427,13 +450,15 @@ bool ProcessorStateXml::resolveFile (const juce::File& folder, juce::String& pat
         bool changed = false;
         const auto factoryFolder = folder.getChildFile ("Factory");
 
-        if (file.isAChildOf (factoryFolder))
+        if (isBelow (file, factoryFolder))
         {
             file = userFolder.getChildFile (file.getRelativePathFrom (factoryFolder));
             changed = true;
         }
 
-        if (! file.existsAsFile() && embedded != nullptr && writeEmbeddedFileData (*embedded, file, kind))
+        // A copy is only ever written where the real path, links resolved, stays inside the folder.
+        if (embedded != nullptr && ! file.exists() && FileSafety::isInside (file, folder)
+             && writeEmbeddedFileData (*embedded, file, kind))
             changed = true;
 
         path = file.getFullPathName();
@@ -442,33 +467,57 @@ bool ProcessorStateXml::resolveFile (const juce::File& folder, juce::String& pat
 
     // A path outside the content folder ("..", another system's drive, an absolute
     // path that is gone): only its file name counts, and a copy goes to "User".
-    auto target = userFolder.getChildFile (stored.fromLastOccurrenceOf ("/", false, false));
+    const auto target = userFolder.getChildFile (stored.fromLastOccurrenceOf ("/", false, false));
 
-    if (embedded != nullptr)
+    if (embedded != nullptr && FileSafety::isInside (target, folder))
     {
         juce::MemoryBlock data;
 
-        if (target.existsAsFile() && decodeBase64 (embedded->getStringAttribute ("data"), data)
-             && target.getSize() == (juce::int64) data.getSize())
+        if (decodeEmbeddedData (*embedded, kind, data))
         {
-            juce::MemoryBlock existing;
+            // An earlier copy with the same bytes is used again; otherwise the first free
+            // numbered name takes a new one.
+            const auto copy = findCopyOrFreeName (target, data);
 
-            if (target.loadFileAsData (existing) && existing == data)
+            if (FileSafety::isRegularFile (copy))
             {
-                path = target.getFullPathName();
+                path = copy.getFullPathName();
                 return false;
             }
-        }
 
-        const auto copy = target.exists() ? target.getNonexistentSibling (true) : target;
-
-        if (writeEmbeddedFileData (*embedded, copy, kind))
-        {
-            path = copy.getFullPathName();
-            return true;
+            if (copy != juce::File() && copy.getParentDirectory().createDirectory()
+                 && FileSafety::isInside (copy, folder)
+                 && SafeFileWriter::write (copy, data, SafeFileWriter::Mode::createNew))
+            {
+                path = copy.getFullPathName();
+                return true;
+            }
         }
     }
 
-    path = (target.existsAsFile() || file == juce::File()) ? target.getFullPathName() : file.getFullPathName();
+    path = (FileSafety::isRegularFile (target) || file == juce::File()) ? target.getFullPathName() : file.getFullPathName();
     return false;
+}
+
+juce::File ProcessorStateXml::findCopyOrFreeName (const juce::File& target, const juce::MemoryBlock& data)
+{
+    const auto folder = target.getParentDirectory();
+    const auto stem = target.getFileNameWithoutExtension();
+    const auto extension = target.getFileExtension();
+
+    for (int n = 1; n <= maxNumberedCopies; ++n)
+    {
+        const auto candidate = n == 1 ? target : folder.getChildFile (stem + "(" + juce::String (n) + ")" + extension);
+
+        if (! candidate.exists() && ! candidate.isSymbolicLink())
+            return candidate;
+
+        juce::MemoryBlock existing;
+
+        if (FileSafety::isRegularFile (candidate) && candidate.getSize() == (juce::int64) data.getSize()
+             && FileSafety::readRegularFile (candidate, existing, data.getSize()) && existing == data)
+            return candidate;
+    }
+
+    return {};
 }

@@ -11,10 +11,13 @@ class Thud2AudioProcessor;
 
     File references are written relative to their content folder with "/"
     separators. On reading, a reference is accepted only with its kind's
-    extensions; a relative path must stay inside the content folder, an
-    absolute one is read only when it exists. A missing file is looked up in
-    the "User" library and, failing that, rewritten from its embedded copy,
-    always inside the content folder and never over an existing file.
+    extensions and as well-formed UTF-8; a relative path must stay inside the
+    content folder, an absolute one is read only when it exists. Only regular
+    files are read or embedded. A missing file is looked up in the "User"
+    library and, failing that, rewritten from its embedded copy: only where
+    the real path (links resolved) stays inside the content folder, never over
+    an existing file or through a link, and an earlier copy with the same
+    bytes is used again instead of a new numbered one.
 */
 class ProcessorStateXml
 {
@@ -48,6 +51,13 @@ public:
         checked as the kind's content before anything is created; the file appears complete or not at all. */
     static bool writeEmbeddedFileData (const juce::XmlElement& element, const juce::File& file, Kind kind);
 
+    /** The element's "data" decoded and checked as the kind's content, refused above the size a
+        reader of that kind takes (ThudClick::maximumFileBytes for clicks) before it is decoded. */
+    static bool decodeEmbeddedData (const juce::XmlElement& element, Kind kind, juce::MemoryBlock& data);
+
+    /** A sub, curve or equaliser document file, read only when it is a regular file of a sane size. */
+    static std::unique_ptr<juce::XmlElement> parseDocumentFile (const juce::File& file);
+
     /** Decodes JUCE's base-64 text ("<size>.<chars>"), refusing text whose size does not match its characters. */
     static bool decodeBase64 (const juce::String& text, juce::MemoryBlock& result);
 
@@ -64,7 +74,7 @@ public:
 
 private:
     static bool resolveFile (const juce::File& folder, juce::String& path, const juce::XmlElement* embedded, Kind kind);
-    static juce::File locate (const juce::File& folder, const juce::String& storedPath, Kind kind);
+    static juce::File findCopyOrFreeName (const juce::File& target, const juce::MemoryBlock& data);
 
     Thud2AudioProcessor& processor;
     ContentFolders folders;

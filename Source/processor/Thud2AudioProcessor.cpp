@@ -1,6 +1,8 @@
 #include "processor/Thud2AudioProcessor.h"
+#include "processor/BoundedXmlReader.h"
 #include "processor/DataFolders.h"
 #include "processor/ProcessorStateXml.h"
+#include "processor/XmlNumbers.h"
 #include "presets/PluginPresetManager.h"
 
 Thud2AudioProcessor::Thud2AudioProcessor()
@@ -39,7 +41,7 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     midiLearn->addControllable (&previousPreset);
     midiLearn->addControllable (&nextPreset);
 
-    if (const auto midiMap = getGlobalProperties().getXmlValue ("midiMap"))
+    if (const auto midiMap = BoundedXmlReader::parse (getGlobalProperties().getValue ("midiMap")))
         midiLearn->loadFromXml (*midiMap);
 
     dataFolder = DataFolders::getCommonDataFolder (getCompanyName(), getName());
@@ -452,7 +454,7 @@ void Thud2AudioProcessor::loadDefaultPreset()
     if (wrapperType != wrapperType_AAX)
         return;
 
-    if (const auto document = juce::XmlDocument::parse (defaultPreset))
+    if (const auto document = BoundedXmlReader::parse (defaultPreset))
     {
         const auto* source = document->getChildByName ("pluginParameters");
 
@@ -462,7 +464,7 @@ void Thud2AudioProcessor::loadDefaultPreset()
         for (auto* p : getPluginParameters())
         {
             const auto fallback = (double) p->convertFrom0to1 (p->getDefaultValue());
-            p->setDefaultValue (p->convertTo0to1 ((float) source->getDoubleAttribute (p->getParameterID(), fallback)));
+            p->setDefaultValue (p->convertTo0to1 ((float) XmlNumbers::readFinite (*source, p->getParameterID(), fallback)));
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "processor/ThudMidiLearn.h"
+#include "processor/BoundedXmlReader.h"
 #include "processor/PluginProcessor.h"
+#include "processor/SafeFileWriter.h"
 
 #include <algorithm>
 
@@ -301,7 +303,7 @@ bool ThudMidiLearn::exportToFile (const juce::File& file) const
 {
     juce::XmlElement root (fileTag);
     writeToXml (root);
-    return root.writeTo (file);
+    return file.getParentDirectory().isDirectory() && SafeFileWriter::writeXml (file, root, SafeFileWriter::Mode::replace);
 }
 
 bool ThudMidiLearn::importFromFile (const juce::File& file)
@@ -309,7 +311,7 @@ bool ThudMidiLearn::importFromFile (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    const auto root = juce::parseXML (file);
+    const auto root = BoundedXmlReader::parse (file);
 
     if (root == nullptr || root->getTagName() != fileTag.toString())
         return false;
@@ -381,7 +383,7 @@ void ThudMidiLearn::saveChangesToSettings()
 
     // Other instances share this key: rewrite only the controllers changed here.
     auto& settings = processor.getGlobalProperties();
-    auto stored = settings.getXmlValue (settingsKey.toString());
+    auto stored = BoundedXmlReader::parse (settings.getValue (settingsKey.toString()));
 
     if (stored == nullptr || stored->getTagName() != settingsTag.toString())
         stored = std::make_unique<juce::XmlElement> (settingsTag);

@@ -50,6 +50,12 @@ TEST (XmlNumbersTest, ReadsMissingOrNonFiniteNumbersAsTheFallback)
                            { "inf", 7.0 },
                            { "-inf", 7.0 },
                            { "1e999", 7.0 },
+                           { "1e9999999999", 7.0 },
+                           { "-1e9999999999", 7.0 },
+                           { "1e-9999999999", 0.0 },
+                           { " +2.5kg", 2.5 },
+                           { ".5", 0.5 },
+                           { "0x10", 0.0 },
                            { "words", 0.0 } };
 
     for (const auto& c : cases)
@@ -62,4 +68,21 @@ TEST (XmlNumbersTest, ReadsMissingOrNonFiniteNumbersAsTheFallback)
 
     juce::XmlElement empty ("e");
     EXPECT_EQ (XmlNumbers::readFinite (empty, "v", 7.0), 7.0);
+}
+
+TEST (XmlNumbersTest, IntegersNeverOverflow)
+{
+    struct Case { const char* text; int expected; };
+    const Case cases[] = { { "9", 9 }, { " -12x", -12 }, { "99999999999999999999999", std::numeric_limits<int>::max() },
+                           { "-99999999999", std::numeric_limits<int>::min() }, { "x", 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        juce::XmlElement element ("e");
+        element.setAttribute ("v", c.text);
+        EXPECT_EQ (XmlNumbers::readInt (element, "v", 7), c.expected);
+    }
+
+    EXPECT_EQ (XmlNumbers::readInt (juce::XmlElement ("e"), "v", 7), 7);
 }

@@ -78,9 +78,11 @@ TEST_F (Thud2AudioProcessorPresetsTest, TheEntryPointLoadsTheDefaultPresetAndThe
     for (const auto& [forward, expected] : steps)
     {
         SCOPED_TRACE (expected);
+        const auto stepForward = forward;   // clang before 16 cannot capture a structured binding
+
         TestEnvironment::runOnMessageThread ([&]
         {
-            if (forward)
+            if (stepForward)
                 processor->stepToNextPreset();
             else
                 processor->stepToPreviousPreset();

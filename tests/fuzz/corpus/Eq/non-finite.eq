@@ -1,0 +1,1 @@
+<eq><filter q="nan" f="inf" g="1e9999999999" bypass="yes"/></eq>

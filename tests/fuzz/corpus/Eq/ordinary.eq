@@ -1,0 +1,1 @@
+<eq><filter q="1" f="100" g="2" bypass="0"/><filter q="0.7" f="1000" g="-3" bypass="1"/></eq>

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed corpus below corpus/: ordinary files of each kind and the hostile
+inputs that once crashed, hung or misbehaved. Run it from anywhere; it replaces corpus/."""
+import base64, math, pathlib, shutil, struct
+
+root = pathlib.Path(__file__).resolve().parent / "corpus"
+shutil.rmtree(root, ignore_errors=True)
+
+
+def put(kind, name, data):
+    folder = root / kind
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / name).write_bytes(data if isinstance(data, bytes) else data.encode("utf-8"))
+
+
+def wav(rate, channels, bits, fmt, frames_bytes, declared=None):
+    declared = len(frames_bytes) if declared is None else declared
+    block = channels * bits // 8
+    return (b"RIFF" + struct.pack("<I", 36 + len(frames_bytes)) + b"WAVEfmt "
+            + struct.pack("<IHHIIHH", 16, fmt, channels, rate, (rate * block) & 0xFFFFFFFF, block & 0xFFFF, bits)
+            + b"data" + struct.pack("<I", declared) + frames_bytes)
+
+
+def aiff(rate, frames):
+    # 80-bit extended sample rate
+    exponent = int(math.floor(math.log2(rate)))
+    mantissa = int(rate * (1 << (63 - exponent)))
+    extended = struct.pack(">HQ", 16383 + exponent, mantissa)
+    comm = b"COMM" + struct.pack(">IhIh", 18, 1, len(frames) // 2, 16) + extended
+    ssnd = b"SSND" + struct.pack(">III", 8 + len(frames), 0, 0) + frames
+    body = b"AIFF" + comm + ssnd
+    return b"FORM" + struct.pack(">I", len(body)) + body
+
+
+def juce_base64(data):
+    # JUCE's MemoryBlock::toBase64Encoding: "<size>." then six-bit groups, low bits first.
+    table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    bits = int.from_bytes(data, "little")
+    count = (len(data) * 8 + 5) // 6
+    return str(len(data)) + "." + "".join(table[(bits >> (6 * i)) & 63] for i in range(count))
+
+
+def host_chunk(xml):
+    text = xml.encode("utf-8", "surrogateescape") if isinstance(xml, str) else xml
+    return struct.pack("<II", 0x21324356, len(text) + 1) + text + b"\0"
+
+
+def deep(tag, depth):
+    return "<%s>%s%s</%s>" % (tag, "<a>" * depth, "</a>" * depth, tag)
+
+
+pcm16 = b"".join(struct.pack("<h", int(12000 * math.sin(i * 0.07))) for i in range(400))
+nan_floats = b"".join(struct.pack("<f", v) for v in [float("nan"), float("inf"), -float("inf"), 1e30, 0.5] * 80)
+clicks = {
+    "pcm16.wav": wav(44100, 1, 16, 1, pcm16),
+    "stereo24.wav": wav(48000, 2, 24, 1, bytes(range(256)) * 3),
+    "float-nan.wav": wav(44100, 1, 32, 3, nan_floats),
+    "rate-50M-size-FFFFFFF0.wav": wav(50000000, 1, 16, 1, bytes(16), 0xFFFFFFF0),
+    "size-FFFFFFF0.wav": wav(48000, 1, 16, 1, bytes(16), 0xFFFFFFF0),
+    "channels-65535.wav": wav(44100, 65535, 16, 1, bytes(64)),
+    "tone.aiff": aiff(44100, pcm16[:400]),
+    # Found by the click fuzzer: 485 channels in an extensible header gave JUCE's reader an
+    # invalid channel type.
+    "extensible-485-channels.wav": bytes.fromhex("524946463400000057415645666d7420f0fffffffeffe501ffff7ffef50502050200100064617461f000012b000000c8010000080019191919191919191919191919191919191919191919191919191919191919191919191919191919191919191919191919191919191919191919191919191919191919191919524946466406000057191919191919191919191919191919191919191919415645666d7420100000000300010044ac000010b102000400200064617461400600000000c07f0000807f000080ffcaf249710000003f0000c07f0000807f000080ffcaf2524946466406000057415645666d7420160000000300010044ac000010b102000400200064617461400600000000c07f0000807f000080ffcaf249710000003f0000c07f0000807f0000805249464664060000000000000057415645666d7420100000000300010044ac000010b102000400200064617461400600000000c07f0000807f000080ffcaf249710000003f0000c07f0000807f000080ffcaf249710052494646640000005741564566ffffffffffffff036d7420100000000100ffff44ac000078a78658f2ff7100ca0049003f0000c07f0000807f000080ff000000caf249710000003f0000c07f000080027f000080ffcaf24927710000003f0000c07f0000807f"),
+}
+for name, data in clicks.items():
+    put("Click", name, data)
+
+envelope = '<subAmpEnv><point x="0" y="1" c="0"/><point x="0.3" y="0.4" c="-0.5"/><point x="1" y="0" c="0"/></subAmpEnv>'
+many_points = "<subAmpEnv>" + "".join('<point x="%g" y="0.5" c="0"/>' % (i / 2000) for i in range(2000)) + "</subAmpEnv>"
+states = {
+    "ordinary": '<Thud2 outGain="0.5" gate="1" clicksFiles="Factory/Kicks/a.wav;;" subFilePath="User/w.subs" subHasBeenModified="1" '
+                'curveFilePath0="User/a.curve" curveHasBeenModified0="0" eqFilePath="User/a.eq" eqHasBeenModified="0" '
+                'subWaveformsViewStates="3">' + envelope + "</Thud2>",
+    "invalid-utf8-click": b'<Thud2 clicksFiles="Factory/Ton\xe1l/Blip.aiff;;"/>',
+    "invalid-utf8-sub": b'<Thud2 subFilePath="Factory/Ton\xe1l/Blip.subs"/>',
+    "invalid-utf8-curve": b'<Thud2 curveFilePath0="Factory/Ton\xe1l/Blip.curve"/>',
+    "invalid-utf8-eq": b'<Thud2 eqFilePath="Factory/Ton\xe1l/Blip.eq"/>',
+    "instruction-then-text": "<Thud2><?x?>s</Thud2>",
+    "deep-30000": deep("Thud2", 30000),
+    "huge-exponent": '<Thud2 gate="1e9999999999" subWaveformsViewStates="99999999999999999999"/>',
+    "many-points": "<Thud2>" + many_points + "</Thud2>",
+    "embedded-nan": '<Thud2 clicksFiles="/nonexistent/nan.wav;;"><clickFile0 data="%s"/></Thud2>' % juce_base64(clicks["float-nan.wav"]),
+    "embedded-60-bytes": '<Thud2 clicksFiles="/nonexistent/p60.wav;;"><clickFile0 data="%s"/></Thud2>' % juce_base64(clicks["rate-50M-size-FFFFFFF0.wav"]),
+    "embedded-dup": '<Thud2 clicksFiles="/nonexistent/dup.wav;;"><clickFile0 data="%s"/></Thud2>' % juce_base64(clicks["pcm16.wav"]),
+    "embedded-through-link": '<Thud2 clicksFiles="User/link/p09.wav;;"><clickFile0 data="%s"/></Thud2>' % juce_base64(clicks["pcm16.wav"]),
+    "embedded-huge-size": '<Thud2 clicksFiles="x.wav;;"><clickFile0 data="104857600.AAAA"/></Thud2>',
+    "parameters-child": '<Thud2><pluginParameters outGain="0.25"/></Thud2>',
+}
+for name, text in states.items():
+    put("StateXml", name + ".xml", text)
+    put("HostChunk", name + ".chunk", host_chunk(text))
+put("HostChunk", "wrong-magic.chunk", b"xxxxxxxx<Thud2/>")
+put("HostChunk", "long-length.chunk", struct.pack("<II", 0x21324356, 0xFFFFFFFF) + b"<Thud2/>")
+
+for name, text in {
+    "ordinary": '<subs><partial gain="0.5" freqratio="1"/><partial gain="0.25" freqratio="2"/></subs>',
+    "ten-partials": "<subs>" + '<partial gain="0.1" freqratio="3"/>' * 10 + "</subs>",
+    "instruction-then-text": "<subs><?x?>s</subs>",
+    "deep-30000": deep("subs", 30000),
+    "huge-numbers": '<subs><partial gain="1e9999999999" freqratio="-1e9999999999"/></subs>',
+    "invalid-utf8": b'<subs><partial gain="0.\xe1"/></subs>',
+}.items():
+    put("Subs", name + ".subs", text)
+
+for name, text in {
+    "ordinary": '<eq><filter q="1" f="100" g="2" bypass="0"/><filter q="0.7" f="1000" g="-3" bypass="1"/></eq>',
+    "instruction-then-text": "<eq><?x?>s</eq>",
+    "deep-30000": deep("eq", 30000),
+    "non-finite": '<eq><filter q="nan" f="inf" g="1e9999999999" bypass="yes"/></eq>',
+}.items():
+    put("Eq", name + ".eq", text)
+
+for name, text in {
+    "ordinary": envelope.replace("subAmpEnv", "env"),
+    "many-points": many_points.replace("subAmpEnv", "env"),
+    "one-point": '<env><point x="0.5" y="0.5" c="2"/></env>',
+    "instruction-then-text": "<env><?x?>s</env>",
+    "deep-30000": deep("env", 30000),
+}.items():
+    put("Curve", name + ".curve", text)
+
+for name, text in {
+    "ordinary": '<ThudMidiMap cc7="outGain" cc64="gate;outGain"/>',
+    "bad-controllers": '<ThudMidiMap cc99999999999="outGain" cc-1="gate" cc128="gate" ccx="gate"/>',
+    "instruction-then-text": "<ThudMidiMap><?x?>s</ThudMidiMap>",
+    "deep-30000": deep("ThudMidiMap", 30000),
+}.items():
+    put("MidiMap", name + ".xml", text)
+
+for name, text in {
+    "ordinary": '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="midiMap">\n    <PluginMidiMap cc7="outGain"/>\n  </VALUE>\n'
+                '  <VALUE name="defaultUIscaleOption" val="150"/>\n</PROPERTIES>\n',
+    "instruction-then-text": "<PROPERTIES><?x?>s</PROPERTIES>",
+    "deep-30000": deep("PROPERTIES", 30000),
+    "deep-map": '<PROPERTIES><VALUE name="midiMap">' + deep("PluginMidiMap", 60) + "</VALUE></PROPERTIES>",
+    "binary": b"PROP\x05\x00\x00\x00\xff\xff",
+}.items():
+    put("Settings", name + ".settings", text)
