@@ -2,7 +2,7 @@
 #include "processor/BoundedXmlReader.h"
 #include "processor/DataFolders.h"
 #include "processor/ProcessorStateXml.h"
-#include "processor/XmlNumbers.h"
+#include "engine/XmlNumbers.h"
 #include "presets/PluginPresetManager.h"
 
 Thud2AudioProcessor::Thud2AudioProcessor()
