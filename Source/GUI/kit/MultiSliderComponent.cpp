@@ -288,5 +288,7 @@ void MultiSliderComponent::resized()
 
 void MultiSliderComponent::colourChanged()
 {
-    setOpaque (findColour (backgroundColourId).isOpaque());
+    // A look-and-feel without the kit's colours leaves the background transparent.
+    const auto known = isColourSpecified (backgroundColourId) || getLookAndFeel().isColourSpecified (backgroundColourId);
+    setOpaque (known && findColour (backgroundColourId).isOpaque());
 }
