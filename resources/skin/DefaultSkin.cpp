@@ -159,14 +159,14 @@ void DefaultSkin::toggle (const juce::String& name, Rect r, const juce::String& 
     addEntry (name, toggleStrip (name + ".png", r.getWidth(), r.getHeight(), text, colour, led), r);
 }
 
-void DefaultSkin::fader (const juce::String& name, Rect r, juce::Colour index, const juce::String& label)
+void DefaultSkin::fader (const juce::String& name, Rect r, juce::Colour index, const juce::String& label, bool ticks)
 {
     const bool vertical = r.getHeight() > r.getWidth();
     const auto capFile = faderCap ("faderCap" + juce::String (vertical ? "V" : "H")
                                        + juce::String::toHexString ((int) index.getARGB()).substring (2).toUpperCase() + ".png",
                                    vertical ? r.getWidth() : 12, vertical ? 12 : r.getHeight(), index, vertical);
     addEntry (name, capFile, r);
-    decorations.push_back ([this, r, vertical] (juce::Graphics& g) { p.faderSlot (g, f (r), 12.0f, vertical); });
+    decorations.push_back ([this, r, vertical, ticks] (juce::Graphics& g) { p.faderSlot (g, f (r), 12.0f, vertical, ticks); });
     if (label.isNotEmpty())
         labelAt (label, { r.getCentreX() - 24, r.getBottom() + 2, 48, 11 });
 }
@@ -268,7 +268,8 @@ void DefaultSkin::buildEditor()
     addEntry ("thudDisplayPitchEnvComp", {}, { 13, 105, 745, 364 });
     addEntry ("verticalZoomer", {}, {}, false);
     addEntry ("horizontalZoomer", {}, {}, false);
-    fader ("maxPitchSlider", { 764, 105, 20, 364 }, col (SkinPainter::lightGrey), {});
+    // Beside the envelope, clear of the equaliser panel that reaches x 771 when shown.
+    fader ("maxPitchSlider", { 773, 105, 14, 364 }, col (SkinPainter::lightGrey), {}, false);
 
     // Curve bar under the envelope area.
     addPicture ("curvePresetTitle.png", 44, 22, [this] (juce::Graphics& g) { p.label (g, "CURVE", { 0.0f, 0.0f, 44.0f, 22.0f }, col (SkinPainter::labelGrey), juce::Justification::centredLeft); });
@@ -854,6 +855,23 @@ void DefaultSkin::buildBuiltIns()
 
         p.label (g, "Typefaces: DejaVu, TeX Gyre Adventor, Spleen.", { 36.0f, 190.0f, 400.0f, 12.0f },
                  juce::Colour (SkinPainter::dimGrey), juce::Justification::centredLeft, 10.0f);
+
+        // A kick drum's hit: a falling sine in a decaying envelope, faint behind the title.
+        juce::Path hit;
+        for (int i = 0; i <= 320; ++i)
+        {
+            const float t = (float) i / 320.0f;
+            const float phase = 2.0f * juce::MathConstants<float>::pi * (2.5f * t + 2.5f * (1.0f - std::exp (-9.0f * t)));
+            const float y = 56.0f - 26.0f * (1.0f - std::exp (-80.0f * t)) * std::exp (-3.5f * t) * std::sin (phase);
+            if (i == 0)
+                hit.startNewSubPath (330.0f, y);
+            else
+                hit.lineTo (330.0f + 320.0f * t, y);
+        }
+        g.setColour (accentLit.withAlpha (0.55f));
+        g.strokePath (hit, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.setColour (juce::Colour (0xff2a2e33));
+        g.fillRect (330.0f, 56.0f, 320.0f, 1.0f);
 
         p.label (g, "VERSION", { 526.0f, 90.0f, 120.0f, 12.0f }, juce::Colour (SkinPainter::dimGrey), juce::Justification::centredLeft, 9.0f);
         // The version line sits at (526, 106) on a clear, dark area.

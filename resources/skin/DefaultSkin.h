@@ -72,7 +72,7 @@ private:
                bool disabledColumn = false);
     void button (const juce::String& name, juce::Rectangle<int>, const juce::String& text, bool overFrames = true);
     void toggle (const juce::String& name, juce::Rectangle<int>, const juce::String& text, juce::Colour, bool led = true);
-    void fader (const juce::String& name, juce::Rectangle<int>, juce::Colour index, const juce::String& label);
+    void fader (const juce::String& name, juce::Rectangle<int>, juce::Colour index, const juce::String& label, bool ticks = true);
     void wellOnly (const juce::String& name, juce::Rectangle<int>);
     void meter (const juce::String& name, juce::Rectangle<int>);
     void labelAt (const juce::String& text, juce::Rectangle<int>, juce::Justification = juce::Justification::centred);

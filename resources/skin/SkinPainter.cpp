@@ -295,7 +295,7 @@ void SkinPainter::faderCap (juce::Graphics& g, juce::Rectangle<float> area, juce
         g.fillRect (juce::Rectangle<float> (2.0f, inner.getHeight() - 4.0f).withCentre (inner.getCentre()));
 }
 
-void SkinPainter::faderSlot (juce::Graphics& g, juce::Rectangle<float> bounds, float capLength, bool vertical) const
+void SkinPainter::faderSlot (juce::Graphics& g, juce::Rectangle<float> bounds, float capLength, bool vertical, bool ticks) const
 {
     const float inset = capLength * 0.5f;
     if (vertical)
@@ -303,7 +303,7 @@ void SkinPainter::faderSlot (juce::Graphics& g, juce::Rectangle<float> bounds, f
         const auto travel = bounds.withTrimmedTop (inset).withTrimmedBottom (inset);
         well (g, juce::Rectangle<float> (4.0f, travel.getHeight() + 4.0f).withCentre (travel.getCentre()).withX (std::floor (travel.getCentreX() - 2.0f)));
         g.setColour (juce::Colour (0xff3a3e44));
-        for (int i = 0; i <= 10; ++i)
+        for (int i = 0; i <= (ticks ? 10 : -1); ++i)
         {
             const float y = std::round (travel.getY() + travel.getHeight() * (float) i / 10.0f);
             const float w = (i % 5 == 0) ? 4.0f : 2.0f;

@@ -78,7 +78,7 @@ public:
     /** A fader cap, for vertical (or horizontal) travel, with a coloured index line. */
     void faderCap (juce::Graphics&, juce::Rectangle<float> area, juce::Colour index, bool vertical) const;
     /** The slot a fader runs in, with scale ticks beside it. */
-    void faderSlot (juce::Graphics&, juce::Rectangle<float> bounds, float capLength, bool vertical) const;
+    void faderSlot (juce::Graphics&, juce::Rectangle<float> bounds, float capLength, bool vertical, bool ticks = true) const;
     /** A meter well with tick marks on its right side. */
     void meterWell (juce::Graphics&, juce::Rectangle<float> area, bool ticks) const;
 

@@ -163,16 +163,34 @@ void SkinWriter::drawPreview (juce::Graphics& g, const DefaultSkin::Picture& pic
     g.drawImage (image, target.getX(), target.getY(), target.getWidth(), target.getHeight(), 0, frame * fh, fw, fh);
 }
 
-juce::Image SkinWriter::composite (int resolution) const
+juce::Image SkinWriter::composite (int resolution, View view) const
 {
     const auto* background = skin.findPicture ("background.png");
     auto image = render (*background, resolution);
     juce::Graphics g (image);
     const float s = (float) resolution;
 
+    // The other view swaps the equaliser panel in for the envelope and the render
+    // section in for the compressor.
+    static const juce::StringArray swappedOut { "curvePresetTitle", "saveCurveButton", "maxPitchSlider", "maxTimeSlider",
+                                                "compressorBackground", "compressorThresholdFader", "compressorRatioKnob",
+                                                "compressorAttackKnob", "compressorReleaseKnob", "compressorMakeUpKnob" };
+    auto shown = [view] (const juce::String& name)
+    {
+        if (view == View::equaliserAndRender)
+            return ! swappedOut.contains (name);
+        return ! hiddenAtFirst (name);
+    };
+
+    auto drawAt = [&] (const juce::String& file, juce::Rectangle<float> bounds, int row)
+    {
+        if (const auto* picture = skin.findPicture (file))
+            drawPreview (g, *picture, render (*picture, resolution), resolution, bounds * s, 0.0f, row);
+    };
+
     for (auto& e : skin.getEntries())
     {
-        if (! e.inEditor || e.source.isEmpty() || e.w <= 0 || hiddenAtFirst (e.name))
+        if (! e.inEditor || e.source.isEmpty() || e.w <= 0 || ! shown (e.name))
             continue;
         const auto* picture = skin.findPicture (e.source);
         if (picture == nullptr)
@@ -191,6 +209,31 @@ juce::Image SkinWriter::composite (int resolution) const
                 bounds = { bounds.getX() + (bounds.getWidth() - capW) * 0.4f, bounds.getY(), capW, capH };
         }
         drawPreview (g, *picture, pictureImage, resolution, bounds * s, e.previewValue, shownOn (e.name) ? 1 : 0);
+    }
+
+    if (view == View::equaliserAndRender)
+    {
+        // The equaliser panel and its band strips, laid out as the panel lays them out.
+        drawAt ("eqComponent.png", { 31.0f, 105.0f, 740.0f, 317.0f }, 0);
+        const char* buttons[] = { "lowShelfButton.png", "lowMidButton.png", "hiMidButton.png", "hiShelfButton.png" };
+        const char* texts[] = { "lowShelfText.png", "lowMidText.png", "hiMidText.png", "hiShelfText.png" };
+        for (int b = 0; b < 4; ++b)
+        {
+            const float x = 31.0f + (b == 3 ? 81.0f : 71.0f) + 168.0f * (float) b;
+            const float y = 105.0f + (float) juce::roundToInt (0.66f * 317.0f + 20.0f);
+            const float h = 317.0f + 6.0f - (y - 105.0f);
+            const int row = b < 3 ? 1 : 0;
+            drawAt (buttons[b], { x + 15.0f, y + (float) juce::roundToInt (0.3f * h + 5.0f), 28.0f, 18.0f }, row);
+            drawAt (texts[b], { x + 84.0f - 48.0f, y + (float) juce::roundToInt (0.1f * h), 96.0f, 14.0f }, row);
+        }
+    }
+    else if (view == View::settings)
+    {
+        drawAt ("settingsWindow.png", { 29.0f, 73.0f, 744.0f, 376.0f }, 0);
+        for (auto& e : skin.getEntries())
+            if (e.source.isNotEmpty() && e.w > 0 && ! e.inEditor && e.name.startsWith ("settings"))
+                drawAt (e.source, juce::Rectangle<float> ((float) e.x, (float) e.y, (float) e.w, (float) e.h).translated (29.0f, 73.0f),
+                        e.name.contains ("Stereo") || e.name.contains ("Medium") || e.name.contains ("NewAlgo") ? 1 : 0);
     }
     return image;
 }
@@ -271,7 +314,9 @@ bool SkinWriter::writeReviewSheets (const juce::File& folder) const
     {
         const auto suffix = resolution == 1 ? juce::String ("100") : juce::String ("200");
         if (! writePng (contactSheet (resolution), folder.getChildFile ("contact-sheet-" + suffix + ".png"))
-            || ! writePng (composite (resolution), folder.getChildFile ("editor-" + suffix + ".png")))
+            || ! writePng (composite (resolution, View::main), folder.getChildFile ("editor-" + suffix + ".png"))
+            || ! writePng (composite (resolution, View::equaliserAndRender), folder.getChildFile ("editor-equaliser-render-" + suffix + ".png"))
+            || ! writePng (composite (resolution, View::settings), folder.getChildFile ("editor-settings-" + suffix + ".png")))
             return false;
     }
     return true;

@@ -6,6 +6,8 @@
 #include "GUI/kit/StripImageSlider.h"
 #include "GUI/kit/TavorKeyboardComponent.h"
 
+#include <atomic>
+#include <thread>
 #include <unordered_map>
 
 namespace
@@ -79,16 +81,96 @@ void applyEntry (juce::Component& child, const juce::XmlElement& entry, const ju
         child.setBounds (x, y, w, h);
 }
 
-void applyToChildren (juce::Component& start, const EntryIndex& index, const juce::File& folder,
-                      bool useDouble, float scale, bool forceSingleResolution)
+juce::Component* descendViewports (juce::Component* component)
 {
-    auto* component = &start;
     while (auto* viewport = dynamic_cast<juce::Viewport*> (component))
     {
         if (viewport->getViewedComponent() == nullptr)
             break;
         component = viewport->getViewedComponent();
     }
+    return component;
+}
+
+juce::File resolveImageFile (const juce::File& folder, const juce::String& source, bool allowDouble)
+{
+    const auto file = folder.getChildFile (source);
+    if (allowDouble)
+    {
+        const auto twin = file.getSiblingFile (file.getFileNameWithoutExtension() + "@2" + file.getFileExtension());
+        if (twin.existsAsFile())
+            return twin;
+    }
+    return file;
+}
+
+/** The image files the walk will load for this tree, found by the same rules. */
+void collectImageFiles (juce::Component& start, const EntryIndex& index, const juce::File& folder, bool allowDouble,
+                        juce::Array<juce::File>& files)
+{
+    auto* component = descendViewports (&start);
+    for (auto* child : component->getChildren())
+    {
+        if (child->getName().isEmpty())
+            continue;
+        const auto found = index.find (child->getName());
+        if (found != index.end())
+        {
+            static const char* keyboardAttributes[] = { "blackKeyLeft", "blackKeyCenter", "blackKeyRight", "whiteKeyA", "whiteKeyB",
+                                                        "whiteKeyC", "whiteKeyD", "whiteKeyE", "whiteKeyF", "whiteKeyG", "firstKey", "lastKey" };
+            const bool isKeyboard = dynamic_cast<TavorKeyboardComponent*> (child) != nullptr;
+            if (isKeyboard)
+                for (auto* attribute : keyboardAttributes)
+                    if (const auto source = found->second->getStringAttribute (attribute); source.isNotEmpty())
+                        files.addIfNotAlreadyThere (resolveImageFile (folder, source, allowDouble));
+            if (const auto source = found->second->getStringAttribute ("source"); ! isKeyboard && source.isNotEmpty())
+                files.addIfNotAlreadyThere (resolveImageFile (folder, source, allowDouble));
+        }
+        if (child->getNumChildComponents() > 0)
+            collectImageFiles (*child, index, folder, allowDouble, files);
+    }
+}
+
+/** Decodes the pictures a skin is about to hand out on a few threads at once and puts them
+    in JUCE's image cache (keyed as ImageCache::getFromFile keys them), so the walk finds them
+    there. Pictures already cached are left alone; the walk itself stays on this thread. */
+juce::Array<juce::Image> preloadImages (const juce::Array<juce::File>& candidates)
+{
+    juce::Array<juce::File> files;
+    for (auto& file : candidates)
+        if (file.existsAsFile() && ! juce::ImageCache::getFromHashCode (file.hashCode64()).isValid())
+            files.add (file);
+
+    std::vector<juce::Image> decoded ((size_t) files.size());
+    std::atomic<int> next { 0 };
+    auto work = [&]
+    {
+        for (int i; (i = next++) < files.size();)
+            decoded[(size_t) i] = juce::ImageFileFormat::loadFrom (files.getReference (i));
+    };
+
+    const int helpers = juce::jmin (3, juce::SystemStats::getNumCpus() - 1, files.size() / 4);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < helpers; ++k)
+        threads.emplace_back (work);
+    work();
+    for (auto& thread : threads)
+        thread.join();
+
+    juce::Array<juce::Image> held;
+    for (size_t i = 0; i < decoded.size(); ++i)
+        if (decoded[i].isValid())
+        {
+            juce::ImageCache::addImageToCache (decoded[i], files.getReference ((int) i).hashCode64());
+            held.add (decoded[i]);
+        }
+    return held;
+}
+
+void applyToChildren (juce::Component& start, const EntryIndex& index, const juce::File& folder,
+                      bool useDouble, float scale, bool forceSingleResolution)
+{
+    auto* component = descendViewports (&start);
     if (component->getNumChildComponents() == 0)
         return;
 
@@ -168,7 +250,16 @@ juce::Typeface::Ptr loadTypefaceFile (const juce::File& fontFile)
 
 juce::Font loadLayoutFont (const juce::File& layoutFile, const juce::XmlElement& entry)
 {
-    const auto height = (float) entry.getDoubleAttribute ("height", 10.0);
+    // A height that is not a plain, sensible number gives the default: JUCE's number
+    // reader overflows on huge exponents, and a font of no or enormous height is unusable.
+    const auto text = entry.getStringAttribute ("height").trim();
+    auto height = 10.0f;
+    if (text.isNotEmpty() && text.length() <= 16 && text.containsOnly ("0123456789.+-"))
+    {
+        const auto value = text.getFloatValue();
+        if (value > 0.0f && value <= 200.0f)
+            height = value;
+    }
     const auto source = entry.getStringAttribute ("source");
     const auto typeface = source.isNotEmpty() ? loadTypefaceFile (layoutFile.getSiblingFile (source)) : nullptr;
     return typeface != nullptr ? juce::Font (typeface).withHeight (height) : juce::Font (height);
@@ -228,13 +319,20 @@ void applySkinLayout (juce::Component& component, const juce::File& layoutFile, 
 void applySkinLayoutXml (juce::Component& component, const juce::XmlElement& root, const juce::File& skinFolder,
                          bool useDouble, float scale, bool forceSingleResolution)
 {
-    applyToChildren (component, indexEntries (root), skinFolder, useDouble, scale, forceSingleResolution);
+    applySkinLayoutToChildren (component, root, skinFolder, useDouble, scale, forceSingleResolution);
 }
 
 void applySkinLayoutToChildren (juce::Component& component, const juce::XmlElement& root, const juce::File& skinFolder,
                                 bool useDouble, float scale, bool forceSingleResolution)
 {
-    applyToChildren (component, indexEntries (root), skinFolder, useDouble, scale, forceSingleResolution);
+    const auto index = indexEntries (root);
+    const bool allowDouble = ! forceSingleResolution && (useDouble || scale > 1.0f);
+
+    juce::Array<juce::File> files;
+    collectImageFiles (component, index, skinFolder, allowDouble, files);
+    const auto held = preloadImages (files);
+
+    applyToChildren (component, index, skinFolder, useDouble, scale, forceSingleResolution);
 }
 
 void applySkinImageToComponent (juce::Component& component, const juce::File& layoutFile, bool allowDouble, float scale)

@@ -20,7 +20,8 @@ std::unique_ptr<juce::XmlElement> parseLayoutFile (const juce::File& layoutFile)
 juce::Typeface::Ptr loadTypefaceFile (const juce::File& fontFile);
 
 /** The font of a font entry: its "source" file beside the layout file at its "height"
-    (default 10); JUCE's default typeface at that height when the file gives none. */
+    (default 10, also for a height that is not a number from above 0 to 200); JUCE's
+    default typeface at that height when the file gives none. */
 juce::Font loadLayoutFont (const juce::File& layoutFile, const juce::XmlElement& entry);
 
 /** The "@2" twin when allowed and present (isDouble true), else the file's image,

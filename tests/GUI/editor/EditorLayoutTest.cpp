@@ -318,6 +318,18 @@ TEST_F (EditorLayoutTest, FontsAndKnobColourComeFromTheLayout)
         layoutState->readColoursAndFonts (def.getChildFile ("layout.xml"));
         EXPECT_EQ (layoutState->getKnobsTextColour(), juce::Colour (0xffcccccc));
         EXPECT_EQ (loadTypefaceFile (folder.getChildFile ("font.txt")), nullptr);
+
+        struct Case { const char* height; float expected; };
+        const Case heights[] = { { "13.5", 13.5f }, { "", 10.0f }, { "abc", 10.0f }, { "0", 10.0f }, { "-4", 10.0f },
+                                 { "1e9999999999", 10.0f }, { "100000", 10.0f }, { "200", 200.0f } };
+        for (auto& c : heights)
+        {
+            juce::XmlElement entry ("comp");
+            entry.setAttribute ("name", "labelFont");
+            if (*c.height != 0)
+                entry.setAttribute ("height", c.height);
+            EXPECT_FLOAT_EQ (loadLayoutFont (folder.getChildFile ("layout.xml"), entry).getHeight(), c.expected) << c.height;
+        }
     });
 }
 
@@ -388,5 +400,38 @@ TEST_F (EditorLayoutTest, KeyboardTakesItsKeyImagesAndBounds)
         EXPECT_FLOAT_EQ (keyboard->getKeyWidth(), 36.0f);   // 48 x 1.5 / 2
         EXPECT_EQ (keyboard->getBounds(), juce::Rectangle<int> (6, 9, 300, 60));
         delete keyboard;   // before the state it listens to
+    });
+}
+
+TEST_F (EditorLayoutTest, ManyPicturesReachTheirOwnComponents)
+{
+    // Enough pictures that several are decoded at once before the walk hands them out.
+    juce::String entries;
+    for (int i = 0; i < 24; ++i)
+        entries << "<comp name=\"b" << i << "\" source=\"b" << i << ".png\" x=\"0\" y=\"" << i << "\" w=\"10\" h=\"10\"/>";
+    const auto folder = skin ("Many", entries);
+    for (int i = 0; i < 24; ++i)
+    {
+        writePng (folder.getChildFile ("b" + juce::String (i) + ".png"), 10 + i, 20);
+        if (i % 2 == 0)
+            writePng (folder.getChildFile ("b" + juce::String (i) + "@2.png"), 2 * (10 + i), 40);
+    }
+
+    onMessageThread ([&]
+    {
+        juce::Array<StripImageButton*> buttons;
+        for (int i = 0; i < 24; ++i)
+        {
+            buttons.add (new StripImageButton ("b" + juce::String (i)));
+            editor.addAndMakeVisible (buttons.getLast());
+        }
+        applySkinLayout (editor, folder.getChildFile ("layout.xml"), true, 1.0f, false);
+        for (int i = 0; i < 24; ++i)
+        {
+            const bool twin = i % 2 == 0;
+            EXPECT_EQ (buttons[i]->getImage().getWidth(), (twin ? 2 : 1) * (10 + i)) << i;
+            EXPECT_EQ (buttons[i]->isDoubleResolution(), twin) << i;
+            EXPECT_EQ (buttons[i]->getY(), i);
+        }
     });
 }
