@@ -7,6 +7,7 @@
 #include "GUI/kit/ParamButton.h"
 #include "GUI/kit/ParamComboBox.h"
 #include "GUI/kit/ParamSlider.h"
+#include "GUI/kit/ParamTab.h"
 #include "GUI/kit/ParamsMultiSlider.h"
 #include "GUI/kit/StripImageToggle.h"
 #include "GUI/kit/TavorKeyboardComponent.h"
@@ -420,6 +421,20 @@ struct ControlsSheet : public juce::Component
         lookAndFeelUsers.add (limiterOff);
         caption ("thresholds", 500, 6, 100);
 
+        // A tab group over a stepped parameter: the third tab is on.
+        juce::Array<juce::Button*> tabButtons;
+        const char* tabNames[] = { "SUB", "CLICK", "BOTH" };
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* tab = add (new StripImageToggle ("tab" + juce::String (i)), 430 + i * 60, 316, 56, 18);
+            tab->setImage (makeButtonStrip (56 * r, 18 * r, false, fonts, tabNames[i], (float) r), dbl);
+            tabButtons.add (tab);
+        }
+        tabs = std::make_unique<ParamTab> (tabButtons, *tabParameter, 11, nullptr);
+        tabParameter->setValue (1.0f);
+        tabs->syncFromParameter();
+        caption ("ParamTab", 430, 336, 100);
+
         // Popup menu and scrollbar.
         auto* menu = new MenuSample (lf, scale);
         addAndMakeVisible (menu);
@@ -458,6 +473,8 @@ struct ControlsSheet : public juce::Component
 
     ~ControlsSheet() override
     {
+        tabs.reset();
+
         for (auto* c : lookAndFeelUsers)
             c->setLookAndFeel (nullptr);
 
@@ -517,6 +534,8 @@ struct ControlsSheet : public juce::Component
     FloatParameter* pitch_ = PluginParameter::createFor<FloatParameter> (processor, "pitch", "Pitch", 20.0f, 2000.0f, 440.0f, "Hz");
     IntParameter* type = makeType();
     IntParameter* onOff = PluginParameter::createFor<IntParameter> (processor, "mono", "Mono", 1, 0);
+    IntParameter* tabParameter = PluginParameter::createFor<IntParameter> (processor, "layer", "Layer", 2, 0);
+    std::unique_ptr<ParamTab> tabs;
     juce::Array<FloatParameter*> subs = makeSubs();
     juce::MidiKeyboardState keyboardState;
     juce::OwnedArray<juce::Component> owned;

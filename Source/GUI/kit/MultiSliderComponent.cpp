@@ -70,6 +70,9 @@ int MultiSliderComponent::getSliderIndexAt (float x) const
 {
     const auto columnWidth = (float) getWidth() / (float) count;
 
+    if (! std::isfinite (x))
+        return 0;
+
     if (! (columnWidth > 0.0f))
         return x <= 0.0f ? 0 : count - 1;
 

@@ -36,9 +36,9 @@ namespace
         }
         ~Fixture() { bars.setLookAndFeel (nullptr); }
 
+        Recorder recorder;     // outlives the bars, which end a pending edit when deleted
         TavorLookAndFeel lf;
         MultiSliderComponent bars;
-        Recorder recorder;
     };
 }
 

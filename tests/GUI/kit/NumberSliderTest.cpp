@@ -96,6 +96,43 @@ TEST (NumberSliderLookAndFeel, DraggingTheNumberDragsTheSlider)
     });
 }
 
+TEST (NumberSliderLookAndFeel, ABarSliderGetsEachEventOnce)
+{
+    TestEnvironment::runOnMessageThread ([]
+    {
+        ThudNumberSliderLookAndFeel lf;
+        NumberBox viaLabel (lf, 100, 20), direct (lf, 100, 20);
+
+        for (auto* box : { &viaLabel, &direct })
+        {
+            box->slider.setSliderStyle (juce::Slider::LinearBar);
+            box->slider.setBounds (0, 0, 100, 20);
+        }
+
+        auto* label = viaLabel.label();
+        ASSERT_NE (label, nullptr);
+        int started = 0;
+        viaLabel.slider.onDragStart = [&started] { ++started; };
+
+        const juce::Point<float> from (20, 10), to (70, 10);
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+
+        // juce::Slider listens to a bar's text box itself: deliver as the desktop would,
+        // to the label and then to its mouse listeners.
+        auto deliver = [&] (auto call, const juce::MouseEvent& e) { call (*label, e); call (viaLabel.slider, e); };
+        deliver ([] (juce::Component& c, const juce::MouseEvent& e) { c.mouseDown (e); }, mouseEvent (*label, from, left, from));
+        deliver ([] (juce::Component& c, const juce::MouseEvent& e) { c.mouseDrag (e); }, mouseEvent (*label, to, left, from, 1, true));
+        deliver ([] (juce::Component& c, const juce::MouseEvent& e) { c.mouseUp (e); }, mouseEvent (*label, to, juce::ModifierKeys(), from, 1, true));
+
+        direct.slider.mouseDown (mouseEvent (direct.slider, from, left, from));
+        direct.slider.mouseDrag (mouseEvent (direct.slider, to, left, from, 1, true));
+        direct.slider.mouseUp (mouseEvent (direct.slider, to, juce::ModifierKeys(), from, 1, true));
+
+        EXPECT_EQ (started, 1);
+        EXPECT_DOUBLE_EQ (viaLabel.slider.getValue(), direct.slider.getValue());
+    });
+}
+
 TEST (NumberSliderLookAndFeel, DisabledNumberIsDarkGreyAndDoesNotMove)
 {
     TestEnvironment::runOnMessageThread ([]
