@@ -1,5 +1,6 @@
 #include "GUI/editor/displays/ThudSubWaveDisplay.h"
 
+#include "GUI/editor/displays/ThudDisplayEnvComp.h"
 #include "engine/ThudSub.h"
 #include "engine/ThudSynth.h"
 #include "processor/ProductParameters.h"
@@ -42,6 +43,16 @@ void ThudSubWaveDisplay::getFrameView (juce::Rectangle<int>& visibleArea, float&
 {
     visibleArea = getLocalBounds();
     verticalZoom = 1.0f;
+
+    if (auto* frame = findParentComponentOfClass<ThudDisplayEnvComp>())
+    {
+        auto& viewport = frame->getViewport();
+
+        if (auto* viewed = viewport.getViewedComponent())
+            visibleArea = getLocalArea (viewed, viewport.getViewArea()).getIntersection (getLocalBounds());
+
+        verticalZoom = frame->getVerticalZoom();
+    }
 }
 
 void ThudSubWaveDisplay::update()
