@@ -359,8 +359,10 @@ void ThudDisplayEnvComp::paint (juce::Graphics& g)
 
     for (int i = 0; i < count; i += step)
     {
+        // The walk ends on the first point past the visible time: its label would
+        // sit on the last visible one, naming a time that is not on screen.
         const auto x = gridPositions[i];
-        if (x <= a)
+        if (x <= a || x >= w)
             continue;
 
         const auto width = (int) std::ceil (g.getCurrentFont().getStringWidthFloat (gridLabels[i]));
