@@ -257,3 +257,26 @@ TEST_F (EqPanelTest, PaintsABoostedBandAndNothingAbove22050Hz)
             EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x;
     });
 }
+
+TEST_F (EqPanelTest, SteadyParametersRepaintNothing)
+{
+    TestEnvironment::runOnMessageThread ([this]
+    {
+        auto& graphRepaints = RepaintCounter::attachTo (graph());
+        auto& stripRepaints = RepaintCounter::attachTo (panel->getStrip (1).getGainBox().getSlider());
+        for (int i = 0; i < 3; ++i)
+        {
+            graph().update();
+            panel->update();
+        }
+        EXPECT_EQ (graphRepaints.count, 0);
+        EXPECT_EQ (stripRepaints.count, 0);
+
+        setReal (*eq.getGainParameter (1), 3.0f);
+        graph().update();
+        panel->update();
+        EXPECT_EQ (graphRepaints.count, 1);
+        EXPECT_GE (stripRepaints.count, 1);
+        EXPECT_FLOAT_EQ (panel->getStrip (1).getGainDb(), 3.0f);
+    });
+}

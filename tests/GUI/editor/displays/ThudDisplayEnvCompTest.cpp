@@ -220,3 +220,25 @@ TEST_F (FrameTest, ShowingAFrameMovesTheOverlayAndTheSubWaveFollowsTheView)
         EXPECT_EQ (first.getParentComponent(), nullptr);
     });
 }
+
+TEST_F (FrameTest, UnchangedSettingsRebuildAndRepaintNothing)
+{
+    withFrame ([] (ThudDisplayEnvComp& frame, EnvelopeComponent&)
+    {
+        frame.setTimeRange (0.0f, 1.0f);
+        frame.setTempo (48000.0, 120.0, 4, 4);
+        frame.setValueRange (20.0f, 20000.0f);
+        auto& repaints = RepaintCounter::attachTo (frame);
+
+        frame.setTimeRange (0.0f, 1.0f);
+        frame.setTempo (48000.0, 120.0, 4, 4);
+        frame.setValueRange (20.0f, 20000.0f);
+        EXPECT_EQ (repaints.count, 0);
+
+        frame.setTempo (44100.0, 120.0, 4, 4);
+        EXPECT_EQ (repaints.count, 1) << "a sample-rate change rebuilds the grid";
+        frame.setTempo (44100.0, 120.0, 3, 4);
+        EXPECT_EQ (repaints.count, 2);
+        EXPECT_EQ (frame.getGridLabels()[8], "1.3");
+    });
+}
