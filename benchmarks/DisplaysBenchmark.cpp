@@ -48,7 +48,7 @@ void DisplaysSubWaveRender3s (benchmark::State& state)
     for (auto _ : state)
         display.renderWave();
 
-    state.SetLabel (juce::String (display.getNumRenderedSamples()) + " samples, 8 partials");
+    state.SetLabel ((juce::String (display.getNumRenderedSamples()) + " samples, 8 partials").toStdString());
 }
 BENCHMARK (DisplaysSubWaveRender3s)->Unit (benchmark::kMillisecond);
 
@@ -81,7 +81,7 @@ void DisplaysClickThumbnailRebuild3s (benchmark::State& state)
         for (auto _ : state)
             thumb.rebuild();
 
-        state.SetLabel (juce::String (thumb.getThumbnail().getNumSamplesFinished()) + " thumbnail samples");
+        state.SetLabel ((juce::String (thumb.getThumbnail().getNumSamplesFinished()) + " thumbnail samples").toStdString());
     }
 
     file.deleteFile();
@@ -131,7 +131,7 @@ void DisplaysEnvelopeEditorPaintEightNodesWithLabels (benchmark::State& state)
         editor.paintEntireComponent (g, false);
     }
 
-    state.SetLabel (juce::String (envelope.getNumNodes()) + " nodes");
+    state.SetLabel ((juce::String (envelope.getNumNodes()) + " nodes").toStdString());
 }
 BENCHMARK (DisplaysEnvelopeEditorPaintEightNodesWithLabels)->Unit (benchmark::kMicrosecond);
 }
