@@ -94,6 +94,24 @@ public:
 
     bool isFinished() const noexcept        { return numSamplesFinished >= lengthInSamples; }
 
+    /** The exact minimum and maximum of a stretch of the source, per channel, read
+        from the file; false when the source cannot be read. */
+    bool readMaxLevels (juce::int64 start, juce::int64 count, juce::Range<float>* results, int channels)
+    {
+        const juce::ScopedLock sl (readerLock);
+        openReader();
+
+        if (reader == nullptr)
+            return false;
+
+        reader->readMaxLevels (start, count, results, channels);
+
+        if (input != nullptr && isFinished())
+            reader.reset();
+
+        return true;
+    }
+
     static std::vector<std::vector<Level>> computeLevels (const juce::AudioBuffer<float>& buffer, int start,
                                                           int count, int spts)
     {
@@ -486,6 +504,13 @@ bool ThudAudioThumbnail::refillWindow (int numColumns, double startTime, double 
 
     const auto secondsPerColumn = (endTime - startTime) / numColumns;
 
+    // Zoomed in further than the stored levels reach: the columns come from the source itself.
+    if (secondsPerColumn * rate < samplesPerThumbSample && source != nullptr && refillFromSource (numColumns, startTime, secondsPerColumn))
+    {
+        w.valid = true;
+        return true;
+    }
+
     for (int c = 0; c < numColumns; ++c)
     {
         // A hair above the exact boundary, so that whole-sample boundaries do not
@@ -500,6 +525,31 @@ bool ThudAudioThumbnail::refillWindow (int numColumns, double startTime, double 
     }
 
     w.valid = true;
+    return true;
+}
+
+bool ThudAudioThumbnail::refillFromSource (int numColumns, double startTime, double secondsPerColumn)
+{
+    const auto rate = sampleRate.load();
+    const auto total = totalSamples.load();
+    std::vector<juce::Range<float>> ranges (channels.size());
+
+    for (int c = 0; c < numColumns; ++c)
+    {
+        const auto s0 = (juce::int64) std::floor ((startTime + c * secondsPerColumn) * rate + 1.0e-6);
+        const auto s1 = juce::jmax (s0 + 1, (juce::int64) std::floor ((startTime + (c + 1) * secondsPerColumn) * rate + 1.0e-6));
+
+        for (auto& r : ranges)
+            r = {};
+
+        if (s0 >= 0 && s0 < total)
+            if (! source->readMaxLevels (s0, juce::jmin (s1, total) - s0, ranges.data(), (int) ranges.size()))
+                return false;
+
+        for (size_t ch = 0; ch < channels.size(); ++ch)
+            window->columns[ch][(size_t) c] = (s0 >= 0 && s0 < total) ? quantise (ranges[ch].getStart(), ranges[ch].getEnd()) : Level();
+    }
+
     return true;
 }
 

@@ -80,6 +80,7 @@ private:
                     juce::int64 samplesFinishedTo);
     Level mergeLevels (int channel, juce::int64 firstThumbSample, juce::int64 endThumbSample) const;
     bool refillWindow (int numColumns, double startTime, double endTime);
+    bool refillFromSource (int numColumns, double startTime, double secondsPerColumn);
 
     juce::AudioFormatManager& formatManager;
     juce::AudioThumbnailCache& cache;

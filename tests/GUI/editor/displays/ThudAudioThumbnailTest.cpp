@@ -187,3 +187,36 @@ TEST_F (AudioThumbnailTest, LoadsAFileInTheBackgroundAndFromTheCacheNextTime)
     EXPECT_FALSE (thumb.setSource (new juce::FileInputSource (file.getSiblingFile ("missing.wav"), false)));
     EXPECT_EQ (thumb.getTotalLength(), 0.0);
 }
+
+TEST_F (AudioThumbnailTest, ColumnsFinerThanTheStoredLevelsAreReadFromTheSource)
+{
+    // Levels of 64 samples each; the file holds 32 samples up, then 32 down.
+    const auto file = TestEnvironment::getHome().getChildFile ("coarse.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 24, {}, 0));
+        juce::AudioBuffer<float> buffer (1, 6400);
+        for (int i = 0; i < 6400; ++i)
+            buffer.setSample (0, i, (i % 64) < 32 ? 0.5f : -0.5f);
+        writer->writeFromAudioSampleBuffer (buffer, 0, 6400);
+    }
+
+    ThudAudioThumbnail coarse (64, formats, cache);
+    ASSERT_TRUE (coarse.setSource (new juce::FileInputSource (file, false)));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return coarse.isFullyLoaded(); }));
+
+    // 64 columns over 64 samples: one sample per column.
+    const juce::Rectangle<int> area (0, 0, 64, 100);
+    const auto fine = coarse.createChannelOutline (area, area, 0.0, 64.0 / 48000.0, 0, 1.0f);
+    // One sample of 0.5 is a one-step sliver at 64..65 of 128 above the middle.
+    EXPECT_TRUE (fine.contains (10.5f, 24.8f));
+    EXPECT_FALSE (fine.contains (10.5f, 50.0f)) << "the first half is all above the middle";
+    EXPECT_FALSE (fine.contains (10.5f, 74.8f));
+    EXPECT_TRUE (fine.contains (50.5f, 74.8f));
+    EXPECT_FALSE (fine.contains (50.5f, 24.8f));
+
+    // At a coarser view the stored levels serve: every column spans both halves.
+    const auto whole = coarse.createChannelOutline (area, area, 0.0, 6400.0 / 48000.0, 0, 1.0f);
+    EXPECT_TRUE (whole.contains (10.5f, 30.0f));
+    EXPECT_TRUE (whole.contains (10.5f, 70.0f));
+}
