@@ -190,9 +190,9 @@ void ThudDisplayEnvComp::setZoom (float horizontal, float vertical)
     if (ownsOverlay())
         setContentBounds (*overlay);
 
-    if (horizontal != 1.0f || vertical != 1.0f)
+    if ((horizontal != 1.0f || vertical != 1.0f) && editor != nullptr)
     {
-        auto node = editor != nullptr ? editor->getSelectedNode() : -1;
+        auto node = editor->getSelectedNode();
         if (node < 0)
             node = 0;
 
