@@ -191,6 +191,12 @@ int main (int argc, char** argv)
             frame.setEnvelopeHighlightColour (blue);
             frame.setVisible (true);
             wave.update();
+
+            // The readout of a pointer resting over the second node.
+            const auto pointer = editor.nodeToPixels (0.2f, 0.33f);
+            const auto now = juce::Time::getCurrentTime();
+            frame.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pointer, {}, 1.0f, 0, 0, 0, 0,
+                                               &editor, &editor, now, pointer, now, 0, false));
             ok = writePicture (backgroundUnder (frameArea, scale), frame, folder.getChildFile ("pitch-frame-sub" + suffix (scale))) && ok;
             frame.setLookAndFeel (nullptr);
         }
