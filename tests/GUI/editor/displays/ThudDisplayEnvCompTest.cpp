@@ -4,6 +4,8 @@
 #include "GUI/editor/displays/ThudDisplayEnvComp.h"
 #include "GUI/editor/displays/ThudSubWaveDisplay.h"
 #include "GUI/kit/KitTestSupport.h"
+#include "engine/ThudSub.h"
+#include "engine/ThudSynth.h"
 #include "processor/Thud2AudioProcessor.h"
 
 using namespace thud::test;
@@ -240,5 +242,35 @@ TEST_F (FrameTest, UnchangedSettingsRebuildAndRepaintNothing)
         frame.setTempo (44100.0, 120.0, 3, 4);
         EXPECT_EQ (repaints.count, 2);
         EXPECT_EQ (frame.getGridLabels()[8], "1.3");
+    });
+}
+
+TEST_F (FrameTest, TheSubWaveFollowsTheFramesVerticalZoomAndScrolling)
+{
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.getSynth().getSound().getSub().setPartialLevel (0, 1.0f);
+
+    TestEnvironment::runOnMessageThread ([this]
+    {
+        ThudSubWaveDisplay overlay (processor);
+        EnvelopeComponent editor (processor.getSubPitchEnvelope(), nullptr);
+        ThudDisplayEnvComp frame (editor, &overlay);
+        frame.setSize (frameWidth, frameHeight);
+        frame.setVisible (true);
+        overlay.update();
+        const auto unzoomed = overlay.getOutline().getBounds();
+
+        frame.setZoom (1.0f, 2.0f);
+        EXPECT_EQ (overlay.getHeight(), 2 * (frameHeight - strip)) << "the display grows with the zoom";
+        overlay.update();
+        EXPECT_GT (overlay.getOutline().getBounds().getHeight(), unzoomed.getHeight() * 1.5f) << "and its outline with it";
+
+        frame.setZoom (3.0f, 1.0f);
+        overlay.update();
+        const auto before = overlay.getOutline().getBounds();
+        frame.getHorizontalScrollBar().setCurrentRangeStart (400.0, juce::sendNotificationSync);
+        overlay.update();
+        EXPECT_NEAR (overlay.getOutline().getBounds().getX(), (float) frame.getViewport().getViewPositionX(), 1.0f);
+        EXPECT_NE (overlay.getOutline().getBounds().getX(), before.getX()) << "scrolling rebuilds the visible part";
     });
 }
