@@ -1,0 +1,377 @@
+#include "GUI/editor/displays/EnvelopeComponent.h"
+
+#include "GUI/kit/ThudLookAndFeel.h"
+#include "engine/CurveControlPoint.h"
+
+float exponentialMap (float y, float min, float max)
+{
+    const auto ratio = (double) max / (double) min;
+
+    // Without a positive ratio there is no exponential scale: the bottom value stands.
+    if (! (ratio > 0.0) || ! std::isfinite (ratio))
+        return min;
+
+    const auto value = (float) (min * std::exp (std::log (ratio) * y));
+    return juce::jlimit (juce::jmin (min, max), juce::jmax (min, max), value);
+}
+
+//==============================================================================
+EnvelopeComponent::EnvelopeComponent (ThudEnvelope& e, juce::UndoManager* u)
+    : envelope (e), undoManager (u)
+{
+    envelope.addListener (this);
+}
+
+EnvelopeComponent::~EnvelopeComponent()
+{
+    endGestures();
+    envelope.removeListener (this);
+}
+
+void EnvelopeComponent::setHighlightColour (juce::Colour c)
+{
+    if (c != highlightColour)
+    {
+        highlightColour = c;
+        repaint();
+    }
+}
+
+void EnvelopeComponent::setValueRange (float min, float max)
+{
+    rangeMin = min;
+    rangeMax = max;
+}
+
+void EnvelopeComponent::setShowNodeLabels (bool show)
+{
+    if (show != showNodeLabels)
+    {
+        showNodeLabels = show;
+        repaint();
+    }
+}
+
+juce::String EnvelopeComponent::getValueText (float y) const
+{
+    return juce::String (rangeMin + (rangeMax - rangeMin) * y, 2);
+}
+
+juce::String EnvelopeComponent::getNodeLabelText (float y) const
+{
+    return getValueText (y);
+}
+
+//==============================================================================
+juce::Point<float> EnvelopeComponent::nodeToPixels (float x, float y) const
+{
+    return { ((float) getWidth() - 10.0f) * x, ((float) getHeight() - 20.0f) * (1.0f - y) + 10.0f };
+}
+
+int EnvelopeComponent::getNodeIndexAt (float x, float y) const
+{
+    const auto nodes = envelope.getNodes();
+
+    for (int i = 0; i < (int) nodes.size(); ++i)
+    {
+        const auto p = nodeToPixels (nodes[(size_t) i].x, nodes[(size_t) i].y);
+
+        if (p.x - 10.0f < x && x < p.x + 10.0f && p.y - 10.0f < y && y < p.y + 10.0f)
+            return i;
+    }
+
+    return -1;
+}
+
+int EnvelopeComponent::getSegmentIndexAt (float x, float y) const
+{
+    if (getNodeIndexAt (x, y) >= 0)
+        return -1;
+
+    const auto nodes = envelope.getNodes();
+    const auto span = (float) getWidth() - 10.0f;
+
+    for (int i = 0; i + 1 < (int) nodes.size(); ++i)
+        if (span * nodes[(size_t) i].x < x && x < span * nodes[(size_t) i + 1].x)
+            return i;
+
+    return -1;
+}
+
+//==============================================================================
+void EnvelopeComponent::paint (juce::Graphics& g)
+{
+    paintBackground (g, getLocalBounds());
+
+    g.setFont ((float) (15.0 * scale));
+    const auto nodes = envelope.getNodes();
+    const auto count = (int) nodes.size();
+    const auto r = 10.0f * scale;
+    const auto w = (float) getWidth(), h = (float) getHeight();
+
+    auto drawNode = [&] (int i)
+    {
+        const auto p = nodeToPixels (nodes[(size_t) i].x, nodes[(size_t) i].y);
+        g.setColour (i == selectedNode || i == hoveredNode ? highlightColour : normalColour);
+        g.fillEllipse (p.x - r / 3.0f, p.y - r / 3.0f, 2.0f * r / 3.0f, 2.0f * r / 3.0f);
+
+        juce::Path ring;
+        ring.addPieSegment (p.x - r, p.y - r, 2.0f * r, 2.0f * r, 0.0f, juce::MathConstants<float>::twoPi, 0.75f);
+        g.fillPath (ring);
+
+        if (showNodeLabels)
+        {
+            const auto text = getNodeLabelText (nodes[(size_t) i].y);
+            const auto tw = g.getCurrentFont().getStringWidthFloat (text);
+            const auto left = juce::jmin (juce::jmax (p.x - tw / 2.0f, 1.0f), w - tw);
+            auto top = p.y - r - 20.0f;
+            if (top < 0.0f)
+                top = p.y + r + 5.0f;
+
+            g.drawText (text, juce::Rectangle<float> (left, top, tw, 15.0f * scale), juce::Justification::left, true);
+        }
+    };
+
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        const auto& a = nodes[(size_t) i];
+        const auto& b = nodes[(size_t) i + 1];
+        const auto control = computeCurveControlPoint ({ a.x, 1.0f - a.y }, { b.x, 1.0f - b.y }, b.curve,
+                                                       ThudEnvelope::newCurveScale);
+        const auto start = nodeToPixels (a.x, a.y), end = nodeToPixels (b.x, b.y);
+
+        juce::Path segment;
+        segment.startNewSubPath (start);
+        segment.quadraticTo ((w - 10.0f) * control.x, (h - 20.0f) * control.y + 10.0f, end.x, end.y);
+        g.setColour (i == hoveredSegment ? highlightColour : normalColour);
+        g.strokePath (segment, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+        drawNode (i);
+    }
+
+    if (count > 0)
+        drawNode (count - 1);
+}
+
+void EnvelopeComponent::resized()
+{
+    if (auto* laf = dynamic_cast<ThudLookAndFeel*> (&getLookAndFeel()))
+        scale = laf->scale;
+}
+
+//==============================================================================
+void EnvelopeComponent::mouseMove (const juce::MouseEvent& e)
+{
+    const auto node = getNodeIndexAt (e.position.x, e.position.y);
+    const auto segment = getSegmentIndexAt (e.position.x, e.position.y);
+    const auto changed = node != hoveredNode || segment != hoveredSegment;
+    hoveredNode = node;
+    hoveredSegment = segment;
+    repaintIfChanged (changed);
+}
+
+void EnvelopeComponent::mouseExit (const juce::MouseEvent&)
+{
+    hoveredSegment = -1;
+    repaint();
+}
+
+void EnvelopeComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    // A press that missed its release (a gesture left open) is closed first.
+    endGestures();
+
+    dragOffset = {};
+    mouseDownPoint = { (int) e.position.x, (int) e.position.y };
+    lastMousePosition = e.position;
+
+    if (e.mods.isAltDown())
+    {
+        if (hoveredSegment >= 0)
+            envelope.setNodeCurve (hoveredSegment + 1, 0.0f, undoManager);
+
+        repaint();
+        return;
+    }
+
+    const auto node = getNodeIndexAt (e.position.x, e.position.y);
+    if (node >= 0)
+        selectedNode = node;
+
+    if (hoveredSegment < 0 && selectedNode >= 0)
+    {
+        beginGestures (selectedNode);
+        takeDragStart (selectedNode);
+    }
+    else if (hoveredSegment >= 0)
+    {
+        takeDragStart (hoveredSegment + 1);
+    }
+
+    repaint();
+}
+
+void EnvelopeComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    const auto delta = e.position - lastMousePosition;
+
+    if (delta.isOrigin())
+        return;
+
+    auto dx = delta.x / (float) getWidth(), dy = delta.y / (float) getHeight();
+
+    if (e.mods.isCtrlDown())
+    {
+        e.source.enableUnboundedMouseMovement (true);
+        dx *= 0.1f;
+        dy *= 0.1f;
+    }
+
+    dragOffset += { dx, dy };
+    const auto count = envelope.getNumNodes();
+
+    if (dragStart.has_value())
+    {
+        if (hoveredSegment >= 0 && hoveredSegment + 1 < count)
+        {
+            envelope.setNodeCurve (hoveredSegment + 1, dragStart->curve - 2.0f * dragOffset.y, undoManager);
+        }
+        else if (hoveredSegment < 0 && juce::isPositiveAndBelow (selectedNode, count))
+        {
+            envelope.setNodeY (selectedNode, snapValue (dragStart->y - dragOffset.y), undoManager);
+
+            if (selectedNode > 0 && selectedNode < count - 1)
+            {
+                const auto x = juce::jlimit (envelope.getNodeX (selectedNode - 1), envelope.getNodeX (selectedNode + 1),
+                                             dragStart->x + dragOffset.x);
+                envelope.setNodeX (selectedNode, x, undoManager);
+            }
+        }
+    }
+
+    lastMousePosition = e.position;
+    repaint();
+}
+
+void EnvelopeComponent::mouseUp (const juce::MouseEvent&)
+{
+    // Exactly the gestures this press began, whatever happened to the nodes since.
+    endGestures();
+    dragStart.reset();
+}
+
+void EnvelopeComponent::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    selectedNode = getNodeIndexAt (e.position.x, e.position.y);
+    const auto count = envelope.getNumNodes();
+
+    if (selectedNode >= 1 && selectedNode <= count - 2)
+    {
+        envelope.removeNode (selectedNode, undoManager);
+    }
+    else
+    {
+        const auto x = (float) mouseDownPoint.x / ((float) getWidth() - 10.0f);
+        const auto y = 1.0f - ((float) mouseDownPoint.y - 10.0f) / ((float) getHeight() - 20.0f);
+        envelope.addNode (x, y, 0.0f, undoManager);
+    }
+
+    dragStart.reset();
+    selectedNode = getNodeIndexAt (e.position.x, e.position.y);
+    repaint();
+}
+
+//==============================================================================
+void EnvelopeComponent::beginGestures (int node)
+{
+    for (auto* parameter : { (juce::AudioProcessorParameter*) envelope.getXParameter (node),
+                             (juce::AudioProcessorParameter*) envelope.getYParameter (node) })
+    {
+        if (parameter != nullptr)
+        {
+            parameter->beginChangeGesture();
+            openGestures.add (parameter);
+        }
+    }
+}
+
+void EnvelopeComponent::endGestures()
+{
+    for (auto* parameter : openGestures)
+        parameter->endChangeGesture();
+
+    openGestures.clear();
+}
+
+void EnvelopeComponent::takeDragStart (int node)
+{
+    dragStart = envelope.getNode (node);
+}
+
+//==============================================================================
+void EnvelopeComponent::modifierKeysChanged (const juce::ModifierKeys& mods)
+{
+    if (! mods.isCtrlDown())
+    {
+        restoreMousePosition();
+        return;
+    }
+
+    mouseDownPoint = getLocalPoint (nullptr, juce::Desktop::getInstance().getMousePosition());
+
+    if (isMouseButtonDown() && isMouseOver (true))
+    {
+        if (selectedNode >= 0 && selectedNode < envelope.getNumNodes())
+        {
+            lastMousePosition = { (float) getWidth() * envelope.getNodeX (selectedNode),
+                                  (float) getHeight() * (1.0f - envelope.getNodeY (selectedNode)) };
+            dragOffset = {};
+            takeDragStart (selectedNode);
+        }
+        else
+        {
+            lastMousePosition = getMouseXYRelative().toFloat();
+        }
+    }
+}
+
+void EnvelopeComponent::restoreMousePosition()
+{
+    for (auto source : juce::Desktop::getInstance().getMouseSources())
+    {
+        if (! source.isUnboundedMouseMovementEnabled())
+            continue;
+
+        source.enableUnboundedMouseMovement (false);
+
+        if (hoveredSegment < 0 && juce::isPositiveAndBelow (selectedNode, envelope.getNumNodes()))
+        {
+            const juce::Point<float> onNode ((float) getWidth() * envelope.getNodeX (selectedNode),
+                                             (float) getHeight() * (1.0f - envelope.getNodeY (selectedNode)));
+            source.setScreenPosition (localPointToGlobal (onNode));
+        }
+        else if (hoveredSegment >= 0)
+        {
+            source.setScreenPosition (localPointToGlobal (mouseDownPoint.toFloat()));
+        }
+    }
+}
+
+//==============================================================================
+void EnvelopeComponent::envelopeChanged (ThudEnvelope* changed)
+{
+    if (changed != &envelope)
+        return;
+
+    const auto count = envelope.getNumNodes();
+
+    if (selectedNode >= count)
+        selectedNode = -1;
+    if (hoveredSegment >= count - 1)
+        hoveredSegment = -1;
+
+    repaint();
+}

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "GUI/editor/displays/PitchEnvelopeComponent.h"
+#include "GUI/kit/KitTestSupport.h"
+#include "processor/Thud2AudioProcessor.h"
+
+using namespace thud::test;
+
+namespace
+{
+using Mods = juce::ModifierKeys;
+const Mods left (Mods::leftButtonModifier), alt (Mods::leftButtonModifier | Mods::altModifier);
+
+/** A 210 x 120 editor: node (x, y) sits at (200 x, 100 (1 - y) + 10). */
+struct EnvelopeEditorTest : public ::testing::Test
+{
+    Thud2AudioProcessor processor;
+    ThudEnvelope& envelope = processor.getSubAmpEnvelope();
+    juce::UndoManager& undo = processor.getUndoManager();
+
+    void SetUp() override
+    {
+        envelope.resetNodes (0.2f, 0.4f);
+        envelope.addNode (0.5f, 0.5f, 0.0f, nullptr);
+        undo.clearUndoHistory();
+    }
+
+    static void move (EnvelopeComponent& c, juce::Point<float> p)  { c.mouseMove (mouseEvent (c, p, {})); }
+
+    static void drag (EnvelopeComponent& c, juce::Point<float> from, std::initializer_list<juce::Point<float>> through, Mods mods = left)
+    {
+        move (c, from);
+        c.mouseDown (mouseEvent (c, from, mods, from));
+        auto last = from;
+        for (auto p : through)
+        {
+            c.mouseDrag (mouseEvent (c, p, mods, from, 1, true));
+            last = p;
+        }
+        c.mouseUp (mouseEvent (c, last, {}, from, 1, true));
+    }
+
+    static void doubleClick (EnvelopeComponent& c, juce::Point<float> p)
+    {
+        move (c, p);
+        c.mouseDown (mouseEvent (c, p, left, p));
+        c.mouseUp (mouseEvent (c, p, {}, p));
+        c.mouseDown (mouseEvent (c, p, left, p, 2));
+        c.mouseDoubleClick (mouseEvent (c, p, left, p, 2));
+        c.mouseUp (mouseEvent (c, p, {}, p, 2));
+    }
+
+    void withEditor (std::function<void (EnvelopeComponent&)> fn)
+    {
+        TestEnvironment::runOnMessageThread ([&]
+        {
+            EnvelopeComponent editor (envelope, &undo);
+            editor.setSize (210, 120);
+            editor.setValueRange (0.0f, 1.0f);
+            fn (editor);
+        });
+    }
+};
+}
+
+TEST_F (EnvelopeEditorTest, HitTestingOfNodesAndSegments)
+{
+    withEditor ([this] (EnvelopeComponent& editor)
+    {
+        EXPECT_EQ (editor.getHoveredNode(), 1) << "drawn highlighted before the mouse first moves";
+
+        const struct { float x, y; int node, segment; } cases[] = {
+            { 100, 60, 1, -1 },     // on the node
+            { 109, 69, 1, -1 },     // 9 px off in both directions
+            { 110, 60, -1, 1 },     // 10 px: missed, and between nodes 1 and 2
+            { 100, 70, -1, -1 },    // right above the node's x: neither segment holds it
+            { 50, 115, -1, 0 },     // any height counts for a segment
+            { 0, 90, 0, -1 },       // first node
+            { 205, 5, -1, -1 },     // right of the last node
+        };
+
+        for (auto c : cases)
+        {
+            EXPECT_EQ (editor.getNodeIndexAt (c.x, c.y), c.node) << c.x << "," << c.y;
+            EXPECT_EQ (editor.getSegmentIndexAt (c.x, c.y), c.segment) << c.x << "," << c.y;
+        }
+
+        envelope.addNode (0.52f, 0.5f, 0.0f, nullptr);
+        EXPECT_EQ (editor.getNodeIndexAt (103, 60), 1) << "where squares overlap the first node wins";
+    });
+}
+
+TEST_F (EnvelopeEditorTest, NodeDragsMoveEndsVerticallyStopAtNeighboursAndAreOneUndoStepEach)
+{
+    withEditor ([this] (EnvelopeComponent& editor)
+    {
+        GestureCounter x0 (*envelope.getXParameter (0)), y0 (*envelope.getYParameter (0));
+
+        drag (editor, { 0, 90 }, { { 20, 80 }, { 50, 60 } });
+        EXPECT_EQ (envelope.getNodeX (0), 0.0f) << "the first node moves in y only";
+        EXPECT_NEAR (envelope.getNodeY (0), 0.2f + 30.0f / 120.0f, 1e-5f);
+        EXPECT_EQ (y0.begins, 1);
+        EXPECT_EQ (y0.ends, 1);
+        EXPECT_EQ (x0.begins, 1);
+        EXPECT_EQ (x0.ends, 1);
+        EXPECT_EQ (editor.getSelectedNode(), 0) << "the last pressed node stays selected";
+
+        undo.undo();
+        EXPECT_FLOAT_EQ (envelope.getNodeY (0), 0.2f) << "one undo step per drag";
+        EXPECT_FALSE (undo.canUndo());
+
+        drag (editor, { 100, 60 }, { { 150, 60 }, { 250, 60 } });
+        EXPECT_EQ (envelope.getNodeX (1), 1.0f) << "stops at its neighbour";
+        drag (editor, { 200, 60 }, { { -300, 60 } });
+        EXPECT_EQ (envelope.getNodeX (1), 0.0f);
+
+        drag (editor, { 200, 70 }, { { 180, 70 } });
+        EXPECT_EQ (envelope.getNodeX (2), 1.0f) << "the last node moves in y only";
+        EXPECT_EQ (envelope.getNumNodes(), 3);
+    });
+}
+
+TEST_F (EnvelopeEditorTest, SegmentDragsBendTwicePerHeightAndAltClickStraightens)
+{
+    withEditor ([this] (EnvelopeComponent& editor)
+    {
+        drag (editor, { 50, 100 }, { { 50, 90 }, { 50, 70 } });
+        EXPECT_NEAR (envelope.getNodeCurve (1), 2.0f * 30.0f / 120.0f, 1e-5f) << "up bends one way";
+        drag (editor, { 50, 10 }, { { 50, 40 }, { 50, 70 } });
+        EXPECT_NEAR (envelope.getNodeCurve (1), 0.5f - 2.0f * 60.0f / 120.0f, 1e-5f) << "down the other";
+        drag (editor, { 50, 10 }, { { 50, 130 } });
+        EXPECT_EQ (envelope.getNodeCurve (1), -1.0f) << "a full height gives -2, clamped by the envelope";
+        undo.clearUndoHistory();
+
+        GestureCounter y1 (*envelope.getYParameter (1));
+        drag (editor, { 50, 50 }, {}, alt);
+        EXPECT_EQ (envelope.getNodeCurve (1), 0.0f);
+        EXPECT_TRUE (undo.canUndo());
+        undo.undo();
+        EXPECT_EQ (envelope.getNodeCurve (1), -1.0f) << "Alt-click is one undo step";
+        EXPECT_FALSE (undo.canUndo());
+
+        // Alt-click on a node after that node was selected: nothing, and no gesture left open.
+        drag (editor, { 100, 60 }, {});
+        drag (editor, { 100, 60 }, {}, alt);
+        EXPECT_EQ (y1.begins, y1.ends);
+        EXPECT_EQ (envelope.getNodeCurve (1), -1.0f);
+    });
+}
+
+TEST_F (EnvelopeEditorTest, DoubleClicksAddAndRemoveNodesWithBalancedGestures)
+{
+    withEditor ([this] (EnvelopeComponent& editor)
+    {
+        GestureCounter y1 (*envelope.getYParameter (1)), y0 (*envelope.getYParameter (0));
+
+        doubleClick (editor, { 100, 60 });
+        EXPECT_EQ (envelope.getNumNodes(), 2) << "an inner node is removed";
+        EXPECT_EQ (y1.begins, y1.ends) << "gestures of the removed node's press are closed";
+
+        doubleClick (editor, { 150, 30 });
+        ASSERT_EQ (envelope.getNumNodes(), 3) << "empty space adds a node";
+        EXPECT_FLOAT_EQ (envelope.getNodeX (1), 0.75f);
+        EXPECT_FLOAT_EQ (envelope.getNodeY (1), 0.8f);
+        EXPECT_EQ (envelope.getNodeCurve (1), 0.0f);
+
+        doubleClick (editor, { 0, 90 });
+        EXPECT_EQ (envelope.getNumNodes(), 4) << "the first node is never removed: a node is added";
+        doubleClick (editor, { 200, 70 });
+        EXPECT_EQ (envelope.getNumNodes(), 5) << "nor the last";
+        EXPECT_EQ (y0.begins, y0.ends);
+
+        undo.undo();
+        EXPECT_EQ (envelope.getNumNodes(), 4);
+    });
+}
+
+TEST_F (EnvelopeEditorTest, ANodeListChangeMidDragEndsOnlyTheGesturesThatBegan)
+{
+    withEditor ([this] (EnvelopeComponent& editor)
+    {
+        GestureCounter x1 (*envelope.getXParameter (1)), x2 (*envelope.getXParameter (2));
+
+        move (editor, { 100, 60 });
+        editor.mouseDown (mouseEvent (editor, { 100, 60 }, left, { 100, 60 }));
+        envelope.removeNode (1, nullptr);
+        editor.envelopeChanged (&envelope);
+        editor.mouseDrag (mouseEvent (editor, { 120, 50 }, left, { 100, 60 }, 1, true));
+        editor.mouseUp (mouseEvent (editor, { 120, 50 }, {}, { 100, 60 }, 1, true));
+
+        EXPECT_EQ (x1.begins, 1);
+        EXPECT_EQ (x1.ends, 1);
+        EXPECT_EQ (x2.begins + x2.ends, 0);
+    });
+}
+
+TEST_F (EnvelopeEditorTest, PitchTextsLabelsAndSemitoneSnapping)
+{
+    auto& pitch = processor.getSubPitchEnvelope();
+    pitch.resetNodes (0.0f, 1.0f);
+
+    TestEnvironment::runOnMessageThread ([&]
+    {
+        PitchEnvelopeComponent editor (pitch, &undo);
+        editor.setSize (210, 120);
+        editor.setValueRange (20.0f, 20000.0f);
+        const auto yFor = [] (double hz) { return (float) (std::log (hz / 20.0) / std::log (1000.0)); };
+
+        const struct { double hz; const char* label; } labels[] = {
+            { 440.0, "A4 / 440Hz" }, { 20.0, "D#0 / 20Hz" }, { 1500.0, "F#6 / 1.500kHz" }, { 20000.0, "D#10 / 20.000kHz" },
+        };
+        for (auto c : labels)
+            EXPECT_EQ (editor.getNodeLabelText (yFor (c.hz)), c.label);
+
+        editor.setSnapToSemitones (true);
+        for (int target : { 130, 171, 200, 250 })
+        {
+            drag (editor, { 0, 110 }, { { 10, 110.0f - (float) target * 0.6f } });
+            const auto f = exponentialMap (pitch.getNodeY (0), 20.0f, 20000.0f);
+            const auto semitones = 12.0 * std::log (f / 440.0) / std::log (2.0);
+            EXPECT_NEAR (semitones, std::round (semitones), 0.01) << f;
+        }
+
+        editor.setSnapToSemitones (false);
+        drag (editor, { 0, 110 }, { { 0, 50 } });
+        const auto f = exponentialMap (pitch.getNodeY (0), 20.0f, 20000.0f);
+        const auto semitones = 12.0 * std::log (f / 440.0) / std::log (2.0);
+        EXPECT_GT (std::abs (semitones - std::round (semitones)), 0.01) << "lands anywhere";
+
+        // Without a positive range there is nothing to snap to, and no NaN is stored.
+        editor.setSnapToSemitones (true);
+        editor.setValueRange (0.0f, 1.0f);
+        EXPECT_EQ (editor.snapValue (0.3f), 0.3f);
+        drag (editor, { 0, 50 }, { { 0, 40 } });
+        EXPECT_TRUE (std::isfinite (pitch.getNodeY (0)));
+    });
+}
+
+TEST_F (EnvelopeEditorTest, LabelsKeepInsideAndPaint)
+{
+    withEditor ([this] (EnvelopeComponent& editor)
+    {
+        editor.setShowNodeLabels (true);
+        EXPECT_EQ (editor.getValueText (0.5f), "0.50");
+        envelope.setNodeY (2, 1.0f, nullptr);
+
+        juce::Image image (juce::Image::ARGB, 210, 120, true);
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, false);
+
+        // The last node sits at the top right: its label goes below it, flush with the right edge.
+        bool labelBelow = false;
+        for (int x = 150; x < 210; ++x)
+            for (int y = 27; y < 45; ++y)
+                labelBelow = labelBelow || image.getPixelAt (x, y).getAlpha() > 0;
+        EXPECT_TRUE (labelBelow);
+        EXPECT_GT (image.getPixelAt (100, 60).getAlpha(), 0) << "the node's dot";
+    });
+}
