@@ -4,11 +4,14 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config ccache
-    juce-modules-source
+    juce-modules-source openssl python3
     libgtest-dev libbenchmark-dev
-    xvfb xdotool
+    xvfb xdotool imagemagick
     python3 python3-fonttools fonts-spleen fonts-texgyre fonts-dejavu-extra
 )
+# libcurl's development files, in whichever flavour is there (juce-modules-source brings one).
+curl_dev=$(dpkg-query -W -f='${Status}\n' 'libcurl4-*-dev' 2>/dev/null || true)
+[[ "$curl_dev" == *"install ok installed"* ]] || packages+=(libcurl4-gnutls-dev)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

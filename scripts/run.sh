@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the plug-in, installs the VST3 and LV2 bundles
-# and the factory library for this user, and starts the Standalone app.
+# Installs what is needed, builds the plug-in and the preset converter, installs the
+# VST3 and LV2 bundles and the factory library for this user, and starts the Standalone app.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +9,7 @@ bash scripts/install-dependencies.sh
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF
-cmake --build build-release --target Thud2_VST3 Thud2_LV2 Thud2_Standalone -j "$(nproc)"
+cmake --build build-release --target Thud2_VST3 Thud2_LV2 Thud2_Standalone ThudPresetConverter -j "$(nproc)"
 
 # The factory library (presets, clicks, subs, curves, equaliser settings) is
 # generated from the repository and copied into the data folder.

@@ -1,5 +1,7 @@
 #include "FactoryContent.h"
 #include "ClickSynthesiser.h"
+#include "FactoryHitRenderer.h"
+#include "HitAnalysis.h"
 #include "FactoryPresetTable.h"
 #include "processor/PluginParameter.h"
 #include "processor/ProcessorStateXml.h"
@@ -22,23 +24,26 @@ namespace
     // category, name, extension, kind, length ms, decay ms, frequency, end frequency, sweep ms, pulse ms, brightness, filter, seed
     const ClickRecipe clicks[] =
     {
-        { "Beater", "Felt Beater",      ".wav",  Kind::beater, 60.0f,  6.0f, 2200.0f,    0.0f, 0.0f, 0.90f, 0.6f, Filter::lowPass, 0 },
-        { "Beater", "Wood Beater",      ".wav",  Kind::beater, 50.0f,  4.0f, 3400.0f,    0.0f, 0.0f, 0.35f, 0.8f, Filter::lowPass, 0 },
-        { "Beater", "Plastic Beater",   ".aiff", Kind::beater, 40.0f,  3.0f, 4700.0f,    0.0f, 0.0f, 0.20f, 0.9f, Filter::lowPass, 0 },
-        { "Beater", "Hard Beater",      ".wav",  Kind::beater, 35.0f,  2.5f, 5200.0f,    0.0f, 0.0f, 0.12f, 1.0f, Filter::lowPass, 0 },
-        { "Beater", "Soft Mallet",      ".aiff", Kind::beater, 90.0f,  9.0f, 1400.0f,    0.0f, 0.0f, 1.40f, 0.4f, Filter::lowPass, 0 },
+        // Contact transients of a few milliseconds, knocks of tens, and a few characterful layers;
+        // each sample lasts about as long as it takes to fall 60 dB.
+        { "Beater", "Contact",          ".wav",  Kind::noise,   3.0f,  0.5f,  300.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::highPass, 71 },
+        { "Beater", "Felt Beater",      ".wav",  Kind::beater, 28.0f,  4.0f, 1800.0f,    0.0f, 0.0f, 0.90f, 0.6f, Filter::lowPass, 0 },
+        { "Beater", "Wood Beater",      ".wav",  Kind::beater, 20.0f,  2.8f, 3000.0f,    0.0f, 0.0f, 0.35f, 0.8f, Filter::lowPass, 0 },
+        { "Beater", "Plastic Beater",   ".aiff", Kind::beater, 15.0f,  2.0f, 4500.0f,    0.0f, 0.0f, 0.20f, 0.9f, Filter::lowPass, 0 },
+        { "Beater", "Hard Beater",      ".wav",  Kind::beater, 11.0f,  1.5f, 5200.0f,    0.0f, 0.0f, 0.12f, 1.0f, Filter::lowPass, 0 },
+        { "Beater", "Soft Mallet",      ".aiff", Kind::beater, 40.0f,  6.0f, 1200.0f,    0.0f, 0.0f, 1.40f, 0.4f, Filter::lowPass, 0 },
 
-        { "Noise",  "Air Burst",        ".wav",  Kind::noise,  60.0f,  8.0f, 4000.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::highPass, 11 },
-        { "Noise",  "Dust Tick",        ".aiff", Kind::noise,  20.0f,  2.0f, 6000.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::bandPass, 23 },
-        { "Noise",  "Snap",             ".wav",  Kind::noise,  40.0f,  5.0f, 2500.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::bandPass, 37 },
-        { "Noise",  "Dark Thump",       ".aif",  Kind::noise, 120.0f, 15.0f, 1200.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::lowPass,  41 },
-        { "Noise",  "Hiss Tail",        ".wav",  Kind::noise, 200.0f, 30.0f, 7000.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::highPass, 53 },
+        { "Noise",  "Air Burst",        ".wav",  Kind::noise,  20.0f,  3.0f, 4000.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::highPass, 11 },
+        { "Noise",  "Dust Tick",        ".aiff", Kind::noise,   6.0f,  0.9f, 6000.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::bandPass, 23 },
+        { "Noise",  "Snap",             ".wav",  Kind::noise,  25.0f,  3.5f, 2500.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::bandPass, 37 },
+        { "Noise",  "Dark Thump",       ".aif",  Kind::noise,  50.0f,  8.0f,  900.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::lowPass,  41 },
+        { "Noise",  "Hiss Tail",        ".wav",  Kind::noise,  80.0f, 12.0f, 7000.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::highPass, 53 },
 
-        { "Tonal",  "Sine Tick",        ".wav",  Kind::tonal,  40.0f,  5.0f, 1800.0f,  900.0f, 1.0f, 0.0f,  0.0f, Filter::lowPass, 0 },
-        { "Tonal",  "Blip",             ".aiff", Kind::tonal,  30.0f,  3.0f, 3000.0f, 1200.0f, 0.8f, 0.0f,  0.2f, Filter::lowPass, 0 },
-        { "Tonal",  "Zap",              ".wav",  Kind::tonal,  80.0f, 10.0f, 6000.0f,  400.0f, 3.0f, 0.0f,  0.1f, Filter::lowPass, 0 },
-        { "Tonal",  "Knock",            ".aiff", Kind::tonal, 100.0f, 12.0f,  900.0f,  600.0f, 4.0f, 0.0f,  0.3f, Filter::lowPass, 0 },
-        { "Tonal",  "Metal Tick",       ".wav",  Kind::tonal,  60.0f,  6.0f, 4200.0f, 4000.0f, 2.0f, 0.0f,  0.6f, Filter::lowPass, 0 },
+        { "Tonal",  "Sine Tick",        ".wav",  Kind::tonal,  22.0f,  3.5f, 1800.0f,  900.0f, 1.0f, 0.0f,  0.0f, Filter::lowPass, 0 },
+        { "Tonal",  "Blip",             ".aiff", Kind::tonal,  16.0f,  2.5f, 3000.0f, 1200.0f, 0.8f, 0.0f,  0.2f, Filter::lowPass, 0 },
+        { "Tonal",  "Zap",              ".wav",  Kind::tonal,  45.0f,  7.0f, 6000.0f,  400.0f, 3.0f, 0.0f,  0.1f, Filter::lowPass, 0 },
+        { "Tonal",  "Knock",            ".aiff", Kind::tonal,  40.0f,  6.5f,  900.0f,  600.0f, 4.0f, 0.0f,  0.3f, Filter::lowPass, 0 },
+        { "Tonal",  "Metal Tick",       ".wav",  Kind::tonal,  30.0f,  4.5f, 4200.0f, 4000.0f, 2.0f, 0.0f,  0.6f, Filter::lowPass, 0 },
     };
 
     //==============================================================================
@@ -82,6 +87,8 @@ namespace
         { "Pitch/Classic Drop", { { 0.0f, 1.0f, 0.0f }, { 0.2f, 0.35f, -0.7f }, { 1.0f, 0.1f, 0.0f } } },
         { "Pitch/Fast Drop",    { { 0.0f, 1.0f, 0.0f }, { 0.08f, 0.2f, -0.8f }, { 1.0f, 0.05f, -0.2f } } },
         { "Pitch/Slow Glide",   { { 0.0f, 0.8f, 0.0f }, { 0.7f, 0.3f, 0.3f }, { 1.0f, 0.2f, 0.0f } } },
+        // Full level throughout: a click layer then plays its sample as it was made.
+        { "Amp/Open",           { { 0.0f, 1.0f, 0.0f }, { 1.0f, 1.0f, 0.0f } } },
     };
 
     //==============================================================================
@@ -119,11 +126,15 @@ bool FactoryContent::writeDocument (const juce::XmlElement& document, const juce
 
 bool FactoryContent::write (const juce::File& outputFolder)
 {
+    return writeContentFiles (outputFolder) && writePresets (outputFolder);
+}
+
+bool FactoryContent::writeContentFiles (const juce::File& outputFolder)
+{
     return writeClicks (outputFolder.getChildFile ("Clicks/Factory"))
         && writeSubs (outputFolder.getChildFile ("Subs/Factory"))
         && writeCurves (outputFolder.getChildFile ("Curves/Factory"))
-        && writeEqs (outputFolder.getChildFile ("EQs/Factory"))
-        && writePresets (outputFolder);
+        && writeEqs (outputFolder.getChildFile ("EQs/Factory"));
 }
 
 bool FactoryContent::writeClicks (const juce::File& root)
@@ -176,23 +187,41 @@ bool FactoryContent::writeSubs (const juce::File& root)
     return true;
 }
 
+bool FactoryContent::writeCurve (const std::vector<EnvelopeNode>& nodes, const juce::File& file)
+{
+    juce::XmlElement document ("env");
+
+    for (const auto& point : nodes)
+    {
+        auto* node = document.createNewChildElement ("point");
+        node->setAttribute ("x", numberText (point.x));
+        node->setAttribute ("y", numberText (point.y));
+        node->setAttribute ("c", numberText (point.curve));
+    }
+
+    return writeDocument (document, file);
+}
+
 bool FactoryContent::writeCurves (const juce::File& root)
 {
     for (const auto& recipe : curves)
     {
-        juce::XmlElement document ("env");
+        std::vector<EnvelopeNode> nodes;
 
         for (const auto& point : recipe.points)
-        {
-            auto* node = document.createNewChildElement ("point");
-            node->setAttribute ("x", numberText (point.x));
-            node->setAttribute ("y", numberText (point.y));
-            node->setAttribute ("c", numberText (point.c));
-        }
+            nodes.push_back ({ point.x, point.y, point.c });
 
-        if (! writeDocument (document, root.getChildFile (juce::String (recipe.path) + ".curve")))
+        if (! writeCurve (nodes, root.getChildFile (juce::String (recipe.path) + ".curve")))
             return false;
     }
+
+    // Each preset's own sub curves, drawn from its shape.
+    const auto content = root.getParentDirectory();
+
+    for (auto* preset = FactoryPresetTable::begin(); preset != FactoryPresetTable::end(); ++preset)
+        if (! writeCurve (preset->shape.pitchNodes(), content.getChildFile (preset->getSubPitchCurve()))
+            || ! writeCurve (preset->shape.ampNodes(), content.getChildFile (preset->getSubAmpCurve())))
+            return false;
 
     return true;
 }
@@ -232,8 +261,8 @@ bool FactoryContent::writePresets (const juce::File& outputFolder)
         source.setAttribute ("clicksFiles", juce::StringArray (preset->clicks, 3).joinIntoString (";"));
         source.setAttribute ("subFilePath", preset->sub);
 
-        const char* const curves[] = { preset->subPitchCurve, preset->subAmpCurve,
-                                       preset->clickAmpCurves[0], preset->clickAmpCurves[1], preset->clickAmpCurves[2] };
+        const juce::String curves[] = { preset->getSubPitchCurve(), preset->getSubAmpCurve(),
+                                        preset->clickAmpCurves[0], preset->clickAmpCurves[1], preset->clickAmpCurves[2] };
         const char* const envelopeTags[] = { "subPitchEnv", "subAmpEnv", "clickAmpEnv0", "clickAmpEnv1", "clickAmpEnv2" };
 
         for (int j = 0; j < 5; ++j)
@@ -241,7 +270,7 @@ bool FactoryContent::writePresets (const juce::File& outputFolder)
             source.setAttribute ("curveFilePath" + juce::String (j), curves[j]);
             source.setAttribute ("curveHasBeenModified" + juce::String (j), "0");
 
-            if (juce::String (curves[j]).isEmpty())
+            if (curves[j].isEmpty())
                 continue;
 
             auto nodes = juce::XmlDocument::parse (folders.curves.getChildFile (curves[j]));
@@ -265,7 +294,7 @@ bool FactoryContent::writePresets (const juce::File& outputFolder)
         for (auto* p : processor.getPluginParameters())
             parameters[p->getParameterID()] = p;
 
-        for (const auto& [id, value] : preset->parameters)
+        const auto set = [&] (const juce::String& id, float value)
         {
             const auto found = parameters.find (id);
 
@@ -273,7 +302,29 @@ bool FactoryContent::writePresets (const juce::File& outputFolder)
                 return false;
 
             found->second->setValueNotifyingHost (found->second->convertTo0to1 (value));
-        }
+            return true;
+        };
+
+        // An exported hit plays the note and velocity the preset is voiced and levelled at:
+        // note 36 ("C1"), velocity 127.
+        if (! set ("maxEnvPitch", preset->shape.maxPitch()) || ! set ("maxEnvTime", preset->shape.lengthMs) || ! set ("outGain", 0.0f)
+            || ! set ("rendererKey", 36.0f - 15.0f) || ! set ("rendererVelocity", 127.0f))
+            return false;
+
+        for (const auto& [id, value] : preset->parameters)
+            if (! set (id, value))
+                return false;
+
+        // Levelled by measurement: the output gain brings the hit to the common loudness,
+        // or as close as the true-peak ceiling allows (rounded down to 0.1 dB).
+        if (! FactoryHitRenderer::waitForSound (processor))
+            return false;
+
+        const auto hit = FactoryHitRenderer::render (processor, 36, 127);
+        const auto loudness = HitAnalysis::integratedLoudness (hit);
+        const auto peak = HitAnalysis::truePeak (hit);
+        const auto gain = juce::jmin (FactoryPresetTable::targetLufs - loudness, FactoryPresetTable::maxTruePeakDb - 0.2 - peak);
+        set ("outGain", (float) juce::jlimit (-60.0, 0.0, std::floor (gain * 10.0) / 10.0));
 
         juce::XmlElement document (processor.getStateTagName());
         state.writeState (document);

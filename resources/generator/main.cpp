@@ -1,4 +1,6 @@
+#include "FactoryContactSheet.h"
 #include "FactoryContent.h"
+#include "FactoryLibraryCheck.h"
 #include "processor/DataFolders.h"
 
 #include <juce_events/juce_events.h>
@@ -6,8 +8,50 @@
 #include <cstdlib>
 #include <iostream>
 
-// thud_factory_generator <folder>            writes the factory library into the folder
-// thud_factory_generator --install <folder>  copies a written library into the plug-in's data folder
+namespace
+{
+    /** Installs the written library into the (scratch) data folder, plays every preset from
+        there and checks the figures; writes the table and contact sheet when asked. */
+    bool checkLibrary (const juce::File& library, const juce::File& sheetFolder)
+    {
+        const auto dataFolder = DataFolders::getCommonDataFolder ("Tavor Quillon", "Thud 2");
+        std::vector<FactoryLibraryCheck::Entry> entries;
+
+        if (! FactoryContent::install (library, dataFolder) || ! FactoryLibraryCheck::measure (entries))
+        {
+            std::cerr << "Could not play the factory presets\n";
+            return false;
+        }
+
+        const auto table = FactoryLibraryCheck::describe (entries);
+        std::cout << table;
+
+        if (sheetFolder != juce::File())
+        {
+            if (! sheetFolder.createDirectory()
+                || ! FactoryContactSheet::writeTable (table, sheetFolder.getChildFile ("figures.md"))
+                || ! FactoryContactSheet::writeSheet (entries, sheetFolder.getChildFile ("contact-sheet.png")))
+            {
+                std::cerr << "Could not write the figures into " << sheetFolder.getFullPathName() << "\n";
+                return false;
+            }
+        }
+
+        const auto problems = FactoryLibraryCheck::findProblems (entries);
+
+        for (const auto& problem : problems)
+            std::cerr << "error: " << problem << "\n";
+
+        return problems.isEmpty();
+    }
+}
+
+// thud_factory_generator <folder> [--sheet <docs folder>]
+//        writes the factory library into the folder, plays and checks every preset
+//        (exit status 1 when one is out of its ranges), and with --sheet writes the
+//        table of figures and the contact sheet
+// thud_factory_generator --install <folder>
+//        copies a written library into the plug-in's data folder
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -28,17 +72,20 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    if (args.size() == 1 && ! args[0].startsWith ("-"))
+    if ((args.size() == 1 || (args.size() == 3 && args[1] == "--sheet")) && ! args[0].startsWith ("-"))
     {
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+        const auto sheetFolder = args.size() == 3 ? juce::File::getCurrentWorkingDirectory().getChildFile (args[2]) : juce::File();
 
-        // The presets are written by a processor; its settings and data folder live in a
-        // scratch folder, so that the library depends on nothing installed on this machine.
+        // The presets are written and played by processors whose settings and data folder
+        // live in a scratch folder, so that the library depends on nothing installed here.
         const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("thud-factory-generator", {}, false);
         scratch.createDirectory();
         setenv ("XDG_DATA_HOME", scratch.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", scratch.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+
         const auto written = FactoryContent::write (folder);
+        const auto checked = written && checkLibrary (folder, sheetFolder);
         scratch.deleteRecursively();
 
         if (! written)
@@ -47,10 +94,10 @@ int main (int argc, char** argv)
             return 1;
         }
 
-        return 0;
+        return checked ? 0 : 1;
     }
 
-    std::cerr << "usage: thud_factory_generator <output folder>\n"
+    std::cerr << "usage: thud_factory_generator <output folder> [--sheet <docs folder>]\n"
                  "       thud_factory_generator --install <generated folder>\n";
     return 2;
 }

@@ -364,9 +364,10 @@ TEST_F (ThudEnvelopeTest, CurveDocumentsRoundTripBitExactly)
 //==============================================================================
 TEST_F (ThudEnvelopeTest, AnEnvelopeWithoutNodesKeepsItsTable)
 {
+    // One node left still renders a table: wait for it, then remove the last.
+    ASSERT_TRUE (watcher.editAndWait ([this] { envelope->removeNode (1); }));
     const auto before = envelope->getTable()[1000];
 
-    envelope->removeNode (1);
     envelope->removeNode (0);
     EXPECT_EQ (envelope->getNumNodes(), 0);
 

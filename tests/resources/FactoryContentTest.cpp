@@ -1,4 +1,5 @@
 #include "GeneratedLibraryTest.h"
+#include "FactoryPresetTable.h"
 #include "presets/ContentFiles.h"
 #include "processor/XmlNumbers.h"
 #include "support/TestEnvironment.h"
@@ -11,11 +12,8 @@ using thud::test::TestEnvironment;
 namespace
 {
 /** One library written for the whole suite. */
-class FactoryContentTest : public thud::test::GeneratedLibraryTest<FactoryContentTest>
+class FactoryContentTest : public thud::test::GeneratedLibraryTest<true>
 {
-public:
-    static constexpr const char* libraryFolderName = "factory-content";
-
 protected:
     static juce::Array<juce::File> files (const char* kind, const char* wildcard)
     {
@@ -55,7 +53,7 @@ TEST_F (FactoryContentTest, ClicksAreSynthesisedInSeveralCategoriesAndOpenAsAudi
 {
     ASSERT_TRUE (written);
     const auto clicks = files ("Clicks", "*.wav;*.aif;*.wave;*.aiff");
-    EXPECT_GE (clicks.size(), 12);
+    EXPECT_GE (clicks.size(), 15);
     EXPECT_GE (categories (clicks).size(), 3);
 
     juce::AudioFormatManager formats;
@@ -71,7 +69,9 @@ TEST_F (FactoryContentTest, ClicksAreSynthesisedInSeveralCategoriesAndOpenAsAudi
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->sampleRate, 48000.0);
         EXPECT_EQ (reader->numChannels, 1u);
-        ASSERT_GT (reader->lengthInSamples, 480);
+        // From a contact transient of a few milliseconds to knocks of tens.
+        ASSERT_GE (reader->lengthInSamples, 96);
+        EXPECT_LE (reader->lengthInSamples, 4800);
 
         juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
         ASSERT_TRUE (reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false));
@@ -122,7 +122,7 @@ TEST_F (FactoryContentTest, CurvesAreEnvelopesFromStartToEnd)
 {
     ASSERT_TRUE (written);
     const auto curves = files ("Curves", "*.curve");
-    EXPECT_EQ (curves.size(), 6);
+    EXPECT_EQ (curves.size(), 7 + 2 * (int) std::distance (FactoryPresetTable::begin(), FactoryPresetTable::end()));
 
     for (const auto& file : curves)
     {
@@ -175,22 +175,34 @@ TEST_F (FactoryContentTest, EqualiserFilesSetFourBandsInRange)
     }
 }
 
+// Presets included: they are levelled by playing them, and that too comes out the same.
 TEST_F (FactoryContentTest, TheLibraryIsTheSameEveryTime)
 {
-    ASSERT_TRUE (written);
-    const auto again = TestEnvironment::getHome().getChildFile ("factory-content-again");
+    const auto first = TestEnvironment::getHome().getChildFile ("factory-first");
+    const auto again = TestEnvironment::getHome().getChildFile ("factory-again");
+    ASSERT_TRUE (FactoryContent::write (first));
     ASSERT_TRUE (FactoryContent::write (again));
 
     int compared = 0;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (*library, true, "*", juce::File::findFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator (first, true, "*", juce::File::findFiles))
     {
-        const auto twin = again.getChildFile (entry.getFile().getRelativePathFrom (*library));
+        const auto twin = again.getChildFile (entry.getFile().getRelativePathFrom (first));
         EXPECT_TRUE (twin.hasIdenticalContentTo (entry.getFile())) << twin.getFullPathName();
         ++compared;
     }
 
-    EXPECT_GE (compared, 12 + 4 + 6 + 4);
+    int writtenAgain = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (again, true, "*", juce::File::findFiles))
+    {
+        juce::ignoreUnused (entry);
+        ++writtenAgain;
+    }
+
+    EXPECT_EQ (compared, writtenAgain);
+    EXPECT_GE (compared, 15 + 5 + 7 + 4 + (int) std::distance (FactoryPresetTable::begin(), FactoryPresetTable::end()) * 3);
+    first.deleteRecursively();
     again.deleteRecursively();
 }
 

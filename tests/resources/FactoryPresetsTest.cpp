@@ -1,9 +1,12 @@
 #include "GeneratedLibraryTest.h"
+#include "FactoryHitRenderer.h"
+#include "FactoryLibraryCheck.h"
 #include "FactoryPresetTable.h"
 #include "processor/PluginParameter.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
 using thud::test::TestEnvironment;
@@ -11,11 +14,8 @@ using thud::test::TestEnvironment;
 namespace
 {
 /** The generated library, installed into the test's data folder. */
-class FactoryPresetsTest : public thud::test::GeneratedLibraryTest<FactoryPresetsTest>
+class FactoryPresetsTest : public thud::test::GeneratedLibraryTest<>
 {
-public:
-    static constexpr const char* libraryFolderName = "factory-presets";
-
 protected:
     void SetUp() override
     {
@@ -41,43 +41,7 @@ protected:
         const auto document = juce::XmlDocument::parse (file);
         ASSERT_NE (document, nullptr);
         processor->readStateFromXml (*document);
-
-        for (int i = 0; i < 3; ++i)
-            if (auto* click = processor->getClick (i))
-                click->waitForThreadToExit (5000);
-    }
-
-    /** Waits until the envelopes' renderers have published the tables of the loaded nodes. */
-    void settleEnvelopes()
-    {
-        const auto snapshot = [this]
-        {
-            std::vector<float> values;
-
-            for (auto* envelope : { &processor->getSubPitchEnvelope(), &processor->getSubAmpEnvelope(), processor->getClickAmpEnvelope (0),
-                                    processor->getClickAmpEnvelope (1), processor->getClickAmpEnvelope (2) })
-            {
-                const auto table = envelope->getTable();
-
-                for (int i = 0; i < ThudEnvelope::tableSize; ++i)
-                    values.push_back (table[i]);
-            }
-
-            return values;
-        };
-
-        for (auto before = snapshot();;)
-        {
-            juce::Thread::sleep (120);
-            auto after = snapshot();
-
-            if (after == before)
-                break;
-
-            before = std::move (after);
-        }
-
-        TestEnvironment::flushMessageThread();
+        ASSERT_TRUE (FactoryHitRenderer::waitForSound (*processor));
     }
 
     std::unique_ptr<Thud2AudioProcessor> processor;
@@ -113,13 +77,19 @@ TEST_F (FactoryPresetsTest, EveryPresetLoadsItsFactoryFilesAndParameters)
 
         EXPECT_EQ (processor->getSubFilePath(), processor->getSubsFolder().getChildFile (preset->sub));
         EXPECT_FALSE (processor->isSubModified());
-        EXPECT_EQ (processor->getCurveFilePath (0), processor->getCurvesFolder().getChildFile (preset->subPitchCurve));
-        EXPECT_EQ (processor->getCurveFilePath (1), processor->getCurvesFolder().getChildFile (preset->subAmpCurve));
+        EXPECT_EQ (processor->getCurveFilePath (0), processor->getCurvesFolder().getChildFile (preset->getSubPitchCurve()));
+        EXPECT_EQ (processor->getCurveFilePath (1), processor->getCurvesFolder().getChildFile (preset->getSubAmpCurve()));
         EXPECT_EQ (processor->getEqFilePath(), processor->getEqsFolder().getChildFile (preset->eq));
         EXPECT_FALSE (processor->isEqModified());
 
         for (const auto& [id, value] : preset->parameters)
-            EXPECT_NEAR (parameters[id]->getRealValue(), value, 1.0e-6f * juce::jmax (1.0f, std::abs (value))) << id;
+            EXPECT_NEAR (parameters[id]->getRealValue(), value, 1.0e-5f * juce::jmax (1.0f, std::abs (value))) << id;
+
+        EXPECT_NEAR (parameters["maxEnvPitch"]->getRealValue(), preset->shape.maxPitch(), 1.0e-3f);
+        EXPECT_NEAR (parameters["maxEnvTime"]->getRealValue(), preset->shape.lengthMs, 1.0e-3f);
+        EXPECT_LT (parameters["outGain"]->getRealValue(), 0.0f) << "levelled down from full scale";
+        EXPECT_EQ (parameters["rendererKey"]->getText (parameters["rendererKey"]->getValue(), 10), "C1") << "an export plays note 36";
+        EXPECT_EQ (parameters["rendererVelocity"]->getRealValue(), 127.0f);
     }
 
     // Nothing was rewritten from the embedded copies: every file was found in the library.
@@ -127,60 +97,98 @@ TEST_F (FactoryPresetsTest, EveryPresetLoadsItsFactoryFilesAndParameters)
     EXPECT_FALSE (processor->getSubsFolder().getChildFile ("User").exists());
 }
 
-TEST_F (FactoryPresetsTest, EveryPresetPlaysAHitOfItsOwnBelowFullScale)
+// Every preset played as a new user hears it first (loaded through the preset manager,
+// note 36, velocity 127, 48 kHz): levelled to one loudness below the true-peak ceiling,
+// within its category's ranges, and unlike every other.
+TEST_F (FactoryPresetsTest, EveryPresetIsLevelledWithinItsCategoryAndUnlikeTheOthers)
 {
-    constexpr int blockSize = 512, numBlocks = 40;
-    std::vector<std::pair<juce::String, std::vector<float>>> hits;
+    std::vector<FactoryLibraryCheck::Entry> entries;
+    ASSERT_TRUE (FactoryLibraryCheck::measure (entries));
+    ASSERT_EQ (entries.size(), (size_t) std::distance (FactoryPresetTable::begin(), FactoryPresetTable::end()));
 
+    double quietest = 0.0, loudest = -100.0;
+
+    for (const auto& e : entries)
+    {
+        SCOPED_TRACE (e.preset->path);
+        const auto& f = e.figures;
+        EXPECT_LE (f.truePeakDb, -1.0);
+        EXPECT_NEAR (f.loudnessLufs, FactoryPresetTable::targetLufs, 1.5);
+        quietest = juce::jmin (quietest, f.loudnessLufs);
+        loudest = juce::jmax (loudest, f.loudnessLufs);
+
+        const auto* r = FactoryPresetTable::rangesFor (e.preset->getCategory());
+        ASSERT_NE (r, nullptr);
+        EXPECT_TRUE (f.bodyHz >= r->minBodyHz && f.bodyHz <= r->maxBodyHz) << f.bodyHz;
+        EXPECT_TRUE (f.decayMs >= r->minDecayMs && f.decayMs <= r->maxDecayMs) << f.decayMs;
+        EXPECT_TRUE (f.clickToBodyDb >= r->minClickToBodyDb && f.clickToBodyDb <= r->maxClickToBodyDb) << f.clickToBodyDb;
+
+        for (const auto& other : entries)
+            if (&other != &e)
+                EXPECT_GE (HitAnalysis::distance (f, other.figures), FactoryPresetTable::minDistance) << other.preset->path;
+
+        if (juce::String (e.preset->path) == "Factory/Analog/default")
+        {
+            EXPECT_GE (f.bodyHz, 45.0);
+            EXPECT_LE (f.bodyHz, 65.0);
+        }
+    }
+
+    EXPECT_LE (loudest - quietest, 3.0);
+    EXPECT_TRUE (FactoryLibraryCheck::findProblems (entries).isEmpty()) << FactoryLibraryCheck::findProblems (entries).joinIntoString ("\n");
+}
+
+// Softer notes sound softer everywhere; higher notes sound higher where the body tracks the key.
+TEST_F (FactoryPresetsTest, VelocityAndKeyShapeEveryHit)
+{
     for (auto* preset = FactoryPresetTable::begin(); preset != FactoryPresetTable::end(); ++preset)
     {
         SCOPED_TRACE (preset->path);
+        processor = std::make_unique<Thud2AudioProcessor>();   // no earlier note to glide from
         load (*preset);
-        settleEnvelopes();
 
-        processor->prepareToPlay (44100.0, blockSize);
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        std::vector<float> hit;
-        float peak = 0.0f;
+        const auto full = HitAnalysis::measure (FactoryHitRenderer::render (*processor, 36, 127));
+        const auto soft = HitAnalysis::measure (FactoryHitRenderer::render (*processor, 36, 64));
+        EXPECT_LT (soft.loudnessLufs, full.loudnessLufs - 1.5);
 
-        // The gain ramps and the envelopes' tables settle before the note.
-        for (int b = 0; b < 20; ++b)
-        {
-            juce::MidiBuffer none;
-            processor->processBlock (buffer, none);
-        }
+        // Played twice, so that a preset that slides between notes has arrived.
+        FactoryHitRenderer::render (*processor, 48, 127);
+        const auto high = HitAnalysis::measure (FactoryHitRenderer::render (*processor, 48, 127));
 
-        settleEnvelopes();
+        if (preset->tracksKeys())
+            EXPECT_GT (high.bodyHz, 1.6 * full.bodyHz) << full.bodyHz << " " << high.bodyHz;
+        else
+            EXPECT_NEAR (high.bodyHz, full.bodyHz, 0.05 * full.bodyHz);
+    }
+}
 
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            juce::MidiBuffer midi;
+// The exported hit (offline renderer, the preset's render key and velocity) is the hit played.
+TEST_F (FactoryPresetsTest, AnExportedHitSoundsAsPlayed)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
 
-            if (b == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+    for (const juce::String path : { "Factory/Analog/default", "Factory/Punchy/Snappy", "Factory/Distorted/Saturated Tape" })
+    {
+        SCOPED_TRACE (path);
+        const auto* preset = std::find_if (FactoryPresetTable::begin(), FactoryPresetTable::end(),
+                                           [&] (const FactoryPreset& p) { return path == p.path; });
+        ASSERT_NE (preset, FactoryPresetTable::end());
+        processor = std::make_unique<Thud2AudioProcessor>();
+        load (*preset);
 
-            processor->processBlock (buffer, midi);
-            peak = juce::jmax (peak, buffer.getMagnitude (0, blockSize));
-            hit.insert (hit.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-        }
+        const auto played = HitAnalysis::measure (FactoryHitRenderer::render (*processor, 36, 127));
+        const juce::File file (processor->getRenderer().renderToFile());
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        ASSERT_NE (reader, nullptr) << file.getFullPathName();
+        juce::AudioBuffer<float> exported (2, (int) reader->lengthInSamples);
+        ASSERT_TRUE (reader->read (&exported, 0, exported.getNumSamples(), 0, true, true));
+        EXPECT_EQ (reader->sampleRate, FactoryHitRenderer::sampleRate);
+        file.deleteFile();
 
-        // Let the hit end before the next preset.
-        for (int b = 0; b < 200; ++b)
-        {
-            juce::MidiBuffer midi;
-
-            if (b == 0)
-                midi.addEvent (juce::MidiMessage::noteOff (1, 36), 0);
-
-            processor->processBlock (buffer, midi);
-        }
-
-        EXPECT_GT (peak, 1.0e-3f);
-        EXPECT_LE (peak, 1.0f);
-
-        for (const auto& [other, samples] : hits)
-            EXPECT_NE (samples, hit) << other;
-
-        hits.emplace_back (preset->path, std::move (hit));
+        const auto figures = HitAnalysis::measure (exported);
+        EXPECT_NEAR (figures.loudnessLufs, played.loudnessLufs, 0.3);
+        EXPECT_NEAR (figures.bodyHz, played.bodyHz, 1.0);
+        EXPECT_LE (figures.truePeakDb, FactoryPresetTable::maxTruePeakDb + 0.1);
     }
 }

@@ -7,24 +7,22 @@
 
 namespace thud::test
 {
-/** A suite that writes the generated factory library once, into a folder of the
-    test's home named by Suite::libraryFolderName, and removes it afterwards. */
-template <typename Suite>
+/** Suites that read the generated factory library. It is written once for the
+    whole test run (writing plays and levels every preset), into the test's home,
+    which goes away when the run ends. With contentOnly the presets are left out,
+    which is quicker. */
+template <bool contentOnly = false>
 class GeneratedLibraryTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        library = new juce::File (TestEnvironment::getHome().getChildFile (Suite::libraryFolderName));
-        library->deleteRecursively();
-        written = FactoryContent::write (*library);
-    }
-
-    static void TearDownTestSuite()
-    {
-        library->deleteRecursively();
-        delete library;
-        library = nullptr;
+        if (library == nullptr)
+        {
+            library = new juce::File (TestEnvironment::getHome().getChildFile (contentOnly ? "factory-content" : "factory-library"));
+            library->deleteRecursively();
+            written = contentOnly ? FactoryContent::writeContentFiles (*library) : FactoryContent::write (*library);
+        }
     }
 
     static inline juce::File* library = nullptr;

@@ -1,0 +1,245 @@
+#include "online/NewsFeedDownloader.h"
+#include "online/CacheFile.h"
+#include "processor/DataFolders.h"
+#include "online/HttpsFetcher.h"
+#include "online/UntrustedImage.h"
+#include "online/UntrustedJson.h"
+
+namespace
+{
+/** The first maxAnnouncements elements of an array, as a new array. */
+juce::var firstElements (const juce::var& array)
+{
+    juce::Array<juce::var> kept;
+
+    for (int i = 0; i < juce::jmin (array.size(), NewsFeedDownloader::maxAnnouncements); ++i)
+        kept.add (array[i]);
+
+    return juce::var (kept);
+}
+}
+
+juce::File NewsFeedDownloader::getDefaultCacheFile()
+{
+    return DataFolders::getUserDataFolder ("Tavor Quillon", "Thud 2").getChildFile ("newsfeed");
+}
+
+NewsFeedDownloader::NewsFeedDownloader (const juce::File& file)
+    : NewsFeedDownloader (file, Options {})
+{
+}
+
+NewsFeedDownloader::NewsFeedDownloader (const juce::File& file, Options o)
+    : juce::Thread ("Web connection"), cacheFile (file), options (std::move (o))
+{
+}
+
+NewsFeedDownloader::~NewsFeedDownloader()
+{
+    // A transfer in progress sees the exit flag within a few milliseconds.
+    signalThreadShouldExit();
+    notify();
+    stopThread (5000);
+    cancelPendingUpdate();
+}
+
+void NewsFeedDownloader::setUrl (const juce::String& address)
+{
+    const juce::ScopedLock sl (requestLock);
+    feedAddress = address;
+}
+
+void NewsFeedDownloader::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.add (listener);
+}
+
+void NewsFeedDownloader::startDownload (bool readCacheFirst)
+{
+    juce::uint64 requestGeneration = 0;
+
+    {
+        const juce::ScopedLock sl (requestLock);
+        requestGeneration = ++generation;
+        pending = { requestGeneration, readCacheFirst, feedAddress };
+        requestPending = true;
+    }
+
+    {
+        const juce::ScopedLock sl (listLock);
+        announcements.clear();
+        listGeneration = requestGeneration;
+    }
+
+    if (! isThreadRunning())
+        startThread();
+
+    notify();
+}
+
+int NewsFeedDownloader::getNumAnnouncements() const
+{
+    const juce::ScopedLock sl (listLock);
+    return announcements.size();
+}
+
+Announcement NewsFeedDownloader::getAnnouncement (int index) const
+{
+    const juce::ScopedLock sl (listLock);
+    return announcements[index];
+}
+
+juce::Array<Announcement> NewsFeedDownloader::getAnnouncements() const
+{
+    const juce::ScopedLock sl (listLock);
+    return announcements;
+}
+
+bool NewsFeedDownloader::shouldContinueDownload() const
+{
+    return ! threadShouldExit();
+}
+
+void NewsFeedDownloader::run()
+{
+    while (! threadShouldExit())
+    {
+        Request request;
+
+        {
+            const juce::ScopedLock sl (requestLock);
+
+            if (requestPending)
+            {
+                request = pending;
+                requestPending = false;
+            }
+        }
+
+        if (request.generation == 0)
+        {
+            wait (-1);
+            continue;
+        }
+
+        juce::Array<Announcement> list;
+
+        // Without a feed address there is no network: the cache is the answer.
+        const bool answeredFromCache = (request.readCacheFirst || request.address.isEmpty())
+                                         && readCache (list);
+
+        if (! answeredFromCache)
+        {
+            list.clearQuick();
+
+            if (request.address.isNotEmpty())
+                list = downloadFeed (request.address);
+        }
+
+        if (threadShouldExit())
+            return;
+
+        publish (request.generation, list);
+    }
+}
+
+void NewsFeedDownloader::publish (juce::uint64 requestGeneration, const juce::Array<Announcement>& list)
+{
+    {
+        const juce::ScopedLock sl (listLock);
+
+        // A newer request has emptied the list since: its own answer follows.
+        if (requestGeneration != listGeneration)
+            return;
+
+        announcements = list;
+    }
+
+    triggerAsyncUpdate();
+}
+
+void NewsFeedDownloader::handleAsyncUpdate()
+{
+    for (int i = listeners.size(); --i >= 0;)
+    {
+        i = juce::jmin (i, listeners.size() - 1);
+
+        if (i < 0)
+            break;
+
+        listeners.getUnchecked (i)->newsFeedDownloaded (*this);
+    }
+}
+
+bool NewsFeedDownloader::readCache (juce::Array<Announcement>& result)
+{
+    result.clearQuick();
+    juce::MemoryBlock bytes;
+    juce::var document;
+
+    if (! CacheFile::read (cacheFile, maxCacheBytes, bytes)
+         || ! UntrustedJson::parse (bytes, maxCacheBytes, document)
+         || ! document.isArray())
+        return false;
+
+    const auto elements = firstElements (document);
+
+    for (const auto& element : *elements.getArray())
+    {
+        if (threadShouldExit())
+            return false;
+
+        result.add (Announcement (element));
+    }
+
+    return true;
+}
+
+juce::Array<Announcement> NewsFeedDownloader::downloadFeed (const juce::String& address)
+{
+    if (threadShouldExit() || address.isEmpty())
+        return {};
+
+    const HttpsFetcher fetcher (HttpsFetcher::getAuthority (address), options.certificateAuthority);
+    const auto keepGoing = [this] { return shouldContinueDownload(); };
+
+    const auto answer = fetcher.get (address, maxAnswerBytes, options.answerDeadlineMs, keepGoing);
+    juce::var document;
+
+    // Only a whole array replaces what the cache holds.
+    if (! answer.isOk() || ! UntrustedJson::parse (answer.body, maxAnswerBytes, document) || ! document.isArray())
+        return {};
+
+    const auto elements = firstElements (document);
+    juce::Array<Announcement> list;
+
+    for (const auto& element : *elements.getArray())
+    {
+        if (threadShouldExit())
+            return {};
+
+        Announcement announcement (element);
+        const auto& pictureAddress = announcement.getSmallImageAddress();
+
+        if (announcement.getSmallImage().isNull() && element.isObject() && fetcher.isAllowed (pictureAddress))
+        {
+            const auto picture = fetcher.get (pictureAddress, UntrustedImage::maxBytes, options.pictureDeadlineMs, keepGoing);
+
+            if (picture.isOk() && picture.body.getSize() > 0)
+            {
+                announcement.setSmallImage (UntrustedImage::decode (picture.body));
+                element.getDynamicObject()->setProperty ("small_image_data", picture.body.toBase64Encoding());
+            }
+        }
+
+        list.add (announcement);
+    }
+
+    if (threadShouldExit())
+        return {};
+
+    const auto text = juce::JSON::toString (elements, true, 20);
+    CacheFile::write (cacheFile, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return list;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/**
+    Turns picture bytes from outside (a server, or the news cache) into an
+    image without handing a decoder anything it could choke on: the bytes
+    must be at most maxBytes long, start with a PNG, JPEG or GIF signature,
+    and declare a size of at most maxSide x maxSide pixels in their header,
+    all checked before the decoder sees them.
+
+    Also reads the news cache's stored pictures (juce::MemoryBlock's base-64
+    text: a byte count, a ".", then the characters), checking the count and
+    the characters before anything is allocated. Any thread.
+*/
+struct UntrustedImage
+{
+    static constexpr size_t maxBytes = 256 * 1024;
+    static constexpr int maxSide = 1024;
+
+    enum class Format { none, png, jpeg, gif };
+
+    /** The format the signature names and the size its header declares
+        (for a GIF, the first frame's size, which is what gets allocated).
+        Format::none when the bytes are none of these or the header is cut off. */
+    static Format readHeader (const void* data, size_t numBytes, int& width, int& height);
+
+    /** A null image unless every check passes and the decoder succeeds. */
+    static juce::Image decode (const void* data, size_t numBytes);
+
+    static juce::Image decode (const juce::MemoryBlock& block)
+    {
+        return decode (block.getData(), block.getSize());
+    }
+
+    /** Decodes juce::MemoryBlock::toBase64Encoding text of 1 to maxBytes
+        bytes; false (and nothing allocated) when the count is not plain
+        digits in that range or the characters do not match it. */
+    static bool decodeBase64 (const juce::String& text, juce::MemoryBlock& result);
+};

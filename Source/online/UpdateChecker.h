@@ -1,0 +1,103 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <atomic>
+
+/**
+    Asks the maker's web service for the latest versions and fetches change
+    logs, on its own thread ("Web connection"); results reach the listeners on
+    the message thread. The last release change log is kept in a cache file
+    (UTF-8 without byte-order mark, "\r\n" line ends).
+
+    Only good answers count: status 200 and a JSON object within the caps,
+    with a well-formed "latest_version_number_win" for the versions and a
+    "change_log" (or "beta_change_log") text for a change log. Anything else
+    calls no listener and leaves the cache as it was.
+
+    Message thread: everything public. Requests are queued; the thread serves
+    each one once, in the order versions, change log, beta change log, also
+    when one is made while another is being served.
+*/
+class UpdateChecker : private juce::Thread,
+                      private juce::AsyncUpdater
+{
+public:
+    struct Listener
+    {
+        virtual ~Listener() = default;
+
+        virtual void latestVersionsReceived (UpdateChecker& checker,
+                                             const juce::String& macVersion, juce::Time macDate,
+                                             const juce::String& windowsVersion, juce::Time windowsDate,
+                                             const juce::String& macBetaVersion, juce::Time macBetaDate,
+                                             const juce::String& windowsBetaVersion, juce::Time windowsBetaDate) = 0;
+
+        virtual void changeLogReceived (UpdateChecker& checker, const juce::String& changeLog) = 0;
+    };
+
+    struct Options
+    {
+        juce::File certificateAuthority;    // tests only
+        int answerDeadlineMs = 4000;
+    };
+
+    static constexpr size_t maxAnswerBytes = 1024 * 1024;
+    static constexpr int maxChangeLogLength = 100000;
+    static constexpr int maxVersionLength = 40;
+
+    /** The cache file the editor passes: "changelog" in the per-user data folder. */
+    static juce::File getDefaultCacheFile();
+
+    explicit UpdateChecker (const juce::File& cacheFile);
+    UpdateChecker (const juce::File& cacheFile, Options options);
+    ~UpdateChecker() override;
+
+    void setUrls (const juce::String& versionsAddress, const juce::String& changeLogAddress);
+    void addListener (Listener* listener);
+
+    void checkForUpdates();
+
+    /** From the cache: the listeners get the cached log before this returns.
+        Otherwise the release change log is fetched. */
+    void fetchChangeLog (bool fromCache);
+    void fetchBetaChangeLog();
+
+    /** The cache file's text; empty when it is missing or unreadable. */
+    juce::String loadCachedChangeLog() const;
+
+    /** The text as the cache stores it: every line end "\r\n". */
+    static juce::String withWindowsLineEnds (const juce::String& text);
+
+private:
+    struct Versions
+    {
+        juce::String mac { "0.0.0" }, windows { "0.0.0" }, macBeta { "0.0.0" }, windowsBeta { "0.0.0" };
+        juce::Time macDate, windowsDate, macBetaDate, windowsBetaDate;
+    };
+
+    void run() override;
+    void handleAsyncUpdate() override;
+
+    bool shouldContinueDownload() const;
+    void request (std::atomic<bool>& flag);
+    bool fetchDocument (const juce::String& address, juce::var& document) const;
+    bool fetchVersions (Versions& result) const;
+    bool fetchChangeLogText (const char* key, juce::String& result) const;
+    void callChangeLogListeners (const juce::String& text);
+
+    juce::Array<Listener*> listeners;
+    const juce::File cacheFile;
+    const Options options;
+
+    mutable juce::CriticalSection addressLock;
+    juce::String versionsAddress, changeLogAddress;
+
+    std::atomic<bool> versionsRequested { false }, changeLogRequested { false }, betaChangeLogRequested { false };
+
+    juce::CriticalSection resultLock;
+    bool versionsReceived = false, changeLogReceived = false, betaChangeLogReceived = false;
+    Versions versions;
+    juce::String changeLog, betaChangeLog;
+
+    JUCE_DECLARE_NON_COPYABLE (UpdateChecker)
+};

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "online/HttpsFetcher.h"
+#include "online/HttpsTestServer.h"
+
+using thud::test::HttpsTestServer;
+using Outcome = HttpsFetcher::Outcome;
+using Certificate = HttpsTestServer::Certificate;
+
+namespace
+{
+struct HttpsFetcherTest : ::testing::Test
+{
+    HttpsTestServer server;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (server.isRunning());
+    }
+
+    HttpsFetcher::Response get (const juce::String& address, size_t cap = 1 << 20, int deadlineMs = 4000,
+                                Certificate certificate = Certificate::good)
+    {
+        const HttpsFetcher fetcher (server.getHost (certificate), server.getCertificateAuthority());
+        return fetcher.get (address, cap, deadlineMs);
+    }
+};
+}
+
+TEST_F (HttpsFetcherTest, DeliversAWholeAnswerWithStatus200)
+{
+    server.setJson ("/ok", "[1,2,3]");
+    const auto response = get (server.getAddress ("/ok"));
+
+    EXPECT_EQ (response.outcome, Outcome::ok);
+    EXPECT_EQ (response.status, 200);
+    EXPECT_EQ (response.body.toString(), "[1,2,3]");
+}
+
+TEST_F (HttpsFetcherTest, EveryOtherAnswerIsAFailureWithoutABody)
+{
+    HttpsTestServer::Route html;
+    html.body = HttpsTestServer::bytesOf ("<html><body>Server error</body></html>");
+    html.contentType = "text/html";
+    html.status = 500;
+    server.setRoute ("/500", html);
+
+    HttpsTestServer::Route truncated;
+    truncated.body = HttpsTestServer::bytesOf ("[1,2,3]");
+    truncated.mode = "truncate";
+    server.setRoute ("/truncated", truncated);
+
+    HttpsTestServer::Route toHttp;
+    toHttp.status = 302;
+    toHttp.location = "http://" + server.getHost() + "/ok";
+    server.setRoute ("/to-http", toHttp);
+
+    HttpsTestServer::Route toHttps = toHttp;
+    toHttps.location = server.getAddress ("/ok");
+    server.setRoute ("/to-https", toHttps);
+
+    HttpsTestServer::Route stall;
+    stall.mode = "stall";
+    server.setRoute ("/stall", stall);
+
+    HttpsTestServer::Route trickle;
+    trickle.mode = "trickle";
+    server.setRoute ("/trickle", trickle);
+
+    server.setJson ("/big", juce::String::repeatedString ("a", 5000));
+    server.setJson ("/ok", "[]");
+
+    struct Case { const char* name; juce::String address; Certificate certificate; size_t cap; int deadline; Outcome expected; };
+    const Case cases[] = {
+        { "self-signed certificate", server.getAddress ("/ok", Certificate::selfSigned), Certificate::selfSigned, 1 << 20, 4000, Outcome::failed },
+        { "certificate for another name", server.getAddress ("/ok", Certificate::wrongName), Certificate::wrongName, 1 << 20, 4000, Outcome::failed },
+        { "404 page", server.getAddress ("/missing"), Certificate::good, 1 << 20, 4000, Outcome::badStatus },
+        { "500 page", server.getAddress ("/500"), Certificate::good, 1 << 20, 4000, Outcome::badStatus },
+        { "truncated body", server.getAddress ("/truncated"), Certificate::good, 1 << 20, 4000, Outcome::failed },
+        { "302 to http", server.getAddress ("/to-http"), Certificate::good, 1 << 20, 4000, Outcome::badStatus },
+        { "302 to https on the same host", server.getAddress ("/to-https"), Certificate::good, 1 << 20, 4000, Outcome::badStatus },
+        { "over the cap", server.getAddress ("/big"), Certificate::good, 4999, 4000, Outcome::tooLarge },
+        { "server silent past the deadline", server.getAddress ("/stall"), Certificate::good, 1 << 20, 300, Outcome::timedOut },
+        { "trickle past the deadline", server.getAddress ("/trickle"), Certificate::good, 1 << 20, 300, Outcome::timedOut },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto response = get (c.address, c.cap, c.deadline, c.certificate);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+        EXPECT_EQ (response.outcome, c.expected) << c.name;
+        EXPECT_TRUE (response.body.isEmpty()) << c.name;
+        EXPECT_LT (elapsed, c.deadline + 1000.0) << c.name;
+    }
+
+    // A refused connection: nothing listens on port 1.
+    const HttpsFetcher closedPort ("127.0.0.1:1");
+    EXPECT_EQ (closedPort.get ("https://127.0.0.1:1/ok", 100, 2000).outcome, Outcome::failed);
+
+    EXPECT_EQ (server.countRequests ("/ok"), 0);    // no redirect was followed
+}
+
+TEST_F (HttpsFetcherTest, RefusesOtherSchemesAndHostsWithoutARequest)
+{
+    server.setJson ("/x", "[]");
+    const auto port = server.getHost().fromLastOccurrenceOf (":", false, false);
+
+    for (const auto& address : { "http://127.0.0.1:" + port + "/x",
+                                 juce::String ("file:///etc/passwd"),
+                                 "https://localhost:" + port + "/x",       // the same server under another name
+                                 juce::String ("https://127.0.0.1/x"),      // another port
+                                 "https://user@127.0.0.1:" + port + "/x",
+                                 "ftp://127.0.0.1:" + port + "/x",
+                                 juce::String ("/x"),
+                                 juce::String() })
+    {
+        EXPECT_EQ (get (address).outcome, Outcome::notAllowed) << address;
+    }
+
+    EXPECT_EQ (server.countRequests ("/x"), 0);
+    EXPECT_EQ (HttpsFetcher ("").get (server.getAddress ("/x"), 100, 1000).outcome, Outcome::notAllowed);
+    EXPECT_EQ (HttpsFetcher ("127.0.0.1:" + port + "/x").get (server.getAddress ("/x"), 100, 1000).outcome, Outcome::notAllowed);
+}
+
+TEST_F (HttpsFetcherTest, StopsWithinMillisecondsWhenAskedTo)
+{
+    HttpsTestServer::Route trickle;
+    trickle.mode = "trickle";
+    server.setRoute ("/trickle", trickle);
+
+    const HttpsFetcher fetcher (server.getHost(), server.getCertificateAuthority());
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto response = fetcher.get (server.getAddress ("/trickle"), 1 << 20, 4000, [&]
+    {
+        return juce::Time::getMillisecondCounterHiRes() - started < 200.0;
+    });
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+    EXPECT_EQ (response.outcome, Outcome::cancelled);
+    EXPECT_LT (elapsed, 600.0);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace thud::test
+{
+/** Pictures and picture-shaped traps for the online tests. */
+struct OnlineTestData
+{
+    static juce::MemoryBlock png (int width, int height, juce::Colour colour = juce::Colours::orange)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        image.clear (image.getBounds(), colour);
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        return out.getMemoryBlock();
+    }
+
+    static juce::MemoryBlock jpeg (int width, int height)
+    {
+        juce::Image image (juce::Image::RGB, width, height, true);
+        image.clear (image.getBounds(), juce::Colours::teal);
+        juce::MemoryOutputStream out;
+        juce::JPEGImageFormat().writeImageToStream (image, out);
+        return out.getMemoryBlock();
+    }
+
+    /** A GIF whose header says width x height for the screen and frameWidth x frameHeight for its one frame. */
+    static juce::MemoryBlock gif (int width, int height, int frameWidth, int frameHeight)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("GIF89a", 6);
+        out.writeShort ((short) width);
+        out.writeShort ((short) height);
+        const juce::uint8 screen[] = { 0x80, 0, 0, 0, 0, 0, 255, 255, 255 };   // two-colour table
+        out.write (screen, sizeof (screen));
+        out.writeByte (0x2c);
+        out.writeShort (0);
+        out.writeShort (0);
+        out.writeShort ((short) frameWidth);
+        out.writeShort ((short) frameHeight);
+        const juce::uint8 data[] = { 0, 2, 2, 0x44, 0x01, 0, 0x3b };
+        out.write (data, sizeof (data));
+        return out.getMemoryBlock();
+    }
+
+    /** A PNG that claims width x height; its picture data is a little compressed nothing. */
+    static juce::MemoryBlock pngClaiming (juce::uint32 width, juce::uint32 height, size_t zeroBytes)
+    {
+        juce::MemoryOutputStream out;
+        const juce::uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+        out.write (signature, sizeof (signature));
+
+        juce::MemoryOutputStream header;
+        header.writeIntBigEndian ((int) width);
+        header.writeIntBigEndian ((int) height);
+        const juce::uint8 rest[] = { 8, 6, 0, 0, 0 };
+        header.write (rest, sizeof (rest));
+        writeChunk (out, "IHDR", header.getMemoryBlock());
+
+        juce::MemoryOutputStream compressed;
+        {
+            juce::GZIPCompressorOutputStream zip (compressed, 9, 0);
+            juce::MemoryBlock zeros (zeroBytes, true);
+            zip.write (zeros.getData(), zeros.getSize());
+        }
+
+        if (zeroBytes > 0)
+            writeChunk (out, "IDAT", compressed.getMemoryBlock());
+
+        writeChunk (out, "IEND", {});
+        return out.getMemoryBlock();
+    }
+
+    static juce::uint32 crc32 (const juce::uint8* data, size_t size, juce::uint32 crc = 0xffffffffu)
+    {
+        for (size_t i = 0; i < size; ++i)
+        {
+            crc ^= data[i];
+
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+
+        return crc;
+    }
+
+    static void writeChunk (juce::OutputStream& out, const char* type, const juce::MemoryBlock& data)
+    {
+        out.writeIntBigEndian ((int) data.getSize());
+        juce::MemoryBlock typed (type, 4);
+        typed.append (data.getData(), data.getSize());
+        out.write (typed.getData(), typed.getSize());
+        const auto crc = crc32 (static_cast<const juce::uint8*> (typed.getData()), typed.getSize()) ^ 0xffffffffu;
+        out.writeIntBigEndian ((int) crc);
+    }
+};
+}
