@@ -116,9 +116,42 @@ void ThudWholeSoundRenderer::run()
     {
         const juce::ScopedLock fl (fileLock);
         lastFile = file.getFullPathName();
+
+        if (lastFile.isNotEmpty())
+            writtenFiles.addIfNotAlreadyThere (lastFile);
     }
 
     done.signal();
+}
+
+juce::StringArray ThudWholeSoundRenderer::getWrittenFiles() const
+{
+    const juce::ScopedLock fl (fileLock);
+    return writtenFiles;
+}
+
+int ThudWholeSoundRenderer::deleteWrittenFiles()
+{
+    const juce::ScopedLock fl (fileLock);
+    int deleted = 0;
+
+    for (int i = writtenFiles.size(); --i >= 0;)
+    {
+        const juce::File file (writtenFiles[i]);
+
+        // A file already gone counts as cleared; a folder or a file that will not go stays recorded.
+        if (! file.exists())
+        {
+            writtenFiles.remove (i);
+        }
+        else if (file.existsAsFile() && file.deleteFile())
+        {
+            writtenFiles.remove (i);
+            ++deleted;
+        }
+    }
+
+    return deleted;
 }
 
 int ThudWholeSoundRenderer::renderHit()

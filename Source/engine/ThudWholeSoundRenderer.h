@@ -61,6 +61,14 @@ public:
 
     bool isRendering() const        { return isThreadRunning(); }
 
+    /** The files this renderer has written and not deleted since, oldest first.
+        Any thread. */
+    juce::StringArray getWrittenFiles() const;
+
+    /** Deletes the files this renderer wrote (and only those); one that cannot be
+        deleted stays recorded. Returns how many were deleted. Message thread. */
+    int deleteWrittenFiles();
+
     /** The renderer's output chain for one block of the render buffer. */
     void processChain (juce::AudioBuffer<float>& block, int numSamples);
 
@@ -82,6 +90,7 @@ private:
     juce::CriticalSection startLock;
     juce::CriticalSection fileLock;
     juce::String lastFile;
+    juce::StringArray writtenFiles;     // guarded by fileLock
     juce::WaitableEvent done;
 
     ThudClipper clipper;
