@@ -26,12 +26,13 @@ namespace
 ThudSettingsComponent::ThudSettingsComponent (Thud2AudioProcessor& p)
     : processor (p),
       settings (p.getGlobalProperties()),
-      closeButton ("settingsCloseButton"),
       toggleImage (BuiltInPictures::settingsToggle()),
       skinChooser (p.getGuiFolder()),
       sizeBox ("sizeOptionComboBox"),
       clearCacheButton ("settingsClearCacheButton", BuiltInPictures::settingsClearCacheButton(), false)
 {
+    // The picture draws the close button's face; the button itself is an invisible click area.
+    closeButton.setName ("settingsCloseButton");
     addAndMakeVisible (closeButton);
     closeButton.addListener (this);
 
@@ -42,6 +43,12 @@ ThudSettingsComponent::ThudSettingsComponent (Thud2AudioProcessor& p)
     for (int i = 0; i < numSizes; ++i)
         sizeBox.addItem (juce::String (sizes[i]) + "%", i + 1);
     sizeBox.addListener (this);
+    // The picture draws the box's well: the box adds only its text and a small stepper arrow.
+    sizeBox.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
+    sizeBox.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    sizeBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xffd3d3d3));
+    sizeBox.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff8a949c));
+    sizeBox.setWantsKeyboardFocus (false);
     addAndMakeVisible (sizeBox);
 
     for (auto& t : toggleNames)
