@@ -177,6 +177,7 @@ bool renderAll (EditorStandIn& editor, const juce::File& folder)
     ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("settings" + suffix)) && ok;
     editor.settings.setVisible (false);
 
+    editor.about.toFront (false);     // as the about-box openers do
     editor.about.setVisible (true);
     ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("about" + suffix)) && ok;
     editor.about.setVisible (false);
