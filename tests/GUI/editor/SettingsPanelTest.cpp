@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GUI/editor/LayoutsComboBox.h"
+#include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/ThudSettingsComponent.h"
 #include "GUI/kit/ThudLookAndFeel.h"
 #include "processor/DataFolders.h"
@@ -383,4 +384,49 @@ TEST_F (SettingsPanelTest, StoredSkinIsShownAndRewrittenWithoutAChangeMessage)
     }
 
     skin.deleteRecursively();
+}
+
+TEST_F (SettingsPanelTest, DefaultSkinPlacesAndPaintsEveryNamedChild)
+{
+    auto& panel = makePanel (*processor);
+    const juce::File skin (THUD_DEFAULT_SKIN_DIR);
+
+    onMessageThread ([&]
+    {
+        for (auto scale : { 1.0f, 1.25f, 2.0f })
+        {
+            ThudLookAndFeel lf;
+            lf.scale = scale;
+            juce::Component editor;
+            editor.setLookAndFeel (&lf);
+            panel.setName ("settingsPanel2018");
+            editor.addAndMakeVisible (panel);
+            panel.setBounds (0, 0, 900, 500);
+
+            const auto useDouble = scale > 1.0f;
+            applySkinLayout (editor, skin.getChildFile (useDouble ? "layout@2.xml" : "layout.xml"), useDouble, scale, false);
+
+            const auto at = [scale] (int x, int y, int w, int h)
+            {
+                return juce::Rectangle<int> (juce::roundToInt ((float) x * scale), juce::roundToInt ((float) y * scale),
+                                             juce::roundToInt ((float) w * scale), juce::roundToInt ((float) h * scale));
+            };
+
+            EXPECT_EQ (panel.getSkinChooser().getBounds(), at (262, 14, 134, 16)) << scale;
+            EXPECT_EQ (panel.getCloseButton().getBounds(), at (661, 11, 59, 22)) << scale;
+            EXPECT_EQ (panel.getToggle (0).getBounds(), at (107, 104, 12, 12)) << scale;
+            EXPECT_EQ (panel.getToggle (9).getBounds(), at (591, 124, 12, 12)) << scale;
+            EXPECT_EQ (panel.getClearCacheButton().getBounds(), at (25, 291, 80, 16)) << scale;
+
+            for (int i = 0; i < panel.getNumToggles(); ++i)
+            {
+                EXPECT_TRUE (panel.getToggle (i).getImage().isValid()) << i;
+                EXPECT_EQ (panel.getToggle (i).isDoubleResolution(), useDouble) << i;
+            }
+
+            EXPECT_EQ (panel.getClearCacheButton().isDoubleResolution(), useDouble);
+            editor.removeChildComponent (&panel);
+            panel.setLookAndFeel (nullptr);
+        }
+    });
 }
