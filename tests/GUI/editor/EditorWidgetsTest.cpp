@@ -4,6 +4,7 @@
 #include "GUI/editor/DefaultLookAndFeel.h"
 #include "GUI/editor/EditorKnobFactory.h"
 #include "GUI/editor/InfoComponent.h"
+#include "GUI/editor/OpenBrowser.h"
 #include "GUI/editor/PanningSlider.h"
 #include "GUI/editor/PitchParamsKnob.h"
 #include "GUI/editor/SimplePanel.h"
@@ -246,5 +247,23 @@ TEST_F (EditorWidgets, KnobFactoryBuildsNamedVisibleRotaryKnobsOnTop)
         EXPECT_EQ (&knob->getParameter(), pan);
         EXPECT_EQ (editor.getIndexOfChildComponent (knob.get()), 1);
         EXPECT_EQ (editor.getIndexOfChildComponent (plain.get()), 2);
+    });
+}
+
+TEST_F (EditorWidgets, OpenBrowserIsFoundOnlyWhileItLivesAndOfItsType)
+{
+    onMessageThread ([]
+    {
+        struct Browser : public juce::Component {};
+        struct Other : public juce::Component {};
+
+        auto browser = std::make_unique<Browser>();
+        juce::Component::SafePointer<juce::Component> reference (browser.get());
+        EXPECT_EQ (OpenBrowser::find<Browser> (reference), browser.get());
+        EXPECT_EQ (OpenBrowser::find<Other> (reference), nullptr) << "another type";
+
+        browser.reset();     // its call-out box closed
+        EXPECT_EQ (OpenBrowser::find<Browser> (reference), nullptr);
+        EXPECT_EQ (OpenBrowser::find<Browser> ({}), nullptr);
     });
 }
