@@ -114,6 +114,9 @@ void ThudWholeSoundRenderer::run()
         lastFile = file.getFullPathName();
         lastHitStart = start;
         lastHitLength = length;
+
+        if (lastFile.isNotEmpty())
+            writtenFiles.addIfNotAlreadyThere (lastFile);
     }
 
     done.signal();
@@ -128,6 +131,36 @@ juce::AudioBuffer<float> ThudWholeSoundRenderer::getLastHit() const
         hit.copyFrom (ch, 0, renderBuffer, ch, lastHitStart, lastHitLength);
 
     return hit;
+}
+
+juce::StringArray ThudWholeSoundRenderer::getWrittenFiles() const
+{
+    const juce::ScopedLock fl (fileLock);
+    return writtenFiles;
+}
+
+int ThudWholeSoundRenderer::deleteWrittenFiles()
+{
+    const juce::ScopedLock fl (fileLock);
+    int deleted = 0;
+
+    for (int i = writtenFiles.size(); --i >= 0;)
+    {
+        const juce::File file (writtenFiles[i]);
+
+        // A file already gone counts as cleared; a folder or a file that will not go stays recorded.
+        if (! file.exists())
+        {
+            writtenFiles.remove (i);
+        }
+        else if (file.existsAsFile() && file.deleteFile())
+        {
+            writtenFiles.remove (i);
+            ++deleted;
+        }
+    }
+
+    return deleted;
 }
 
 int ThudWholeSoundRenderer::renderHit()

@@ -82,6 +82,15 @@ public:
 
     OutputChain& getOutputChain() noexcept      { return chain; }
 
+    /** The files this renderer has written and not deleted since, oldest first.
+        Any thread. */
+    juce::StringArray getWrittenFiles() const;
+
+    /** Deletes the files this renderer wrote (and only those); one that cannot be
+        deleted stays recorded. Returns how many were deleted. Message thread. */
+    int deleteWrittenFiles();
+
+
 private:
     void run() override;
     void bindVoice();
@@ -101,6 +110,7 @@ private:
     juce::CriticalSection startLock;
     juce::CriticalSection fileLock;
     juce::String lastFile;
+    juce::StringArray writtenFiles;     // guarded by fileLock
     juce::WaitableEvent done;
 
     OutputChain chain;

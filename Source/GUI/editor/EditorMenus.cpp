@@ -1,0 +1,189 @@
+#include "GUI/editor/EditorMenus.h"
+
+#include "GUI/kit/ThudLookAndFeel.h"
+#include "online/WebService.h"
+#include "presets/PluginPresetManager.h"
+#include "processor/Thud2AudioProcessor.h"
+
+namespace
+{
+    constexpr int scalePercents[] = { 75, 100, 125, 150, 200, 250, 300, 350, 400 };
+}
+
+EditorMenus::EditorMenus (Thud2AudioProcessor& p, juce::Component& e, EditorActions a, ExternalOpener o)
+    : processor (p), editor (e), actions (std::move (a)), opener (std::move (o))
+{
+}
+
+juce::ModalComponentManager::Callback* EditorMenus::boundToEditor (std::function<void (int)> fn)
+{
+    // The menus object lives inside the editor: once the editor is gone, so is it.
+    return juce::ModalCallbackFunction::create ([safeEditor = juce::Component::SafePointer<juce::Component> (&editor),
+                                                 fn = std::move (fn)] (int result)
+    {
+        if (safeEditor != nullptr)
+            fn (result);
+    });
+}
+
+//==============================================================================
+void EditorMenus::fillMainMenu (juce::PopupMenu& menu)
+{
+    menu.clear();
+    menu.addItem (loadPresetItem, "Load Preset");
+    menu.addItem (savePresetItem, "Save Preset");
+    menu.addItem (saveAsPresetItem, "Save As Preset...");
+    menu.addItem (initPresetItem, "Init Preset");
+    menu.addSeparator();
+    menu.addItem (openUserPresetFolderItem, "Open User Preset Folder");
+    menu.addItem (openUserClickFolderItem, "Open User Click Folder");
+    menu.addSeparator();
+    menu.addItem (loadMidiMapItem, "Load MIDI Learn Mapping");
+    menu.addItem (saveMidiMapItem, "Save MIDI Learn Mapping");
+    menu.addSeparator();
+    menu.addItem (aboutItem, "About / Credits");
+    menu.addItem (videoTutorialsItem, "Video Tutorials");
+    menu.addItem (manualItem, "Manual PDF");
+    menu.addItem (forumItem, "THUD 2 Forum");
+    menu.addSeparator();
+    menu.addItem (helpItem, "Help");
+}
+
+void EditorMenus::showMainMenu (juce::PopupMenu& menu, juce::Component& menuButton)
+{
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton),
+                        boundToEditor ([this] (int result) { mainMenuItemChosen (result); }));
+}
+
+void EditorMenus::mainMenuItemChosen (int itemId)
+{
+    switch (itemId)
+    {
+        case loadPresetItem:
+            if (actions.loadPresetFromFile != nullptr)
+                actions.loadPresetFromFile();
+            break;
+
+        case savePresetItem:            clickChild ("savePresetButton2018"); break;
+        case saveAsPresetItem:          clickChild ("saveAsPresetButton2018"); break;
+        case initPresetItem:            clickChild ("resetButton2018"); break;
+        case openUserPresetFolderItem:  opener.openFolder (processor.getPresetManager().getUserFolder()); break;
+        case openUserClickFolderItem:   opener.openFolder (processor.getClicksFolder().getChildFile ("User")); break;
+        case loadMidiMapItem:           processor.getMidiLearn().importFromFile(); break;
+        case saveMidiMapItem:           processor.getMidiLearn().exportToFile(); break;
+
+        case aboutItem:
+            if (actions.clickAboutOpener != nullptr)
+                actions.clickAboutOpener();
+            break;
+
+        case videoTutorialsItem:        opener.openLink (getTutorialsAddress()); break;
+        case manualItem:                opener.openFile (processor.getDataFolder().getChildFile ("manual.pdf")); break;
+        case forumItem:                 opener.openLink (getForumAddress()); break;
+        case helpItem:                  clickChild ("helpButton2018"); break;
+        default:                        break;
+    }
+}
+
+void EditorMenus::clickChild (const juce::String& name) const
+{
+    for (auto* child : editor.getChildren())
+        if (child->getName() == name)
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                return button->triggerClick();
+}
+
+//==============================================================================
+juce::PopupMenu EditorMenus::makeScaleMenu()
+{
+    juce::PopupMenu menu;
+
+    for (int i = 0; i < (int) std::size (scalePercents); ++i)
+        menu.addItem (i + 1, juce::String (scalePercents[i]) + "%");
+
+    return menu;
+}
+
+int EditorMenus::percentForScaleMenuResult (int result)
+{
+    return juce::isPositiveAndBelow (result - 1, (int) std::size (scalePercents)) ? scalePercents[result - 1] : 100;
+}
+
+void EditorMenus::showScaleMenu()
+{
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+
+    makeScaleMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ mouse.x, mouse.y, 0, 0 })
+                                                             .withStandardItemHeight (15),
+                                   boundToEditor ([this] (int result) { scaleMenuItemChosen (result); }));
+}
+
+void EditorMenus::scaleMenuItemChosen (int result)
+{
+    if (result > 0)
+        processor.getGlobalProperties().setValue ("defaultUIscaleOption", percentForScaleMenuResult (result));
+}
+
+//==============================================================================
+juce::PopupMenu EditorMenus::makeMidiLearnMenu (const juce::String& targetId) const
+{
+    juce::PopupMenu menu;
+    const auto controller = processor.getMidiLearn().getControllerForTarget (targetId);
+
+    if (controller < 0)
+        menu.addItem (setMidiLearnItem, "Set Midi Learn");
+    else
+        menu.addItem (removeMidiLearnItem, "Remove CC: " + juce::String (controller));
+
+    return menu;
+}
+
+void EditorMenus::showMidiLearnMenu (juce::Component& clicked, const juce::String& targetId)
+{
+    auto* lf = dynamic_cast<ThudLookAndFeel*> (&editor.getLookAndFeel());
+    const auto itemHeight = juce::roundToInt (18.0f * (lf != nullptr ? lf->scale : 1.0f));
+
+    makeMidiLearnMenu (targetId).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&clicked)
+                                                                          .withStandardItemHeight (itemHeight),
+                                                boundToEditor ([this, targetId] (int result)
+                                                {
+                                                    midiLearnMenuItemChosen (result, targetId);
+                                                }));
+}
+
+void EditorMenus::midiLearnMenuItemChosen (int result, const juce::String& targetId)
+{
+    if (result == setMidiLearnItem)
+        processor.getMidiLearn().startLearning (targetId);
+    else if (result == removeMidiLearnItem)
+        processor.getMidiLearn().removeTarget (targetId);
+}
+
+//==============================================================================
+juce::String EditorMenus::hostSetting (const char* key) const
+{
+    return WebService::normaliseHost (processor.getGlobalProperties().getValue (key));
+}
+
+juce::String EditorMenus::getTutorialsAddress() const
+{
+    const auto host = hostSetting (WebService::siteHostKey);
+    return host.isEmpty() ? juce::String() : "https://" + host + "/courses/thud-2";
+}
+
+juce::String EditorMenus::getForumAddress() const
+{
+    const auto host = hostSetting (forumHostKey);
+    return host.isEmpty() ? juce::String() : "https://" + host + "/c/plugins/thud-synth";
+}
+
+juce::String EditorMenus::getSupportAddress() const
+{
+    const auto host = hostSetting (supportSiteHostKey);
+    return host.isEmpty() ? juce::String() : "https://" + host + "/";
+}
+
+void EditorMenus::openSupportSite() const
+{
+    opener.openLink (getSupportAddress());
+}

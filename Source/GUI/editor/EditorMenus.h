@@ -1,0 +1,97 @@
+#pragma once
+
+#include "processor/ExternalOpener.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class Thud2AudioProcessor;
+
+/**
+    The editor's three pop-up menus: the main menu behind "mainMenuButton2018",
+    the interface-size menu and the MIDI-learn menu of a control. Each menu is
+    shown asynchronously; its result reaches the matching ...Chosen function
+    only while the editor still exists.
+
+    Folders, files and web pages open through ExternalOpener. The pages live on
+    hosts named by settings keys, all empty by default: an empty or malformed
+    host opens nothing.
+
+    Threads: message thread only. Owned by the editor; the processor must
+    outlive it.
+*/
+class EditorMenus
+{
+public:
+    /** Settings keys of the forum's host and the support site's host (the web
+        site's host is WebService::siteHostKey). */
+    static constexpr const char* forumHostKey = "forumHost";
+    static constexpr const char* supportSiteHostKey = "supportSiteHost";
+
+    enum MainMenuItem
+    {
+        loadPresetItem = 1, savePresetItem, saveAsPresetItem, initPresetItem,
+        openUserPresetFolderItem, openUserClickFolderItem,
+        loadMidiMapItem, saveMidiMapItem,
+        aboutItem, videoTutorialsItem, manualItem, forumItem,
+        helpItem
+    };
+
+    static constexpr int setMidiLearnItem = 1000, removeMidiLearnItem = 1001;
+
+    /** What only the editor can do for its menus. */
+    struct EditorActions
+    {
+        std::function<void()> loadPresetFromFile;   ///< "Load Preset": asks for a preset file and loads it
+        std::function<void()> clickAboutOpener;     ///< "About / Credits": clicks the top-left about-box opener
+    };
+
+    EditorMenus (Thud2AudioProcessor& processor, juce::Component& editor, EditorActions actions,
+                 ExternalOpener opener = ExternalOpener());
+
+    //==============================================================================
+    /** Clears the menu and adds the main menu's items. */
+    static void fillMainMenu (juce::PopupMenu& menu);
+    void showMainMenu (juce::PopupMenu& menu, juce::Component& menuButton);
+    /** The action of a main-menu item; 0 (dismissed) and unknown ids do nothing. */
+    void mainMenuItemChosen (int itemId);
+
+    //==============================================================================
+    static juce::PopupMenu makeScaleMenu();
+    /** The interface size in percent a scale-menu result stands for (100 for an unknown id). */
+    static int percentForScaleMenuResult (int result);
+    /** Opens the scale menu at the mouse position. */
+    void showScaleMenu();
+    /** Writes "defaultUIscaleOption" for a result above 0; a dismissed menu writes nothing. */
+    void scaleMenuItemChosen (int result);
+
+    //==============================================================================
+    juce::PopupMenu makeMidiLearnMenu (const juce::String& targetId) const;
+    void showMidiLearnMenu (juce::Component& clicked, const juce::String& targetId);
+    /** 1000 learns the target from the next controller, 1001 unbinds it; anything else does nothing. */
+    void midiLearnMenuItemChosen (int result, const juce::String& targetId);
+
+    //==============================================================================
+    /** The pages on the maker's sites; empty when the host setting is empty or not a host. */
+    juce::String getTutorialsAddress() const;
+    juce::String getForumAddress() const;
+    juce::String getSupportAddress() const;
+
+    /** The help button's action: opens the support site, or nothing without one. */
+    void openSupportSite() const;
+
+private:
+    juce::String hostSetting (const char* key) const;
+    /** Clicks the editor's direct child of that name through its normal (asynchronous) click path. */
+    void clickChild (const juce::String& name) const;
+    /** Runs fn with the result only while the editor still exists. */
+    juce::ModalComponentManager::Callback* boundToEditor (std::function<void (int)> fn);
+
+    Thud2AudioProcessor& processor;
+    juce::Component& editor;
+    EditorActions actions;
+    ExternalOpener opener;
+
+    JUCE_DECLARE_NON_COPYABLE (EditorMenus)
+};

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include "GUI/editor/EditorMenus.h"
+#include "online/WebService.h"
+#include "presets/PluginPresetManager.h"
+#include "processor/Thud2AudioProcessor.h"
+#include "support/TestEnvironment.h"
+
+using namespace thud::test;
+
+namespace
+{
+    void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
+
+    struct ClickCounter : public juce::Button::Listener
+    {
+        void buttonClicked (juce::Button* b) override   { names.add (b->getName()); }
+        juce::StringArray names;
+    };
+
+    /** An editor stand-in with the buttons the menu clicks, a fake opener and the editor's two actions. */
+    struct EditorMenusTest : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            processor = std::make_unique<Thud2AudioProcessor>();
+
+            onMessageThread ([this]
+            {
+                for (auto name : { "savePresetButton2018", "saveAsPresetButton2018", "resetButton2018", "helpButton2018" })
+                {
+                    auto* b = buttons.add (new juce::TextButton (name));
+                    b->setName (name);
+                    b->addListener (&clicks);
+                    editor.addAndMakeVisible (b);
+                }
+
+                EditorMenus::EditorActions actions;
+                actions.loadPresetFromFile = [this] { ++loadRequests; };
+                actions.clickAboutOpener = [this] { ++aboutRequests; };
+                menus = std::make_unique<EditorMenus> (*processor, editor, actions,
+                                                       ExternalOpener ([this] (const juce::StringArray& args)
+                                                       {
+                                                           launched.add (args.joinIntoString (" "));
+                                                           return true;
+                                                       }));
+            });
+        }
+
+        void TearDown() override
+        {
+            onMessageThread ([this]
+            {
+                for (auto key : { "defaultUIscaleOption", WebService::siteHostKey, EditorMenus::forumHostKey,
+                                  EditorMenus::supportSiteHostKey })
+                    settings().removeValue (key);
+                menus.reset();
+                buttons.clear();
+            });
+            processor.reset();
+        }
+
+        juce::PropertiesFile& settings()    { return processor->getGlobalProperties(); }
+
+        std::unique_ptr<Thud2AudioProcessor> processor;
+        juce::Component editor;
+        juce::OwnedArray<juce::TextButton> buttons;
+        ClickCounter clicks;
+        std::unique_ptr<EditorMenus> menus;
+        juce::StringArray launched;
+        int loadRequests = 0, aboutRequests = 0;
+    };
+}
+
+TEST_F (EditorMenusTest, MainMenuHasItsItemsAndSeparatorsInOrder)
+{
+    onMessageThread ([]
+    {
+        juce::PopupMenu menu;
+        menu.addItem (99, "stale");
+        EditorMenus::fillMainMenu (menu);
+
+        const juce::StringArray expected { "1 Load Preset", "2 Save Preset", "3 Save As Preset...", "4 Init Preset", "-",
+                                           "5 Open User Preset Folder", "6 Open User Click Folder", "-",
+                                           "7 Load MIDI Learn Mapping", "8 Save MIDI Learn Mapping", "-",
+                                           "9 About / Credits", "10 Video Tutorials", "11 Manual PDF", "12 THUD 2 Forum", "-",
+                                           "13 Help" };
+        juce::StringArray items;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            items.add (item.isSeparator ? juce::String ("-") : juce::String (item.itemID) + " " + item.text);
+            EXPECT_TRUE (item.isSeparator || item.isEnabled);
+            EXPECT_FALSE (item.isTicked);
+        }
+
+        EXPECT_EQ (items, expected);
+    });
+}
+
+TEST_F (EditorMenusTest, ButtonItemsClickTheirButtonsAndEditorItemsReachTheEditor)
+{
+    onMessageThread ([this]
+    {
+        for (auto id : { EditorMenus::savePresetItem, EditorMenus::saveAsPresetItem, EditorMenus::initPresetItem, EditorMenus::helpItem })
+            menus->mainMenuItemChosen (id);
+
+        EXPECT_TRUE (clicks.names.isEmpty()) << "a click arrives later, through the button's own path";
+
+        menus->mainMenuItemChosen (EditorMenus::loadPresetItem);
+        menus->mainMenuItemChosen (EditorMenus::aboutItem);
+        menus->mainMenuItemChosen (0);
+        menus->mainMenuItemChosen (14);
+        menus->mainMenuItemChosen (-3);
+    });
+
+    TestEnvironment::flushMessageThread();
+
+    onMessageThread ([this]
+    {
+        EXPECT_EQ (clicks.names, juce::StringArray ({ "savePresetButton2018", "saveAsPresetButton2018", "resetButton2018", "helpButton2018" }));
+        EXPECT_EQ (loadRequests, 1);
+        EXPECT_EQ (aboutRequests, 1);
+        EXPECT_TRUE (launched.isEmpty()) << "dismissal and unknown ids do nothing";
+    });
+}
+
+TEST_F (EditorMenusTest, FoldersAndManualOpenOnlyWhenTheyExistAndAreSafe)
+{
+    const auto presetsUser = processor->getPresetManager().getUserFolder();
+    const auto clicksUser = processor->getClicksFolder().getChildFile ("User");
+    const auto manual = processor->getDataFolder().getChildFile ("manual.pdf");
+    manual.deleteFile();
+
+    onMessageThread ([&]
+    {
+        ASSERT_TRUE (presetsUser.createDirectory());
+        clicksUser.deleteRecursively();
+
+        menus->mainMenuItemChosen (EditorMenus::openUserPresetFolderItem);
+        menus->mainMenuItemChosen (EditorMenus::openUserClickFolderItem);
+        menus->mainMenuItemChosen (EditorMenus::manualItem);
+        EXPECT_EQ (launched, juce::StringArray ("xdg-open " + presetsUser.getFullPathName()))
+            << "a missing folder or manual opens nothing";
+
+        launched.clear();
+        ASSERT_TRUE (clicksUser.createDirectory());
+        ASSERT_TRUE (manual.replaceWithText ("#!/bin/sh\necho owned\n"));
+        ASSERT_TRUE (manual.setExecutePermission (true));
+        menus->mainMenuItemChosen (EditorMenus::manualItem);
+        EXPECT_TRUE (launched.isEmpty()) << "an executable manual.pdf is never run";
+
+        ASSERT_TRUE (manual.setExecutePermission (false));
+        menus->mainMenuItemChosen (EditorMenus::openUserClickFolderItem);
+        menus->mainMenuItemChosen (EditorMenus::manualItem);
+        juce::StringArray expected;
+        expected.add ("xdg-open " + clicksUser.getFullPathName());
+        expected.add ("xdg-open " + manual.getFullPathName());
+        EXPECT_EQ (launched, expected);
+    });
+
+    manual.deleteFile();
+}
+
+TEST_F (EditorMenusTest, WebPagesOpenOnlyOnAConfiguredHost)
+{
+    onMessageThread ([this]
+    {
+        menus->mainMenuItemChosen (EditorMenus::videoTutorialsItem);
+        menus->mainMenuItemChosen (EditorMenus::forumItem);
+        menus->openSupportSite();
+        EXPECT_TRUE (launched.isEmpty()) << "no host set: nothing is contacted";
+
+        settings().setValue (WebService::siteHostKey, "www.example.org");
+        settings().setValue (EditorMenus::forumHostKey, "forum.example.org:8443");
+        settings().setValue (EditorMenus::supportSiteHostKey, "support.example.org; rm -rf ~");
+
+        menus->mainMenuItemChosen (EditorMenus::videoTutorialsItem);
+        menus->mainMenuItemChosen (EditorMenus::forumItem);
+        menus->openSupportSite();
+        EXPECT_EQ (launched, juce::StringArray ({ "xdg-open https://www.example.org/courses/thud-2",
+                                                  "xdg-open https://forum.example.org:8443/c/plugins/thud-synth" }))
+            << "a setting that is not a host opens nothing";
+
+        settings().setValue (EditorMenus::supportSiteHostKey, "support.example.org");
+        menus->openSupportSite();
+        EXPECT_EQ (launched[2], "xdg-open https://support.example.org/");
+    });
+}
+
+TEST_F (EditorMenusTest, ScaleMenuWritesThePercentOfTheChosenItem)
+{
+    onMessageThread ([this]
+    {
+        juce::StringArray texts;
+        const auto scaleMenu = EditorMenus::makeScaleMenu();
+        for (juce::PopupMenu::MenuItemIterator it (scaleMenu); it.next();)
+        {
+            texts.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+            EXPECT_FALSE (it.getItem().isTicked);
+        }
+        EXPECT_EQ (texts, juce::StringArray ({ "1 75%", "2 100%", "3 125%", "4 150%", "5 200%", "6 250%", "7 300%", "8 350%", "9 400%" }));
+
+        const std::pair<int, int> table[] = { { 1, 75 }, { 2, 100 }, { 3, 125 }, { 4, 150 }, { 5, 200 },
+                                              { 6, 250 }, { 7, 300 }, { 8, 350 }, { 9, 400 }, { 10, 100 }, { 1000, 100 } };
+        for (auto [result, percent] : table)
+        {
+            menus->scaleMenuItemChosen (result);
+            EXPECT_EQ (settings().getIntValue ("defaultUIscaleOption"), percent) << result;
+        }
+
+        settings().setValue ("defaultUIscaleOption", 250);
+        menus->scaleMenuItemChosen (0);
+        menus->scaleMenuItemChosen (-1);
+        EXPECT_EQ (settings().getIntValue ("defaultUIscaleOption"), 250) << "a dismissed menu writes nothing";
+    });
+}
+
+TEST_F (EditorMenusTest, MidiLearnMenuOffersLearnOrRemoval)
+{
+    const juce::String target ("outGain");
+
+    auto itemOf = [this, target]
+    {
+        juce::String text;
+        onMessageThread ([&]
+        {
+            const auto menu = menus->makeMidiLearnMenu (target);
+            juce::PopupMenu::MenuItemIterator it (menu);
+            if (it.next())
+                text = juce::String (it.getItem().itemID) + " " + it.getItem().text;
+        });
+        return text;
+    };
+
+    EXPECT_EQ (itemOf(), "1000 Set Midi Learn");
+
+    onMessageThread ([&] { processor->getMidiLearn().assignController (target, 7); });
+    EXPECT_EQ (itemOf(), "1001 Remove CC: 7");
+
+    onMessageThread ([&] { menus->midiLearnMenuItemChosen (EditorMenus::removeMidiLearnItem, target); });
+    EXPECT_EQ (processor->getMidiLearn().getControllerForTarget (target), -1);
+    EXPECT_EQ (itemOf(), "1000 Set Midi Learn");
+
+    onMessageThread ([&]
+    {
+        menus->midiLearnMenuItemChosen (0, target);
+        menus->midiLearnMenuItemChosen (5, target);
+        menus->midiLearnMenuItemChosen (EditorMenus::setMidiLearnItem, target);
+    });
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 64), 0);
+    processor->getMidiLearn().processMidi (midi);
+    EXPECT_EQ (processor->getMidiLearn().getControllerForTarget (target), 21) << "the next controller binds the target";
+    EXPECT_EQ (itemOf(), "1001 Remove CC: 21");
+}
