@@ -70,6 +70,9 @@ int MultiSliderComponent::getSliderIndexAt (float x) const
 {
     const auto columnWidth = (float) getWidth() / (float) count;
 
+    if (! std::isfinite (x))
+        return 0;
+
     if (! (columnWidth > 0.0f))
         return x <= 0.0f ? 0 : count - 1;
 
@@ -288,5 +291,7 @@ void MultiSliderComponent::resized()
 
 void MultiSliderComponent::colourChanged()
 {
-    setOpaque (findColour (backgroundColourId).isOpaque());
+    // A look-and-feel without the kit's colours leaves the background transparent.
+    const auto known = isColourSpecified (backgroundColourId) || getLookAndFeel().isColourSpecified (backgroundColourId);
+    setOpaque (known && findColour (backgroundColourId).isOpaque());
 }

@@ -31,7 +31,13 @@ public:
         void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
     private:
-        juce::Slider* getSlider() const     { return findParentComponentOfClass<juce::Slider>(); }
+        /** The slider the mouse goes to: juce::Slider already listens to the text box of a
+            bar itself, so a bar's events are not handed on a second time. */
+        juce::Slider* getSlider() const
+        {
+            auto* slider = findParentComponentOfClass<juce::Slider>();
+            return slider != nullptr && ! slider->isBar() ? slider : nullptr;
+        }
     };
 
     NumberSliderLookAndFeel() = default;
