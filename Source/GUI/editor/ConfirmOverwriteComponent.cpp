@@ -16,6 +16,11 @@ ConfirmOverwriteComponent::ConfirmOverwriteComponent()
 
 ConfirmOverwriteComponent::~ConfirmOverwriteComponent() = default;
 
+void ConfirmOverwriteComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xc00b0d0e));
+}
+
 void ConfirmOverwriteComponent::resized()
 {
     auto* thud = dynamic_cast<ThudLookAndFeel*> (&getLookAndFeel());

@@ -20,6 +20,8 @@ public:
 
     bool isConfirmed() const noexcept               { return confirmed; }
 
+    /** Dims what lies behind the question, so that only the question can be answered. */
+    void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
     void buttonClicked (juce::Button*) override;

@@ -103,3 +103,26 @@ void ThudPresetsComponentsLookAndFeel::drawRecentFileRow (RecentFilesListCompone
     g.setFont (getPopupMenuFont());
     g.drawFittedText (text, inset, 0, width - inset, height, juce::Justification::centredLeft, 1, 0.0f);
 }
+
+void ThudPresetsComponentsLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g,
+                                                                 const juce::Path& path, juce::Image&)
+{
+    // The frame hugs the content (JUCE leaves 4.5 pixels around it); the arrow's
+    // spike in the path has no area and is left out.
+    auto body = path.getBounds();
+
+    if (auto* content = box.getNumChildComponents() > 0 ? box.getChildComponent (0) : nullptr)
+        body = content->getBounds().toFloat().expanded (4.5f);
+
+    const auto corner = juce::jmin (4.0f, getCallOutBoxCornerSize (box));
+    juce::Path frame;
+    frame.addRoundedRectangle (body, corner);
+
+    juce::DropShadow (juce::Colour (0x99000000), juce::roundToInt (12.0f * scale), { 0, juce::roundToInt (3.0f * scale) })
+        .drawForPath (g, frame);
+
+    g.setColour (juce::Colour (0xff16191c));
+    g.fillPath (frame);
+    g.setColour (juce::Colour (0xff3a4248));
+    g.strokePath (frame, juce::PathStrokeType (1.0f));
+}

@@ -30,6 +30,9 @@ public:
                              bool isDirectory, bool isItemSelected, int itemIndex,
                              juce::DirectoryContentsDisplayComponent&) override;
 
+    /** The call-out boxes that hold the browsers: a dark frame with a soft shadow, no arrow. */
+    void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
+
     /** One row of the recent-folders list: the text is the folder's name. */
     void drawRecentFileRow (RecentFilesListComponent* owner, juce::Graphics&, int width, int height,
                             const juce::String& text, bool isSelected);
