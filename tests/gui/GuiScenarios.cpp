@@ -4,8 +4,10 @@
 // categories browser. Events go in through the window's peer, as the X events do.
 //
 //   run_under_xvfb.sh thud_gui_scenarios
+#include "GUI/editor/CategoriesBrowserComponent.h"
 #include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
+#include "GUI/editor/ThudSavePresetComp.h"
 
 #include <iostream>
 
@@ -130,6 +132,7 @@ public:
         lists->setFactoryFolder (root.getChildFile ("Factory"));
 
         browserScenario();
+        categoriesScenario();
     }
 
     ~Scenarios()
@@ -140,6 +143,7 @@ public:
             box->setLookAndFeel (nullptr);
             box->exitModalState (0);
         }
+        panel.reset();
         window.clearContentComponent();
         lists = nullptr;
         base.deleteRecursively();
@@ -158,6 +162,50 @@ private:
 
     juce::Component::SafePointer<juce::CallOutBox> box;
     juce::Component::SafePointer<ThudPresetBrowserComponent> browser;
+    std::unique_ptr<ThudSavePresetComp> panel;
+
+    void categoriesScenario()
+    {
+        script.then ("open a save panel", [this]
+        {
+            root.getChildFile ("User/Bright").createDirectory();
+            panel = std::make_unique<ThudSavePresetComp> (root.getChildFile ("User"), ".preset", "User Presets", nullptr);
+            panel->setName ("savePresetBackground");
+            panel->setLookAndFeel (&lf);
+            content.addAndMakeVisible (*panel);
+            panel->setBounds (content.getLocalBounds());
+            panel->setBackgroundImage (plain (320, 195, juce::Colour (0xff202427)), false);
+            return true;
+        });
+
+        script.then ("click the category button", [this]
+        {
+            auto& button = panel->getCategoryButton();
+            click (button, button.getLocalBounds().getCentre());
+            return true;
+        });
+
+        script.then ("the categories browser opens", [this] { return panel->getCategoriesBox() != nullptr && panel->getCategoriesBrowser() != nullptr; });
+
+        script.then ("click outside the categories browser", [this]
+        {
+            click (content, { 5, content.getHeight() - 5 });
+            return true;
+        });
+
+        script.then ("the click outside closes the categories browser", [this]
+        {
+            return panel->getCategoriesBox() == nullptr && panel->getCategoriesBrowser() == nullptr;
+        });
+
+        script.then ("the category is kept", [this]
+        {
+            script.check (panel->getCategoryButton().getButtonText() == "User Presets", "the category button still names the default category");
+            panel->setLookAndFeel (nullptr);
+            panel.reset();
+            return true;
+        });
+    }
 
     void browserScenario()
     {
