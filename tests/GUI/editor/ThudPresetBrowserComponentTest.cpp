@@ -377,3 +377,36 @@ TEST_F (PresetBrowserTest, RecentRowsShowTheFolderName)
                 ASSERT_EQ (shot.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y;
     });
 }
+
+TEST_F (PresetBrowserTest, ABrowserInsideItsCallOutBoxGoesCleanly)
+{
+    open();
+    juce::Component::SafePointer<juce::CallOutBox> box;
+    juce::Component::SafePointer<ThudPresetBrowserComponent> inside;
+    auto parent = std::make_unique<juce::Component>();
+
+    TestEnvironment::runOnMessageThread ([&]
+    {
+        parent->setSize (800, 600);
+        browser->setLookAndFeel (nullptr);
+        browser->setCurrentFile (library.file ("Factory/Analog/A2.preset"));
+        inside = browser.get();
+        auto& b = juce::CallOutBox::launchAsynchronously (std::move (browser), { 300, 10, 40, 20 }, parent.get());
+        b.setArrowSize (0.0f);
+        b.setLookAndFeel (lf.get());
+        box = &b;
+    });
+    juce::Thread::sleep (60);
+
+    // The editor goes while the box is open: the box lets go of the look-and-feel and is dismissed.
+    TestEnvironment::runOnMessageThread ([&]
+    {
+        ASSERT_NE (box.getComponent(), nullptr);
+        box->setLookAndFeel (nullptr);
+        box->dismiss();
+        parent.reset();
+        lf.reset();
+    });
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return onMessageThread ([&] { return inside == nullptr && box == nullptr; }); }));
+    EXPECT_TRUE (recorder.chosen.isEmpty());
+}
