@@ -410,3 +410,28 @@ TEST_F (PresetBrowserTest, ABrowserInsideItsCallOutBoxGoesCleanly)
     EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return onMessageThread ([&] { return inside == nullptr && box == nullptr; }); }));
     EXPECT_TRUE (recorder.chosen.isEmpty());
 }
+
+TEST_F (PresetBrowserTest, RecentTabListsTheChosenFolderAndLeavesTheLibraryListsAlone)
+{
+    open ("clicksBrowser");
+    TestEnvironment::runOnMessageThread ([&] { browser->setCurrentFile (library.file ("Factory/Deep/D1.preset")); });
+    ASSERT_TRUE (waitForItem (library.file ("Factory/Deep/D1.preset")));
+    const auto categoriesFolder = onMessageThread ([&] { return lists->getCategoriesList().getDirectory(); });
+
+    TestEnvironment::runOnMessageThread ([&]
+    {
+        browser->getRecentTab().setToggleState (true, juce::sendNotificationSync);
+        EXPECT_TRUE (lists->isLocked());
+        EXPECT_TRUE (browser->getRecentList().isVisible());
+        EXPECT_FALSE (browser->getCategoriesList().isVisible());
+        browser->getRecentList().selectFile (library.outside ("ELSEWHERE/loose"));   // ignoring case
+    });
+    settle();
+    TestEnvironment::runOnMessageThread ([&]
+    {
+        EXPECT_EQ (browser->getRecentList().getSelectedFile(), library.outside ("elsewhere/Loose"));
+        EXPECT_EQ (lists->getItemsList().getDirectory(), library.outside ("elsewhere/Loose"));
+        EXPECT_EQ (lists->getCategoriesList().getDirectory(), categoriesFolder);
+        EXPECT_EQ (lists->getItemsList().getNumFiles(), 2);
+    });
+}
