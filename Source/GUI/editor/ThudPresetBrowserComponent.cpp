@@ -240,11 +240,15 @@ void ThudPresetBrowserComponent::timerCallback()
     const auto bank = category.getParentDirectory();
     auto& lists = *contentLists;
 
-    if (bank.isAChildOf (lists.getBanksList().getDirectory()) && ! samePath (banksList->getSelectedFile (0), bank))
+    // While the Recent tab is on, the banks and categories lists are hidden and
+    // must not move the items list away from the chosen recent folder.
+    const auto libraryShown = ! recentTab.getToggleState();
+
+    if (libraryShown && bank.isAChildOf (lists.getBanksList().getDirectory()) && ! samePath (banksList->getSelectedFile (0), bank))
     {
         selectInList (*banksList, lists.getBanksList(), bank);
     }
-    else if (category.isAChildOf (lists.getCategoriesList().getDirectory())
+    else if (libraryShown && category.isAChildOf (lists.getCategoriesList().getDirectory())
              && ! samePath (categoriesList->getSelectedFile (0), category))
     {
         selectInList (*categoriesList, lists.getCategoriesList(), category);
@@ -275,13 +279,15 @@ void ThudPresetBrowserComponent::selectionChanged()
     const auto category = categoriesList->getSelectedFile (0);
     const auto item = itemsList->getSelectedFile (0);
 
-    if (bank != juce::File() && bank.exists() && ! samePath (bank, selectedBank))
+    const auto libraryShown = ! recentTab.getToggleState();
+
+    if (libraryShown && bank != juce::File() && bank.exists() && ! samePath (bank, selectedBank))
     {
         selectedBank = bank;
         selectedCategory = juce::File();
         lists.setCategoriesDirectory (selectedBank);
     }
-    else if (category != juce::File() && category.exists() && ! samePath (category, selectedCategory))
+    else if (libraryShown && category != juce::File() && category.exists() && ! samePath (category, selectedCategory))
     {
         selectedCategory = category;
         selectedItem = juce::File();

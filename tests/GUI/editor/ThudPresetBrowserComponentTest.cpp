@@ -433,5 +433,12 @@ TEST_F (PresetBrowserTest, RecentTabListsTheChosenFolderAndLeavesTheLibraryLists
         EXPECT_EQ (lists->getItemsList().getDirectory(), library.outside ("elsewhere/Loose"));
         EXPECT_EQ (lists->getCategoriesList().getDirectory(), categoriesFolder);
         EXPECT_EQ (lists->getItemsList().getNumFiles(), 2);
+
+        // A rescan that empties the hidden categories list's selection does not bring it back.
+        browser->getCategoriesList().deselectAllRows();
+        browser->startTimer (20);
+        browser->timerCallback();
+        EXPECT_EQ (browser->getCategoriesList().getNumSelectedRows(), 0);
+        EXPECT_EQ (lists->getItemsList().getDirectory(), library.outside ("elsewhere/Loose"));
     });
 }
