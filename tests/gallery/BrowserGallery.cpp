@@ -86,8 +86,8 @@ public:
             { "presets-dlc", "presetsBrowser", "presets", "*.preset", "DLC/Tape Pack/Heavy/Heavy Two.preset", false },
             { "clicks-recent", "clicksBrowser", "Clicks", "*.wav;*.aif;*.wave;*.aiff", "Vinyl Knock.wav", true },
             { "clicks-dlc", "clicksBrowser", "Clicks", "*.wav;*.aif;*.wave;*.aiff", "DLC/Concrete Pack/Soft/Soft One.wav", false },
-            { "subs", "subsBrowser", "Subs", "*.subs", "Factory/Harmonic/Odd Partials.subs", false },
-            { "curves", "curvesBrowser", "Curves", "*.curve", "Factory/Pitch Drops/Long Tail.curve", false },
+            { "subs", "subsBrowser", "Subs", "*.subs", "Factory/Harmonic/Sine Plus.subs", false },
+            { "curves", "curvesBrowser", "Curves", "*.curve", "Factory/Pitch Drops/Plateau.curve", false },
             { "eqs", "eqsBrowser", "EQs", "*.eq", "User/User Presets/Tight Room.eq", false } };
 
         bool ok = true;
@@ -176,16 +176,20 @@ private:
             juce::Thread::sleep (10);
         }
 
+        bool selected = false;
         onMessageThread ([&]
         {
+            // Every shot shows its current file selected.
+            selected = browser->getItemsList().getNumSelectedRows() == 1;
             image = browser->createComponentSnapshot (browser->getLocalBounds(), true, 1.0f);
             browser->setLookAndFeel (nullptr);
             browser.reset();
             lists = nullptr;
         });
 
-        std::cout << file.getFileName() << " " << image.getWidth() << " x " << image.getHeight() << "\n";
-        return write (image, file);
+        std::cout << file.getFileName() << " " << image.getWidth() << " x " << image.getHeight()
+                  << (selected ? "" : "  (nothing selected)") << "\n";
+        return write (image, file) && selected;
     }
 
     /** extra: 0 the panel alone, 1 with the overwrite overlay, 2 with the categories browser open. */
