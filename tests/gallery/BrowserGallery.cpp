@@ -145,7 +145,17 @@ private:
         return image.isValid() && out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
+    /** The browser selects its current file only when the items are scanned by the time its
+        timer looks for it; on a busy machine a shot is taken again. */
     bool browserShot (const BrowserShot& shot, float scale, const juce::File& file)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt)
+            if (browserShotOnce (shot, scale, file))
+                return true;
+        return false;
+    }
+
+    bool browserShotOnce (const BrowserShot& shot, float scale, const juce::File& file)
     {
         const auto root = data.getChildFile (shot.contentFolder);
         ThudPresetsBrowserContentsLists::Ptr lists;
