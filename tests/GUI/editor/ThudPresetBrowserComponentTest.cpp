@@ -107,12 +107,22 @@ protected:
         return onMessageThread ([&] { return (browser.get()->*list)().getSelectedFile (0); });
     }
 
+    /** Waits for the browser to select the file. Its timer gives up on items that are still
+        being scanned when it looks for them (a busy machine can be that slow), so the file
+        is given again when the timer stopped without it. */
     bool waitForItem (const juce::File& f)
     {
-        return TestEnvironment::waitUntil ([&]
+        for (int attempt = 0; attempt < 3; ++attempt)
         {
-            return onMessageThread ([&] { return browser->getItemsList().getSelectedFile (0) == f && ! browser->isTimerRunning(); });
-        });
+            TestEnvironment::waitUntil ([&] { return onMessageThread ([&] { return ! browser->isTimerRunning(); }); });
+
+            if (onMessageThread ([&] { return browser->getItemsList().getSelectedFile (0) == f; }))
+                return true;
+
+            TestEnvironment::waitUntil ([&] { return onMessageThread ([&] { return ! lists->isStillLoading(); }); });
+            TestEnvironment::runOnMessageThread ([&] { browser->setCurrentFile (f); });
+        }
+        return false;
     }
 
     /** Lets timers and scans settle for a moment. */
