@@ -71,6 +71,9 @@ ThudPresetBrowserComponent::ThudPresetBrowserComponent (ThudPresetsBrowserConten
     searchBox.setOpaque (false);
     searchBox.setSelectAllWhenFocused (true);
     searchBox.setTextToShowWhenEmpty ("SEARCH...", juce::Colour (0xff808080));
+    // The lists keep their search text between openings: show it, so that a
+    // filtered list never sits under an empty search box.
+    searchBox.setText (contentLists->getSearchText(), false);
     searchBox.addListener (this);
     addAndMakeVisible (searchBox);
 

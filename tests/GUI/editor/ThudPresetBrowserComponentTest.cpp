@@ -79,6 +79,9 @@ protected:
                 lists->setFactoryFolder (library.root.getChildFile ("Factory"));
                 lists->addRecentFile (library.outside ("elsewhere/Loose"));
             }
+            if (browser != nullptr)
+                browser->setLookAndFeel (nullptr);
+            browser.reset();
             lf = std::make_unique<ThudPresetsComponentsLookAndFeel>();
             lf->scale = scale;
             browser = std::make_unique<ThudPresetBrowserComponent> (lists.get(), library.root, name);
@@ -266,6 +269,10 @@ TEST_F (PresetBrowserTest, SearchFiltersAsYouTypeAndClearingRestores)
     EXPECT_EQ (count(), 3);
     TestEnvironment::runOnMessageThread ([&] { browser->getSearchBox().setText ("a2", true); });
     EXPECT_EQ (count(), 1);
+
+    // The lists keep the search: a browser opened on them shows it.
+    open();
+    EXPECT_EQ (onMessageThread ([&] { return browser->getSearchBox().getText(); }), "a2");
     TestEnvironment::runOnMessageThread ([&] { browser->getSearchBox().setText ("", true); });
     EXPECT_EQ (count(), 3);
 }
