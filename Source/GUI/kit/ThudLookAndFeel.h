@@ -11,7 +11,8 @@ class ParamComboBox;
     embedded fonts and the four fonts the skin sets, the interface scale, and
     drawing rules chosen by component name ("velocityFader", "gainFader",
     "maxTimeSlider", "maxPitchSlider", "presetComboBox", "distoTypeComboBox",
-    names containing "ComboBox").
+    names containing "ComboBox"), and the placement of the content browsers'
+    children by browser name (layoutPresetBrowser).
 
     `scale` is the interface scale; the editor writes it directly. Fonts given
     to the four setters are stored at their height times the scale of that

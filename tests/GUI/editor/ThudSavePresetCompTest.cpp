@@ -190,6 +190,13 @@ TEST_F (SaveDialogTest, OverwriteAsksFirst)
         }
     }
     EXPECT_EQ (existing.loadFileAsString(), "<Thud2/>");
+
+    // Cancel hides the panel and reports nothing.
+    recorder.files.clear();
+    TestEnvironment::runOnMessageThread ([&] { panel->getCancelButton().triggerClick(); });
+    TestEnvironment::flushMessageThread();
+    EXPECT_FALSE (onMessageThread ([&] { return panel->isVisible(); }));
+    EXPECT_TRUE (recorder.files.isEmpty());
 }
 
 TEST_F (SaveDialogTest, CategoriesBrowserOkCancelAndNoSelection)
