@@ -432,3 +432,89 @@ float ThudLookAndFeel::getMultiSliderBarGap (MultiSliderComponent&)
 {
     return 2.0f * scale;
 }
+
+//==============================================================================
+void ThudLookAndFeel::layoutPresetBrowser (ThudPresetBrowserComponent& browser,
+                                           juce::Button& factoryTab, juce::Button& userTab,
+                                           juce::Button& dlcTab, juce::Button& recentTab,
+                                           juce::TextEditor& searchBox,
+                                           juce::Component& banksList, juce::Component& categoriesList,
+                                           juce::Component& itemsList, juce::Component& recentList,
+                                           bool)
+{
+    // Design pixels times the scale, each truncated on its own.
+    const auto s = scale;
+    auto px = [s] (int v) { return (int) ((float) v * s); };
+    auto rect = [px] (int x, int y, int w, int h) { return juce::Rectangle<int> (px (x), px (y), px (w), px (h)); };
+
+    const auto name = browser.getName();
+    const auto W = browser.getWidth();
+    const auto H = browser.getHeight();
+    const auto banksShown = dlcTab.getToggleState();
+    const juce::Rectangle<int> none;
+
+    const auto presets = name == "presetsBrowser";
+    const auto subs = name == "subsBrowser";
+    const auto clicks = name.startsWith ("clicksBrowser");
+
+    // Tabs and search box.
+    if (presets)
+    {
+        factoryTab.setBounds (rect (26, 23, 47, 17));
+        userTab.setBounds (rect (83, 23, 47, 17));
+        dlcTab.setBounds (rect (139, 23, 35, 17));
+        recentTab.setBounds (none);
+        searchBox.setBounds (W - px (146), px (24), px (115), px (17));
+    }
+    else if (subs)
+    {
+        factoryTab.setBounds (rect (20, 17, 47, 17));
+        userTab.setBounds (none);
+        dlcTab.setBounds (none);
+        recentTab.setBounds (none);
+        searchBox.setBounds (W - px (130), px (18), px (115), px (17));
+    }
+    else
+    {
+        factoryTab.setBounds (rect (20, 17, 47, 17));
+        userTab.setBounds (rect (77, 17, 47, 17));
+        dlcTab.setBounds (rect (133, 17, 35, 17));
+        recentTab.setBounds (clicks ? rect (177, 17, 47, 17) : none);
+        searchBox.setBounds (W - px (93), px (18), px (clicks ? 50 : 78), px (17));
+    }
+
+    // Lists.
+    if (presets)
+    {
+        const auto listHeight = H - px (40) - px (90);
+
+        if (banksShown)
+        {
+            banksList.setBounds (px (28), px (90), px (130), listHeight);
+            categoriesList.setBounds (px (172), px (90), px (145), listHeight);
+            itemsList.setBounds (px (330), px (90), px (185), listHeight);
+        }
+        else
+        {
+            banksList.setBounds (none);
+            categoriesList.setBounds (px (25), px (90), px (145), listHeight);
+            itemsList.setBounds (px (185), px (90), px (185), listHeight);
+        }
+
+        recentList.setBounds (none);
+    }
+    else if (banksShown && ! subs)
+    {
+        banksList.setBounds (rect (16, 81, 130, 150));
+        categoriesList.setBounds (rect (160, 81, 130, 150));
+        itemsList.setBounds (rect (305, 81, 145, 150));
+        recentList.setBounds (none);
+    }
+    else
+    {
+        banksList.setBounds (none);
+        categoriesList.setBounds (rect (20, 81, 130, 150));
+        itemsList.setBounds (rect (166, 81, 145, 150));
+        recentList.setBounds (clicks ? rect (20, 81, 130, 150) : none);
+    }
+}

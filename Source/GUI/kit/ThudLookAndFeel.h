@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/kit/FontSet.h"
 #include "GUI/kit/TavorLookAndFeel.h"
 
@@ -10,7 +11,8 @@ class ParamComboBox;
     embedded fonts and the four fonts the skin sets, the interface scale, and
     drawing rules chosen by component name ("velocityFader", "gainFader",
     "maxTimeSlider", "maxPitchSlider", "presetComboBox", "distoTypeComboBox",
-    names containing "ComboBox").
+    names containing "ComboBox"), and the placement of the content browsers'
+    children by browser name (layoutPresetBrowser).
 
     `scale` is the interface scale; the editor writes it directly. Fonts given
     to the four setters are stored at their height times the scale of that
@@ -18,7 +20,8 @@ class ParamComboBox;
 
     Threads: message thread only. It must outlive every component that uses it.
 */
-class ThudLookAndFeel : public TavorLookAndFeel
+class ThudLookAndFeel : public TavorLookAndFeel,
+                        public ThudPresetBrowserComponent::LookAndFeelMethods
 {
 public:
     enum ColourIds
@@ -99,6 +102,15 @@ public:
 
     void drawMultiSliderBackground (juce::Graphics&, MultiSliderComponent&) override;
     float getMultiSliderBarGap (MultiSliderComponent&) override;
+
+    /** Places the browser's children by its name (fixed design rectangles times the scale). */
+    void layoutPresetBrowser (ThudPresetBrowserComponent& browser,
+                              juce::Button& factoryTab, juce::Button& userTab,
+                              juce::Button& dlcTab, juce::Button& recentTab,
+                              juce::TextEditor& searchBox,
+                              juce::Component& banksList, juce::Component& categoriesList,
+                              juce::Component& itemsList, juce::Component& recentList,
+                              bool backgroundIsDoubleResolution) override;
 
     /** The nearest ParamComboBox ancestor of a component, or nullptr. */
     static ParamComboBox* findParamComboBox (juce::Component*);

@@ -1,0 +1,93 @@
+#include "GUI/editor/RecentFilesListComponent.h"
+
+#include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
+
+RecentFilesListComponent::RecentFilesListComponent (juce::RecentlyOpenedFilesList& folders)
+    : juce::ListBox ({}, nullptr),
+      recentFolders (&folders)
+{
+    setModel (this);
+}
+
+RecentFilesListComponent::~RecentFilesListComponent()
+{
+    setModel (nullptr);
+}
+
+int RecentFilesListComponent::getNumRows()
+{
+    return recentFolders->getNumFiles();
+}
+
+juce::Component* RecentFilesListComponent::refreshComponentForRow (int rowNumber, bool isRowSelected, juce::Component* existing)
+{
+    auto* item = dynamic_cast<ItemComponent*> (existing);
+
+    if (item == nullptr)
+    {
+        delete existing;
+        item = new ItemComponent (*this);
+    }
+
+    const auto entry = juce::isPositiveAndBelow (rowNumber, recentFolders->getNumFiles())
+                           ? recentFolders->getFile (rowNumber).getFullPathName()
+                           : juce::String();
+    item->update (entry, rowNumber, isRowSelected);
+    return item;
+}
+
+void RecentFilesListComponent::selectedRowsChanged (int)
+{
+    sendChangeMessage();
+}
+
+void RecentFilesListComponent::selectFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+
+    for (int row = recentFolders->getNumFiles(); --row >= 0;)
+    {
+        if (recentFolders->getFile (row).getFullPathName().equalsIgnoreCase (path))
+        {
+            selectRow (row);
+            return;
+        }
+    }
+
+    deselectAllRows();
+}
+
+juce::File RecentFilesListComponent::getSelectedFile() const
+{
+    const auto row = getSelectedRow (0);
+    return juce::isPositiveAndBelow (row, recentFolders->getNumFiles()) ? recentFolders->getFile (row) : juce::File();
+}
+
+//==============================================================================
+RecentFilesListComponent::ItemComponent::ItemComponent (RecentFilesListComponent& o)
+    : owner (o)
+{
+}
+
+void RecentFilesListComponent::ItemComponent::update (const juce::String& newEntry, int newRow, bool newSelected)
+{
+    if (newEntry == entry && newRow == row && newSelected == selected)
+        return;
+
+    entry = newEntry;
+    row = newRow;
+    selected = newSelected;
+    repaint();
+}
+
+void RecentFilesListComponent::ItemComponent::mouseDown (const juce::MouseEvent&)
+{
+    owner.selectRow (row);
+}
+
+void RecentFilesListComponent::ItemComponent::paint (juce::Graphics& g)
+{
+    if (auto* lf = dynamic_cast<ThudPresetsComponentsLookAndFeel*> (&getLookAndFeel()))
+        lf->drawRecentFileRow (&owner, g, getWidth(), getHeight(),
+                               entry.fromLastOccurrenceOf ("/", false, false), selected);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "GUI/kit/ThudLookAndFeel.h"
+
+class RecentFilesListComponent;
+
+/**
+    The look-and-feel of the content browsers and of the save panels with their
+    category browser, create form and overwrite overlay: transparent lists and
+    text boxes with light grey text, a thin flat scrollbar, and file and
+    recent-folder rows that show names without extensions or paths.
+
+    Threads: message thread only. It must outlive every component that uses it.
+*/
+class ThudPresetsComponentsLookAndFeel : public ThudLookAndFeel
+{
+public:
+    ThudPresetsComponentsLookAndFeel();
+    ~ThudPresetsComponentsLookAndFeel() override;
+
+    int getDefaultScrollbarWidth() override;
+
+    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height,
+                        bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
+                        bool isMouseOver, bool isMouseDown) override;
+
+    void drawFileBrowserRow (juce::Graphics&, int width, int height,
+                             const juce::File& file, const juce::String& filename, juce::Image* icon,
+                             const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                             bool isDirectory, bool isItemSelected, int itemIndex,
+                             juce::DirectoryContentsDisplayComponent&) override;
+
+    /** The call-out boxes that hold the browsers: a dark frame with a soft shadow, no arrow. */
+    void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
+
+    /** One row of the recent-folders list: the text is the folder's name. */
+    void drawRecentFileRow (RecentFilesListComponent* owner, juce::Graphics&, int width, int height,
+                            const juce::String& text, bool isSelected);
+
+private:
+    /** 16 design pixels at the interface scale, less the list's visible vertical scrollbar. */
+    int rightMargin (const juce::ListBox* list) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThudPresetsComponentsLookAndFeel)
+};

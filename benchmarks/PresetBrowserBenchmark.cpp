@@ -1,0 +1,140 @@
+// Opening the presets browser on a library of 50 categories x 40 presets with the
+// current preset in the last category: the time until that preset is selected
+// (target under 300 ms) and the longest single message-thread step meanwhile
+// (target under 10 ms; the folders are scanned on the lists' own thread). Then
+// the cost of one keystroke in the search box: the message-thread part, and the
+// time until the rescanned items are listed.
+
+#include <benchmark/benchmark.h>
+
+#include "GUI/editor/ThudPresetBrowserComponent.h"
+#include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace
+{
+struct BrowserLibrary
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("browser-bench", {}, false);
+    juce::File current;
+    ThudPresetsBrowserContentsLists::Ptr lists;
+    double longestStepMs = 0.0;
+
+    BrowserLibrary()
+    {
+        for (int c = 0; c < 50; ++c)
+        {
+            const auto category = root.getChildFile ("Factory").getChildFile ("Category " + juce::String (c).paddedLeft ('0', 2));
+            category.createDirectory();
+            for (int p = 0; p < 40; ++p)
+                category.getChildFile ("Preset " + juce::String (p).paddedLeft ('0', 2) + ".preset").replaceWithText ("<Thud2/>");
+        }
+        current = root.getChildFile ("Factory/Category 49/Preset 39.preset");
+
+        // As the processor holds them: made once, showing the current preset.
+        lists = new ThudPresetsBrowserContentsLists ("*.preset");
+        lists->setFactoryFolder (root.getChildFile ("Factory"));
+        lists->showFile (current);
+        pumpUntil ([this] { return ! lists->isStillLoading(); }, 5000);
+    }
+
+    ~BrowserLibrary()
+    {
+        lists = nullptr;
+        root.deleteRecursively();
+    }
+
+    /** Works off messages until the condition holds, timing each step. */
+    bool pumpUntil (std::function<bool()> condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > end)
+                return false;
+
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const auto dispatched = juce::dispatchNextMessageOnSystemQueue (true);
+            longestStepMs = juce::jmax (longestStepMs, juce::Time::getMillisecondCounterHiRes() - start);
+
+            if (! dispatched)
+                juce::Thread::sleep (1);
+        }
+        return true;
+    }
+};
+
+void PresetBrowserOpenToCurrentPreset (benchmark::State& state)
+{
+    BrowserLibrary library;
+    ThudPresetsComponentsLookAndFeel lf;
+    double longest = 0.0;
+    bool allSelected = true;
+
+    for (auto _ : state)
+    {
+        library.longestStepMs = 0.0;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        auto browser = std::make_unique<ThudPresetBrowserComponent> (library.lists.get(), library.root, "presetsBrowser");
+        browser->setLookAndFeel (&lf);
+        browser->setSize (395, 400);
+        browser->setCurrentFile (library.current);
+        allSelected = library.pumpUntil ([&] { return browser->getItemsList().getSelectedFile (0) == library.current; }, 5000) && allSelected;
+
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+        longest = juce::jmax (longest, library.longestStepMs);
+
+        browser->setLookAndFeel (nullptr);
+        browser.reset();
+        library.pumpUntil ([&] { return ! library.lists->isStillLoading(); }, 5000);
+    }
+
+    state.counters["longest_step_ms"] = longest;
+    state.counters["selected"] = allSelected ? 1 : 0;
+}
+BENCHMARK (PresetBrowserOpenToCurrentPreset)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);
+
+void PresetBrowserSearchKeystroke (benchmark::State& state)
+{
+    BrowserLibrary library;
+    ThudPresetsComponentsLookAndFeel lf;
+    auto browser = std::make_unique<ThudPresetBrowserComponent> (library.lists.get(), library.root, "presetsBrowser");
+    browser->setLookAndFeel (&lf);
+    browser->setSize (395, 400);
+    browser->setCurrentFile (library.current);
+    library.pumpUntil ([&] { return browser->getItemsList().getSelectedFile (0) == library.current; }, 5000);
+
+    double messageThreadMs = 0.0, listedMs = 0.0;
+    int count = 0;
+    const char* texts[] = { "3", "" };
+
+    for (auto _ : state)
+    {
+        // The text box tells its listeners on the next message: the keystroke's
+        // message-thread part ends when the lists hold the new search text.
+        const juce::String text (texts[count % 2]);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        browser->getSearchBox().setText (text, true);
+        library.pumpUntil ([&] { return library.lists->getSearchText() == text; }, 5000);
+        const auto typed = juce::Time::getMillisecondCounterHiRes();
+        library.pumpUntil ([&] { return ! library.lists->isStillLoading(); }, 5000);
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}    // the list takes the new entries
+        const auto listed = juce::Time::getMillisecondCounterHiRes();
+
+        state.SetIterationTime ((listed - start) / 1000.0);
+        messageThreadMs += typed - start;
+        listedMs += listed - start;
+        ++count;
+    }
+
+    state.counters["keystroke_message_thread_ms"] = messageThreadMs / juce::jmax (1, count);
+    state.counters["until_listed_ms"] = listedMs / juce::jmax (1, count);
+
+    browser->setLookAndFeel (nullptr);
+    browser.reset();
+}
+BENCHMARK (PresetBrowserSearchKeystroke)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (40);
+}
