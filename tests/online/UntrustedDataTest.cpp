@@ -6,6 +6,21 @@
 
 using thud::test::OnlineTestData;
 
+// gcc says so with __SANITIZE_ADDRESS__, clang through __has_feature.
+#if defined (__SANITIZE_ADDRESS__)
+ #define THUD_SANITIZED_BUILD 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer)
+  #define THUD_SANITIZED_BUILD 1
+ #endif
+#endif
+
+#ifdef THUD_SANITIZED_BUILD
+static constexpr bool sanitizedBuild = true;
+#else
+static constexpr bool sanitizedBuild = false;
+#endif
+
 namespace
 {
 bool accepts (const std::string& text, size_t cap = 1 << 20)
@@ -104,11 +119,10 @@ TEST (UntrustedImage, DecodesSmallPicturesOfEachFormat)
     EXPECT_EQ (w, 2);
     EXPECT_EQ (h, 2);
 
-   #if ! defined (__SANITIZE_ADDRESS__)
     // JUCE 7.0.5's GIF reader reads two bytes before its buffer on its first
     // code (never used, but the sanitizer build stops there).
-    EXPECT_EQ (UntrustedImage::decode (gif).getBounds(), juce::Rectangle<int> (2, 2));
-   #endif
+    if (! sanitizedBuild)
+        EXPECT_EQ (UntrustedImage::decode (gif).getBounds(), juce::Rectangle<int> (2, 2));
 }
 
 TEST (UntrustedImage, RefusesBombsAndStrangersBeforeDecoding)
