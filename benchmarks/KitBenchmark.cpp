@@ -9,33 +9,14 @@
 #include "GUI/kit/ParamSlider.h"
 #include "GUI/kit/ThudLookAndFeel.h"
 #include "processor/FloatParameter.h"
+#include "../tests/support/ParameterOwnerProcessor.h"
 
 namespace
 {
-struct OwnerProcessor : public juce::AudioProcessor
-{
-    const juce::String getName() const override                             { return "bench"; }
-    void prepareToPlay (double, int) override                               {}
-    void releaseResources() override                                        {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override                            { return 0.0; }
-    bool acceptsMidi() const override                                       { return false; }
-    bool producesMidi() const override                                      { return false; }
-    juce::AudioProcessorEditor* createEditor() override                     { return nullptr; }
-    bool hasEditor() const override                                         { return false; }
-    int getNumPrograms() override                                           { return 1; }
-    int getCurrentProgram() override                                        { return 0; }
-    void setCurrentProgram (int) override                                   {}
-    const juce::String getProgramName (int) override                        { return {}; }
-    void changeProgramName (int, const juce::String&) override              {}
-    void getStateInformation (juce::MemoryBlock&) override                  {}
-    void setStateInformation (const void*, int) override                    {}
-};
-
 void KitFollowTick200SteadySliders (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
-    OwnerProcessor processor;
+    thud::test::ParameterOwnerProcessor processor;
     juce::OwnedArray<ParamSlider> sliders;
 
     for (int i = 0; i < 200; ++i)
@@ -59,7 +40,7 @@ void KitPaint40StripKnobs (benchmark::State& state)
     const auto scale = (float) state.range (0);
     const auto side = juce::roundToInt (48.0f * scale);
 
-    OwnerProcessor processor;
+    thud::test::ParameterOwnerProcessor processor;
     auto* p = PluginParameter::createFor<FloatParameter> (processor, "knob", "Knob", 0.0f, 1.0f, 0.3f);
 
     ThudLookAndFeel lf;

@@ -23,14 +23,6 @@ AnnouncementComponent::AnnouncementComponent (const Announcement& a, const juce:
         addChildComponent (picture);
     }
 
-    text.setMultiLine (true, true);
-    text.setReadOnly (true);
-    text.setCaretVisible (false);
-    text.setWantsKeyboardFocus (false);
-    text.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-    text.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
-    text.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
-    text.setColour (juce::TextEditor::textColourId, juce::Colour (0xffd3d3d3));
     text.setText (announcement.getDescription(), false);
     addAndMakeVisible (text);
 

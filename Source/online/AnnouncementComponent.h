@@ -1,6 +1,7 @@
 #pragma once
 
 #include "online/Announcement.h"
+#include "online/ReadOnlyTextBox.h"
 #include "processor/ExternalOpener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -67,7 +68,7 @@ private:
     const Announcement announcement;
     juce::Label header;
     juce::ImageComponent picture;
-    juce::TextEditor text;
+    ReadOnlyTextBox text;
     juce::HyperlinkButton link { "open link", {} };
     juce::TextButton readButton { "Mark As Read" };
     bool read = false;

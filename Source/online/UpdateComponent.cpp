@@ -51,14 +51,6 @@ UpdateComponent::UpdateComponent (ExternalOpener o)
     addAndMakeVisible (background);
     background.setInterceptsMouseClicks (false, false);
 
-    changeLogBox.setReadOnly (true);
-    changeLogBox.setMultiLine (true, true);
-    changeLogBox.setCaretVisible (false);
-    changeLogBox.setWantsKeyboardFocus (false);
-    changeLogBox.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
-    changeLogBox.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
-    changeLogBox.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-    changeLogBox.setColour (juce::TextEditor::textColourId, juce::Colour (0xffd3d3d3));
     addAndMakeVisible (changeLogBox);
 
     for (auto* button : { skipButton.get(), remindLaterButton.get(), updateNowButton.get() })

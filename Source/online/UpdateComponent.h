@@ -2,6 +2,7 @@
 
 #include "GUI/kit/ImageBasedComponent.h"
 #include "GUI/kit/StripImageButton.h"
+#include "online/ReadOnlyTextBox.h"
 #include "processor/ExternalOpener.h"
 
 /**
@@ -73,7 +74,7 @@ private:
     juce::Array<Listener*> listeners;
     juce::String updateAddress;
     ImageBasedComponent background { "updatePopupBackground" };
-    juce::TextEditor changeLogBox;
+    ReadOnlyTextBox changeLogBox;
     std::unique_ptr<ChoiceButton> skipButton, remindLaterButton, updateNowButton;
     ExternalOpener opener;
 

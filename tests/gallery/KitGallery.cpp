@@ -16,11 +16,10 @@
 #include "GUI/kit/ThudNumberSliderLookAndFeel.h"
 #include "GUI/kit/ThudOutputMeterLookAndFeel.h"
 #include "engine/LevelCapture.h"
+#include "gallery/GalleryOutput.h"
 #include "processor/FloatParameter.h"
 #include "processor/IntParameter.h"
 #include "support/ParameterOwnerProcessor.h"
-
-#include <iostream>
 
 namespace
 {
@@ -629,41 +628,17 @@ struct MeterSheet : public juce::Component
     juce::OwnedArray<LevelCapture> captures;
     juce::OwnedArray<PeakMeterComponent> meters;
 };
-
-bool writePng (juce::Component& c, const juce::File& file)
-{
-    const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-}
 }
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: thud_kit_gallery <output folder>\n";
-        return 2;
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-
-    if (! folder.createDirectory())
-        return 1;
-
-    bool ok = true;
-
-    for (const auto scale : { 1.0f, 2.0f })
-    {
-        const auto suffix = scale == 1.0f ? juce::String ("@1x.png") : juce::String ("@2x.png");
-
-        { TypefaceSheet sheet (scale);  ok = writePng (sheet, folder.getChildFile ("typefaces" + suffix)) && ok; }
-        { ControlsSheet sheet (scale);  ok = writePng (sheet, folder.getChildFile ("controls" + suffix)) && ok; }
-        { MeterSheet sheet (scale);     ok = writePng (sheet, folder.getChildFile ("meters" + suffix)) && ok; }
-    }
-
-    std::cout << "Wrote the kit gallery into " << folder.getFullPathName() << "\n";
-    return ok ? 0 : 1;
+    return GalleryOutput::run (argc, argv, "thud_kit_gallery", "the kit gallery",
+        [] (float scale, const juce::String& suffix, const juce::File& folder)
+        {
+            bool ok = true;
+            { TypefaceSheet sheet (scale);  ok = GalleryOutput::writePng (sheet, folder.getChildFile ("typefaces" + suffix)) && ok; }
+            { ControlsSheet sheet (scale);  ok = GalleryOutput::writePng (sheet, folder.getChildFile ("controls" + suffix)) && ok; }
+            { MeterSheet sheet (scale);     ok = GalleryOutput::writePng (sheet, folder.getChildFile ("meters" + suffix)) && ok; }
+            return ok;
+        });
 }

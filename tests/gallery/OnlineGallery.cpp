@@ -1,11 +1,10 @@
 // Renders the news panel (two announcements, one of them read; and empty) and the update
 // popup, without skin pictures, at interface scale 1 and 2 into PNG files, with
 // the look-and-feel fonts the Default skin sets:  thud_online_gallery <output folder>
+#include "gallery/GalleryOutput.h"
 #include "online/NewsFeedComponent.h"
 #include "online/PopupLookAndFeel.h"
 #include "online/UpdateComponent.h"
-
-#include <iostream>
 
 namespace
 {
@@ -91,14 +90,6 @@ struct Backdrop : public juce::Component
     }
 };
 
-bool writePng (juce::Component& c, const juce::File& file)
-{
-    const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 /** The news panel as the editor slides it in: 35 % of the window's width, below its top tenth. */
 bool renderNewsPanel (float scale, bool withNews, const juce::File& file)
 {
@@ -126,7 +117,7 @@ bool renderNewsPanel (float scale, bool withNews, const juce::File& file)
         panel.getAnimator().cancelAllAnimations (true);
     }
 
-    const auto ok = writePng (window, file);
+    const auto ok = GalleryOutput::writePng (window, file);
     panel.setLookAndFeel (nullptr);
     return ok;
 }
@@ -153,7 +144,7 @@ bool renderUpdatePopup (float scale, const juce::File& file)
     window.addAndMakeVisible (popup);
     popup.setBounds (window.getLocalBounds());
 
-    const auto ok = writePng (window, file);
+    const auto ok = GalleryOutput::writePng (window, file);
     popup.setLookAndFeel (nullptr);
     return ok;
 }
@@ -161,28 +152,13 @@ bool renderUpdatePopup (float scale, const juce::File& file)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: thud_online_gallery <output folder>\n";
-        return 2;
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-
-    if (! folder.createDirectory())
-        return 1;
-
-    bool ok = true;
-
-    for (const auto scale : { 1.0f, 2.0f })
-    {
-        const auto suffix = scale == 1.0f ? juce::String ("@1x.png") : juce::String ("@2x.png");
-        ok = renderNewsPanel (scale, true, folder.getChildFile ("news-panel" + suffix)) && ok;
-        ok = renderNewsPanel (scale, false, folder.getChildFile ("news-panel-empty" + suffix)) && ok;
-        ok = renderUpdatePopup (scale, folder.getChildFile ("update-popup" + suffix)) && ok;
-    }
-
-    std::cout << "Wrote the news and update gallery into " << folder.getFullPathName() << "\n";
-    return ok ? 0 : 1;
+    return GalleryOutput::run (argc, argv, "thud_online_gallery", "the news and update gallery",
+        [] (float scale, const juce::String& suffix, const juce::File& folder)
+        {
+            bool ok = true;
+            ok = renderNewsPanel (scale, true, folder.getChildFile ("news-panel" + suffix)) && ok;
+            ok = renderNewsPanel (scale, false, folder.getChildFile ("news-panel-empty" + suffix)) && ok;
+            ok = renderUpdatePopup (scale, folder.getChildFile ("update-popup" + suffix)) && ok;
+            return ok;
+        });
 }

@@ -3,7 +3,7 @@
 ParamButton::ParamButton (const juce::String& name, juce::Button* b, PluginParameter& p,
                           juce::UndoManager* um, bool shouldInvert)
     : juce::Component (name),
-      juce::ComponentMovementWatcher (this),
+      PollWhileVisible (*this, 40, true),
       button (b),
       parameter (p),
       undoManager (um),
@@ -20,7 +20,6 @@ ParamButton::ParamButton (const juce::String& name, juce::Button* b, PluginParam
 
 ParamButton::~ParamButton()
 {
-    stopTimer();
     button->removeListener (this);
 }
 
@@ -41,20 +40,7 @@ void ParamButton::buttonClicked (juce::Button* b)
     parameter.endChangeGesture();
 }
 
-void ParamButton::componentVisibilityChanged()
-{
-    if (isVisible())
-    {
-        timerCallback();
-        startTimer (40);
-    }
-    else
-    {
-        stopTimer();
-    }
-}
-
-void ParamButton::timerCallback()
+void ParamButton::poll()
 {
     const auto value = parameter.getValue();
     const auto on = inverted ? value < 0.5f : value > 0.5f;

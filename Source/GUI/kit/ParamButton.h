@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GUI/kit/PollWhileVisible.h"
 #include "processor/PluginParameter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,9 +14,8 @@
     Threads: message thread only. The parameter and the undo manager must outlive it.
 */
 class ParamButton : public juce::Component,
-                    public juce::ComponentMovementWatcher,
-                    private juce::Button::Listener,
-                    private juce::Timer
+                    public PollWhileVisible,
+                    private juce::Button::Listener
 {
 public:
     ParamButton (const juce::String& name, juce::Button* button, PluginParameter& parameter,
@@ -26,22 +26,15 @@ public:
     PluginParameter& getParameter() const noexcept      { return parameter; }
     bool isInverted() const noexcept                    { return inverted; }
 
-    void syncFromParameter()                            { timerCallback(); }
-    bool isFollowing() const noexcept                   { return isTimerRunning(); }
+    /** One follow step (what the 40 ms poll does while visible). */
+    void syncFromParameter()                            { poll(); }
+    bool isFollowing() const noexcept                   { return isPolling(); }
 
     void resized() override;
 
-    /** Called by the movement watcher: syncs at once and every 40 ms while visible. */
-    void componentVisibilityChanged() override;
-
 private:
-    using juce::ComponentMovementWatcher::componentMovedOrResized;
-    using juce::ComponentMovementWatcher::componentVisibilityChanged;
-
-    void componentMovedOrResized (bool, bool) override {}
-    void componentPeerChanged() override {}
     void buttonClicked (juce::Button*) override;
-    void timerCallback() override;
+    void poll() override;
 
     std::unique_ptr<juce::Button> button;
     PluginParameter& parameter;

@@ -12,7 +12,7 @@ namespace
 ParamSlider::ParamSlider (PluginParameter& p, SliderStyle style, TextEntryBoxPosition textBoxPosition,
                           juce::UndoManager* um)
     : StripImageSlider (style, textBoxPosition),
-      juce::ComponentMovementWatcher (this),
+      PollWhileVisible (*this, 40, true),
       parameter (p),
       undoManager (um)
 {
@@ -36,10 +36,7 @@ ParamSlider::ParamSlider (PluginParameter& p, SliderStyle style, TextEntryBoxPos
         setRange (minimum, maximum, (double) (parameter.getMaximum() - parameter.getMinimum()) / (double) (steps - 1));
 }
 
-ParamSlider::~ParamSlider()
-{
-    stopTimer();
-}
+ParamSlider::~ParamSlider() = default;
 
 void ParamSlider::setInterval (double step)
 {
@@ -97,20 +94,7 @@ juce::String ParamSlider::getTextFromValue (double value)
 }
 
 //==============================================================================
-void ParamSlider::componentVisibilityChanged()
-{
-    if (isVisible())
-    {
-        timerCallback();
-        startTimer (40);
-    }
-    else
-    {
-        stopTimer();
-    }
-}
-
-void ParamSlider::timerCallback()
+void ParamSlider::poll()
 {
     const auto real = (double) parameter.getRealValue();
     const auto tolerance = juce::jmax (getInterval() * 0.25, 1.0e-6);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GUI/kit/PollWhileVisible.h"
 #include "GUI/kit/StripImageSlider.h"
 #include "processor/PluginParameter.h"
 
@@ -16,8 +17,7 @@
     Threads: message thread only. The parameter and the undo manager must outlive it.
 */
 class ParamSlider : public StripImageSlider,
-                    public juce::ComponentMovementWatcher,
-                    private juce::Timer
+                    public PollWhileVisible
 {
 public:
     ParamSlider (PluginParameter& parameter, SliderStyle style, TextEntryBoxPosition textBoxPosition,
@@ -30,8 +30,8 @@ public:
     PluginParameter& getParameter() const noexcept      { return parameter; }
 
     /** One follow step (what the 40 ms timer does). */
-    void syncFromParameter()                            { timerCallback(); }
-    bool isFollowing() const noexcept                   { return isTimerRunning(); }
+    void syncFromParameter()                            { poll(); }
+    bool isFollowing() const noexcept                   { return isPolling(); }
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
@@ -41,17 +41,8 @@ public:
     double getValueFromText (const juce::String&) override;
     juce::String getTextFromValue (double) override;
 
-    /** Called by the movement watcher when the showing state changes: syncs at
-        once and every 40 ms while the slider's own visible flag is set. */
-    void componentVisibilityChanged() override;
-
 private:
-    using juce::ComponentMovementWatcher::componentMovedOrResized;
-    using juce::ComponentMovementWatcher::componentVisibilityChanged;
-
-    void componentMovedOrResized (bool, bool) override {}
-    void componentPeerChanged() override {}
-    void timerCallback() override;
+    void poll() override;
 
     PluginParameter& parameter;
     juce::UndoManager* undoManager;

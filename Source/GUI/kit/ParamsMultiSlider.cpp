@@ -6,7 +6,7 @@ namespace
 }
 
 ParamsMultiSlider::ParamsMultiSlider (const juce::Array<PluginParameter*>& newParameters, juce::UndoManager* um)
-    : juce::ComponentMovementWatcher (this),
+    : PollWhileVisible (*this, 40, false),
       parameters (newParameters),
       undoManager (um)
 {
@@ -27,7 +27,6 @@ ParamsMultiSlider::ParamsMultiSlider (const juce::Array<PluginParameter*>& newPa
 
 ParamsMultiSlider::~ParamsMultiSlider()
 {
-    stopTimer();
     multiSlider.removeListener (this);
 }
 
@@ -36,15 +35,7 @@ void ParamsMultiSlider::resized()
     multiSlider.setBounds (getLocalBounds());
 }
 
-void ParamsMultiSlider::componentVisibilityChanged()
-{
-    if (isVisible())
-        startTimer (40);
-    else
-        stopTimer();
-}
-
-void ParamsMultiSlider::timerCallback()
+void ParamsMultiSlider::poll()
 {
     for (int i = 0; i < multiSlider.getNumSliders(); ++i)
         if (auto* p = parameters[i])

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GUI/kit/MultiSliderComponent.h"
+#include "GUI/kit/PollWhileVisible.h"
 #include "processor/PluginParameter.h"
 
 /**
@@ -12,8 +13,7 @@
     Threads: message thread only. The parameters and the undo manager must outlive it.
 */
 class ParamsMultiSlider : public juce::Component,
-                          public juce::ComponentMovementWatcher,
-                          private juce::Timer,
+                          public PollWhileVisible,
                           private MultiSliderComponent::Listener,
                           public juce::ChangeBroadcaster
 {
@@ -23,21 +23,14 @@ public:
 
     MultiSliderComponent& getMultiSlider() noexcept     { return multiSlider; }
 
-    void syncFromParameters()                           { timerCallback(); }
-    bool isFollowing() const noexcept                   { return isTimerRunning(); }
+    /** One follow step (what the 40 ms poll does while visible; the first comes at the first tick). */
+    void syncFromParameters()                           { poll(); }
+    bool isFollowing() const noexcept                   { return isPolling(); }
 
     void resized() override;
 
-    /** Called by the movement watcher: polls every 40 ms while visible (first poll at the first tick). */
-    void componentVisibilityChanged() override;
-
 private:
-    using juce::ComponentMovementWatcher::componentMovedOrResized;
-    using juce::ComponentMovementWatcher::componentVisibilityChanged;
-
-    void componentMovedOrResized (bool, bool) override {}
-    void componentPeerChanged() override {}
-    void timerCallback() override;
+    void poll() override;
     void multiSliderValueChanged (MultiSliderComponent*, juce::Slider*, int index) override;
     void multiSliderDragStarted (MultiSliderComponent*, juce::Slider*, int index) override;
     void multiSliderDragEnded (MultiSliderComponent*, juce::Slider*, int index) override;

@@ -10,7 +10,7 @@ namespace
 }
 
 PeakMeterComponent::PeakMeterComponent (LevelCapture* levelSource, float minimum)
-    : juce::ComponentMovementWatcher (this),
+    : PollWhileVisible (*this, 33, true),
       source (levelSource),
       dBLevel (minimum),
       minimumDb (minimum),
@@ -20,12 +20,9 @@ PeakMeterComponent::PeakMeterComponent (LevelCapture* levelSource, float minimum
     setOpaque (false);
 }
 
-PeakMeterComponent::~PeakMeterComponent()
-{
-    stopTimer();
-}
+PeakMeterComponent::~PeakMeterComponent() = default;
 
-void PeakMeterComponent::timerCallback()
+void PeakMeterComponent::poll()
 {
     if (source == nullptr)
         return;
@@ -47,17 +44,4 @@ void PeakMeterComponent::paint (juce::Graphics& g)
 {
     if (auto* lf = dynamic_cast<TavorLookAndFeelMethods*> (&getLookAndFeel()))
         lf->drawPeakMeter (g, *this, level, dBLevel);
-}
-
-void PeakMeterComponent::componentVisibilityChanged()
-{
-    if (isVisible())
-    {
-        timerCallback();
-        startTimer (33);
-    }
-    else
-    {
-        stopTimer();
-    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GUI/kit/PollWhileVisible.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class LevelCapture;
@@ -16,8 +18,7 @@ class LevelCapture;
     read here without a lock (its fields are atomics).
 */
 class PeakMeterComponent : public juce::Component,
-                           private juce::ComponentMovementWatcher,
-                           private juce::Timer
+                           public PollWhileVisible
 {
 public:
     enum ColourIds
@@ -46,25 +47,13 @@ public:
     float getMinimumDb() const noexcept     { return minimumDb; }
     float getThreshold() const noexcept     { return threshold; }
 
-    /** One poll of the source (what the timer does every 33 ms). */
-    void poll()                             { timerCallback(); }
-
-    bool isPolling() const noexcept         { return isTimerRunning(); }
+    /** One poll of the source (done at once and every 33 ms while the meter's
+        own visible flag is set). */
+    void poll() override;
 
     void paint (juce::Graphics&) override;
 
-    /** Called by the movement watcher when the meter's showing state changes:
-        polls at once and every 33 ms while the meter's own visible flag is set. */
-    void componentVisibilityChanged() override;
-
 private:
-    using juce::ComponentMovementWatcher::componentMovedOrResized;
-    using juce::ComponentMovementWatcher::componentVisibilityChanged;
-
-    void componentMovedOrResized (bool, bool) override {}
-    void componentPeerChanged() override {}
-    void timerCallback() override;
-
     LevelCapture* source;
     float level = 0.0f;
     float dBLevel;
