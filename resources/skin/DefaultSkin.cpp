@@ -20,6 +20,7 @@ DefaultSkin::DefaultSkin (const SkinPainter& painter) : p (painter)
     buildSettings();
     buildDialogs();
     buildBrowsers();
+    buildOnline();
     buildBuiltIns();
     buildFontsAndColours();
 
@@ -746,6 +747,103 @@ void DefaultSkin::buildBrowsers()
     addEntry ("browserUserButton", "browserUserButton.png", {}, false);
     addEntry ("browserDLCButton", "browserDLCButton.png", {}, false);
     addEntry ("browserRecentButton", "browserRecentButton.png", {}, false);
+}
+
+//==============================================================================
+void DefaultSkin::buildOnline()
+{
+    const State states[] = { State::normal, State::over, State::pressed, State::pressedOver };
+
+    // The news buttons share the top bar's slot beside the menu button: a page
+    // glyph, grey while there is nothing new, lit with a dot while news waits.
+    // Rows: normal, pressed; no mouse-over column.
+    auto newsButton = [this] (const juce::String& name, bool news)
+    {
+        auto& picture = addPicture (name + ".png", 20, 36, [this, news] (juce::Graphics& g)
+        {
+            for (int row = 0; row < 2; ++row)
+            {
+                const auto face = RectF (0.0f, 18.0f * (float) row, 20.0f, 18.0f);
+                p.buttonFace (g, face, row == 0 ? State::normal : State::pressed, {});
+                const auto ink = row == 1 ? col (0xff8fc6d4) : (news ? col (0xffeef1f3) : col (0xffa7adb3));
+                const auto page = RectF (5.0f, face.getY() + 4.0f + (float) row, 10.0f, 10.0f);
+                g.setColour (ink);
+                g.drawRoundedRectangle (page.reduced (0.5f), 1.5f, 1.0f);
+                for (int line = 0; line < 3; ++line)
+                    g.fillRect (page.getX() + 2.0f, page.getY() + 2.0f + 2.0f * (float) line, line == 2 ? 4.0f : 6.0f, 1.0f);
+                if (news)
+                {
+                    const auto dot = juce::Point<float> (page.getRight(), page.getY());
+                    g.setColour (col (SkinPainter::outline));
+                    g.fillEllipse (RectF (6.0f, 6.0f).withCentre (dot));
+                    g.setColour (col (0xffe06a70));
+                    g.fillEllipse (RectF (4.0f, 4.0f).withCentre (dot));
+                }
+            }
+        });
+        picture.frames = 2;
+        addEntry (name, name + ".png", { 467, 35, 20, 18 });
+    };
+    newsButton ("newsFeedButton", true);
+    newsButton ("newsFeedClearedButton", false);
+
+    // Shown in the top bar once a newer version was skipped; it opens the popup
+    // again. Rows: normal, pressed.
+    auto& still = addPicture ("updateStillAvailableButton.png", 84, 36, [this] (juce::Graphics& g)
+    {
+        for (int row = 0; row < 2; ++row)
+        {
+            const auto face = RectF (0.0f, 18.0f * (float) row, 84.0f, 18.0f);
+            p.toggleFace (g, face, row == 0, {}, accentLit, false);
+            p.led (g, { face.getX() + 9.0f, face.getCentreY() + (float) row }, 5.0f, true, accentLit);
+            p.label (g, "NEW VERSION", face.withTrimmedLeft (14.0f).reduced (1.0f).translated (0.0f, (float) row),
+                     row == 0 ? col (0xffeef1f3) : col (0xff8fc6d4));
+        }
+    });
+    still.frames = 2;
+    addEntry ("updateStillAvailableButton", "updateStillAvailableButton.png", { 280, 12, 84, 18 });
+
+    // The update popup: title, what is offered, the change-log well and the
+    // three choices, around the rectangles the popup lays out.
+    addPicture ("updatePopupBackground.png", 334, 290, [this] (juce::Graphics& g)
+    {
+        p.panel (g, { 0.0f, 0.0f, 334.0f, 290.0f });
+        g.setFont (p.title (17.0f).withExtraKerningFactor (0.06f));
+        g.setColour (col (0xffe9ecef));
+        g.drawText ("UPDATE AVAILABLE", RectF (24.0f, 20.0f, 286.0f, 24.0f), juce::Justification::centredLeft, false);
+        g.setColour (accentLit);
+        g.fillRect (25.0f, 48.0f, 28.0f, 2.0f);
+        p.headerRule (g, 1.0f, 62.0f, 332.0f);
+
+        p.label (g, "A newer version of Thud 2 is ready to download.", { 27.0f, 72.0f, 280.0f, 16.0f },
+                 col (0xffc4c9ce), juce::Justification::centredLeft, 11.0f);
+        p.label (g, "Update now opens the download page.", { 27.0f, 89.0f, 280.0f, 14.0f },
+                 col (SkinPainter::dimGrey), juce::Justification::centredLeft, 10.0f);
+        p.label (g, "WHAT'S NEW", { 27.0f, 110.0f, 200.0f, 12.0f }, col (SkinPainter::labelGrey), juce::Justification::centredLeft);
+        p.well (g, RectF (27.0f, 128.0f, 280.0f, 96.0f).expanded (3.0f));
+        p.headerRule (g, 1.0f, 238.0f, 332.0f);
+    });
+    addEntry ("updatePopupBackground", "updatePopupBackground.png", {}, false);
+
+    // The popup's buttons: 72 and 102 x 18 frames, plain and mouse-over columns,
+    // normal and pressed rows; the popup places them.
+    buttonStrip ("skipUpdateButton.png", 72, 18, "SKIP VERSION", true);
+    buttonStrip ("remindUpdateLaterButton.png", 102, 18, "REMIND ME LATER", true);
+    auto& now = addPicture ("updateNowButton.png", 144, 36, [this, states] (juce::Graphics& g)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto face = RectF ((float) (i % 2) * 72.0f, (float) (i / 2) * 18.0f, 72.0f, 18.0f);
+            p.buttonFace (g, face, states[i], "UPDATE NOW", accentLit.brighter (0.3f));
+            g.setColour (accentLit.withAlpha (i == 0 ? 0.7f : 0.95f));
+            g.drawRoundedRectangle (face.reduced (1.5f), SkinPainter::radius - 1.0f, 1.0f);
+        }
+    });
+    now.frames = 2;
+    now.columns = 2;
+    addEntry ("skipUpdateButton", "skipUpdateButton.png", {}, false);
+    addEntry ("remindUpdateLaterButton", "remindUpdateLaterButton.png", {}, false);
+    addEntry ("updateNowButton", "updateNowButton.png", {}, false);
 }
 
 //==============================================================================

@@ -83,6 +83,7 @@ private:
     void buildSettings();
     void buildDialogs();
     void buildBrowsers();
+    void buildOnline();
     void buildBuiltIns();
     void buildFontsAndColours();
 };

@@ -53,7 +53,8 @@ SkinPreviewTree::SkinPreviewTree (const juce::File& layoutFile)
         {
             static const juce::StringArray withoutOverFrames { "loadClickButton", "previousClickButton", "nextClickButton",
                                                                "previousSubButton", "nextSubButton", "resetButton2018",
-                                                               "previousPresetButton2018", "nextPresetButton2018" };
+                                                               "previousPresetButton2018", "nextPresetButton2018",
+                                                               "newsFeedButton", "newsFeedClearedButton", "updateStillAvailableButton" };
             const bool plain = withoutOverFrames.contains (name) || withoutOverFrames.contains (name.trimCharactersAtEnd ("0123456789"));
             child = new StripImageButton (name, {}, ! plain);
         }
@@ -74,7 +75,8 @@ void SkinPreviewTree::setPreviewStates()
                                         "distoOnOffButton", "eqOnOffButton", "compressorOnOffButton", "limiterButton",
                                         "soloButton1", "keytrackButton0", "snapButton", "distSubButton" };
     static const juce::StringArray hidden { "renderBackground", "renderGenerateButton", "renderExportButton",
-                                            "eqPresetTitle", "saveEqButton", "eqComponent" };
+                                            "eqPresetTitle", "saveEqButton", "eqComponent",
+                                            "newsFeedButton", "updateStillAvailableButton" };
     for (auto* child : children)
     {
         if (auto* button = dynamic_cast<juce::Button*> (child))

@@ -24,7 +24,8 @@ bool shownOn (const juce::String& name)
 bool hiddenAtFirst (const juce::String& name)
 {
     static const juce::StringArray hidden { "renderBackground", "renderGenerateButton", "renderExportButton",
-                                            "eqPresetTitle", "saveEqButton", "eqComponent" };
+                                            "eqPresetTitle", "saveEqButton", "eqComponent",
+                                            "newsFeedButton", "updateStillAvailableButton" };
     return hidden.contains (name);
 }
 }

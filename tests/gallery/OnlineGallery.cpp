@@ -1,6 +1,7 @@
 // Renders the news panel (two announcements, one of them read; and empty) and the update
-// popup, without skin pictures, at interface scale 1 and 2 into PNG files, with
-// the look-and-feel fonts the Default skin sets:  thud_online_gallery <output folder>
+// popup, without skin pictures and with the Default skin's, at interface scale 1 and 2
+// into PNG files, with the look-and-feel fonts the Default skin sets:
+//   thud_online_gallery <output folder>
 #include "gallery/GalleryOutput.h"
 #include "online/NewsFeedComponent.h"
 #include "online/PopupLookAndFeel.h"
@@ -8,6 +9,16 @@
 
 namespace
 {
+const juce::File skinFolder (THUD_DEFAULT_SKIN_DIR);
+
+/** A picture of the Default skin as the skin code loads it: the "@2" twin above scale 1. */
+juce::Image skinPicture (const juce::String& file, float scale, bool& isDouble)
+{
+    const auto twin = skinFolder.getChildFile (file.upToLastOccurrenceOf (".", false, false) + "@2.png");
+    isDouble = scale > 1.0f && twin.existsAsFile();
+    return juce::ImageFileFormat::loadFrom (isDouble ? twin : skinFolder.getChildFile (file));
+}
+
 /** A font file of Debian's packages as the skin would load it, or the default font. */
 juce::Font skinFont (const juce::String& path, float height)
 {
@@ -122,7 +133,7 @@ bool renderNewsPanel (float scale, bool withNews, const juce::File& file)
     return ok;
 }
 
-bool renderUpdatePopup (float scale, const juce::File& file)
+bool renderUpdatePopup (float scale, bool skinned, const juce::File& file)
 {
     PopupLookAndFeel lf;
     lf.scale = scale;
@@ -142,6 +153,28 @@ bool renderUpdatePopup (float scale, const juce::File& file)
                             "Version 1.1.4\r\n"
                             "- Twelve new factory presets in Heavy.");
     window.addAndMakeVisible (popup);
+
+    if (skinned)
+    {
+        bool isDouble = false;
+        const auto background = skinPicture ("updatePopupBackground.png", scale, isDouble);
+        if (! background.isValid())
+            return false;
+        popup.getBackground().setImage (background, isDouble, scale);
+
+        const std::pair<StripImageButton*, const char*> buttons[] = {
+            { &popup.getSkipButton(), "skipUpdateButton.png" },
+            { &popup.getRemindLaterButton(), "remindUpdateLaterButton.png" },
+            { &popup.getUpdateNowButton(), "updateNowButton.png" } };
+        for (auto& b : buttons)
+        {
+            const auto image = skinPicture (b.second, scale, isDouble);
+            if (! image.isValid())
+                return false;
+            b.first->setImage (image, isDouble);
+        }
+    }
+
     popup.setBounds (window.getLocalBounds());
 
     const auto ok = GalleryOutput::writePng (window, file);
@@ -158,7 +191,8 @@ int main (int argc, char** argv)
             bool ok = true;
             ok = renderNewsPanel (scale, true, folder.getChildFile ("news-panel" + suffix)) && ok;
             ok = renderNewsPanel (scale, false, folder.getChildFile ("news-panel-empty" + suffix)) && ok;
-            ok = renderUpdatePopup (scale, folder.getChildFile ("update-popup" + suffix)) && ok;
+            ok = renderUpdatePopup (scale, false, folder.getChildFile ("update-popup" + suffix)) && ok;
+            ok = renderUpdatePopup (scale, true, folder.getChildFile ("update-popup-skinned" + suffix)) && ok;
             return ok;
         });
 }

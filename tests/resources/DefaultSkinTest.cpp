@@ -1,4 +1,5 @@
 #include "BuiltInPictures.h"
+#include "online/UpdateComponent.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -153,6 +154,73 @@ TEST (DefaultSkin, FixedFilesHaveTheirSizes)
                            { "saveCurveBG.png", 320, 195 }, { "saveEQPresetBG.png", 320, 195 } };
     for (auto& c : cases)
         EXPECT_EQ (load (c.file).getBounds(), juce::Rectangle<int> (c.w, c.h)) << c.file;
+}
+
+TEST (DefaultSkin, NewsAndUpdatePicturesFitThePanelsThatShowThem)
+{
+    auto xml = layoutXml();
+    ASSERT_NE (xml, nullptr);
+
+    // Frame size, columns (mouse-over) and rows (normal, pressed) of each picture;
+    // the popup lays out its background and buttons itself, so those entries carry no bounds.
+    struct Case { const char* name; int frameW, frameH, columns, rows; bool placedBySkin; };
+    const Case cases[] = {
+        { "updatePopupBackground", UpdateComponent::designWidth, UpdateComponent::designHeight, 1, 1, false },
+        { "skipUpdateButton", 72, 18, 2, 2, false },
+        { "remindUpdateLaterButton", 102, 18, 2, 2, false },
+        { "updateNowButton", 72, 18, 2, 2, false },
+        { "newsFeedButton", 20, 18, 1, 2, true },
+        { "newsFeedClearedButton", 20, 18, 1, 2, true },
+        { "updateStillAvailableButton", 84, 18, 1, 2, true } };
+
+    for (auto& c : cases)
+    {
+        auto* entry = xml->getChildByAttribute ("name", c.name);
+        ASSERT_NE (entry, nullptr) << c.name;
+        EXPECT_EQ (entry->hasAttribute ("w"), c.placedBySkin) << c.name;
+
+        for (int k = 1; k <= 2; ++k)
+        {
+            const auto source = entry->getStringAttribute ("source");
+            const auto image = load (k == 1 ? source : twinOf (source));
+            ASSERT_TRUE (image.isValid()) << source;
+            EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (k * c.frameW * c.columns, k * c.frameH * c.rows)) << source << " x" << k;
+
+            // Every frame's brightest ink stands out from its face by at least 4.5 : 1.
+            if (c.rows == 1)
+                continue;
+            for (int column = 0; column < c.columns; ++column)
+                for (int row = 0; row < c.rows; ++row)
+                {
+                    const auto frame = juce::Rectangle<int> (column * c.frameW, row * c.frameH, c.frameW, c.frameH) * k;
+                    auto luminance = [] (juce::Colour colour)
+                    {
+                        auto linear = [] (juce::uint8 v) { const double x = v / 255.0; return x <= 0.04045 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4); };
+                        return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
+                    };
+                    const auto face = luminance (image.getPixelAt (frame.getX() + 3 * k, frame.getCentreY()));
+                    double ink = 0.0;
+                    for (int y = frame.getY(); y < frame.getBottom(); ++y)
+                        for (int x = frame.getX(); x < frame.getRight(); ++x)
+                            ink = std::max (ink, luminance (image.getPixelAt (x, y)));
+                    EXPECT_GE ((ink + 0.05) / (face + 0.05), 4.5) << source << " frame " << column << "," << row << " x" << k;
+                }
+        }
+    }
+
+    std::map<juce::String, juce::Rectangle<int>> bounds;
+    for (auto* entry : xml->getChildIterator())
+        bounds.emplace (entry->getStringAttribute ("name"),
+                        juce::Rectangle<int> (entry->getIntAttribute ("x"), entry->getIntAttribute ("y"),
+                                              entry->getIntAttribute ("w"), entry->getIntAttribute ("h")));
+    EXPECT_EQ (bounds["newsFeedButton"], juce::Rectangle<int> (467, 35, 20, 18));
+    EXPECT_EQ (bounds["newsFeedClearedButton"], juce::Rectangle<int> (467, 35, 20, 18));
+
+    // The change-log box lies on a dark well, so its light text reads.
+    const auto background = load ("updatePopupBackground.png");
+    for (int y = 128; y < 224; y += 3)
+        for (int x = 27; x < 307; x += 3)
+            ASSERT_LT (background.getPixelAt (x, y).getBrightness(), 0.12f) << x << "," << y;
 }
 
 TEST (BuiltInPictures, HaveTheirSizes)
