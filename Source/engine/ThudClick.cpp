@@ -12,6 +12,7 @@ ThudClick::ThudClick()
     : juce::Thread ("clickThread")
 {
     formatManager.registerBasicFormats();
+    MessageThreadPoller::add (this);
 }
 
 ThudClick::ThudClick (const juce::String& newPath)
@@ -22,6 +23,7 @@ ThudClick::ThudClick (const juce::String& newPath)
 
 ThudClick::~ThudClick()
 {
+    MessageThreadPoller::remove (this);
     stopLoader();
     publish (nullptr);
 }
@@ -81,13 +83,13 @@ int ThudClick::getPlayableLength() const
 void ThudClick::setGain (float newGain)
 {
     if (gain.exchange (newGain) != newGain)
-        sendChangeMessage();
+        changePending = true;
 }
 
 void ThudClick::setPhaseInvert (bool shouldInvert)
 {
     if (phaseInvert.exchange (shouldInvert) != shouldInvert)
-        sendChangeMessage();
+        changePending = true;
 }
 
 void ThudClick::setPan (float newPan)
@@ -100,7 +102,7 @@ void ThudClick::setPitch (float newPitch)
     newPitch = juce::jmax (newPitch, minimumPitch);
 
     if (pitch.exchange (newPitch) != newPitch)
-        sendChangeMessage();
+        changePending = true;
 }
 
 void ThudClick::setStart (float newStart)
@@ -108,7 +110,7 @@ void ThudClick::setStart (float newStart)
     newStart = juce::jlimit (0.0f, 1.0f, newStart);
 
     if (start.exchange (newStart) != newStart)
-        sendChangeMessage();
+        changePending = true;
 }
 
 void ThudClick::setLengthFraction (float newFraction)
@@ -116,7 +118,7 @@ void ThudClick::setLengthFraction (float newFraction)
     newFraction = juce::jlimit (0.0f, 1.0f, newFraction);
 
     if (lengthFraction.exchange (newFraction) != newFraction)
-        sendChangeMessage();
+        changePending = true;
 }
 
 void ThudClick::setLengthMs (float newLengthMs)
@@ -124,7 +126,7 @@ void ThudClick::setLengthMs (float newLengthMs)
     newLengthMs = juce::jlimit (minimumLengthMs, maximumLengthMs, newLengthMs);
 
     if (lengthMs.exchange (newLengthMs) != newLengthMs)
-        sendChangeMessage();
+        changePending = true;
 }
 
 void ThudClick::setKeytrack (bool shouldTrack)
@@ -135,6 +137,12 @@ void ThudClick::setKeytrack (bool shouldTrack)
 void ThudClick::setTone (float newTone)
 {
     tone = newTone;
+}
+
+void ThudClick::deliverPendingNotifications()
+{
+    if (changePending.exchange (false))
+        sendSynchronousChangeMessage();
 }
 
 //==============================================================================
@@ -154,7 +162,7 @@ void ThudClick::run()
 
     publish (loaded);
     freeUnusedSamples();
-    sendChangeMessage();
+    changePending = true;
 }
 
 ThudClick::SamplePtr ThudClick::readSample (const juce::File& file)

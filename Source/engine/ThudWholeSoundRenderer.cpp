@@ -132,8 +132,9 @@ int ThudWholeSoundRenderer::renderHit()
     auto& liveSynth = processor.getSynth();
 
     {
-        // The voice reads the live synthesiser's held notes and last note as it starts.
-        const juce::ScopedLock heldNotesLock (liveSynth.getNoteLock());
+        // The voice reads the live synthesiser's glide state as it starts: atomic
+        // values, so the live synthesiser's lock (held by the audio thread for
+        // every block) is never taken here.
         const juce::ScopedLock sl (lock);
         startVoice (voice, &liveSynth.getSound(), 1, note, velocity);
     }

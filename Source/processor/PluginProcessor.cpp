@@ -48,9 +48,24 @@ juce::String PluginProcessor::getVersionString() const
     return version;
 }
 
+std::unique_ptr<juce::MessageManagerLock> PluginProcessor::lockMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager())
+        return {};
+
+    return std::make_unique<juce::MessageManagerLock> (juce::Thread::getCurrentThread());
+}
+
 //==============================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const auto messageThreadLock = lockMessageThread();
+
+    if (messageThreadLock != nullptr && ! messageThreadLock->lockWasGained())
+        return;
+
     juce::XmlElement state (getStateTagName());
     writeStateToXml (state);
 
@@ -71,6 +86,13 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // A preset load still waiting (the default preset of a plug-in built off the
     // message thread, say) must not land on top of the session restored here.
+    // Dropped before the wait for the message thread, and again once it is locked.
+    presetManager->cancelPendingLoad();
+    const auto messageThreadLock = lockMessageThread();
+
+    if (messageThreadLock != nullptr && ! messageThreadLock->lockWasGained())
+        return;
+
     presetManager->cancelPendingLoad();
 
     const auto presetPath = state->getStringAttribute ("PresetFile");

@@ -13,9 +13,6 @@ namespace
 {
     constexpr int numClickLayers = ProductParameters::numClickLayers;
 
-    // How long the writer waits for a click layer still loading its file.
-    constexpr int clickLoadTimeoutMs = 5000;
-
     const char* const base64Table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 
     /** "C:/..." or "C:": a path written on another system. */
@@ -50,6 +47,15 @@ namespace
 
         return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data.getData()), (int) data.getSize())
             && juce::XmlDocument::parse (data.toString()) != nullptr;
+    }
+
+    /** The file's header is that of an audio format the click layers read. */
+    bool isReadableAudioFile (const juce::File& file)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        return reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples > 0;
     }
 
     /** Moves the file to a name that must not exist yet; never replaces a file that appeared meanwhile. */
@@ -136,16 +142,10 @@ void ProcessorStateXml::writeExtraState (juce::XmlElement& element) const
         if (! file.existsAsFile() || ! hasExtensionOf (clickFiles[i], Kind::click))
             continue;
 
-        // Only a file the layer did load as audio goes into the document: a shared
-        // preset must not carry whatever else a path happened to name.
-        auto* click = processor.getClick (i);
-
-        if (click == nullptr)
-            continue;
-
-        click->waitForThreadToExit (clickLoadTimeoutMs);
-
-        if (click->getSample() != nullptr)
+        // Only a file that reads as audio goes into the document: a shared preset
+        // must not carry whatever else a path happened to name. The file itself is
+        // asked, so the writer never waits for the layer's loader.
+        if (isReadableAudioFile (file))
             embedFileIntoXml (*element.createNewChildElement ("clickFile" + juce::String (i)), file, storedClicks[i]);
     }
 

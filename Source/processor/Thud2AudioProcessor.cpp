@@ -1,6 +1,7 @@
 #include "processor/Thud2AudioProcessor.h"
 #include "processor/DataFolders.h"
 #include "processor/ProcessorStateXml.h"
+#include "engine/AudioThreadMarker.h"
 #include "presets/PluginPresetManager.h"
 
 Thud2AudioProcessor::Thud2AudioProcessor()
@@ -133,6 +134,7 @@ void Thud2AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
 
 void Thud2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const AudioThreadMarker::Scope audioThread;
     juce::ScopedNoDenormals noDenormals;
 
     // First, so that values set by controllers reach the engine in this block,

@@ -6,7 +6,9 @@
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using thud::test::TestEnvironment;
 
@@ -273,6 +275,40 @@ TEST_F (ThudWholeSoundRendererTest, ExportEqualsLivePlayingAlignedByTheLatency)
 
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_LT (maxDifference (exported.getReadPointer (ch), live.getReadPointer (ch) + latency, n), 1.0e-4f) << ch;
+}
+
+TEST_F (ThudWholeSoundRendererTest, ExportsNeverTakeTheLiveSynthesisersLock)
+{
+    // The audio thread holds that lock for every block: an export must never make it wait.
+    std::atomic<bool> exporting { true };
+    std::atomic<int> attempts { 0 }, refused { 0 };
+
+    std::thread audio ([&]
+    {
+        auto& lock = processor->getSynth().getNoteLock();
+
+        while (exporting.load())
+        {
+            ++attempts;
+
+            if (lock.tryEnter())
+                lock.exit();
+            else
+                ++refused;
+        }
+    });
+
+    setReal (params().slider, 1.0f);      // the voice reads the live glide state as it starts
+    setReal (params().portaTime, 50.0f);
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE (renderer().renderToFile().isNotEmpty());
+
+    exporting = false;
+    audio.join();
+
+    EXPECT_GT (attempts.load(), 0);
+    EXPECT_EQ (refused.load(), 0);
 }
 
 TEST_F (ThudWholeSoundRendererTest, ACallAfterARenderingThatOutlivedTheWaitGetsItsOwnFile)

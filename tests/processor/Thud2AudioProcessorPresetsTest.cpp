@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 using thud::test::TestEnvironment;
@@ -104,7 +106,8 @@ TEST_F (Thud2AudioProcessorPresetsTest, ASessionRestoredRightAfterConstructionOf
     }
 
     // As a host that builds the plug-in on a worker thread (LV2) does, with the message
-    // thread busy until both steps are done.
+    // thread busy meanwhile: the default preset's load waits for it, and so does the
+    // restore once it has dropped that load.
     std::unique_ptr<Thud2AudioProcessor> processor;
     juce::WaitableEvent entered, release;
     juce::MessageManager::callAsync ([&] { entered.signal(); release.wait (-1); });
@@ -112,8 +115,12 @@ TEST_F (Thud2AudioProcessorPresetsTest, ASessionRestoredRightAfterConstructionOf
 
     processor = std::make_unique<Thud2AudioProcessor>();
     processor->loadDefaultPreset();
-    processor->setStateInformation (session.getData(), (int) session.getSize());
+    ASSERT_TRUE (processor->getPresetManager().hasPendingLoad());
+
+    std::thread host ([&] { processor->setStateInformation (session.getData(), (int) session.getSize()); });
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getPresetManager().hasPendingLoad(); }));
     release.signal();
+    host.join();
 
     juce::Thread::sleep (50);
     TestEnvironment::flushMessageThread();
