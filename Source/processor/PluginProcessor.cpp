@@ -4,9 +4,21 @@
 #include "processor/XmlNumbers.h"
 #include "presets/PluginPresetManager.h"
 
+juce::AudioProcessor::BusesProperties PluginProcessor::getBusesForWrapper (WrapperType type)
+{
+    // An instrument ignores its input. LV2 ports are fixed, and a JUCE-based LV2
+    // host connects the ports of a disabled input to nothing, which JUCE's LV2
+    // wrapper would then read; the Standalone app has no use for an input either.
+    auto buses = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+
+    if (type == wrapperType_LV2 || type == wrapperType_Standalone)
+        return buses;
+
+    return buses.withInput ("Input", juce::AudioChannelSet::stereo(), false);
+}
+
 PluginProcessor::PluginProcessor()
-    : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), false)
-                                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor (getBusesForWrapper (juce::PluginHostType::getPluginLoadedAs())),
       settings (std::make_unique<juce::SharedResourcePointer<GlobalSettings>>()),
       presetManager (std::make_unique<PluginPresetManager> (*this, ".preset"))
 {

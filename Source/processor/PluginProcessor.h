@@ -77,6 +77,10 @@ protected:
     static std::unique_ptr<juce::MessageManagerLock> lockMessageThread();
 
 private:
+    /** The stereo output, and an input bus (off by default) only where hosts choose among
+        layouts that have one: not for LV2 or the Standalone app. */
+    static BusesProperties getBusesForWrapper (WrapperType type);
+
     std::unique_ptr<juce::SharedResourcePointer<GlobalSettings>> settings;
     std::unique_ptr<PluginPresetManager> presetManager;
 

@@ -53,10 +53,12 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     playPosition.resetToDefault();
 
     createContentsLists();
+    MessageThreadPoller::add (this);
 }
 
 Thud2AudioProcessor::~Thud2AudioProcessor()
 {
+    MessageThreadPoller::remove (this);
     midiLearn.reset();
     previousPreset.cancelPendingCalls();
     nextPreset.cancelPendingCalls();
@@ -129,6 +131,7 @@ void Thud2AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     compressor.setSampleRate (sampleRate);
     updateDspFromParameters();
     updateLatency();
+    reportLatency();
     prepared = true;
 }
 
@@ -214,10 +217,22 @@ void Thud2AudioProcessor::updatePlayPosition (const juce::AudioPlayHead::Positio
 
 void Thud2AudioProcessor::updateLatency()
 {
-    const auto latency = params->limiterActive->isOn() ? limiter.getLatencySamples() : 0;
+    // Telling the host of a new latency posts a message in some wrappers, so the
+    // audio thread only records it; the message thread reports it (reportLatency).
+    latencyTarget = params->limiterActive->isOn() ? limiter.getLatencySamples() : 0;
+}
+
+void Thud2AudioProcessor::reportLatency()
+{
+    const auto latency = latencyTarget.load();
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+}
+
+void Thud2AudioProcessor::deliverPendingNotifications()
+{
+    reportLatency();
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include "engine/LevelCapture.h"
 #include "engine/LinearRamp.h"
 #include "engine/LookAheadLimiter.h"
+#include "engine/MessageThreadPoller.h"
 #include "engine/MasterCompressor.h"
 #include "engine/MasterEq.h"
 #include "engine/ThudClipper.h"
@@ -16,8 +17,16 @@
 #include "engine/ThudWholeSoundRenderer.h"
 #include "presets/ThudPresetsBrowserContentsLists.h"
 
-/** The Thud 2 instrument: parameters, envelopes, engine and state. */
-class Thud2AudioProcessor : public PluginProcessor
+/**
+    The Thud 2 instrument: parameters, envelopes, engine and state.
+
+    Threads: processBlock() runs on the audio thread, marks it (AudioThreadMarker)
+    and never posts a message there: the latency the limiter needs is recorded
+    there and reported to the host by the message thread, within
+    MessageThreadPoller::intervalMs (prepareToPlay() reports it at once).
+*/
+class Thud2AudioProcessor : public PluginProcessor,
+                            private MessageThreadPoller::Client
 {
 public:
     class Listener
@@ -141,6 +150,8 @@ private:
     void renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void updatePlayPosition (const juce::AudioPlayHead::PositionInfo& position);
     void updateLatency();
+    void reportLatency();
+    void deliverPendingNotifications() override;
 
     //==============================================================================
     ThudPresetsBrowserContentsLists::Ptr presetsContentsLists, clicksContentsLists[ProductParameters::numClickLayers],
@@ -177,6 +188,7 @@ private:
     std::unique_ptr<ThudMidiLearn> midiLearn;
     std::atomic<bool> processingStereo { true };
     std::atomic<bool> prepared { false };
+    std::atomic<int> latencyTarget { 0 };
     int preparedBlockSize = 0;
     juce::MidiBuffer pieceMidi;
 

@@ -118,6 +118,8 @@ protected:
 
         for (int i = 0; i < 8; ++i)
             processor->processBlock (buffer, midi);
+
+        TestEnvironment::flushMessageThread();     // the new latency reaches the host
     }
 
     WavContent exportHit()
