@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the whole test suite: first the unit
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, then every test
-# (unit tests with assertions on, the plug-in host test, the Standalone app).
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the threaded
+# suites under ThreadSanitizer, then every test (unit tests with assertions on,
+# the plug-in host test, the Standalone app).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,16 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_SANITIZE=ON \
 cmake --build build-asan --target thud_tests -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" --output-on-failure
+
+# The suites whose objects run threads of their own, under ThreadSanitizer: a
+# processor built, restored and destroyed off the message thread, the audio
+# thread's hand-over to the message thread, loaders, renderers and lists.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_TSAN=ON \
+      -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF
+cmake --build build-tsan --target thud_tests -j "$jobs"
+# Without address-space randomisation: some kernels randomise more than TSan can map.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" setarch "$(uname -m)" -R ./build-tsan/tests/thud_tests \
+    --gtest_filter='AudioThread*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:GlobalSettings*'
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build -j "$jobs"

@@ -224,6 +224,8 @@ void Thud2AudioProcessor::updateLatency()
 
 void Thud2AudioProcessor::reportLatency()
 {
+    // prepareToPlay() and the message thread both report; never the audio thread.
+    const juce::ScopedLock sl (latencyLock);
     const auto latency = latencyTarget.load();
 
     if (latency != getLatencySamples())

@@ -189,6 +189,7 @@ private:
     std::atomic<bool> processingStereo { true };
     std::atomic<bool> prepared { false };
     std::atomic<int> latencyTarget { 0 };
+    juce::CriticalSection latencyLock;
     int preparedBlockSize = 0;
     juce::MidiBuffer pieceMidi;
 
