@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the whole test suite: first the unit
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the threaded
-# suites under ThreadSanitizer, then every test (unit tests with assertions on,
-# the plug-in host test, the Standalone app).
+# tests and the plug-in host test under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the threaded suites under ThreadSanitizer,
+# then the unit tests with assertions on and the Standalone app.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,9 +11,11 @@ bash scripts/install-dependencies.sh
 jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD"
 
+# The unit tests and the plug-in host test (the built VST3 and LV2 bundles loaded,
+# played and destroyed) under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_SANITIZE=ON \
-      -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF
-cmake --build build-asan --target thud_tests -j "$jobs"
+      -DTHUD_BUILD_HOST_TEST=ON -DTHUD_BUILD_BENCHMARKS=OFF
+cmake --build build-asan --target thud_tests thud_host_test -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
@@ -27,6 +29,7 @@ cmake --build build-tsan --target thud_tests -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" setarch "$(uname -m)" -R ./build-tsan/tests/thud_tests \
     --gtest_filter='AudioThread*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:GlobalSettings*'
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
+# Everything else, with assertions on: the unit tests, the Standalone start, the benchmarks' build.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_BUILD_HOST_TEST=OFF
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
