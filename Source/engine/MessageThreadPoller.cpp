@@ -19,7 +19,7 @@ public:
 
         clients.add (client);
 
-        if (clients.size() == 1 && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        if (! isTimerRunning() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
             startTimer (intervalMs);
     }
 

@@ -188,6 +188,8 @@ TEST_F (Thud2AudioProcessorPresetsTest, StateReadAndWrittenOffTheMessageThreadWh
     auto processor = std::make_unique<Thud2AudioProcessor>();
     processor->loadDefaultPreset();
     processor->prepareToPlay (48000.0, 64);
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return gainOf (*processor) == -1.0f; }));     // the default preset
+    setGain (*processor, -7.0f);
 
     juce::MemoryBlock session;
     processor->getStateInformation (session);
@@ -225,7 +227,7 @@ TEST_F (Thud2AudioProcessorPresetsTest, StateReadAndWrittenOffTheMessageThreadWh
 
     // The session restored last holds, whatever the steps did before it.
     processor->setStateInformation (session.getData(), (int) session.getSize());
-    EXPECT_FLOAT_EQ (gainOf (*processor), -1.0f);
+    EXPECT_FLOAT_EQ (gainOf (*processor), -7.0f);
 
     // Destroyed on this thread with a step still flagged for the message thread.
     processor->getMidiLearn().assignController ("nextPreset", 5);
