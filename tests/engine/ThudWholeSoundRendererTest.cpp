@@ -92,11 +92,17 @@ protected:
         ASSERT_TRUE (thud::test::writeTestWav (clickFile, makeClick (rate), rate));
         processor->getSynth().setClickFile (0, clickFile.getFullPathName());
 
+        // Every envelope's first table too: an export must not race a table still being drawn.
         ASSERT_TRUE (TestEnvironment::waitUntil ([this]
         {
             const auto* click = processor->getClick (0);
-            return click != nullptr && click->getSample() != nullptr
-                && processor->getSubAmpEnvelope().getTable()[0] > 0.0f;
+
+            for (auto* e : { &processor->getSubPitchEnvelope(), &processor->getSubAmpEnvelope(), processor->getClickAmpEnvelope (0),
+                             processor->getClickAmpEnvelope (1), processor->getClickAmpEnvelope (2) })
+                if (e->getTable()[0] <= 0.0f)
+                    return false;
+
+            return click != nullptr && click->getSample() != nullptr;
         }));
 
         settle();
