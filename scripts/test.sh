@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the whole test suite: first the unit
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer (built with clang,
-# in the same tree as the fuzz targets of the file readers, which then run for a
-# fixed number of inputs), then every test (unit tests with assertions on, the
-# plug-in host test, the Standalone app).
+# tests and the plug-in host test under AddressSanitizer and
+# UndefinedBehaviorSanitizer (built with clang, in the same tree as the fuzz
+# targets of the file readers, which then run for a fixed number of inputs), then
+# the threaded suites under ThreadSanitizer, then the unit tests with assertions
+# on, the Standalone app and the converter's window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,14 +13,27 @@ bash scripts/install-dependencies.sh
 jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD"
 
+# The unit tests and the plug-in host test (the built VST3 and LV2 bundles loaded,
+# played and destroyed) under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_SANITIZE=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTHUD_BUILD_FUZZERS=ON \
-      -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF
-cmake --build build-asan --target thud_tests thud_fuzzers -j "$jobs"
+      -DTHUD_BUILD_HOST_TEST=ON -DTHUD_BUILD_BENCHMARKS=OFF
+cmake --build build-asan --target thud_tests thud_fuzzers thud_host_test -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" --output-on-failure
 bash scripts/fuzz.sh build-asan
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
+# The suites whose objects run threads of their own, under ThreadSanitizer: a
+# processor built, restored and destroyed off the message thread, the audio
+# thread's hand-over to the message thread, loaders, renderers and lists.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_TSAN=ON \
+      -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF
+cmake --build build-tsan --target thud_tests -j "$jobs"
+# Without address-space randomisation: some kernels randomise more than TSan can map.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" setarch "$(uname -m)" -R ./build-tsan/tests/thud_tests \
+    --gtest_filter='AudioThread*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:GlobalSettings*'
+
+# Everything else, with assertions on: the unit tests, the Standalone start, the benchmarks' build.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_BUILD_HOST_TEST=OFF
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure

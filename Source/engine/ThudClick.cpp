@@ -24,6 +24,7 @@ ThudClick::ThudClick()
     : juce::Thread ("clickThread")
 {
     formatManager.registerBasicFormats();
+    MessageThreadPoller::add (this);
 }
 
 ThudClick::ThudClick (const juce::String& newPath)
@@ -34,6 +35,7 @@ ThudClick::ThudClick (const juce::String& newPath)
 
 ThudClick::~ThudClick()
 {
+    MessageThreadPoller::remove (this);
     stopLoader();
     publish (nullptr);
 }
@@ -93,13 +95,13 @@ int ThudClick::getPlayableLength() const
 void ThudClick::setGain (float newGain)
 {
     if (gain.exchange (newGain) != newGain)
-        sendChangeMessage();
+        changePending = true;
 }
 
 void ThudClick::setPhaseInvert (bool shouldInvert)
 {
     if (phaseInvert.exchange (shouldInvert) != shouldInvert)
-        sendChangeMessage();
+        changePending = true;
 }
 
 void ThudClick::setPan (float newPan)
@@ -112,7 +114,7 @@ void ThudClick::setPitch (float newPitch)
     newPitch = juce::jmax (newPitch, minimumPitch);
 
     if (pitch.exchange (newPitch) != newPitch)
-        sendChangeMessage();
+        changePending = true;
 }
 
 void ThudClick::setStart (float newStart)
@@ -120,7 +122,7 @@ void ThudClick::setStart (float newStart)
     newStart = juce::jlimit (0.0f, 1.0f, newStart);
 
     if (start.exchange (newStart) != newStart)
-        sendChangeMessage();
+        changePending = true;
 }
 
 void ThudClick::setLengthFraction (float newFraction)
@@ -128,7 +130,7 @@ void ThudClick::setLengthFraction (float newFraction)
     newFraction = juce::jlimit (0.0f, 1.0f, newFraction);
 
     if (lengthFraction.exchange (newFraction) != newFraction)
-        sendChangeMessage();
+        changePending = true;
 }
 
 void ThudClick::setLengthMs (float newLengthMs)
@@ -136,7 +138,7 @@ void ThudClick::setLengthMs (float newLengthMs)
     newLengthMs = juce::jlimit (minimumLengthMs, maximumLengthMs, newLengthMs);
 
     if (lengthMs.exchange (newLengthMs) != newLengthMs)
-        sendChangeMessage();
+        changePending = true;
 }
 
 void ThudClick::setKeytrack (bool shouldTrack)
@@ -147,6 +149,12 @@ void ThudClick::setKeytrack (bool shouldTrack)
 void ThudClick::setTone (float newTone)
 {
     tone = newTone;
+}
+
+void ThudClick::deliverPendingNotifications()
+{
+    if (changePending.exchange (false))
+        sendSynchronousChangeMessage();
 }
 
 //==============================================================================
@@ -166,7 +174,7 @@ void ThudClick::run()
 
     publish (loaded);
     freeUnusedSamples();
-    sendChangeMessage();
+    changePending = true;
 }
 
 ThudClick::SamplePtr ThudClick::readSample (const juce::File& file)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include "engine/MessageThreadPoller.h"
+
 #include <juce_events/juce_events.h>
 #include <atomic>
 
@@ -15,9 +17,15 @@
     freed by the loader, so a reader never frees a buffer (the audio thread in
     particular). Listeners hear a change message (message thread) when the
     sample or a setting changed.
+
+    Threads: the setters may be called from any thread, the audio thread
+    included: they store atomics and flag the change, which the shared
+    message-thread poller delivers. setFile() waits for a running load to
+    stop, so it is never called on the audio thread.
 */
 class ThudClick : public juce::ChangeBroadcaster,
-                  public juce::Thread
+                  public juce::Thread,
+                  private MessageThreadPoller::Client
 {
 public:
     /** A loaded sample: two channels of at most three seconds, and its file's rate. */
@@ -114,6 +122,7 @@ public:
     void run() override;
 
 private:
+    void deliverPendingNotifications() override;
     void stopLoader();
     SamplePtr readSample (const juce::File& file);
     void publish (SamplePtr newSample);
@@ -131,6 +140,7 @@ private:
     juce::CriticalSection fileLock;
     juce::String path;
 
+    std::atomic<bool> changePending { false };
     std::atomic<float> fileSampleRate { 0.0f };
     std::atomic<float> gain { 1.0f };
     std::atomic<bool> phaseInvert { false };

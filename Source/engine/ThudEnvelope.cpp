@@ -184,10 +184,13 @@ ThudEnvelope::ThudEnvelope (juce::AudioProcessor& processor, const juce::String&
 
     resetNodes (0.5f, 0.0f);
     startThread();
+    MessageThreadPoller::add (this);
 }
 
 ThudEnvelope::~ThudEnvelope()
 {
+    MessageThreadPoller::remove (this);
+
     for (int i = 0; i < numNodeParameters; ++i)
     {
         xParameters[i]->removeListener (this);
@@ -503,14 +506,14 @@ std::vector<EnvelopeNode> ThudEnvelope::getNodes() const
 void ThudEnvelope::parameterValueChanged (PluginParameter* parameter, double realValue, double)
 {
     // Called on whichever thread set the parameter, the audio thread included:
-    // only short node-list locks here, and no wake-up of the renderer, which
-    // notices the dirty flag within its polling interval.
+    // only short node-list locks and flags here. Waking the renderer takes a
+    // lock and a system call, so the message-thread poller does it (see markMoved).
     for (int i = 0; i < numNodeParameters; ++i)
     {
         if (parameter == xParameters[i])
         {
             if (applyNodeX (i, (float) realValue))
-                dirty = true;
+                markMoved();
 
             return;
         }
@@ -518,16 +521,32 @@ void ThudEnvelope::parameterValueChanged (PluginParameter* parameter, double rea
         if (parameter == yParameters[i])
         {
             if (applyNodeY (i, (float) realValue))
-                dirty = true;
+                markMoved();
 
             return;
         }
     }
 }
 
+void ThudEnvelope::markMoved() noexcept
+{
+    dirty = true;
+    wakePending = true;
+}
+
 void ThudEnvelope::setCurveAlgorithm (int algorithm)
 {
+    // Any thread, the audio thread included: the listeners hear of it through the poller.
     if (curveAlgorithm.exchange (algorithm) != algorithm)
+        algorithmChanged = true;
+}
+
+void ThudEnvelope::deliverPendingNotifications()
+{
+    if (wakePending.exchange (false))
+        notify();
+
+    if (algorithmChanged.exchange (false))
         triggerAsyncUpdate();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/EnvelopeNode.h"
 #include "engine/EnvelopeRenderer.h"
+#include "engine/MessageThreadPoller.h"
 #include "processor/FloatParameter.h"
 
 #include <atomic>
@@ -20,11 +21,17 @@
     full interface; parameter changes (host automation, MIDI learn) arrive on
     whatever thread sets them, the audio thread included, and only move x and
     y of existing nodes. Those moves never wait for more than a short copy of
-    the node list. Readers of the table never wait at all.
+    the node list, and never post a message or wake a thread themselves: the
+    shared message-thread poller wakes the renderer, so an automated node
+    reaches the table within MessageThreadPoller::intervalMs plus one
+    rendering (the renderer also looks for work every 30 ms by itself).
+    setCurveAlgorithm() may likewise be called on the audio thread. Readers of
+    the table never wait at all.
 */
 class ThudEnvelope : public juce::AsyncUpdater,
                      public PluginParameter::Listener,
-                     public juce::Thread
+                     public juce::Thread,
+                     private MessageThreadPoller::Client
 {
 public:
     static constexpr int numNodeParameters = 8;
@@ -200,6 +207,8 @@ private:
     struct RenderState;
     class OutputTables;
 
+    void deliverPendingNotifications() override;
+    void markMoved() noexcept;
     bool performWithUndo (int index, int kind, float value, juce::UndoManager* undoManager);
     bool applyNodeX (int index, float x);
     bool applyNodeY (int index, float y);
@@ -214,6 +223,7 @@ private:
 
     std::atomic<int> curveAlgorithm { 0 };
     std::atomic<bool> dirty { false }, loaded { false }, deliveringUpdate { false };
+    std::atomic<bool> wakePending { false }, algorithmChanged { false };
 
     // Node list. nodeLock is only ever held for a short copy or edit of the list
     // and never while a parameter is written; writerLock keeps the threads that

@@ -5,9 +5,19 @@
 ThudSub::ThudSub()
 {
     fillSineTable();
+    MessageThreadPoller::add (this);
 }
 
-ThudSub::~ThudSub() = default;
+ThudSub::~ThudSub()
+{
+    MessageThreadPoller::remove (this);
+}
+
+void ThudSub::deliverPendingNotifications()
+{
+    if (changePending.exchange (false))
+        sendSynchronousChangeMessage();
+}
 
 void ThudSub::fillSineTable()
 {
@@ -35,7 +45,7 @@ void ThudSub::storeAndNotify (std::atomic<float>& field, float value)
         return;
 
     field = value;
-    sendChangeMessage();
+    changePending = true;
 }
 
 void ThudSub::setPartialLevel (int partial, float level)

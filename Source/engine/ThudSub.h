@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/MessageThreadPoller.h"
+
 #include <juce_events/juce_events.h>
 #include <atomic>
 
@@ -12,8 +14,13 @@
     The audio callback writes the values and the voice reads them on the audio
     thread; the editor's previews read them on the message thread. Setters that
     change a value send a change message (heard on the message thread).
+
+    Threads: the setters may be called from any thread, the audio thread
+    included; they store atomics and only flag the change, which the shared
+    message-thread poller delivers.
 */
-class ThudSub : public juce::ChangeBroadcaster
+class ThudSub : public juce::ChangeBroadcaster,
+                private MessageThreadPoller::Client
 {
 public:
     static constexpr int numPartials = 8;
@@ -46,6 +53,7 @@ public:
     void setKeytrack (bool shouldTrack);
 
 private:
+    void deliverPendingNotifications() override;
     void fillSineTable();
     void storeAndNotify (std::atomic<float>& field, float value);
 
@@ -58,6 +66,7 @@ private:
     std::atomic<float> lengthMs { 3000.0f };
     std::atomic<float> tune { 0.0f };
     std::atomic<bool> keytrack { false };
+    std::atomic<bool> changePending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThudSub)
 };

@@ -169,7 +169,9 @@ int ThudWholeSoundRenderer::renderHit()
         return -1;
 
     {
-        // The voice reads the live synthesiser's glide state as it starts.
+        // The voice reads the live synthesiser's glide state as it starts: atomic
+        // values, so the live synthesiser's lock (held by the audio thread for
+        // every block) is never taken here; this is the renderer's own.
         const juce::ScopedLock sl (lock);
         startVoice (voice, &liveSynth->getSound(), 1, source.getRenderNote(), source.getRenderVelocity());
     }

@@ -148,6 +148,12 @@ bool PluginPresetManager::applyPresetFile (const juce::File& file)
     return true;
 }
 
+bool PluginPresetManager::hasPendingLoad() const
+{
+    const juce::ScopedLock sl (fileLock);
+    return loadPending;
+}
+
 void PluginPresetManager::cancelPendingLoad()
 {
     {

@@ -52,6 +52,8 @@ public:
         waits for one that is being applied to finish. The host's state restore calls this so
         that a pending load cannot land on top of the state it restores. */
     void cancelPendingLoad();
+    /** True while a load requested off the message thread waits to be applied. */
+    bool hasPendingLoad() const;
 
     //==============================================================================
     juce::File getCurrentPresetFile() const;

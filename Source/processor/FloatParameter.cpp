@@ -23,7 +23,9 @@ float FloatParameter::getValueForText (const juce::String& text) const
     if (! parseNumber (text, number))
         return getValue();
 
-    const auto normalised = convertTo0to1 ((float) number);
+    // Clamped to the range first: a skewed mapping has no value below the minimum.
+    const auto real = (float) juce::jlimit ((double) minimum, (double) maximum, number);
+    const auto normalised = convertTo0to1 (real);
     return std::isfinite (normalised) ? juce::jlimit (0.0f, 1.0f, normalised) : getValue();
 }
 

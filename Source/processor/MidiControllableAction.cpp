@@ -3,10 +3,12 @@
 MidiControllableAction::MidiControllableAction (const juce::String& actionName)
     : name (actionName)
 {
+    MessageThreadPoller::add (this);
 }
 
 MidiControllableAction::~MidiControllableAction()
 {
+    MessageThreadPoller::remove (this);
     cancelPendingCalls();
 }
 
@@ -18,20 +20,16 @@ void MidiControllableAction::setCallback (std::function<void()> newCallback)
 
 void MidiControllableAction::cancelPendingCalls() noexcept
 {
-    cancelPendingUpdate();
     pendingCalls = 0;
 }
 
 void MidiControllableAction::setMidiValue (float value)
 {
     if (value > 0.5f && hasCallback.load())
-    {
         ++pendingCalls;
-        triggerAsyncUpdate();
-    }
 }
 
-void MidiControllableAction::handleAsyncUpdate()
+void MidiControllableAction::deliverPendingNotifications()
 {
     // Every request runs the callback once, even when several arrived in one block.
     for (auto calls = pendingCalls.exchange (0); calls > 0 && callback != nullptr; --calls)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/MidiControllable.h"
+#include "engine/MessageThreadPoller.h"
 
 #include <juce_events/juce_events.h>
 #include <atomic>
@@ -10,13 +11,17 @@
     A MIDI-learnable command: a controller value above one half runs the
     callback once on the message thread.
 
-    The audio thread only counts the request and triggers this object's own
-    asynchronous update, so nothing is allocated there. Requests still waiting
-    are dropped when the action is cancelled or deleted, so the callback never
-    runs after its owner has gone.
+    The audio thread only counts the request: the shared message-thread
+    poller runs the callback, so nothing is allocated or posted there.
+    Requests still waiting are dropped when the action is cancelled or
+    deleted; deleting it waits for a callback that is running, so the
+    callback never runs after its owner has gone.
+
+    Threads: setMidiValue() from any thread (the audio thread in practice);
+    the rest on the message thread, or while the message thread is locked.
 */
 class MidiControllableAction : public MidiControllable,
-                               private juce::AsyncUpdater
+                               private MessageThreadPoller::Client
 {
 public:
     explicit MidiControllableAction (const juce::String& name);
@@ -32,7 +37,7 @@ public:
     juce::String getControllableName() const override     { return name; }
 
 private:
-    void handleAsyncUpdate() override;
+    void deliverPendingNotifications() override;
 
     const juce::String name;
     std::function<void()> callback;

@@ -2,7 +2,9 @@
 #include "engine/Rounding.h"
 
 #include <cmath>
-#include <cstdio>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 PluginParameter::ModifyParamAction::ModifyParamAction (PluginParameter& p, float newV, float oldV)
     : parameter (p), newValue (newV), oldValue (oldV)
@@ -162,25 +164,32 @@ double PluginParameter::roundHalfEven (double value) noexcept
 
 juce::String PluginParameter::formatNumber (double realValue) const
 {
-    char buffer[64];
+    // The classic locale, whatever the host's: a comma-decimal locale would
+    // otherwise write a text that reads back as another value.
+    std::ostringstream stream;
+    stream.imbue (std::locale::classic());
 
     if (decimals > 0)
-        std::snprintf (buffer, sizeof (buffer), "%.*f", juce::jmin (decimals, 20), realValue);
-    else
-        std::snprintf (buffer, sizeof (buffer), "%g", realValue);
+        stream << std::fixed << std::setprecision (juce::jmin (decimals, 20));
 
-    return juce::String (buffer) + " " + getLabel();
+    stream << realValue;
+    return juce::String (stream.str()) + " " + getLabel();
 }
 
 bool PluginParameter::parseNumber (const juce::String& text, double& result)
 {
-    const auto trimmed = text.trimStart();
+    // The leading number as a classic-locale input stream reads it; trailing
+    // text such as a unit is ignored.
+    std::istringstream stream (text.trimStart().toStdString());
+    stream.imbue (std::locale::classic());
 
-    if (trimmed.isEmpty())
+    double number = 0.0;
+
+    if (! (stream >> number) || ! std::isfinite (number))
         return false;
 
-    result = trimmed.getDoubleValue();
-    return std::isfinite (result);
+    result = number;
+    return true;
 }
 
 void PluginParameter::callValueListeners (float normalisedValue)

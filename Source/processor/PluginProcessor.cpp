@@ -6,9 +6,21 @@
 #include "engine/XmlNumbers.h"
 #include "presets/PluginPresetManager.h"
 
+juce::AudioProcessor::BusesProperties PluginProcessor::getBusesForWrapper (WrapperType type)
+{
+    // An instrument ignores its input. LV2 ports are fixed, and a JUCE-based LV2
+    // host connects the ports of a disabled input to nothing, which JUCE's LV2
+    // wrapper would then read; the Standalone app has no use for an input either.
+    auto buses = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+
+    if (type == wrapperType_LV2 || type == wrapperType_Standalone)
+        return buses;
+
+    return buses.withInput ("Input", juce::AudioChannelSet::stereo(), false);
+}
+
 PluginProcessor::PluginProcessor()
-    : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), false)
-                                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor (getBusesForWrapper (juce::PluginHostType::getPluginLoadedAs())),
       settings (std::make_unique<juce::SharedResourcePointer<GlobalSettings>>()),
       presetManager (std::make_unique<PluginPresetManager> (*this, ".preset"))
 {
@@ -50,9 +62,24 @@ juce::String PluginProcessor::getVersionString() const
     return version;
 }
 
+std::unique_ptr<juce::MessageManagerLock> PluginProcessor::lockMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager())
+        return {};
+
+    return std::make_unique<juce::MessageManagerLock> (juce::Thread::getCurrentThread());
+}
+
 //==============================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const auto messageThreadLock = lockMessageThread();
+
+    if (messageThreadLock != nullptr && ! messageThreadLock->lockWasGained())
+        return;
+
     juce::XmlElement state (getStateTagName());
     writeStateToXml (state);
 
@@ -73,6 +100,13 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // A preset load still waiting (the default preset of a plug-in built off the
     // message thread, say) must not land on top of the session restored here.
+    // Dropped before the wait for the message thread, and again once it is locked.
+    presetManager->cancelPendingLoad();
+    const auto messageThreadLock = lockMessageThread();
+
+    if (messageThreadLock != nullptr && ! messageThreadLock->lockWasGained())
+        return;
+
     presetManager->cancelPendingLoad();
 
     const auto presetPath = state->getStringAttribute ("PresetFile");

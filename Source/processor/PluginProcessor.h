@@ -8,6 +8,14 @@ class PluginPresetManager;
 /**
     What any plug-in of this maker needs: identity, a single program, the host
     state chunk as XML and a share of the process-wide settings file.
+
+    Threads: the host may build, restore and destroy the processor on a thread
+    that is not the message thread (LV2 does). getStateInformation() and
+    setStateInformation() then lock the message thread for the whole read or
+    write, so that they never run beside the editor, a preset step or the
+    preset manager's thread. Destruction there does not lock the message
+    thread: each member that the message thread calls back waits, as it goes,
+    for a call that is running.
 */
 class PluginProcessor : public juce::AudioProcessor
 {
@@ -63,7 +71,16 @@ protected:
     /** Writes the parameters' real values as attributes of the element. */
     void writeParametersToXml (juce::XmlElement& element) const;
 
+    /** Off the message thread, locks it for as long as the result lives; on the message
+        thread, or when this thread holds the lock already, returns null. The lock is given
+        up when the calling juce::Thread is asked to exit (check lockWasGained()). */
+    static std::unique_ptr<juce::MessageManagerLock> lockMessageThread();
+
 private:
+    /** The stereo output, and an input bus (off by default) only where hosts choose among
+        layouts that have one: not for LV2 or the Standalone app. */
+    static BusesProperties getBusesForWrapper (WrapperType type);
+
     std::unique_ptr<juce::SharedResourcePointer<GlobalSettings>> settings;
     std::unique_ptr<PluginPresetManager> presetManager;
 

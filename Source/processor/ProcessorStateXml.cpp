@@ -11,9 +11,6 @@ namespace
 {
     constexpr int numClickLayers = ProductParameters::numClickLayers;
 
-    // How long the writer waits for a click layer still loading its file.
-    constexpr int clickLoadTimeoutMs = 5000;
-
     // Sub, curve and equaliser documents are a few kilobytes; this leaves ample room.
     constexpr size_t maxDocumentFileBytes = 1024 * 1024;
 
@@ -81,6 +78,15 @@ namespace
             && BoundedXmlReader::parse (data.getData(), data.getSize()) != nullptr;
     }
 
+    /** The file reads back as a click the layers would play (asked of the file itself,
+        so the writer never waits for a layer's loader). */
+    bool isReadableAudioFile (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        return FileSafety::readRegularFile (file, data, maxEmbeddedBytes (ProcessorStateXml::Kind::click))
+            && isValidContent (data, ProcessorStateXml::Kind::click);
+    }
+
     void setFromAttribute (PluginParameter& parameter, const juce::XmlElement& element, juce::StringRef name)
     {
         // A missing or non-finite value keeps the present one; text that is no number reads as 0.
@@ -146,16 +152,10 @@ void ProcessorStateXml::writeExtraState (juce::XmlElement& element) const
         if (! FileSafety::isRegularFile (file) || ! hasExtensionOf (clickFiles[i], Kind::click))
             continue;
 
-        // Only a file the layer did load as audio goes into the document: a shared
-        // preset must not carry whatever else a path happened to name.
-        auto* click = processor.getClick (i);
-
-        if (click == nullptr)
-            continue;
-
-        click->waitForThreadToExit (clickLoadTimeoutMs);
-
-        if (click->getSample() != nullptr)
+        // Only a file that reads as audio goes into the document: a shared preset
+        // must not carry whatever else a path happened to name. The file itself is
+        // asked, so the writer never waits for the layer's loader.
+        if (isReadableAudioFile (file))
             embedFileIntoXml (*element.createNewChildElement ("clickFile" + juce::String (i)), file, storedClicks[i]);
     }
 

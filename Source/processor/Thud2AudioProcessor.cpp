@@ -3,6 +3,7 @@
 #include "processor/DataFolders.h"
 #include "processor/ProcessorStateXml.h"
 #include "engine/XmlNumbers.h"
+#include "engine/AudioThreadMarker.h"
 #include "presets/PluginPresetManager.h"
 
 Thud2AudioProcessor::Thud2AudioProcessor()
@@ -54,10 +55,12 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     playPosition.resetToDefault();
 
     createContentsLists();
+    MessageThreadPoller::add (this);
 }
 
 Thud2AudioProcessor::~Thud2AudioProcessor()
 {
+    MessageThreadPoller::remove (this);
     midiLearn.reset();
     previousPreset.cancelPendingCalls();
     nextPreset.cancelPendingCalls();
@@ -124,11 +127,13 @@ void Thud2AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
 
     updateDspFromParameters();
     updateLatency();
+    reportLatency();
     prepared = true;
 }
 
 void Thud2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const AudioThreadMarker::Scope audioThread;
     juce::ScopedNoDenormals noDenormals;
 
     // First, so that values set by controllers reach the engine in this block,
@@ -210,10 +215,24 @@ void Thud2AudioProcessor::updatePlayPosition (const juce::AudioPlayHead::Positio
 
 void Thud2AudioProcessor::updateLatency()
 {
-    const auto latency = params->limiterActive->isOn() ? outputChain.getLimiter().getLatencySamples() : 0;
+    // Telling the host of a new latency posts a message in some wrappers, so the
+    // audio thread only records it; the message thread reports it (reportLatency).
+    latencyTarget = params->limiterActive->isOn() ? outputChain.getLimiter().getLatencySamples() : 0;
+}
+
+void Thud2AudioProcessor::reportLatency()
+{
+    // prepareToPlay() and the message thread both report; never the audio thread.
+    const juce::ScopedLock sl (latencyLock);
+    const auto latency = latencyTarget.load();
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+}
+
+void Thud2AudioProcessor::deliverPendingNotifications()
+{
+    reportLatency();
 }
 
 //==============================================================================

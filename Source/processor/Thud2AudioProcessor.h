@@ -6,14 +6,23 @@
 #include "processor/ThudMidiLearn.h"
 #include "engine/LevelCapture.h"
 #include "engine/OutputChain.h"
+#include "engine/MessageThreadPoller.h"
 #include "engine/ThudEnvelope.h"
 #include "engine/ThudSynth.h"
 #include "engine/ThudWholeSoundRenderer.h"
 #include "presets/ThudPresetsBrowserContentsLists.h"
 
-/** The Thud 2 instrument: parameters, envelopes, engine and state. */
+/**
+    The Thud 2 instrument: parameters, envelopes, engine and state.
+
+    Threads: processBlock() runs on the audio thread, marks it (AudioThreadMarker)
+    and never posts a message there: the latency the limiter needs is recorded
+    there and reported to the host by the message thread, within
+    MessageThreadPoller::intervalMs (prepareToPlay() reports it at once).
+*/
 class Thud2AudioProcessor : public PluginProcessor,
-                            private ThudWholeSoundRenderer::Source
+                            private ThudWholeSoundRenderer::Source,
+                            private MessageThreadPoller::Client
 {
 public:
     class Listener
@@ -137,6 +146,8 @@ private:
     void renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void updatePlayPosition (const juce::AudioPlayHead::PositionInfo& position);
     void updateLatency();
+    void reportLatency();
+    void deliverPendingNotifications() override;
 
     // what the renderer reads
     ThudVoice::Context getRenderVoiceContext() override;
@@ -175,6 +186,8 @@ private:
     std::unique_ptr<ThudMidiLearn> midiLearn;
     std::atomic<bool> processingStereo { true };
     std::atomic<bool> prepared { false };
+    std::atomic<int> latencyTarget { 0 };
+    juce::CriticalSection latencyLock;
     int preparedBlockSize = 0;
     juce::MidiBuffer pieceMidi;
 

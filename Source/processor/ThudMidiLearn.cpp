@@ -46,12 +46,30 @@ ThudMidiLearn::ThudMidiLearn (PluginProcessor& owner)
         list.reserve ((size_t) allTargets.size());
 
     audioTargets.reserve ((size_t) allTargets.size());
+    MessageThreadPoller::add (this);
 }
 
 ThudMidiLearn::~ThudMidiLearn()
 {
+    MessageThreadPoller::remove (this);
     cancelPendingUpdate();
+
+    // Destroyed off the message thread, an update may be being delivered right
+    // now: wait for that call to end (a pending one is cancelled, never waited for).
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+        while (deliveringUpdate.load())
+            juce::Thread::yield();
+
     saveChangesToSettings();
+}
+
+void ThudMidiLearn::announceChange()
+{
+    // Every message-thread call of this object goes through handleAsyncUpdate(),
+    // which the destructor can wait for; a change message of the broadcaster's
+    // own could still be on its way after this object had gone.
+    listenersPending = true;
+    triggerAsyncUpdate();
 }
 
 //==============================================================================
@@ -121,7 +139,7 @@ void ThudMidiLearn::removeTarget (const juce::String& target)
     }
 
     triggerAsyncUpdate();
-    sendChangeMessage();
+    announceChange();
 }
 
 int ThudMidiLearn::getControllerForTarget (const juce::String& target) const
@@ -163,11 +181,18 @@ void ThudMidiLearn::processMidi (const juce::MidiBuffer& midi)
     std::copy (queuedControllers.begin() + handled, queuedControllers.begin() + numQueued, queuedControllers.begin());
     numQueued -= handled;
 
+    // Saved and announced on the message thread: the poller picks the flag up.
     if (learned)
     {
         controllerAssigned = true;
-        triggerAsyncUpdate();
+        learnedOnAudioThread = true;
     }
+}
+
+void ThudMidiLearn::deliverPendingNotifications()
+{
+    if (learnedOnAudioThread.exchange (false))
+        handleAsyncUpdate();
 }
 
 bool ThudMidiLearn::handleController (ControllerMessage message, bool& learned)
@@ -260,7 +285,7 @@ void ThudMidiLearn::writeToXml (juce::XmlElement& element) const
 void ThudMidiLearn::loadFromXml (const juce::XmlElement& element)
 {
     if (loadControllers (element, false))
-        sendChangeMessage();
+        announceChange();
 }
 
 bool ThudMidiLearn::loadControllers (const juce::XmlElement& element, bool markUnsaved)
@@ -319,7 +344,7 @@ bool ThudMidiLearn::importFromFile (const juce::File& file)
     if (loadControllers (*root, true))
     {
         saveChangesToSettings();
-        sendChangeMessage();
+        announceChange();
     }
 
     return true;
@@ -358,10 +383,15 @@ void ThudMidiLearn::launchChooser (const juce::String& title, int flags, std::fu
 //==============================================================================
 void ThudMidiLearn::handleAsyncUpdate()
 {
+    deliveringUpdate = true;
+    const juce::ScopeGuard delivered { [this] { deliveringUpdate = false; } };
+
     saveChangesToSettings();
 
-    if (controllerAssigned.exchange (false))
-        sendChangeMessage();
+    const auto assigned = controllerAssigned.exchange (false);
+
+    if (listenersPending.exchange (false) || assigned)
+        sendSynchronousChangeMessage();
 }
 
 void ThudMidiLearn::saveChangesToSettings()

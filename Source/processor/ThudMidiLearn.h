@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/MidiControllable.h"
+#include "engine/MessageThreadPoller.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,8 +22,9 @@ class PluginProcessor;
     a map loaded from the settings or imported from a file may bind a target
     to several controllers.
 
-    Threads: processMidi() runs on the audio thread and never allocates or
-    blocks; a controller message that finds the map busy on another thread
+    Threads: processMidi() runs on the audio thread and never allocates,
+    blocks or posts a message (a learned controller is saved and announced
+    through the shared message-thread poller); a controller message that finds the map busy on another thread
     is kept, in order, for the next block. Everything else runs on the
     message thread. The pending learn is an atomic index into the targets,
     the bindings are guarded by one lock.
@@ -31,7 +33,8 @@ class PluginProcessor;
     sharing the settings file keep each other's bindings.
 */
 class ThudMidiLearn : public juce::ChangeBroadcaster,
-                      public juce::AsyncUpdater
+                      public juce::AsyncUpdater,
+                      private MessageThreadPoller::Client
 {
 public:
     static constexpr int numControllers = 128;
@@ -108,6 +111,8 @@ private:
     juce::String joinTargets (const std::vector<int>& targets) const;
     static int parseControllerName (const juce::String& attributeName);
 
+    void deliverPendingNotifications() override;
+    void announceChange();
     bool removeLocked (int targetIndex);
     void assignLocked (int targetIndex, int controller);
     /** False, with nothing done, while another thread holds the map. */
@@ -131,7 +136,8 @@ private:
     int numQueued = 0;
     std::vector<int> audioTargets;
     std::atomic<int> learningIndex { -1 };
-    std::atomic<bool> controllerAssigned { false };
+    std::atomic<bool> controllerAssigned { false }, learnedOnAudioThread { false };
+    std::atomic<bool> listenersPending { false }, deliveringUpdate { false };
 
     std::unique_ptr<juce::FileChooser> chooser;
 

@@ -6,7 +6,9 @@
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using thud::test::TestEnvironment;
 
@@ -90,6 +92,7 @@ protected:
         ASSERT_TRUE (thud::test::writeTestWav (clickFile, makeClick (rate), rate));
         processor->getSynth().setClickFile (0, clickFile.getFullPathName());
 
+        // Every envelope's first table too: an export must not race a table still being drawn.
         ASSERT_TRUE (TestEnvironment::waitUntil ([this]
         {
             const auto* click = processor->getClick (0);
@@ -122,6 +125,8 @@ protected:
 
         for (int i = 0; i < 8; ++i)
             processor->processBlock (buffer, midi);
+
+        TestEnvironment::flushMessageThread();     // the new latency reaches the host
     }
 
     WavContent exportHit()
@@ -300,6 +305,40 @@ TEST_F (ThudWholeSoundRendererTest, ExportEqualsLivePlayingAlignedByTheLatency)
 
         settle();
     }
+}
+
+TEST_F (ThudWholeSoundRendererTest, ExportsNeverTakeTheLiveSynthesisersLock)
+{
+    // The audio thread holds that lock for every block: an export must never make it wait.
+    std::atomic<bool> exporting { true };
+    std::atomic<int> attempts { 0 }, refused { 0 };
+
+    std::thread audio ([&]
+    {
+        auto& lock = processor->getSynth().getNoteLock();
+
+        while (exporting.load())
+        {
+            ++attempts;
+
+            if (lock.tryEnter())
+                lock.exit();
+            else
+                ++refused;
+        }
+    });
+
+    setReal (params().slider, 1.0f);      // the voice reads the live glide state as it starts
+    setReal (params().portaTime, 50.0f);
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE (renderer().renderToFile().isNotEmpty());
+
+    exporting = false;
+    audio.join();
+
+    EXPECT_GT (attempts.load(), 0);
+    EXPECT_EQ (refused.load(), 0);
 }
 
 TEST_F (ThudWholeSoundRendererTest, ACallAfterARenderingThatOutlivedTheWaitGetsItsOwnFile)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <JuceHeader.h>
 
+#include <algorithm>
+#include <iterator>
+
 // Loads the built bundles the way a host does and checks what the host sees.
 
 namespace
@@ -66,8 +69,10 @@ TEST_P (PluginHost, IdentityAndParameters)
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
 
+    // The product's 180 and the bypass parameter the wrappers add; VST3 also has JUCE's
+    // 130 controller parameters for each of the 16 MIDI channels.
     const auto& params = plugin->getParameters();
-    ASSERT_GE (params.size(), 180);
+    ASSERT_EQ (params.size(), juce::String (GetParam().name) == "VST3" ? 180 + 1 + 16 * 130 : 180 + 1);
 
     // JUCE's LV2 host lists parameters by URI and formats their values itself,
     // so there only the names and defaults are checked, looked up by name.
@@ -131,7 +136,13 @@ TEST_P (PluginHost, BusLayouts)
     mono.outputBuses.add (Set::mono());
     threeOut.outputBuses.add (Set::createLCR());
 
-    if (plugin->getBusCount (true) > 0)
+    // The LV2 bundle declares no audio input (a JUCE-based LV2 host would leave the
+    // ports of a disabled input unconnected); VST3 has one, off by default.
+    const bool isVst3 = juce::String (GetParam().name) == "VST3";
+    ASSERT_EQ (plugin->getBusCount (true), isVst3 ? 1 : 0);
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
+
+    if (isVst3)
     {
         stereo.inputBuses.add (Set::stereo());
         mono.inputBuses.add (Set::mono());
@@ -142,39 +153,161 @@ TEST_P (PluginHost, BusLayouts)
     EXPECT_FALSE (plugin->checkBusesLayoutSupported (threeOut));
 
     // An LV2 bundle declares a fixed set of ports: only VST3 can switch to mono.
-    if (juce::String (GetParam().name) == "VST3")
+    if (isVst3)
+    {
         EXPECT_TRUE (plugin->checkBusesLayoutSupported (mono));
+
+        juce::AudioProcessor::BusesLayout stereoInMonoOut;
+        stereoInMonoOut.inputBuses.add (Set::stereo());
+        stereoInMonoOut.outputBuses.add (Set::mono());
+        EXPECT_FALSE (plugin->checkBusesLayoutSupported (stereoInMonoOut));
+    }
 }
 
-TEST_P (PluginHost, ProcessesBlocksOfEverySize)
+namespace
 {
-    for (double rate : { 44100.0, 48000.0 })
+using Set = juce::AudioChannelSet;
+
+/** Block sizes a host may use: fixed ones, and a pattern that changes every block. */
+struct BlockPattern
+{
+    const char* name;
+    std::vector<int> sizes;     // used in turn
+    int maximum() const         { return *std::max_element (sizes.begin(), sizes.end()); }
+};
+
+const BlockPattern blockPatterns[] = {
+    { "1", { 1 } }, { "64", { 64 } }, { "256", { 256 } }, { "1024", { 1024 } },
+    { "varying", { 1, 17, 64, 300, 1024, 5, 777, 128 } },
+};
+
+/** Notes and parameter changes the way a host delivers them, for half a second at each
+    block pattern: the output must stay finite and the hits audible. */
+void playWithNotesAndAutomation (juce::AudioPluginInstance& plugin, double rate)
+{
+    // Parameters looked up by name: the LV2 host lists them in its own order.
+    auto byName = [&plugin] (const juce::String& name) -> juce::AudioProcessorParameter*
     {
-        for (int block : { 32, 512, 4096 })
+        for (auto* p : plugin.getParameters())
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    };
+
+    juce::AudioProcessorParameter* automated[] = { byName ("Output Gain"), byName ("Sub Pitch"), byName ("Dist Amount"),
+                                                   byName ("Limiter on/off"), byName ("subAmp node2 Y") };
+
+    for (auto* p : automated)
+        ASSERT_NE (p, nullptr);
+
+    for (const auto& pattern : blockPatterns)
+    {
+        SCOPED_TRACE (juce::String ("blocks ") + pattern.name);
+        plugin.prepareToPlay (rate, pattern.maximum());
+
+        const auto total = (int) (rate / 2);
+        const auto inputs = plugin.getTotalNumInputChannels();
+        juce::AudioBuffer<float> buffer (juce::jmax (inputs, plugin.getTotalNumOutputChannels()), pattern.maximum());
+        juce::Random random (7);
+        float level = 0.0f;
+        size_t block = 0;
+
+        for (int start = 0; start < total; ++block)
         {
-            SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (block));
-            auto plugin = load (GetParam(), rate, block);
-            ASSERT_NE (plugin, nullptr);
-
-            // JUCE's LV2 wrapper reads every input port it declares, so a host connects them all.
-            plugin->enableAllBuses();
-            plugin->prepareToPlay (rate, block);
-            juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), block);
+            const auto size = juce::jmin (pattern.sizes[block % pattern.sizes.size()], total - start);
             juce::MidiBuffer midi;
-            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
 
-            for (int i = 0; i < 8; ++i)
+            // A hit every 100 ms, its note off 50 ms later; a parameter moves every 20 ms.
+            for (int i = 0; i < size; ++i)
             {
-                buffer.clear();
-                plugin->processBlock (buffer, midi);
-                midi.clear();
+                const auto t = start + i;
 
-                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                    for (int s = 0; s < block; ++s)
-                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, s)));
+                if (t % (int) (rate / 10) == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (t / (int) (rate / 10)) % 12, (juce::uint8) 110), i);
+                else if (t % (int) (rate / 10) == (int) (rate / 20))
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 36 + (t / (int) (rate / 10)) % 12), i);
+
+                if (t % (int) (rate / 50) == 0)
+                {
+                    auto* p = automated[(size_t) (t / (int) (rate / 50)) % std::size (automated)];
+                    p->setValueNotifyingHost (random.nextFloat());
+                }
             }
 
-            plugin->releaseResources();
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), size);
+            view.clear();
+
+            // Whatever arrives at an input bus is ignored, never read as output.
+            for (int ch = 0; ch < inputs; ++ch)
+                for (int i = 0; i < size; ++i)
+                    view.setSample (ch, i, random.nextFloat() - 0.5f);
+
+            plugin.processBlock (view, midi);
+
+            for (int ch = 0; ch < plugin.getTotalNumOutputChannels(); ++ch)
+            {
+                for (int i = 0; i < size; ++i)
+                {
+                    const auto x = view.getSample (ch, i);
+                    ASSERT_TRUE (std::isfinite (x)) << "channel " << ch << ", sample " << start + i;
+                    level = std::max (level, std::abs (x));
+                }
+            }
+
+            start += size;
+        }
+
+        EXPECT_GT (level, 0.01f);
+        plugin.releaseResources();
+    }
+}
+}
+
+TEST_P (PluginHost, ProcessesEveryRateBlockSizeAndLayout)
+{
+    const bool isLv2 = juce::String (GetParam().name) == "LV2";
+
+    // Every layout the processor accepts; an LV2 bundle has its fixed ports only, and
+    // the plug-in is run as JUCE's LV2 host leaves it, without enabling any bus.
+    std::vector<std::pair<Set, Set>> layouts;
+
+    if (isLv2)
+        layouts.push_back ({ Set::disabled(), Set::stereo() });
+    else
+        layouts = { { Set::disabled(), Set::stereo() }, { Set::disabled(), Set::mono() },
+                    { Set::mono(), Set::mono() }, { Set::stereo(), Set::stereo() } };
+
+    for (const auto& [input, output] : layouts)
+    {
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+        {
+            SCOPED_TRACE (input.getDescription() + " in, " + output.getDescription() + " out, " + juce::String (rate) + " Hz");
+            auto plugin = load (GetParam(), rate, 1024);
+            ASSERT_NE (plugin, nullptr);
+
+            if (! isLv2)
+            {
+                // JUCE's VST3 host hands a disabled bus over with its last enabled layout:
+                // a mono output with the input off is reached through mono in and out.
+                if (input.isDisabled() && output == Set::mono())
+                {
+                    juce::AudioProcessor::BusesLayout monoInOut;
+                    monoInOut.inputBuses.add (Set::mono());
+                    monoInOut.outputBuses.add (Set::mono());
+                    ASSERT_TRUE (plugin->setBusesLayout (monoInOut));
+                }
+
+                juce::AudioProcessor::BusesLayout layout;
+                layout.inputBuses.add (input);
+                layout.outputBuses.add (output);
+                ASSERT_TRUE (plugin->setBusesLayout (layout));
+                EXPECT_EQ (plugin->getTotalNumInputChannels(), input.size());
+                EXPECT_EQ (plugin->getTotalNumOutputChannels(), output.size());
+            }
+
+            playWithNotesAndAutomation (*plugin, rate);
+            plugin.reset();
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <unistd.h>
 
 using thud::test::PresetTestProcessor;
@@ -387,7 +389,13 @@ TEST_F (PluginPresetManagerTest, HostStateRestoreWinsOverAPendingLoad)
     {
         MessageThreadBlocker blocker;
         manager().loadPreset (defaultPreset);      // waits for the message thread
-        processor->setStateInformation (session.getData(), (int) session.getSize());
+        ASSERT_TRUE (manager().hasPendingLoad());
+
+        // The host's thread drops the waiting load before it waits for the message thread itself.
+        std::thread host ([&] { processor->setStateInformation (session.getData(), (int) session.getSize()); });
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return ! manager().hasPendingLoad(); }));
+        blocker.unblock();
+        host.join();
     }
 
     juce::Thread::sleep (50);

@@ -58,6 +58,8 @@ struct PreparedProcessor
                 result.copyFrom (ch, start, buffer, ch, 0, n);
         }
 
+        // The message thread reports what the blocks changed (the latency).
+        TestEnvironment::flushMessageThread();
         return result;
     }
 
@@ -195,8 +197,25 @@ TEST (AudioCallback, CompressorCapturesOnlyWhenOn)
     EXPECT_GT (on.processor.getLevelCapture (Thud2AudioProcessor::compInputRight).getLevel(), 0.0f);
 }
 
-TEST (AudioCallback, LatencyFollowsTheLimiterInTheSameBlock)
+TEST (AudioCallback, LatencyFollowsTheLimiterThroughTheMessageThread)
 {
+    // The host hears of a new latency on the message thread, never on the audio thread.
+    struct LatencyListener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+            {
+                ++changes;
+                allOnMessageThread = allOnMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+            }
+        }
+
+        std::atomic<int> changes { 0 };
+        std::atomic<bool> allOnMessageThread { true };
+    };
+
     const struct { double rate; int lookahead; int latency; } cases[] = {
         { 44100.0, 0, 220 }, { 48000.0, 0, 240 }, { 44100.0, 1, 110 }, { 48000.0, 1, 120 }, { 44100.0, 2, 0 },
     };
@@ -205,6 +224,8 @@ TEST (AudioCallback, LatencyFollowsTheLimiterInTheSameBlock)
     {
         SCOPED_TRACE (juce::String (c.rate) + " " + juce::String (c.lookahead));
         PreparedProcessor p (c.rate);
+        LatencyListener host;
+        p.processor.addListener (&host);
         EXPECT_EQ (p.processor.getLatencySamples(), 0);
 
         p.set (p.params.limiterLookahead, (float) c.lookahead);
@@ -215,6 +236,10 @@ TEST (AudioCallback, LatencyFollowsTheLimiterInTheSameBlock)
         p.set (p.params.limiterActive, 0);
         p.render (256, 256, -1);
         EXPECT_EQ (p.processor.getLatencySamples(), 0);
+
+        p.processor.removeListener (&host);
+        EXPECT_EQ (host.changes.load(), c.latency != 0 ? 2 : 0);
+        EXPECT_TRUE (host.allOnMessageThread.load());
     }
 }
 
@@ -252,18 +277,25 @@ TEST (AudioCallback, AnyBlockSizeRendersTheSameAudio)
         PreparedProcessor p (44100.0, 256);
         p.set (p.params.limiterActive, 1);
         p.set (p.params.compressorOnOff, 1);
-        const auto out = p.render (3 * 256 * 8, block);
-        EXPECT_TRUE (identical (out, expected) || block == 1);
-
-        if (block == 1)  // ramps and the compressor advance per block: close, not bit-exact
-            for (int i = 0; i < out.getNumSamples(); ++i)
-                ASSERT_NEAR (out.getSample (0, i), expected.getSample (0, i), 2.0e-2f) << i;
+        EXPECT_TRUE (identical (p.render (3 * 256 * 8, block), expected));
     }
+}
 
-    PreparedProcessor empty;
+TEST (AudioCallback, AnEmptyBlockLeavesNoTrace)
+{
+    PreparedProcessor reference;
+    const auto expected = reference.render (2048);
+
+    // A block without samples, even one carrying a note, changes nothing that follows.
+    PreparedProcessor p;
     juce::AudioBuffer<float> none (2, 0);
     juce::MidiBuffer midi;
-    empty.processor.processBlock (none, midi);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+    p.processor.processBlock (none, midi);
+
+    EXPECT_EQ (midi.getNumEvents(), 1);
+    EXPECT_FALSE (p.processor.getSynth().hasHeldNotes());
+    EXPECT_TRUE (identical (p.render (2048), expected));
 }
 
 TEST (AudioCallback, BypassIsSilentAndKeepsTheLatency)

@@ -4,6 +4,9 @@
 #include "processor/FloatParameter.h"
 #include "processor/IntParameter.h"
 
+#include <clocale>
+#include <locale>
+
 namespace
 {
 struct RecordingListener : PluginParameter::Listener
@@ -224,4 +227,66 @@ TEST (PluginParameter, ListenerMayRemoveItselfDuringTheCall)
     EXPECT_EQ (a.calls, 1);
     EXPECT_EQ (b.calls, 1);
     EXPECT_EQ (c.valueCalls, 2);
+}
+
+TEST (PluginParameter, TypedTextOutsideASkewedRangeClamps)
+{
+    FloatParameter time ("maxEnvTime", "Max Time", 50.0f, 3000.0f, 3000.0f, "ms");
+    time.setSkewForCentre (500.0f);
+    FloatParameter attack ("compAttack", "Comp Attack", 0.1f, 500.0f, 1.0f, "ms");
+    attack.setSkewForCentre (100.0f);
+
+    const struct { FloatParameter* p; const char* text; float normalised; } cases[] = {
+        { &time, "10", 0.0f }, { &time, "-5", 0.0f }, { &time, "50", 0.0f }, { &time, "9000 ms", 1.0f },
+        { &attack, "0", 0.0f }, { &attack, "100", 0.5f }, { &attack, "1e30", 1.0f },
+    };
+
+    for (auto c : cases)
+        EXPECT_NEAR (c.p->getValueForText (c.text), c.normalised, 1.0e-5f) << c.text;
+}
+
+namespace
+{
+/** A C++ locale that writes and reads "12,50". */
+struct CommaDecimals : std::numpunct<char>
+{
+    char do_decimal_point() const override      { return ','; }
+    char do_thousands_sep() const override      { return '.'; }
+    std::string do_grouping() const override    { return "\3"; }
+};
+
+/** Makes a comma-decimal locale global for C++ streams and, where the system has one, for C. */
+struct CommaLocale
+{
+    CommaLocale() : previous (std::locale::global (std::locale (std::locale::classic(), new CommaDecimals())))
+    {
+        for (const char* name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8" })
+            if (std::setlocale (LC_NUMERIC, name) != nullptr)
+                break;
+    }
+
+    ~CommaLocale()
+    {
+        std::locale::global (previous);
+        std::setlocale (LC_NUMERIC, "C");
+    }
+
+    std::locale previous;
+};
+}
+
+TEST (PluginParameter, TextsIgnoreTheProcessLocale)
+{
+    FloatParameter db ("g", "G", -25.0f, 25.0f, 0.0f, "dB");
+    FloatParameter ms ("t", "T", 0.0f, 2000000.0f, 3000.0f, "ms");
+    ms.clearDecimals();
+
+    const CommaLocale comma;
+    EXPECT_EQ (db.getText (db.convertTo0to1 (12.5f), 100), "12.50 dB");
+    EXPECT_EQ (ms.getText (ms.convertTo0to1 (1234567.0f), 100), "1.23457e+06 ms");
+    EXPECT_NEAR (db.getValueForText ("12.50 dB"), db.convertTo0to1 (12.5f), 1.0e-6f);
+    EXPECT_NEAR (db.getValueForText (db.getText (db.convertTo0to1 (-7.25f), 100)), db.convertTo0to1 (-7.25f), 1.0e-6f);
+
+    // A comma is no decimal point: "12,50" reads as 12.
+    EXPECT_NEAR (db.getValueForText ("12,50"), db.convertTo0to1 (12.0f), 1.0e-6f);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 using thud::test::TestEnvironment;
@@ -106,7 +108,8 @@ TEST_F (Thud2AudioProcessorPresetsTest, ASessionRestoredRightAfterConstructionOf
     }
 
     // As a host that builds the plug-in on a worker thread (LV2) does, with the message
-    // thread busy until both steps are done.
+    // thread busy meanwhile: the default preset's load waits for it, and so does the
+    // restore once it has dropped that load.
     std::unique_ptr<Thud2AudioProcessor> processor;
     juce::WaitableEvent entered, release;
     juce::MessageManager::callAsync ([&] { entered.signal(); release.wait (-1); });
@@ -114,8 +117,12 @@ TEST_F (Thud2AudioProcessorPresetsTest, ASessionRestoredRightAfterConstructionOf
 
     processor = std::make_unique<Thud2AudioProcessor>();
     processor->loadDefaultPreset();
-    processor->setStateInformation (session.getData(), (int) session.getSize());
+    ASSERT_TRUE (processor->getPresetManager().hasPendingLoad());
+
+    std::thread host ([&] { processor->setStateInformation (session.getData(), (int) session.getSize()); });
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getPresetManager().hasPendingLoad(); }));
     release.signal();
+    host.join();
 
     juce::Thread::sleep (50);
     TestEnvironment::flushMessageThread();
@@ -173,4 +180,63 @@ TEST_F (Thud2AudioProcessorPresetsTest, EveryContentKindHasItsLists)
     }
 
     processor.getGlobalProperties().removeValue ("lastLoadedClicksFolders");
+}
+
+TEST_F (Thud2AudioProcessorPresetsTest, StateReadAndWrittenOffTheMessageThreadWhileItStepsPresets)
+{
+    // As an LV2 host does: built, restored, saved and destroyed on a worker thread
+    // (this one), while the message thread steps through the presets (a learned
+    // "nextPreset" does so there) and a MIDI-learned step is flagged by the audio thread.
+    auto processor = std::make_unique<Thud2AudioProcessor>();
+    processor->loadDefaultPreset();
+    processor->prepareToPlay (48000.0, 64);
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return gainOf (*processor) == -1.0f; }));     // the default preset
+    setGain (*processor, -7.0f);
+
+    juce::MemoryBlock session;
+    processor->getStateInformation (session);
+
+    std::atomic<bool> stepping { true };
+    std::atomic<int> steps { 0 };
+    juce::WaitableEvent stopped;
+
+    std::function<void()> step = [&]
+    {
+        if (! stepping.load())
+        {
+            stopped.signal();
+            return;
+        }
+
+        processor->stepToNextPreset();
+        ++steps;
+        juce::MessageManager::callAsync (step);
+    };
+
+    juce::MessageManager::callAsync (step);
+
+    for (int i = 0; i < 24; ++i)
+    {
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        EXPECT_GT (saved.getSize(), 0u);
+        processor->setStateInformation (session.getData(), (int) session.getSize());
+    }
+
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return steps.load() > 0; }));
+    stepping = false;
+    stopped.wait (-1);
+
+    // The session restored last holds, whatever the steps did before it.
+    processor->setStateInformation (session.getData(), (int) session.getSize());
+    EXPECT_FLOAT_EQ (gainOf (*processor), -7.0f);
+
+    // Destroyed on this thread with a step still flagged for the message thread.
+    processor->getMidiLearn().assignController ("nextPreset", 5);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 5, 127), 0);
+    processor->processBlock (buffer, midi);
+    processor.reset();
+    TestEnvironment::flushMessageThread();
 }

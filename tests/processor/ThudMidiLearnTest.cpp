@@ -509,7 +509,11 @@ TEST_F (ThudMidiLearnTest, DeletingTheProcessorDropsAPendingStep)
 
     onMessageThread ([&]
     {
-        a.controller (40, 127);
+        // The block's request is still waiting for the message thread when the processor goes.
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 40, 127), 0);
+        a.processor->processBlock (buffer, midi);
         a.processor.reset();
     });
     TestEnvironment::flushMessageThread();

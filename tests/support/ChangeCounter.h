@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/TestEnvironment.h"
+#include "engine/MessageThreadPoller.h"
 
 #include <juce_events/juce_events.h>
 #include <atomic>
@@ -13,7 +14,12 @@ class ChangeCounter : public juce::ChangeListener
 public:
     explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)
     {
-        TestEnvironment::runOnMessageThread ([this] { broadcaster.addChangeListener (this); });
+        // Changes flagged before the counter existed are delivered first, uncounted.
+        TestEnvironment::runOnMessageThread ([this]
+        {
+            MessageThreadPoller::deliverNow();
+            broadcaster.addChangeListener (this);
+        });
     }
 
     ~ChangeCounter() override

@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "engine/MessageThreadPoller.h"
 
 #include <juce_events/juce_events.h>
 #include <cstdlib>
@@ -69,6 +70,8 @@ bool TestEnvironment::waitUntil (std::function<bool()> condition, int timeoutMs)
 
 void TestEnvironment::flushMessageThread()
 {
+    // What other threads only flagged is delivered first, then the queue is worked off.
+    runOnMessageThread ([] { MessageThreadPoller::deliverNow(); });
     runOnMessageThread ([] {});
 }
 }

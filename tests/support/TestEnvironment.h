@@ -22,7 +22,8 @@ struct TestEnvironment
     /** Polls condition every few milliseconds until it holds or the time-out passes. */
     static bool waitUntil (std::function<bool()> condition, int timeoutMs = 5000);
 
-    /** Lets the message thread work off what is queued for it. */
+    /** Lets the message thread deliver what other threads flagged for it
+        (MessageThreadPoller) and work off what is queued for it. */
     static void flushMessageThread();
 };
 }
