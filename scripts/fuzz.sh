@@ -3,11 +3,11 @@
 # number of inputs, starting from the committed seed corpus. Any finding (crash, hang,
 # sanitizer report, out-of-memory) makes this fail; libFuzzer leaves the input as
 # crash-*/timeout-*/oom-* in the work folder it prints.
-#   bash scripts/fuzz.sh [build tree] [inputs per target]
+#   bash scripts/fuzz.sh [build tree] [inputs per target]   (default tree: build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tree="${1:-build-asan}"
+tree="${1:-build-fuzz}"
 runs="${2:-${THUD_FUZZ_RUNS:-1000}}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/thud-fuzz-XXXXXX")"
 

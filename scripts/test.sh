@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the whole test suite: first the unit
 # tests and the plug-in host test under AddressSanitizer and
-# UndefinedBehaviorSanitizer (built with clang, in the same tree as the fuzz
-# targets of the file readers, which then run for a fixed number of inputs), then
-# the threaded suites under ThreadSanitizer, then the unit tests with assertions
-# on, the Standalone app and the converter's window.
+# UndefinedBehaviorSanitizer, then the fuzz targets of the file readers (clang)
+# for a fixed number of inputs, then the threaded suites under ThreadSanitizer,
+# then the unit tests with assertions on, the Standalone app and the converter's
+# window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,12 +16,19 @@ export CCACHE_BASEDIR="$PWD"
 # The unit tests and the plug-in host test (the built VST3 and LV2 bundles loaded,
 # played and destroyed) under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_SANITIZE=ON \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTHUD_BUILD_FUZZERS=ON \
       -DTHUD_BUILD_HOST_TEST=ON -DTHUD_BUILD_BENCHMARKS=OFF
-cmake --build build-asan --target thud_tests thud_fuzzers thud_host_test -j "$jobs"
+cmake --build build-asan --target thud_tests thud_host_test -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" --output-on-failure
-bash scripts/fuzz.sh build-asan
+
+# One libFuzzer target per reader of outside files, run for a fixed number of
+# inputs. libFuzzer needs clang; this tree builds the fuzz targets only (with
+# clang the sanitized plug-in bundles would need a shared sanitizer runtime).
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_SANITIZE=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTHUD_BUILD_FUZZERS=ON \
+      -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF
+cmake --build build-fuzz --target thud_fuzzers -j "$jobs"
+bash scripts/fuzz.sh build-fuzz
 
 # The suites whose objects run threads of their own, under ThreadSanitizer: a
 # processor built, restored and destroyed off the message thread, the audio
