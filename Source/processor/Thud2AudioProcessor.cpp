@@ -206,6 +206,10 @@ void Thud2AudioProcessor::updatePlayPosition (const juce::AudioPlayHead::Positio
         playPosition.timeSigNumerator = signature->numerator;
         playPosition.timeSigDenominator = signature->denominator;
     }
+
+    hostBpm = playPosition.bpm;
+    hostTimeSigNumerator = playPosition.timeSigNumerator;
+    hostTimeSigDenominator = playPosition.timeSigDenominator;
 }
 
 void Thud2AudioProcessor::updateLatency()
