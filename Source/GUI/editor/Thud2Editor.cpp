@@ -10,6 +10,13 @@
 
 namespace
 {
+    /** True on the message thread or on a thread holding the message-manager lock. */
+    bool mayTouchComponents()
+    {
+        auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        return manager != nullptr && manager->currentThreadHasLockedMessageManager();
+    }
+
     PluginParameter& parameterWithId (Thud2AudioProcessor& processor, const juce::String& id)
     {
         for (auto* parameter : processor.getPluginParameters())
@@ -961,6 +968,10 @@ void Thud2Editor::changeListenerCallback (juce::ChangeBroadcaster* source)
         numberSliderLookAndFeel.scale = interfaceScale;
 
         applyLayout (skinName, hiDpi, interfaceScale);
+
+        // no skin could be read (not installed): keep a window the host can show
+        if (getWidth() <= 0 || getHeight() <= 0)
+            setSize (juce::roundToInt (designWidth * interfaceScale), juce::roundToInt (designHeight * interfaceScale));
     }
 }
 
@@ -984,7 +995,7 @@ void Thud2Editor::refreshContentNames()
 
 void Thud2Editor::stateRestored()
 {
-    if (juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager())
+    if (mayTouchComponents())
         refreshContentNames();
     else
         pendingRestore = true;
@@ -1028,7 +1039,7 @@ void Thud2Editor::presetFileChanged (PluginPresetManager*, const juce::File& fil
 
 void Thud2Editor::modifiedChanged (PluginPresetManager*, bool modified)
 {
-    if (! juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager())
+    if (! mayTouchComponents())
     {
         if (modified)
             pendingPresetModified = true;
@@ -1061,7 +1072,7 @@ void Thud2Editor::markParameterEdit (PluginParameter* parameter)
 
 void Thud2Editor::parameterValueChanged (PluginParameter* parameter, double, double)
 {
-    if (juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager())
+    if (mayTouchComponents())
     {
         markParameterEdit (parameter);
         return;

@@ -68,6 +68,8 @@ public:
     static constexpr int numClickLayers = 3;
     static constexpr int numSources = 5;
     static constexpr int sourceRadioGroup = 222, sectionRadioGroup = 444;
+    /** The size at scale 1 when no skin can be read (the Default skin's background size). */
+    static constexpr int designWidth = 1080, designHeight = 640;
 
     explicit Thud2Editor (Thud2AudioProcessor& processor);
     ~Thud2Editor() override;

@@ -187,23 +187,6 @@ TEST_F (Thud2EditorTest, SkinSizesTheEditorAndFixedRectanglesFollowTheScale)
     }
 }
 
-TEST_F (Thud2EditorTest, PaintsBlackWithoutABackground)
-{
-    open();
-    onMessageThread ([&]
-    {
-        editor->getEditorLayout().apply ("Missing", false, 1.0f, true);
-        juce::Image image (juce::Image::ARGB, 40, 40, true);
-        juce::Graphics g (image);
-        juce::Component bare;
-        // a fresh layout without a background paints black
-        EditorLayout empty (bare, "x", "y");
-        EXPECT_FALSE (empty.getBackgroundImage().isValid());
-        editor->paint (g);
-        EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 255);
-    });
-}
-
 TEST_F (Thud2EditorTest, Dispatcher)
 {
     open();
@@ -424,4 +407,21 @@ TEST_F (Thud2EditorTest, ClosingWritesTheClickFoldersEveryTime)
         onMessageThread ([&] { editor.reset(); });
         onMessageThread ([&] { EXPECT_TRUE (settings().getValue ("lastLoadedClicksFolders").contains (folder.getFullPathName())); });
     }
+}
+
+TEST_F (Thud2EditorTest, WithoutAnInstalledSkinTheWindowKeepsItsDesignSizeOnBlack)
+{
+    processor->getGuiFolder().getChildFile ("Default").deleteRecursively();
+    onMessageThread ([&] { settings().setValue ("defaultUIscaleOption", 150); });
+    open();
+    onMessageThread ([&]
+    {
+        EXPECT_EQ (editor->getWidth(), 1620);
+        EXPECT_EQ (editor->getHeight(), 960);
+
+        juce::Image image (juce::Image::ARGB, 20, 20, true);
+        juce::Graphics g (image);
+        editor->paint (g);
+        EXPECT_EQ (image.getPixelAt (10, 10), juce::Colours::black);
+    });
 }
