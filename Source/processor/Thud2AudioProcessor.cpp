@@ -1,3 +1,4 @@
+#include "GUI/editor/Thud2Editor.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "processor/BoundedXmlReader.h"
 #include "processor/DataFolders.h"
@@ -379,7 +380,7 @@ bool Thud2AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
 
 juce::AudioProcessorEditor* Thud2AudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Thud2Editor (*this);
 }
 
 void Thud2AudioProcessor::writeStateToXml (juce::XmlElement& element)

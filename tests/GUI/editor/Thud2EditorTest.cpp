@@ -425,3 +425,19 @@ TEST_F (Thud2EditorTest, WithoutAnInstalledSkinTheWindowKeepsItsDesignSizeOnBlac
         EXPECT_EQ (image.getPixelAt (10, 10), juce::Colours::black);
     });
 }
+
+TEST_F (Thud2EditorTest, TheProcessorOpensThisEditorAndTwoShareTheDefaultLookAndFeel)
+{
+    onMessageThread ([&]
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> first (processor->createEditor());
+        ASSERT_NE (dynamic_cast<Thud2Editor*> (first.get()), nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> second (processor->createEditor());
+        EXPECT_NE (DefaultLookAndFeel::findDesktopDefault(), nullptr);
+        EXPECT_EQ (first->getWidth(), 1080);
+        first.reset();
+        EXPECT_NE (DefaultLookAndFeel::findDesktopDefault(), nullptr);
+        second.reset();
+        EXPECT_EQ (DefaultLookAndFeel::findDesktopDefault(), nullptr);
+    });
+}
