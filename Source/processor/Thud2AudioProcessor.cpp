@@ -1,5 +1,6 @@
-#include "GUI/editor/Thud2Editor.h"
 #include "processor/Thud2AudioProcessor.h"
+
+#include "GUI/editor/Thud2Editor.h"
 #include "processor/BoundedXmlReader.h"
 #include "processor/DataFolders.h"
 #include "processor/ProcessorStateXml.h"
