@@ -1,4 +1,6 @@
 #include "processor/Thud2AudioProcessor.h"
+
+#include "GUI/editor/Thud2Editor.h"
 #include "processor/BoundedXmlReader.h"
 #include "processor/DataFolders.h"
 #include "processor/ProcessorStateXml.h"
@@ -211,6 +213,10 @@ void Thud2AudioProcessor::updatePlayPosition (const juce::AudioPlayHead::Positio
         playPosition.timeSigNumerator = signature->numerator;
         playPosition.timeSigDenominator = signature->denominator;
     }
+
+    hostBpm = playPosition.bpm;
+    hostTimeSigNumerator = playPosition.timeSigNumerator;
+    hostTimeSigDenominator = playPosition.timeSigDenominator;
 }
 
 void Thud2AudioProcessor::updateLatency()
@@ -394,7 +400,7 @@ bool Thud2AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
 
 juce::AudioProcessorEditor* Thud2AudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Thud2Editor (*this);
 }
 
 void Thud2AudioProcessor::writeStateToXml (juce::XmlElement& element)

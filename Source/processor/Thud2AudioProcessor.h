@@ -108,6 +108,22 @@ public:
     bool isSubModified() const noexcept                 { return subModified; }
     bool isEqModified() const noexcept                  { return eqModified; }
     int getSubWaveformsViewState() const noexcept       { return subWaveformsViewState; }
+    bool isCurveModified (int slot) const noexcept      { return juce::isPositiveAndBelow (slot, numCurveSlots) && curveModified[slot]; }
+
+    /** The editor's marks (message thread). */
+    void setSubModified (bool isModified) noexcept      { subModified = isModified; }
+    void setEqModified (bool isModified) noexcept       { eqModified = isModified; }
+    void setCurveModified (int slot, bool isModified) noexcept
+    {
+        if (juce::isPositiveAndBelow (slot, numCurveSlots))
+            curveModified[slot] = isModified;
+    }
+    void setSubWaveformsViewState (int state) noexcept  { subWaveformsViewState = state; }
+
+    /** The host's last tempo and time signature (any thread). */
+    double getHostBpm() const noexcept                  { return hostBpm.load(); }
+    int getHostTimeSigNumerator() const noexcept        { return hostTimeSigNumerator.load(); }
+    int getHostTimeSigDenominator() const noexcept      { return hostTimeSigDenominator.load(); }
 
     bool isPrepared() const noexcept                    { return prepared.load(); }
     int getScratchBufferSize() const noexcept           { return outputChain.getWorkBufferSize(); }
@@ -166,6 +182,8 @@ private:
     juce::UndoManager undoManager;
     juce::Array<Listener*> listeners;
     juce::AudioPlayHead::CurrentPositionInfo playPosition;
+    std::atomic<double> hostBpm { 120.0 };
+    std::atomic<int> hostTimeSigNumerator { 4 }, hostTimeSigDenominator { 4 };
 
     OutputChain outputChain;        // its equaliser creates the first host parameters
     std::unique_ptr<ProductParameters> params;

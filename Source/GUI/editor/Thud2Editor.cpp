@@ -1,0 +1,1167 @@
+#include "GUI/editor/Thud2Editor.h"
+
+#include "GUI/editor/EditorKnobFactory.h"
+#include "GUI/editor/PanningSlider.h"
+#include "GUI/editor/PitchParamsKnob.h"
+#include "GUI/editor/SkinLayout.h"
+#include "GUI/editor/StripImageButtonNoRightClick.h"
+#include "processor/GlobalSettings.h"
+#include "BuiltInPictures.h"
+
+namespace
+{
+    /** True on the message thread or on a thread holding the message-manager lock. */
+    bool mayTouchComponents()
+    {
+        auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        return manager != nullptr && manager->currentThreadHasLockedMessageManager();
+    }
+
+    PluginParameter& parameterWithId (Thud2AudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* parameter : processor.getPluginParameters())
+            if (parameter->getParameterID() == id)
+                return *parameter;
+
+        jassertfalse;   // every identifier of the control map exists
+        return *processor.getPluginParameters().getFirst();
+    }
+
+    juce::String fileStem (const juce::String& path)
+    {
+        return path.isEmpty() ? juce::String() : juce::File (path).getFileNameWithoutExtension();
+    }
+
+    juce::String withMarker (const juce::String& text, bool modified)
+    {
+        return modified && text.isNotEmpty() ? text + "*" : text;
+    }
+}
+
+//==============================================================================
+Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      editorLayout (*this, p.getCompanyName(), p.getName()),
+      settings (p.getGlobalProperties()),
+      processor (p),
+      presetManager (p.getPresetManager()),
+      synth (p.getSynth()),
+      subDisplay (p),
+      undoManager (p.getUndoManager())
+{
+    setName ("Thud2Editor");
+    setOpaque (true);
+
+    const juce::Colour layerColours[4] { findColour (ThudLookAndFeel::yellowColourId),
+                                         findColour (ThudLookAndFeel::greenColourId),
+                                         findColour (ThudLookAndFeel::redColourId),
+                                         findColour (ThudLookAndFeel::blueColourId) };
+    const auto blue = layerColours[3];
+
+    pendingSaveTarget = presetManager.getCurrentPresetFile();
+
+    addChildComponent (aboutBox);
+    aboutBox.addMouseListener (this, false);
+    aboutBox.setVersionText (processor.getVersionString() + "  (" + juce::String (__DATE__) + ")");
+
+    auto* undo = &undoManager;
+    auto param = [this] (const juce::String& id) -> PluginParameter& { return parameterWithId (processor, id); };
+
+    auto addStripButton = [this] (const juce::String& name, bool overFrames, bool listens)
+    {
+        auto button = std::make_unique<StripImageButton> (name, juce::Image(), overFrames);
+        addAndMakeVisible (*button);
+        if (listens)
+            button->addListener (this);
+        return button;
+    };
+    auto addToggle = [this] (const juce::String& name, int radioGroup)
+    {
+        auto toggle = std::make_unique<StripImageToggle> (name);
+        toggle->setRadioGroupId (radioGroup);
+        addAndMakeVisible (*toggle);
+        toggle->addListener (this);
+        return toggle;
+    };
+    auto addParamButton = [this, undo] (const juce::String& name, PluginParameter& parameter, bool listens, bool inverted)
+    {
+        auto button = std::make_unique<ParamButton> (name, new StripImageToggle (name), parameter, undo, inverted);
+        addAndMakeVisible (*button);
+        if (listens)
+            button->getButton().addListener (this);
+        return button;
+    };
+    auto addFader = [this, undo] (const juce::String& name, PluginParameter& parameter, double step,
+                                  juce::Slider::SliderStyle style)
+    {
+        auto fader = std::make_unique<ParamSlider> (parameter, style, juce::Slider::NoTextBox, undo);
+        fader->setName (name);
+        fader->setInterval (step);
+        addAndMakeVisible (*fader);
+        return fader;
+    };
+    auto addKnob = [this, undo] (const juce::String& name, PluginParameter& parameter, double step)
+    {
+        auto knob = EditorKnobFactory::make (*this, parameter, name, undo);
+        if (step > 0.0)
+            knob->setInterval (step);
+        return knob;
+    };
+
+    // the equaliser panel is made first of all controls
+    eqComponent = std::make_unique<EqComponent> (processor.getEq(), undo);
+    eqComponent->setName ("eqComponent");
+
+    undoButton = addStripButton ("undoButton", true, true);
+    redoButton = addStripButton ("redoButton", true, true);
+    gateButton = addParamButton ("gateButton", param ("gate"), false, false);
+
+    for (int k = 0; k < 4; ++k)
+        keytrackButtons[k] = addParamButton ("keytrackButton" + juce::String (k),
+                                             param (k < 3 ? "click" + juce::String (k) + "Keytrack" : juce::String ("subKeytrack")),
+                                             false, false);
+
+    limiterButton = addParamButton ("limiterButton", param ("limiterActive"), true, false);
+    limiterThresholdFader = addFader ("limiterThresholdFader", param ("threshold"), 0.01, juce::Slider::LinearVertical);
+    limiterThresholdFader->setLookAndFeel (&limiterThresholdLookAndFeel);
+    limiterThresholdFader->setEnabled (false);
+    gainFader = addFader ("gainFader", param ("outGain"), 0.01, juce::Slider::LinearVertical);
+
+    velocityFader = addFader ("velocityFader", param ("velocitySensitivity"), 1.0, juce::Slider::RotaryHorizontalVerticalDrag);
+    velocityFader->setColour (juce::Slider::thumbColourId, juce::Colour (0xff355570));
+    velocityFader->setPopupMenuEnabled (false);
+    velocityFader->setPopupDisplayEnabled (false, false, nullptr, 2000);
+
+    for (int n = 0; n < numSources; ++n)
+        sourceButtons[n] = addToggle ("sourceButton" + juce::String (n), sourceRadioGroup);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto index = juce::String (k);
+        muteButtons[k] = addParamButton ("muteButton" + index, param (k < 3 ? "muteClick" + index : juce::String ("muteSub")), true, false);
+        soloButtons[k] = addParamButton ("soloButton" + index, param (k < 3 ? "soloClick" + index : juce::String ("soloSub")), true, false);
+        phaseButtons[k] = addParamButton ("phaseButton" + index, param (k < 3 ? "phaseClick" + index : juce::String ("invertPhaseSub")), true, false);
+    }
+
+    for (int i = 0; i < numClicks; ++i)
+    {
+        const auto index = juce::String (i);
+        clickPitchKnobs[i] = EditorKnobFactory::make<PitchParamsKnob> (*this, param ("pitchClick" + index), "clickPitchKnob" + index, undo);
+        clickLengthKnobs[i] = addKnob ("clickLengthKnob" + index, param ("lengthClick" + index), 0.0);
+        clickStartKnobs[i] = addKnob ("clickStartKnob" + index, param ("startClick" + index), 0.0);
+        clickToneKnobs[i] = addKnob ("clickToneKnob" + index, param ("toneClick" + index), 0.001);
+        clickPanKnobs[i] = EditorKnobFactory::make<PanningSlider> (*this, param ("panClick" + index), "clickPanKnob" + index, undo);
+        clickPanKnobs[i]->setInterval (0.001);
+        clickGainFaders[i] = addFader ("clickGainFader" + index, param ("gainClick" + index), 0.01, juce::Slider::LinearVertical);
+    }
+
+    subPanKnob = EditorKnobFactory::make<PanningSlider> (*this, param ("subPan"), "subPanKnob", undo);
+    subPanKnob->setInterval (0.001);
+    subGainFader = addFader ("subGainFader", param ("subGain"), 0.01, juce::Slider::LinearVertical);
+
+    clickPaths = processor.getClickFiles();
+    while (clickPaths.size() < numClicks)
+        clickPaths.add ({});
+
+    for (int i = 0; i < numClicks; ++i)
+    {
+        clickSlotButtons[i] = std::make_unique<BrowseClickButton> (*this);
+        clickSlotButtons[i]->setName ("clickComboBox" + juce::String (i));
+        clickSlotButtons[i]->setButtonText (fileStem (clickPaths[i]));
+        addAndMakeVisible (*clickSlotButtons[i]);
+    }
+
+    // loading and stepping click files is not wired yet: the buttons are skinned but inert
+    for (int i = 0; i < numClicks; ++i)
+    {
+        loadClickButtons[i] = addStripButton ("loadClickButton" + juce::String (i), false, true);
+        previousClickButtons[i] = addStripButton ("previousClickButton" + juce::String (i), false, true);
+        nextClickButtons[i] = addStripButton ("nextClickButton" + juce::String (i), false, true);
+    }
+
+    subPitchKnob = EditorKnobFactory::make<PitchParamsKnob> (*this, param ("subPitch"), "subPitchKnob", undo);
+    subHarmonicsKnob = addKnob ("subHarmonicsKnob", param ("subHarmoMaster"), 0.01);
+
+    {
+        juce::Array<PluginParameter*> harmonics;
+        for (int k = 0; k < 8; ++k)
+            harmonics.add (&param ("subHarmo" + juce::String (k)));
+
+        subHarmonicsMultiSlider = std::make_unique<ParamsMultiSlider> (harmonics, undo);
+        subHarmonicsMultiSlider->setName ("subHarmonicsMultiSlider");
+        subHarmonicsMultiSlider->setColour (juce::Slider::thumbColourId,
+                                            defaultLookAndFeel->findColour (ThudLookAndFeel::barColourId));
+        addAndMakeVisible (*subHarmonicsMultiSlider);
+    }
+
+    subComboBox = std::make_unique<juce::TextButton> ("subComboBox");
+    addAndMakeVisible (*subComboBox);
+    subComboBox->addListener (this);
+    if (processor.getSubFilePath().getFileName().isNotEmpty())
+        subName = processor.getSubFilePath().getFileNameWithoutExtension();
+    subComboBox->setButtonText (withMarker (subName, processor.isSubModified()));
+
+    previousSubButton = addStripButton ("previousSubButton", false, true);
+    nextSubButton = addStripButton ("nextSubButton", false, true);
+    subHarmonicsLockButton = addParamButton ("subHarmonicsLockButton", param ("subHarmoLock"), true, false);
+
+    subDisplay.setName ("subDisplay");
+    addAndMakeVisible (subDisplay);
+
+    // the pages behind the envelope frames: the sub waveform and the click thumbnails
+    subWaveDisplay = new ThudSubWaveDisplay (processor);
+    subWaveDisplay->setColour (blue.darker (0.3f));
+    waveformPages.addComponent (subWaveDisplay);
+
+    for (int i = 0; i < numClicks; ++i)
+    {
+        clickThumbnails[i] = new ClickThumbnail (thumbnailCache, *processor.getClick (i),
+                                                               *processor.getClickAmpEnvelope (i));
+        clickThumbnails[i]->setColour (layerColours[i].withAlpha (0.6f));
+        waveformPages.addComponent (clickThumbnails[i]);
+    }
+
+    pitchEnvelopeEditor = std::make_unique<PitchEnvelopeComponent> (processor.getSubPitchEnvelope(), undo);
+    pitchEnvelopeEditor->setHighlightColour (blue);
+    pitchFrame = std::make_unique<ThudDisplayEnvComp> (*pitchEnvelopeEditor, &waveformPages);
+    pitchFrame->setName ("thudDisplayPitchEnvComp");
+    pitchFrame->setValueRange (20.0f, 20000.0f);
+    pitchFrame->setEnvelopeHighlightColour (blue);
+    addChildComponent (*pitchFrame);
+
+    const juce::Colour ampHighlights[4] { blue, layerColours[0], layerColours[1], layerColours[2] };
+
+    for (int k = 0; k < 4; ++k)
+    {
+        auto& envelope = k == 0 ? processor.getSubAmpEnvelope() : *processor.getClickAmpEnvelope (k - 1);
+        ampEnvelopeEditors[k] = std::make_unique<EnvelopeComponent> (envelope, undo);
+        ampFrames[k] = std::make_unique<ThudDisplayEnvComp> (*ampEnvelopeEditors[k], &waveformPages);
+        ampFrames[k]->setName ("thudDisplayAmpEnvComps" + juce::String (k));
+        ampFrames[k]->setEnvelopeHighlightColour (ampHighlights[k]);
+        addChildComponent (*ampFrames[k]);
+    }
+
+    processor.getSubPitchEnvelope().addListener (this);
+    processor.getSubAmpEnvelope().addListener (this);
+    for (int i = 0; i < numClicks; ++i)
+        processor.getClickAmpEnvelope (i)->addListener (this);
+
+    {
+        const auto mask = processor.getSubWaveformsViewState();
+        for (int k = 0; k < 4; ++k)
+            waveformMask[k] = ((mask >> k) & 1) != 0;
+    }
+
+    for (int k = 0; k < 4; ++k)
+        waveformButtons[k] = addToggle ("waveformButton" + juce::String (k), 0);
+
+    eqOnOffButton = addParamButton ("eqOnOffButton", param ("eqOnOff"), true, false);
+    addChildComponent (*eqComponent);
+
+    {
+        const char* names[4] { "lowEqKnob", "lowMidEqKnob", "highMidEqKnob", "highEqKnob" };
+        const int creationOrder[4] { 3, 2, 1, 0 };     // high, high-mid, low-mid, low
+
+        for (auto band : creationOrder)
+            eqKnobs[band] = addKnob (names[band], *processor.getEq().getGainParameter (band), 0.1);
+    }
+
+    eqEditButton = addStripButton ("eqEditButton", true, true);
+
+    maxPitchSlider = addFader ("maxPitchSlider", param ("maxEnvPitch"), 1.0, juce::Slider::LinearVertical);
+    maxTimeSlider = addFader ("maxTimeSlider", param ("maxEnvTime"), 1.0, juce::Slider::LinearHorizontal);
+    for (auto* slider : { maxPitchSlider.get(), maxTimeSlider.get() })
+    {
+        slider->setSliderSnapsToMousePosition (false);
+        slider->setPopupDisplayEnabled (false, false, nullptr);
+    }
+
+    distoOnOffButton = addParamButton ("distoOnOffButton", param ("distoOnOff"), true, false);
+    distDistKnob = addKnob ("distDistKnob", param ("dist"), 0.01);
+    distToneKnob = addKnob ("distToneKnob", param ("distTone"), 0.01);
+    distMixKnob = addKnob ("distMixKnob", param ("distMix"), 0.01);
+    distoTypeComboBox = std::make_unique<ParamComboBox> ("distoTypeComboBox", param ("distAlgo"), undo);
+    addAndMakeVisible (*distoTypeComboBox);
+    distSubButton = addParamButton ("distSubButton", param ("subDistoBypass"), true, true);
+    distClicksButton = addParamButton ("distClicksButton", param ("clickDistoBypass"), true, true);
+    driveAmountKnob = addKnob ("driveAmountKnob", param ("driveAmount"), 0.01);
+
+    showCompressorSectionButton = addToggle ("showCompressorSectionButton", sectionRadioGroup);
+    showRenderSectionButton = addToggle ("showRenderSectionButton", sectionRadioGroup);
+
+    renderMarker = std::make_unique<juce::Label> (juce::String(), "*");
+    renderMarker->setJustificationType (juce::Justification::centredLeft);
+    renderMarker->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (*renderMarker);
+
+    compressorOnOffButton = addParamButton ("compressorOnOffButton", param ("compressorOnOff"), true, false);
+    compressorBackground = std::make_unique<juce::ImageComponent> ("compressorBackground");
+    compressorBackground->setImagePlacement (juce::RectanglePlacement::centred);
+    addAndMakeVisible (*compressorBackground);
+    compressorThresholdFader = addFader ("compressorThresholdFader", param ("compThreshold"), 0.01, juce::Slider::LinearVertical);
+    compressorThresholdFader->setLookAndFeel (&compressorThresholdLookAndFeel);
+
+    {
+        const char* names[4] { "compressorRatioKnob", "compressorAttackKnob", "compressorMakeUpKnob", "compressorReleaseKnob" };
+        const char* ids[4] { "compRatio", "compAttack", "compMakeup", "compRelease" };
+        for (int n = 0; n < 4; ++n)
+            compressorKnobs[n] = addKnob (names[n], param (ids[n]), 0.01);
+    }
+
+    addAndMakeVisible (renderBackground);
+
+    for (auto* slider : { &rendererKeySlider, &rendererVelocitySlider })
+    {
+        const bool isKey = slider == &rendererKeySlider;
+        *slider = std::make_unique<ParamSlider> (param (isKey ? "rendererKey" : "rendererVelocity"),
+                                                 juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxLeft, undo);
+        auto& s = **slider;
+        s.setName (isKey ? "rendererKeySlider" : "rendererVelocitySlider");
+        s.setLookAndFeel (&numberSliderLookAndFeel);
+        s.setPopupDisplayEnabled (false, false, nullptr);
+        s.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xffd3d3d3));
+        s.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffd3d3d3));
+        s.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::black);
+        addAndMakeVisible (s);
+    }
+
+    renderGenerateButton = addStripButton ("renderGenerateButton", true, true);
+    renderExportButton = addStripButton ("renderExportButton", true, true);
+
+    wholeWaveformDisplay = std::make_unique<ThudWholeWaveformDisplay> (*this, thumbnailCache);
+    wholeWaveformDisplay->setName ("thudWholeWaveformDisplay");
+
+    auto addMeter = [this] (const juce::String& name, Thud2AudioProcessor::CaptureIndex capture)
+    {
+        auto meter = std::make_unique<PeakMeterComponent> (&processor.getLevelCapture (capture), -60.0f);
+        meter->setName (name);
+        addAndMakeVisible (*meter);
+        return meter;
+    };
+
+    compressorMeters[0] = addMeter ("compressorMeterL", Thud2AudioProcessor::compInputLeft);
+    compressorMeters[1] = addMeter ("compressorMeterR", Thud2AudioProcessor::compInputRight);
+    masterMeters[0] = addMeter ("masterMeterL", Thud2AudioProcessor::outputLeft);
+    masterMeters[1] = addMeter ("masterMeterR", Thud2AudioProcessor::outputRight);
+    for (auto& meter : masterMeters)
+        meter->setLookAndFeel (&outputMeterLookAndFeel);
+
+    limiterMeter = std::make_unique<ThudLimiterMeterComponent> (processor.getLimiter());
+    limiterMeter->setName ("limiterMeter");
+    addAndMakeVisible (*limiterMeter);
+    compressorReductionMeter = std::make_unique<ThudCompressorMeterComponent> (processor.getCompressor());
+    compressorReductionMeter->setName ("compressorReductionMeter");
+    addAndMakeVisible (*compressorReductionMeter);
+
+    // the layer meters lie behind everything else
+    const Thud2AudioProcessor::CaptureIndex layerCaptures[4] { Thud2AudioProcessor::click1Capture, Thud2AudioProcessor::click2Capture,
+                                                               Thud2AudioProcessor::click3Capture, Thud2AudioProcessor::subCapture };
+    for (int k = 0; k < 4; ++k)
+    {
+        layerMeters[k] = std::make_unique<PeakMeterComponent> (&processor.getLevelCapture (layerCaptures[k]), -60.0f);
+        layerMeters[k]->setName (k < 3 ? "clickMeter" + juce::String (k) : juce::String ("subMeter"));
+        layerMeters[k]->setColour (PeakMeterComponent::meterColourId, k < 3 ? layerColours[k] : blue);
+        addChildComponent (*layerMeters[k], 0);
+        layerMeters[k]->setVisible (true);
+    }
+
+    snapButton = addToggle ("snapButton", 0);
+    tagsButton = addToggle ("tagsButton", 0);
+
+    for (auto& opener : aboutOpeners)
+    {
+        addAndMakeVisible (opener);
+        opener.addListener (this);
+        opener.setAlpha (0.0f);     // clickable corners over the logo and the product name
+    }
+
+    resetEqCurveButton = addStripButton ("resetEqCurveButton", true, true);
+
+    curvePresetTitle = std::make_unique<juce::ImageComponent> ("curvePresetTitle");
+    addAndMakeVisible (*curvePresetTitle);
+    curvePresetCombobox = std::make_unique<juce::TextButton> ("curvePresetCombobox");
+    curvePresetCombobox->setButtonText ({});
+    addAndMakeVisible (*curvePresetCombobox);
+    curvePresetCombobox->addListener (this);
+    saveCurveButton = addStripButton ("saveCurveButton", true, true);
+
+    auto makeSavePanel = [this] (const juce::String& name, const juce::File& userFolder, const juce::String& extension,
+                                 const juce::String& title)
+    {
+        auto panel = std::make_unique<ThudSavePresetComp> (userFolder, extension, title, &editorLayout);
+        panel->setName (name);
+        panel->setLookAndFeel (&presetsLookAndFeel);
+        panel->addListener (this);
+        addChildComponent (*panel);
+        return panel;
+    };
+
+    saveCurvePanel = makeSavePanel ("saveCurveBackground", processor.getCurvesFolder().getChildFile ("User"), "curve", "User Curves");
+
+    eqPresetTitle = std::make_unique<juce::ImageComponent> ("eqPresetTitle");
+    addAndMakeVisible (*eqPresetTitle);
+    eqPresetCombobox = std::make_unique<juce::TextButton> ("eqPresetCombobox");
+    eqPresetCombobox->setButtonText (withMarker (processor.getEqFilePath().getFileNameWithoutExtension(), processor.isEqModified()));
+    addAndMakeVisible (*eqPresetCombobox);
+    eqPresetCombobox->addListener (this);
+    saveEqButton = addStripButton ("saveEqButton", true, true);
+    saveEqPanel = makeSavePanel ("saveEqBackground", processor.getEqsFolder().getChildFile ("User"), "eq", "User EQ");
+
+    portaSlideButton = addParamButton ("portaSlideButton", param ("slider"), false, false);
+    portaTimeKnob = addKnob ("portaTimeKnob", param ("portaTime"), 0.01);
+
+    presetComboBox = std::make_unique<juce::TextButton> ("presetComboBox2018");
+    presetComboBox->setButtonText ({});
+    addAndMakeVisible (*presetComboBox);
+    presetComboBox->addListener (this);
+
+    resetButton = addStripButton ("resetButton2018", false, true);
+
+    previousPresetButton = std::make_unique<StripImageButtonNoRightClick> ("previousPresetButton2018", *this);
+    nextPresetButton = std::make_unique<StripImageButtonNoRightClick> ("nextPresetButton2018", *this);
+    addAndMakeVisible (*previousPresetButton);
+    addAndMakeVisible (*nextPresetButton);
+
+    savePresetButton = addStripButton ("savePresetButton2018", true, true);
+
+    confirmOverwrite.setName ("saveConfirmOverwriteComponent");
+    addChildComponent (confirmOverwrite);
+    confirmOverwrite.addChangeListener (this);
+
+    saveAsPresetButton = addStripButton ("saveAsPresetButton2018", true, true);
+    settingsButton = addStripButton ("settingsButton2018", true, true);
+    helpButton = addStripButton ("helpButton2018", true, true);
+    mainMenuButton = addStripButton ("mainMenuButton2018", true, true);
+
+    savePresetPanel = makeSavePanel ("savePresetBackground", presetManager.getUserFolder(), presetExtension, "User Presets");
+
+    processor.addListener (static_cast<Thud2AudioProcessor::Listener*> (this));
+    presetManager.addListener (this);
+
+    addChildComponent (*wholeWaveformDisplay);
+
+    for (auto& overlay : dropOverlays)
+        addAndMakeVisible (overlay);
+
+    settingsPanel = std::make_unique<ThudSettingsComponent> (processor);
+    settingsPanel->setName ("settingsPanel2018");
+    addChildComponent (*settingsPanel);
+
+    showCompressorSectionButton->setToggleState (true, juce::sendNotificationSync);
+
+    infoOverlay.setMessage ("You are running the latest version!");
+    addChildComponent (infoOverlay);
+
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setWantsKeyboardFocus (false);
+
+    startTimer (40);
+
+    sourceButtons[0]->setToggleState (true, juce::sendNotificationSync);
+
+    hiDpi = isOnHiDpiDisplay();
+
+    settings.addChangeListener (this);
+    changeListenerCallback (&settings);
+
+    if (! settings.getBoolValue ("noopengl", true))
+        if (auto* top = getTopLevelComponent())
+            openGLContext.attachTo (*top);
+
+    for (int band = 0; band < 4; ++band)
+    {
+        auto& eq = processor.getEq();
+        eqParameters[band * 4 + 0] = eq.getQParameter (band);
+        eqParameters[band * 4 + 1] = eq.getBypassParameter (band);
+        eqParameters[band * 4 + 2] = eq.getFreqParameter (band);
+        eqParameters[band * 4 + 3] = eq.getGainParameter (band);
+    }
+
+    for (int k = 0; k < 8; ++k)
+    {
+        subParameters[k * 2] = &param ("subHarmo" + juce::String (k));
+        subParameters[k * 2 + 1] = &param ("subFreqRatio" + juce::String (k));
+    }
+
+    for (auto* parameter : processor.getPluginParameters())
+        parameter->addListener (this);
+
+    addMouseListener (this, true);
+
+    menus = std::make_unique<EditorMenus> (processor, *this,
+                                           EditorMenus::EditorActions { {}, [this] { aboutOpeners[0].triggerClick(); } });
+    EditorMenus::fillMainMenu (mainMenu);
+
+    presetFileChanged (&presetManager, presetManager.getCurrentPresetFile());
+    modifiedChanged (&presetManager, presetManager.isModified());
+}
+
+Thud2Editor::~Thud2Editor()
+{
+    settings.removeChangeListener (this);
+
+    settings.setValue ("lastLoadedClicksFolders",
+                       processor.getClicksContentsLists (0).getRecentFiles().getAllFilenames().joinIntoString ("\n"));
+    if (settings.needsToBeSaved())
+        settings.saveIfNeeded();
+
+    processor.getSubPitchEnvelope().removeListener (this);
+    processor.getSubAmpEnvelope().removeListener (this);
+    for (int i = 0; i < numClicks; ++i)
+        processor.getClickAmpEnvelope (i)->removeListener (this);
+
+    processor.removeListener (static_cast<Thud2AudioProcessor::Listener*> (this));
+    presetManager.removeListener (this);
+
+    for (auto* parameter : processor.getPluginParameters())
+        parameter->removeListener (this);
+
+    for (auto* child : getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+            box->setLookAndFeel (nullptr);
+
+    stopTimer();
+    openGLContext.detach();
+
+    for (auto* slider : { limiterThresholdFader.get(), compressorThresholdFader.get(),
+                          rendererKeySlider.get(), rendererVelocitySlider.get() })
+        slider->setLookAndFeel (nullptr);
+    for (auto& meter : masterMeters)
+        meter->setLookAndFeel (nullptr);
+    for (auto* panel : { saveCurvePanel.get(), saveEqPanel.get(), savePresetPanel.get() })
+        panel->setLookAndFeel (nullptr);
+
+    // the pages live in whichever frame showed them last: take them out before the frames go
+    if (auto* pagesParent = waveformPages.getParentComponent())
+        pagesParent->removeChildComponent (&waveformPages);
+    menus.reset();
+    settingsPanel.reset();
+}
+
+//==============================================================================
+juce::Rectangle<int> Thud2Editor::scaledRect (float x, float y, float w, float h, float s)
+{
+    const auto left = (int) std::floor (x * s), top = (int) std::floor (y * s);
+    const auto right = (int) std::ceil (x * s + w * s), bottom = (int) std::ceil (y * s + h * s);
+    return { left, top, right - left, bottom - top };
+}
+
+void Thud2Editor::resized()
+{
+    const auto s = interfaceScale;
+    const auto w = getWidth(), h = getHeight();
+    auto place = [s] (juce::Component* c, float x, float y, float width, float height)
+    {
+        if (c != nullptr)
+            c->setBounds (scaledRect (x, y, width, height, s));
+    };
+
+    for (auto& frame : ampFrames)
+        place (frame.get(), 13, 105, 745, 364);
+    place (pitchFrame.get(), 13, 105, 745, 364);
+    place (eqComponent.get(), 31, 105, 740, 317);
+    place (&subDisplay, 960, 502, 32, 26);
+
+    for (int i = 0; i < numClicks; ++i)
+    {
+        const auto x = (int) std::floor (794.0f * s);
+        const auto y = (int) std::floor (92.0f * s) + i * (int) (134.0f * s);
+        dropOverlays[i].setBounds (x, y, (int) std::ceil (794.0f * s + 272.0f * s) - x,
+                                   (int) std::ceil (92.0f * s + 99.0f * s) - (int) std::floor (92.0f * s));
+    }
+
+    place (renderMarker.get(), 739, 470, 20, 20);
+
+    const auto nearest = [] (float v) { return (int) std::nearbyint (v); };
+    aboutOpeners[0].setBounds (0, 0, nearest (150.0f * s), nearest (60.0f * s));
+    aboutOpeners[1].setBounds (w - nearest (130.0f * s), 0, nearest (130.0f * s), nearest (60.0f * s));
+
+    for (auto* c : std::initializer_list<juce::Component*> { &aboutBox, savePresetPanel.get(), saveCurvePanel.get(),
+                                                             saveEqPanel.get(), &confirmOverwrite })
+        if (c != nullptr)
+            c->setBounds (0, 0, w, h);
+
+    place (resetButton.get(), 449, 9, 38, 28);
+    place (presetComboBox.get(), 487, 11, 206, 24);
+    place (previousPresetButton.get(), 693, 9, 20, 28);
+    place (nextPresetButton.get(), 711, 9, 20, 28);
+    place (savePresetButton.get(), 485, 35, 52, 18);
+    place (saveAsPresetButton.get(), 535, 35, 70, 18);
+    place (settingsButton.get(), 603, 35, 71, 18);
+    place (helpButton.get(), 672, 35, 59, 18);
+    place (mainMenuButton.get(), 449, 35, 20, 18);
+    place (settingsPanel.get(), 29, 73, 744, 376);
+    infoOverlay.setBounds (0, 0, w, h);
+}
+
+void Thud2Editor::paint (juce::Graphics& g)
+{
+    const auto& background = editorLayout.getBackgroundImage();
+
+    if (background.isValid())
+    {
+        g.setOpacity (1.0f);
+        g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+    else
+    {
+        g.fillAll (juce::Colours::black);
+    }
+}
+
+//==============================================================================
+juce::Component* Thud2Editor::findChild (const juce::String& name) const
+{
+    for (auto* child : getChildren())
+        if (child->getName() == name)
+            return child;
+    return nullptr;
+}
+
+int Thud2Editor::getSelectedSource() const
+{
+    for (int n = 0; n < numSources; ++n)
+        if (sourceButtons[n] != nullptr && sourceButtons[n]->getToggleState())
+            return n;
+    return -1;
+}
+
+ThudEnvelope* Thud2Editor::getSelectedEnvelope() const
+{
+    switch (getSelectedSource())
+    {
+        case 0:  return &processor.getSubPitchEnvelope();
+        case 1:  return &processor.getSubAmpEnvelope();
+        case 2: case 3: case 4:
+            return getSelectedSource() - 2 < numClicks ? processor.getClickAmpEnvelope (getSelectedSource() - 2) : nullptr;
+        default: return nullptr;
+    }
+}
+
+int Thud2Editor::curveSlotForEnvelope (const ThudEnvelope* envelope) const
+{
+    if (envelope == &processor.getSubPitchEnvelope())  return 0;
+    if (envelope == &processor.getSubAmpEnvelope())    return 1;
+    for (int i = 0; i < numClicks; ++i)
+        if (envelope == processor.getClickAmpEnvelope (i))
+            return 2 + i;
+    return -1;
+}
+
+void Thud2Editor::appendModifiedMarker (juce::TextButton& button)
+{
+    const auto rest = button.getButtonText().trimCharactersAtEnd ("*");
+    button.setButtonText (rest.isEmpty() ? rest : rest + "*");
+}
+
+float Thud2Editor::scaleForOption (int option)
+{
+    switch (option)
+    {
+        case 75:  return 0.75f;
+        case 125: return 1.25f;
+        case 150: return 1.5f;
+        case 200: return 2.0f;
+        case 250: return 2.5f;
+        case 300: return 3.0f;
+        case 350: return 3.5f;
+        case 400: return 4.0f;
+        default:  return 1.0f;
+    }
+}
+
+void Thud2Editor::refreshCurveButton()
+{
+    const auto slot = getSelectedSource();
+    curvePresetCombobox->setButtonText (processor.getCurveFilePath (slot).getFileNameWithoutExtension());
+    if (processor.isCurveModified (slot))
+        appendModifiedMarker (*curvePresetCombobox);
+}
+
+void Thud2Editor::sourceChanged (juce::Button* button)
+{
+    const bool isSource = button->getRadioGroupId() == sourceRadioGroup;
+    bool curveControlsShown = true;
+
+    if (isSource || eqComponent->isVisible())
+    {
+        eqComponent->setVisible (false);
+        pitchFrame->setVisible (sourceButtons[0]->getToggleState());
+        for (int k = 0; k < 4; ++k)
+            ampFrames[k]->setVisible (sourceButtons[k + 1]->getToggleState());
+
+        const auto source = getSelectedSource();
+        const bool subSource = source == 0 || source == 1;
+
+        waveformButtons[0]->setToggleState (subSource && waveformMask[0], juce::sendNotificationSync);
+        for (int i = 0; i < numClicks; ++i)
+            waveformButtons[i + 1]->setToggleState (source == i + 2 || (subSource && waveformMask[i + 1]),
+                                                    juce::sendNotificationSync);
+        refreshCurveButton();
+    }
+    else
+    {
+        eqComponent->setVisible (true);
+        eqComponent->toFront (false);
+        pitchFrame->setVisible (false);
+        for (auto& frame : ampFrames)
+            frame->setVisible (false);
+        curveControlsShown = false;
+    }
+
+    const bool eqShown = eqComponent->isVisible();
+    for (auto* c : std::initializer_list<juce::Component*> { eqPresetTitle.get(), eqPresetCombobox.get(), saveEqButton.get() })
+        c->setVisible (eqShown);
+    for (auto* c : std::initializer_list<juce::Component*> { curvePresetTitle.get(), curvePresetCombobox.get(), saveCurveButton.get(),
+                                                             maxPitchSlider.get(), maxTimeSlider.get() })
+        c->setVisible (curveControlsShown);
+    resetEqCurveButton->setEnabled (eqShown || curveControlsShown);
+}
+
+void Thud2Editor::updateWaveformMask()
+{
+    int state = 0;
+    for (int k = 0; k < 4; ++k)
+        if (waveformMask[k])
+            state |= 1 << k;
+    processor.setSubWaveformsViewState (state);
+}
+
+void Thud2Editor::showSection (bool render)
+{
+    for (auto* c : std::initializer_list<juce::Component*> { &renderBackground, rendererKeySlider.get(), rendererVelocitySlider.get(),
+                                                             renderExportButton.get(), renderGenerateButton.get(), wholeWaveformDisplay.get() })
+        c->setVisible (render);
+    for (auto* c : std::initializer_list<juce::Component*> { compressorBackground.get(), compressorKnobs[0].get(), compressorKnobs[1].get(),
+                                                             compressorKnobs[2].get(), compressorKnobs[3].get(), compressorThresholdFader.get(),
+                                                             compressorReductionMeter.get(), compressorMeters[0].get(), compressorMeters[1].get() })
+        c->setVisible (! render);
+}
+
+//==============================================================================
+void Thud2Editor::buttonClicked (juce::Button* button)
+{
+    if (settingsPanel != nullptr)
+        settingsPanel->setVisible (button == settingsButton.get() ? ! settingsPanel->isVisible() : false);
+
+    if (button->getRadioGroupId() == sourceRadioGroup || button == eqEditButton.get())
+    {
+        sourceChanged (button);
+        return;
+    }
+
+    if (button->getRadioGroupId() == sectionRadioGroup)
+    {
+        showSection (showRenderSectionButton->getToggleState());
+        return;
+    }
+
+    for (int k = 0; k < 4; ++k)
+    {
+        if (button == waveformButtons[k].get())
+        {
+            if (auto* page = waveformPages.getPage (k))
+                page->setVisible (button->getToggleState());
+
+            if (sourceButtons[0]->getToggleState() || sourceButtons[1]->getToggleState())
+            {
+                waveformMask[k] = button->getToggleState();
+                updateWaveformMask();
+            }
+            return;
+        }
+    }
+
+    auto showPanel = [] (juce::Component& panel) { panel.toFront (true); panel.setVisible (true); };
+
+    if (button == renderGenerateButton.get())
+    {
+        lastExportedHit = processor.getRenderer().renderToFile();
+        renderMarker->setVisible (false);
+        wholeWaveformDisplay->setFile (juce::File (lastExportedHit));
+    }
+    else if (button == snapButton.get() || button == tagsButton.get())
+    {
+        const bool on = button->getToggleState();
+        const bool isSnap = button == snapButton.get();
+        if (isSnap) synth.setSnap (on); else synth.setTags (on);
+        settings.setValue (isSnap ? "snap" : "tags", on);
+        settings.saveIfNeeded();
+    }
+    else if (button == previousPresetButton.get())  processor.stepToPreviousPreset();
+    else if (button == nextPresetButton.get())      processor.stepToNextPreset();
+    else if (button == savePresetButton.get())
+    {
+        if (pendingSaveTarget.existsAsFile())
+            showPanel (confirmOverwrite);
+        else
+            showPanel (*savePresetPanel);
+    }
+    else if (button == saveAsPresetButton.get())    showPanel (*savePresetPanel);
+    else if (button == helpButton.get())            menus->openSupportSite();
+    else if (button == mainMenuButton.get())        menus->showMainMenu (mainMenu, *mainMenuButton);
+    else if (button == resetEqCurveButton.get())
+    {
+        if (eqComponent->isVisible())
+        {
+            for (int band = 0; band < 4; ++band)
+                eqParameters[band * 4 + 3]->setRealValueUndoable (0.0f, &undoManager);
+        }
+        else if (auto* envelope = getSelectedEnvelope())
+        {
+            envelope->resetNodes (0.5f, 0.0f, &undoManager);
+        }
+    }
+    else if (button == saveCurveButton.get())       showPanel (*saveCurvePanel);
+    else if (button == saveEqButton.get())          showPanel (*saveEqPanel);
+    else if (button == undoButton.get())            undoManager.undo();
+    else if (button == redoButton.get())            undoManager.redo();
+    else if (button == resetButton.get())           presetManager.loadDefaultPreset();
+    else if (button == &aboutOpeners[0] || button == &aboutOpeners[1])
+        showPanel (aboutBox);
+}
+
+void Thud2Editor::clickSlotButtonClicked (BrowseClickButton&, bool)
+{
+    if (settingsPanel != nullptr)
+        settingsPanel->setVisible (false);
+}
+
+void Thud2Editor::mouseDown (const juce::MouseEvent& event)
+{
+    if (aboutBox.isVisible())
+    {
+        aboutBox.setVisible (false);
+        return;
+    }
+
+    if (! event.mods.isRightButtonDown())
+        return;
+
+    auto* under = event.originalComponent;
+
+    if (auto* slider = dynamic_cast<ParamSlider*> (under))
+    {
+        menus->showMidiLearnMenu (*slider, slider->getParameter().getParameterID());
+        return;
+    }
+
+    if (under == previousPresetButton.get() || under == nextPresetButton.get())
+    {
+        menus->showMidiLearnMenu (*under, under == previousPresetButton.get() ? "previousPreset" : "nextPreset");
+        return;
+    }
+
+    if ((under == this || (under != nullptr && under->getParentComponent() == this))
+        && event.mods.isCtrlDown() && event.mods.isShiftDown())
+        menus->showScaleMenu();
+}
+
+//==============================================================================
+void Thud2Editor::applyPendingFlags()
+{
+    if (pendingRestore.exchange (false))
+        refreshContentNames();
+
+    if (pendingRenderMarker.exchange (false))
+        renderMarker->setVisible (true);
+
+    if (pendingPresetModified.exchange (false))
+    {
+        presetManager.setModified (true);
+        modifiedChanged (&presetManager, true);
+    }
+
+    if (pendingEqModified.exchange (false))
+    {
+        processor.setEqModified (true);
+        appendModifiedMarker (*eqPresetCombobox);
+    }
+
+    if (pendingSubModified.exchange (false))
+    {
+        processor.setSubModified (true);
+        appendModifiedMarker (*subComboBox);
+    }
+}
+
+void Thud2Editor::timerCallback()
+{
+    applyPendingFlags();
+
+    presetComboBox->setButtonText (presetName);
+    subComboBox->setButtonText (withMarker (subName, processor.isSubModified()));
+
+    const auto& params = processor.getProductParameters();
+    const auto r = std::pow (2.0f, params.subPitch->getRealValue() / 12.0f);
+    pitchFrame->setValueRange (20.0f * r, juce::jmax (20.0f * r, params.maxEnvPitch->getRealValue() * r));
+
+    const auto t = params.maxEnvTime->getRealValue() / 1000.0f;
+    for (auto& thumbnail : clickThumbnails)
+        thumbnail->setTimeSpan (t);
+    pitchFrame->setTimeRange (0.0f, juce::jmax (t, 0.0f));
+    for (auto& frame : ampFrames)
+        frame->setTimeRange (0.0f, juce::jmax (t, 0.0f));
+
+    const auto sampleRate = processor.getSampleRate();
+    const auto bpm = processor.getHostBpm();
+    pitchFrame->setTempo (sampleRate, bpm, processor.getHostTimeSigNumerator(), processor.getHostTimeSigDenominator());
+    for (auto& frame : ampFrames)
+        frame->setTempo (sampleRate, bpm, processor.getHostTimeSigNumerator(), processor.getHostTimeSigDenominator());
+
+    snapButton->setToggleState (synth.getSnap(), juce::dontSendNotification);
+    tagsButton->setToggleState (synth.getTags(), juce::dontSendNotification);
+    pitchEnvelopeEditor->setSnapToSemitones (synth.getSnap());
+    pitchEnvelopeEditor->setShowNodeLabels (synth.getTags());
+    for (auto& editor : ampEnvelopeEditors)
+        editor->setShowNodeLabels (synth.getTags());
+
+    limiterThresholdFader->setEnabled (params.limiterActive->getRealValue() > 0.5f);
+    subHarmonicsMultiSlider->setEnabled (params.subHarmoLock->getRealValue() < 0.5f);
+
+    const bool eqOn = parameterWithId (processor, "eqOnOff").getRealValue() > 0.5f;
+    for (int band = 0; band < 4; ++band)
+    {
+        const bool disabled = ! eqOn || eqParameters[band * 4 + 1]->getRealValue() > 0.5f;
+        auto& properties = eqKnobs[band]->getProperties();
+        if (! properties.contains ("drawAsDisabled") || (bool) properties["drawAsDisabled"] != disabled)
+        {
+            properties.set ("drawAsDisabled", disabled);
+            eqKnobs[band]->repaint();
+        }
+    }
+
+    const auto onHiDpi = isOnHiDpiDisplay();
+    if (onHiDpi != hiDpi)
+    {
+        hiDpi = onHiDpi;
+        applyLayout (editorLayout.getSkinName(), hiDpi, interfaceScale);
+    }
+}
+
+//==============================================================================
+void Thud2Editor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &confirmOverwrite)
+    {
+        confirmOverwrite.setVisible (false);
+
+        if (confirmOverwrite.isConfirmed() && presetManager.savePreset (pendingSaveTarget))
+        {
+            presetManager.setModified (false);
+            modifiedChanged (&presetManager, false);
+            processor.updateHostDisplay();
+        }
+        return;
+    }
+
+    if (source == &settings)
+    {
+        const auto skinName = settings.getValue ("layout", "Default");
+        interfaceScale = scaleForOption (settings.getIntValue ("defaultUIscaleOption", 100));
+
+        for (auto* lookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &compressorThresholdLookAndFeel,
+                                                                           &limiterThresholdLookAndFeel, &outputMeterLookAndFeel,
+                                                                           &presetsLookAndFeel })
+            lookAndFeel->scale = interfaceScale;
+        numberSliderLookAndFeel.scale = interfaceScale;
+
+        applyLayout (skinName, hiDpi, interfaceScale);
+
+        // no skin could be read (not installed): keep a window the host can show
+        if (getWidth() <= 0 || getHeight() <= 0)
+            setSize (juce::roundToInt (designWidth * interfaceScale), juce::roundToInt (designHeight * interfaceScale));
+    }
+}
+
+void Thud2Editor::refreshContentNames()
+{
+    const auto paths = processor.getClickFiles();
+    for (int i = 0; i < numClicks; ++i)
+    {
+        const auto path = paths[i];
+        if (path != clickPaths[i])
+        {
+            clickPaths.set (i, path);
+            clickSlotButtons[i]->setButtonText (fileStem (path));
+        }
+    }
+
+    const auto subFile = processor.getSubFilePath();
+    subName = subFile.getFileName().isEmpty() ? juce::String ("Sine") : subFile.getFileNameWithoutExtension();
+    subComboBox->setButtonText (withMarker (subName, processor.isSubModified()));
+}
+
+void Thud2Editor::stateRestored()
+{
+    if (mayTouchComponents())
+        refreshContentNames();
+    else
+        pendingRestore = true;
+}
+
+void Thud2Editor::envelopeChanged (ThudEnvelope* envelope)
+{
+    renderMarker->setVisible (true);
+    const auto slot = curveSlotForEnvelope (envelope);
+    processor.setCurveModified (slot, true);
+    if (slot == getSelectedSource())
+        appendModifiedMarker (*curvePresetCombobox);
+}
+
+void Thud2Editor::envelopeLoaded (ThudEnvelope* envelope)
+{
+    const auto slot = curveSlotForEnvelope (envelope);
+    processor.setCurveModified (slot, false);
+    if (slot == getSelectedSource())
+        curvePresetCombobox->setButtonText (curvePresetCombobox->getButtonText().removeCharacters ("*"));
+}
+
+void Thud2Editor::presetFileChanged (PluginPresetManager*, const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
+    {
+        savePresetButton->setEnabled (false);
+    }
+    else
+    {
+        pendingSaveTarget = file;
+        refreshCurveButton();
+        eqPresetCombobox->setButtonText (withMarker (processor.getEqFilePath().getFileNameWithoutExtension(), processor.isEqModified()));
+        savePresetButton->setEnabled (true);
+        presetName = file.getFileNameWithoutExtension();
+    }
+
+    if (processor.getSubFilePath().getFileName().isEmpty())
+        subName = "Sine";
+}
+
+void Thud2Editor::modifiedChanged (PluginPresetManager*, bool modified)
+{
+    if (! mayTouchComponents())
+    {
+        if (modified)
+            pendingPresetModified = true;
+        return;
+    }
+
+    if (presetName.isEmpty() || presetName.endsWithChar ('*') == modified)
+        return;
+
+    presetName = modified ? presetName + "*" : presetName.trimCharactersAtEnd ("*");
+}
+
+void Thud2Editor::markParameterEdit (PluginParameter* parameter)
+{
+    renderMarker->setVisible (true);
+    presetManager.setModified (true);
+    modifiedChanged (&presetManager, true);
+
+    if (std::find (std::begin (eqParameters), std::end (eqParameters), parameter) != std::end (eqParameters))
+    {
+        processor.setEqModified (true);
+        appendModifiedMarker (*eqPresetCombobox);
+    }
+    else if (std::find (std::begin (subParameters), std::end (subParameters), parameter) != std::end (subParameters))
+    {
+        processor.setSubModified (true);
+        appendModifiedMarker (*subComboBox);
+    }
+}
+
+void Thud2Editor::parameterValueChanged (PluginParameter* parameter, double, double)
+{
+    if (mayTouchComponents())
+    {
+        markParameterEdit (parameter);
+        return;
+    }
+
+    // host or audio thread: only flags, the timer does the rest
+    pendingRenderMarker = true;
+    pendingPresetModified = true;
+
+    if (std::find (std::begin (eqParameters), std::end (eqParameters), parameter) != std::end (eqParameters))
+        pendingEqModified = true;
+    else if (std::find (std::begin (subParameters), std::end (subParameters), parameter) != std::end (subParameters))
+        pendingSubModified = true;
+}
+
+void Thud2Editor::saveFileChosen (ThudSavePresetComp* panel, const juce::File& file)
+{
+    if (panel == savePresetPanel.get() && presetManager.savePreset (file))
+    {
+        presetManager.setModified (false);
+        presetManager.setCurrentPresetFile (file);
+        presetFileChanged (&presetManager, file);
+        modifiedChanged (&presetManager, false);
+        processor.updateHostDisplay();
+    }
+}
+
+//==============================================================================
+bool Thud2Editor::applyLayout (const juce::String& name, bool hiDpiFlag, float scale)
+{
+    const bool useDouble = hiDpiFlag || scale > 1.0f;
+    loadSkinImages (editorLayout.getSkinFolder (name));
+
+    if (name != "Default")
+    {
+        const auto file = editorLayout.getLayoutFile (name, useDouble);
+        const bool force = ! file.getFileName().contains ("@2");
+        editorLayout.apply ("Default", hiDpiFlag, scale, force);
+    }
+
+    editorLayout.apply (name, useDouble, scale, false);
+    applyLayoutFonts();
+    aboutBox.setImage (BuiltInPictures::about (useDouble), useDouble, scale);
+    return true;
+}
+
+void Thud2Editor::loadSkinImages (const juce::File& folder)
+{
+    const bool allowDouble = usesDoubleImages();
+    bool isDouble = false;
+
+    auto load = [&] (const char* fileName)
+    {
+        return loadSkinImage (folder.getChildFile (fileName), allowDouble, isDouble);
+    };
+
+    juce::Array<juce::Image> buttons { load ("lowShelfButton.png"), load ("lowMidButton.png"),
+                                       load ("hiMidButton.png"), load ("hiShelfButton.png") };
+    eqComponent->setBandButtonImages (buttons, isDouble);
+
+    juce::Array<juce::Image> texts { load ("lowShelfText.png"), load ("lowMidText.png"),
+                                     load ("hiMidText.png"), load ("hiShelfText.png") };
+    eqComponent->setBandTextImages (texts, isDouble);
+
+    auto image = load ("saveCurveBG.png");
+    saveCurvePanel->setBackgroundImage (image, isDouble);
+    image = load ("saveEQPresetBG.png");
+    saveEqPanel->setBackgroundImage (image, isDouble);
+    image = load ("saveAsBg.png");
+    savePresetPanel->setBackgroundImage (image, isDouble);
+    image = load ("settingsWindow.png");
+    settingsPanel->setImage (image, isDouble, interfaceScale);
+}
+
+void Thud2Editor::applyLayoutFonts()
+{
+    for (auto* lookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &presetsLookAndFeel })
+    {
+        lookAndFeel->setComboBoxFont (editorLayout.getComboBoxFont());
+        lookAndFeel->setPopupMenuFont (editorLayout.getPopupMenuFont());
+        lookAndFeel->setLabelFont (editorLayout.getLabelFont());
+        lookAndFeel->setMainPresetFont (editorLayout.getMainPresetFont());
+    }
+}
+
+bool Thud2Editor::isOnHiDpiDisplay() const
+{
+    if (auto* displays = &juce::Desktop::getInstance().getDisplays())
+        if (auto* display = displays->getDisplayForRect (getScreenBounds()))
+            return display->scale > 1.0;
+    return false;
+}

@@ -1,0 +1,249 @@
+#pragma once
+
+#include "GUI/editor/BrowseClickButton.h"
+#include "GUI/editor/ConfirmOverwriteComponent.h"
+#include "GUI/editor/DefaultLookAndFeel.h"
+#include "GUI/editor/EditorLayout.h"
+#include "GUI/editor/EditorMenus.h"
+#include "GUI/editor/EqComponent.h"
+#include "GUI/editor/InfoComponent.h"
+#include "GUI/editor/SimplePanel.h"
+#include "GUI/editor/ThudAboutComp.h"
+#include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
+#include "GUI/editor/ThudSavePresetComp.h"
+#include "GUI/editor/ThudSettingsComponent.h"
+#include "GUI/editor/displays/ClickThumbnail.h"
+#include "GUI/editor/displays/EnvelopeComponent.h"
+#include "GUI/editor/displays/PitchEnvelopeComponent.h"
+#include "GUI/editor/displays/ThudCompressorMeterComponent.h"
+#include "GUI/editor/displays/ThudDisplayEnvComp.h"
+#include "GUI/editor/displays/ThudLimiterMeterComponent.h"
+#include "GUI/editor/displays/ThudSubOnePeriodDisplay.h"
+#include "GUI/editor/displays/ThudSubWaveDisplay.h"
+#include "GUI/editor/displays/ThudWholeWaveformDisplay.h"
+#include "GUI/kit/ComponentSwitcher.h"
+#include "GUI/kit/ImageBasedComponent.h"
+#include "GUI/kit/ParamButton.h"
+#include "GUI/kit/ParamComboBox.h"
+#include "GUI/kit/ParamSlider.h"
+#include "GUI/kit/ParamsMultiSlider.h"
+#include "GUI/kit/PeakMeterComponent.h"
+#include "GUI/kit/StripImageButton.h"
+#include "GUI/kit/StripImageToggle.h"
+#include "GUI/kit/ThudCompressorThresholdLookAndFeel.h"
+#include "GUI/kit/ThudLimiterThresholdLookAndFeel.h"
+#include "GUI/kit/ThudNumberSliderLookAndFeel.h"
+#include "GUI/kit/ThudOutputMeterLookAndFeel.h"
+#include "presets/PluginPresetManager.h"
+#include "processor/Thud2AudioProcessor.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+/**
+    The plug-in window. Builds every control of the main window, names each one
+    by its skin key, binds the parameter controls, applies the skin and the
+    interface scale from the settings file and keeps the top bar, the content
+    buttons and the envelope frames in step with the processor from a 40 ms
+    timer.
+
+    Threads: constructed, used and deleted on the message thread. The model
+    callbacks may arrive on other threads: parameterValueChanged (host and audio
+    threads), stateRestored (host threads) and modifiedChanged (the preset
+    loader). Away from the message thread they only set atomic flags that the
+    timer applies; they never post a message.
+*/
+class Thud2Editor : public juce::AudioProcessorEditor,
+                    public juce::Button::Listener,
+                    public Thud2AudioProcessor::Listener,
+                    public ThudEnvelope::Listener,
+                    public PluginPresetManager::Listener,
+                    private juce::Timer,
+                    public PluginParameter::Listener,
+                    public ThudSavePresetComp::Listener,
+                    public juce::ChangeListener,
+                    public BrowseClickButton::Owner,
+                    public ThudWholeWaveformDisplay::ExportFileSource
+{
+public:
+    static constexpr int numClickLayers = 3;
+    static constexpr int numSources = 5;
+    static constexpr int sourceRadioGroup = 222, sectionRadioGroup = 444;
+    /** The size at scale 1 when no skin can be read (the Default skin's background size). */
+    static constexpr int designWidth = 1080, designHeight = 640;
+
+    explicit Thud2Editor (Thud2AudioProcessor& processor);
+    ~Thud2Editor() override;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    void buttonClicked (juce::Button*) override;
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    void stateRestored() override;
+    void envelopeChanged (ThudEnvelope*) override;
+    void envelopeLoaded (ThudEnvelope*) override;
+    void presetFileChanged (PluginPresetManager*, const juce::File&) override;
+    void modifiedChanged (PluginPresetManager*, bool modified) override;
+    void parameterValueChanged (PluginParameter*, double realValue, double normalisedValue) override;
+    void saveFileChosen (ThudSavePresetComp*, const juce::File&) override;
+
+    //==============================================================================
+    int getSelectedSource() const;
+    ThudEnvelope* getSelectedEnvelope() const;
+    void sourceChanged (juce::Button*);
+    void updateWaveformMask();
+
+    /** Strips trailing "*" and, when anything is left, appends exactly one. */
+    static void appendModifiedMarker (juce::TextButton&);
+    /** The interface scale a "defaultUIscaleOption" value stands for (1 for unknown values). */
+    static float scaleForOption (int option);
+    /** (x, y, w, h) times the scale, grown to whole pixels. */
+    static juce::Rectangle<int> scaledRect (float x, float y, float w, float h, float scale);
+
+    //==============================================================================
+    bool applyLayout (const juce::String& skinName, bool hiDpi, float scale);
+    void loadSkinImages (const juce::File& skinFolder);
+    void applyLayoutFonts();
+    bool isOnHiDpiDisplay() const;
+    bool usesDoubleImages() const noexcept      { return hiDpi || interfaceScale > 1.0f; }
+
+    float getInterfaceScale() const noexcept    { return interfaceScale; }
+    const juce::String& getPresetName() const noexcept  { return presetName; }
+    const juce::String& getSubName() const noexcept     { return subName; }
+    bool getWaveformMask (int k) const noexcept         { return waveformMask[k]; }
+    bool isUsingOpenGL() const noexcept                 { return openGLContext.isAttached(); }
+    EditorLayout& getEditorLayout() noexcept            { return editorLayout; }
+    EditorMenus& getMenus() noexcept                    { return *menus; }
+    juce::Label& getRenderMarker() noexcept             { return *renderMarker; }
+    ConfirmOverwriteComponent& getConfirmOverwrite() noexcept   { return confirmOverwrite; }
+    ThudAboutComp& getAboutBox() noexcept               { return aboutBox; }
+    ThudSettingsComponent* getSettingsPanel() noexcept  { return settingsPanel.get(); }
+    const juce::File& getPendingSaveTarget() const noexcept     { return pendingSaveTarget; }
+    void setPendingSaveTarget (const juce::File& f)     { pendingSaveTarget = f; }
+
+    /** The direct child of that name, or null. */
+    juce::Component* findChild (const juce::String& name) const;
+
+private:
+    void clickSlotButtonClicked (BrowseClickButton&, bool rightButtonDown) override;
+    juce::File getExportFile() override             { return juce::File (lastExportedHit); }
+
+    void showSection (bool render);
+    void refreshCurveButton();
+    void refreshContentNames();
+    void applyPendingFlags();
+    void markParameterEdit (PluginParameter*);
+    int curveSlotForEnvelope (const ThudEnvelope*) const;
+
+    //==============================================================================
+    juce::SharedResourcePointer<DefaultLookAndFeel> defaultLookAndFeel;
+    EditorLayout editorLayout;
+    juce::PropertiesFile& settings;
+    const int numClicks = numClickLayers;
+    Thud2AudioProcessor& processor;
+    PluginPresetManager& presetManager;
+    const juce::String presetExtension { ".preset" };
+    ThudSynth& synth;
+    juce::AudioThumbnailCache thumbnailCache { 10 };
+
+    ThudCompressorThresholdLookAndFeel compressorThresholdLookAndFeel;
+    ThudLimiterThresholdLookAndFeel limiterThresholdLookAndFeel;
+    ThudOutputMeterLookAndFeel outputMeterLookAndFeel;
+    ThudPresetsComponentsLookAndFeel presetsLookAndFeel;
+    ThudNumberSliderLookAndFeel numberSliderLookAndFeel;
+    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+    ThudAboutComp aboutBox;
+
+    // member children
+    ThudSubOnePeriodDisplay subDisplay;
+    ComponentSwitcher waveformPages;
+    ImageBasedComponent renderBackground { "renderBackground" };
+    ConfirmOverwriteComponent confirmOverwrite;
+    juce::TextButton aboutOpeners[2];
+    SimplePanel dropOverlays[numClickLayers];
+    juce::OpenGLContext openGLContext;
+    InfoComponent infoOverlay;
+
+    // controls
+    std::unique_ptr<EqComponent> eqComponent;
+    std::unique_ptr<StripImageButton> undoButton, redoButton;
+    std::unique_ptr<ParamButton> gateButton, keytrackButtons[4], limiterButton;
+    std::unique_ptr<ParamSlider> limiterThresholdFader, gainFader, velocityFader;
+    std::unique_ptr<StripImageToggle> sourceButtons[numSources];
+    std::unique_ptr<ParamButton> muteButtons[4], soloButtons[4], phaseButtons[4];
+    std::unique_ptr<ParamSlider> clickPitchKnobs[3], clickLengthKnobs[3], clickStartKnobs[3], clickToneKnobs[3],
+                                 clickPanKnobs[3], clickGainFaders[3], subPanKnob, subGainFader;
+    std::unique_ptr<BrowseClickButton> clickSlotButtons[3];
+    std::unique_ptr<StripImageButton> loadClickButtons[3], previousClickButtons[3], nextClickButtons[3];
+    std::unique_ptr<ParamSlider> subPitchKnob, subHarmonicsKnob;
+    std::unique_ptr<ParamsMultiSlider> subHarmonicsMultiSlider;
+    std::unique_ptr<juce::TextButton> subComboBox;
+    std::unique_ptr<StripImageButton> previousSubButton, nextSubButton;
+    std::unique_ptr<ParamButton> subHarmonicsLockButton;
+    ThudSubWaveDisplay* subWaveDisplay = nullptr;       // the pages are owned by waveformPages
+    ClickThumbnail* clickThumbnails[3] {};
+    std::unique_ptr<PitchEnvelopeComponent> pitchEnvelopeEditor;
+    std::unique_ptr<EnvelopeComponent> ampEnvelopeEditors[4];
+    std::unique_ptr<ThudDisplayEnvComp> pitchFrame, ampFrames[4];
+    std::unique_ptr<StripImageToggle> waveformButtons[4];
+    std::unique_ptr<ParamButton> eqOnOffButton;
+    std::unique_ptr<ParamSlider> eqKnobs[4];        // "lowEqKnob" (band 1) .. "highEqKnob" (band 4)
+    std::unique_ptr<StripImageButton> eqEditButton;
+    std::unique_ptr<ParamSlider> maxPitchSlider, maxTimeSlider;
+    std::unique_ptr<ParamButton> distoOnOffButton;
+    std::unique_ptr<ParamSlider> distDistKnob, distToneKnob, distMixKnob;
+    std::unique_ptr<ParamComboBox> distoTypeComboBox;
+    std::unique_ptr<ParamButton> distSubButton, distClicksButton;
+    std::unique_ptr<ParamSlider> driveAmountKnob;
+    std::unique_ptr<StripImageToggle> showCompressorSectionButton, showRenderSectionButton;
+    std::unique_ptr<juce::Label> renderMarker;
+    std::unique_ptr<ParamButton> compressorOnOffButton;
+    std::unique_ptr<juce::ImageComponent> compressorBackground;
+    std::unique_ptr<ParamSlider> compressorThresholdFader, compressorKnobs[4];
+    std::unique_ptr<ParamSlider> rendererKeySlider, rendererVelocitySlider;
+    std::unique_ptr<StripImageButton> renderGenerateButton, renderExportButton;
+    std::unique_ptr<PeakMeterComponent> compressorMeters[2], masterMeters[2];
+    std::unique_ptr<ThudLimiterMeterComponent> limiterMeter;
+    std::unique_ptr<ThudCompressorMeterComponent> compressorReductionMeter;
+    std::unique_ptr<PeakMeterComponent> layerMeters[4];
+    std::unique_ptr<StripImageToggle> snapButton, tagsButton;
+    std::unique_ptr<StripImageButton> resetEqCurveButton;
+    std::unique_ptr<juce::ImageComponent> curvePresetTitle, eqPresetTitle;
+    std::unique_ptr<juce::TextButton> curvePresetCombobox, eqPresetCombobox;
+    std::unique_ptr<StripImageButton> saveCurveButton, saveEqButton;
+    std::unique_ptr<ThudSavePresetComp> saveCurvePanel, saveEqPanel, savePresetPanel;
+    std::unique_ptr<ParamButton> portaSlideButton;
+    std::unique_ptr<ParamSlider> portaTimeKnob;
+    std::unique_ptr<juce::TextButton> presetComboBox;
+    std::unique_ptr<StripImageButton> resetButton;
+    std::unique_ptr<StripImageButton> previousPresetButton, nextPresetButton;
+    std::unique_ptr<StripImageButton> savePresetButton, saveAsPresetButton, settingsButton, helpButton, mainMenuButton;
+    std::unique_ptr<ThudWholeWaveformDisplay> wholeWaveformDisplay;
+    std::unique_ptr<ThudSettingsComponent> settingsPanel;
+
+    juce::StringArray clickPaths;
+    juce::String subName { "Sine" };
+    PluginParameter* subParameters[16] {};
+    bool waveformMask[4] {};
+    PluginParameter* eqParameters[16] {};
+    juce::String presetName;
+    juce::File pendingSaveTarget;
+    juce::String lastExportedHit;
+    juce::File exportFolder;
+    std::unique_ptr<EditorMenus> menus;
+    juce::PopupMenu mainMenu;
+    juce::UndoManager& undoManager;
+    int highlightedDropOverlay = -1;
+    bool hiDpi = false;
+    float interfaceScale = 1.0f;
+
+    // set from any thread, applied by the timer on the message thread
+    std::atomic<bool> pendingRenderMarker { false }, pendingPresetModified { false },
+                      pendingEqModified { false }, pendingSubModified { false }, pendingRestore { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Thud2Editor)
+};

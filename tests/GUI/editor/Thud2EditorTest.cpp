@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include "GUI/editor/BrowseClickButton.h"
+#include "GUI/editor/PanningSlider.h"
+#include "GUI/editor/PitchParamsKnob.h"
+#include "GUI/editor/StripImageButtonNoRightClick.h"
+#include "GUI/editor/Thud2Editor.h"
+#include "presets/PluginPresetManager.h"
+#include "processor/Thud2AudioProcessor.h"
+#include "support/TestEnvironment.h"
+
+#include <thread>
+
+using namespace thud::test;
+
+namespace
+{
+    void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
+
+    /** A processor with the Default skin installed where the editor looks for it. */
+    struct Thud2EditorTest : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            processor = std::make_unique<Thud2AudioProcessor>();
+            const auto installed = processor->getGuiFolder().getChildFile ("Default");
+            if (! installed.getChildFile ("layout.xml").existsAsFile())
+                juce::File (THUD_DEFAULT_SKIN_DIR).copyDirectoryTo (installed);
+            onMessageThread ([this] { for (auto key : { "layout", "defaultUIscaleOption", "noopengl" }) settings().removeValue (key); });
+        }
+
+        void TearDown() override
+        {
+            onMessageThread ([this] { editor.reset(); for (auto key : { "layout", "defaultUIscaleOption", "noopengl" }) settings().removeValue (key); });
+            TestEnvironment::flushMessageThread();
+            processor.reset();
+        }
+
+        juce::PropertiesFile& settings()    { return processor->getGlobalProperties(); }
+
+        Thud2Editor& open()
+        {
+            onMessageThread ([this] { editor = std::make_unique<Thud2Editor> (*processor); });
+            return *editor;
+        }
+
+        template <typename T = juce::Component>
+        T* child (const juce::String& name)     { return dynamic_cast<T*> (editor->findChild (name)); }
+
+        juce::Button& button (const juce::String& name)
+        {
+            if (auto* b = child<juce::Button> (name))
+                return *b;
+            return child<ParamButton> (name)->getButton();
+        }
+
+        std::unique_ptr<Thud2AudioProcessor> processor;
+        std::unique_ptr<Thud2Editor> editor;
+    };
+
+    enum Kind { toggle, strip, paramButton, fader, knob, pitchKnob, panKnob, textButton, other };
+
+    struct Row { const char* name; Kind kind; const char* parameter; bool visible; int radioGroup; };
+
+    juce::String parameterOf (juce::Component* c)
+    {
+        if (auto* s = dynamic_cast<ParamSlider*> (c))  return s->getParameter().getParameterID();
+        if (auto* b = dynamic_cast<ParamButton*> (c))  return b->getParameter().getParameterID();
+        return {};
+    }
+}
+
+TEST_F (Thud2EditorTest, ControlMap)
+{
+    const Row rows[] {
+        { "undoButton", strip, "", true, 0 },                       { "redoButton", strip, "", true, 0 },
+        { "gateButton", paramButton, "gate", true, 0 },             { "keytrackButton0", paramButton, "click0Keytrack", true, 0 },
+        { "keytrackButton3", paramButton, "subKeytrack", true, 0 }, { "limiterButton", paramButton, "limiterActive", true, 0 },
+        { "limiterThresholdFader", fader, "threshold", true, 0 },   { "gainFader", fader, "outGain", true, 0 },
+        { "velocityFader", fader, "velocitySensitivity", true, 0 },
+        { "sourceButton0", toggle, "", true, 222 },                 { "sourceButton4", toggle, "", true, 222 },
+        { "muteButton2", paramButton, "muteClick2", true, 0 },      { "muteButton3", paramButton, "muteSub", true, 0 },
+        { "soloButton3", paramButton, "soloSub", true, 0 },         { "phaseButton3", paramButton, "invertPhaseSub", true, 0 },
+        { "clickPitchKnob1", pitchKnob, "pitchClick1", true, 0 },   { "clickLengthKnob1", knob, "lengthClick1", true, 0 },
+        { "clickStartKnob2", knob, "startClick2", true, 0 },        { "clickToneKnob0", knob, "toneClick0", true, 0 },
+        { "clickPanKnob0", panKnob, "panClick0", true, 0 },         { "clickGainFader2", fader, "gainClick2", true, 0 },
+        { "subPanKnob", panKnob, "subPan", true, 0 },               { "subGainFader", fader, "subGain", true, 0 },
+        { "clickComboBox1", other, "", true, 0 },                   { "loadClickButton2", strip, "", true, 0 },
+        { "subPitchKnob", pitchKnob, "subPitch", true, 0 },         { "subHarmonicsKnob", knob, "subHarmoMaster", true, 0 },
+        { "subHarmonicsMultiSlider", other, "", true, 0 },          { "subComboBox", textButton, "", true, 0 },
+        { "subHarmonicsLockButton", paramButton, "subHarmoLock", true, 0 },
+        { "subDisplay", other, "", true, 0 },                       { "thudDisplayPitchEnvComp", other, "", true, 0 },
+        { "thudDisplayAmpEnvComps2", other, "", false, 0 },         { "waveformButton3", toggle, "", true, 0 },
+        { "eqOnOffButton", paramButton, "eqOnOff", true, 0 },       { "eqComponent", other, "", false, 0 },
+        { "highEqKnob", knob, "filter4Gain", true, 0 },             { "lowEqKnob", knob, "filter1Gain", true, 0 },
+        { "eqEditButton", strip, "", true, 0 },                     { "maxPitchSlider", fader, "maxEnvPitch", true, 0 },
+        { "maxTimeSlider", fader, "maxEnvTime", true, 0 },          { "distoTypeComboBox", other, "", true, 0 },
+        { "distSubButton", paramButton, "subDistoBypass", true, 0 },{ "driveAmountKnob", knob, "driveAmount", true, 0 },
+        { "showCompressorSectionButton", toggle, "", true, 444 },   { "showRenderSectionButton", toggle, "", true, 444 },
+        { "compressorThresholdFader", fader, "compThreshold", true, 0 },
+        { "compressorMakeUpKnob", knob, "compMakeup", true, 0 },    { "renderBackground", other, "", false, 0 },
+        { "rendererKeySlider", fader, "rendererKey", false, 0 },    { "renderGenerateButton", strip, "", false, 0 },
+        { "masterMeterR", other, "", true, 0 },                     { "subMeter", other, "", true, 0 },
+        { "snapButton", toggle, "", true, 0 },                      { "curvePresetCombobox", textButton, "", true, 0 },
+        { "saveCurveBackground", other, "", false, 0 },             { "eqPresetCombobox", textButton, "", false, 0 },
+        { "portaSlideButton", paramButton, "slider", true, 0 },     { "portaTimeKnob", knob, "portaTime", true, 0 },
+        { "presetComboBox2018", textButton, "", true, 0 },          { "previousPresetButton2018", strip, "", true, 0 },
+        { "saveConfirmOverwriteComponent", other, "", false, 0 },   { "mainMenuButton2018", strip, "", true, 0 },
+        { "savePresetBackground", other, "", false, 0 },            { "thudWholeWaveformDisplay", other, "", false, 0 },
+        { "settingsPanel2018", other, "", false, 0 },
+    };
+
+    open();
+    onMessageThread ([&]
+    {
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.name);
+            auto* c = editor->findChild (row.name);
+            ASSERT_NE (c, nullptr);
+            EXPECT_EQ (c->isVisible(), row.visible);
+            EXPECT_EQ (parameterOf (c), juce::String (row.parameter));
+
+            switch (row.kind)
+            {
+                case toggle:      EXPECT_NE (dynamic_cast<StripImageToggle*> (c), nullptr); break;
+                case strip:       EXPECT_NE (dynamic_cast<StripImageButton*> (c), nullptr); break;
+                case paramButton: EXPECT_NE (dynamic_cast<ParamButton*> (c), nullptr); break;
+                case pitchKnob:   EXPECT_NE (dynamic_cast<PitchParamsKnob*> (c), nullptr); break;
+                case panKnob:     EXPECT_NE (dynamic_cast<PanningSlider*> (c), nullptr); break;
+                case textButton:  EXPECT_NE (dynamic_cast<juce::TextButton*> (c), nullptr); break;
+                case fader: case knob:
+                    EXPECT_NE (dynamic_cast<ParamSlider*> (c), nullptr);
+                    break;
+                case other: break;
+            }
+
+            if (auto* b = dynamic_cast<juce::Button*> (c))
+                EXPECT_EQ (b->getRadioGroupId(), row.radioGroup);
+        }
+
+        // the layer meters at the back, in click order, then the sub
+        const char* meters[] { "clickMeter0", "clickMeter1", "clickMeter2", "subMeter" };
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ (editor->getIndexOfChildComponent (editor->findChild (meters[k])), 3 - k);
+
+        EXPECT_FALSE (child ("limiterThresholdFader")->isEnabled());
+        EXPECT_EQ (editor->getSubName(), "Sine");
+        EXPECT_EQ (editor->getSelectedSource(), 0);
+        EXPECT_EQ (editor->getSelectedEnvelope(), &processor->getSubPitchEnvelope());
+        EXPECT_FALSE (editor->isUsingOpenGL());       // "noopengl" missing counts as true
+        EXPECT_FALSE (editor->isOnHiDpiDisplay());    // headless: no display under the editor
+        EXPECT_EQ (editor->getName(), "Thud2Editor");
+        EXPECT_TRUE (editor->isOpaque());
+    });
+}
+
+TEST_F (Thud2EditorTest, SkinSizesTheEditorAndFixedRectanglesFollowTheScale)
+{
+    struct Case { int option; float scale; juce::Rectangle<int> eq; int overlayY[3]; juce::Rectangle<int> presetBox; };
+    const Case cases[] {
+        { 100, 1.0f,  { 31, 105, 740, 317 }, { 92, 226, 360 }, { 487, 11, 206, 24 } },
+        { 125, 1.25f, { 38, 131, 926, 397 }, { 115, 282, 449 }, { 608, 13, 259, 31 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        onMessageThread ([&] { settings().setValue ("defaultUIscaleOption", c.option); });
+        open();
+        onMessageThread ([&]
+        {
+            SCOPED_TRACE (c.option);
+            EXPECT_EQ (editor->getInterfaceScale(), c.scale);
+            EXPECT_EQ (editor->getWidth(), juce::roundToInt (1080 * c.scale));
+            EXPECT_EQ (editor->getHeight(), juce::roundToInt (640 * c.scale));
+
+            editor->resized();
+            EXPECT_EQ (child ("eqComponent")->getBounds(), c.eq);
+            EXPECT_EQ (child ("presetComboBox2018")->getBounds(), c.presetBox);
+
+            int overlay = 0;
+            for (auto* ch : editor->getChildren())
+                if (dynamic_cast<SimplePanel*> (ch) != nullptr)
+                    EXPECT_EQ (ch->getY(), c.overlayY[overlay++]);
+            EXPECT_EQ (overlay, 3);
+        });
+    }
+}
+
+TEST_F (Thud2EditorTest, Dispatcher)
+{
+    open();
+    onMessageThread ([&]
+    {
+        auto* panel = editor->getSettingsPanel();
+        editor->buttonClicked (&button ("settingsButton2018"));
+        EXPECT_TRUE (panel->isVisible());
+        editor->buttonClicked (&button ("muteButton0"));
+        EXPECT_FALSE (panel->isVisible());
+        editor->buttonClicked (&button ("settingsButton2018"));
+        editor->buttonClicked (&button ("settingsButton2018"));
+        EXPECT_FALSE (panel->isVisible());
+
+        // the equaliser panel toggles, the sources keep their states
+        editor->buttonClicked (&button ("eqEditButton"));
+        EXPECT_TRUE (child ("eqComponent")->isVisible());
+        EXPECT_FALSE (child ("thudDisplayPitchEnvComp")->isVisible());
+        EXPECT_FALSE (child ("curvePresetCombobox")->isVisible());
+        EXPECT_TRUE (child ("eqPresetCombobox")->isVisible());
+        EXPECT_TRUE (button ("sourceButton0").getToggleState());
+        editor->buttonClicked (&button ("eqEditButton"));
+        EXPECT_FALSE (child ("eqComponent")->isVisible());
+        EXPECT_TRUE (child ("thudDisplayPitchEnvComp")->isVisible());
+        EXPECT_TRUE (child ("curvePresetCombobox")->isVisible());
+
+        // a click source forces its thumbnail, a sub source restores the mask
+        button ("waveformButton1").setToggleState (false, juce::sendNotificationSync);
+        button ("sourceButton2").setToggleState (true, juce::sendNotificationSync);
+        EXPECT_TRUE (button ("waveformButton1").getToggleState());
+        EXPECT_TRUE (child ("thudDisplayAmpEnvComps1")->isVisible());
+        EXPECT_EQ (editor->getSelectedEnvelope(), processor->getClickAmpEnvelope (0));
+        button ("sourceButton1").setToggleState (true, juce::sendNotificationSync);
+        EXPECT_EQ (button ("waveformButton1").getToggleState(), editor->getWaveformMask (1));
+        EXPECT_EQ (button ("waveformButton0").getToggleState(), editor->getWaveformMask (0));
+
+        // a waveform toggle under a sub source goes into the stored mask
+        button ("waveformButton2").setToggleState (true, juce::sendNotificationSync);
+        EXPECT_TRUE (editor->getWaveformMask (2));
+        EXPECT_EQ (processor->getSubWaveformsViewState() & 4, 4);
+
+        // sections
+        button ("showRenderSectionButton").setToggleState (true, juce::sendNotificationSync);
+        EXPECT_TRUE (child ("renderGenerateButton")->isVisible());
+        EXPECT_FALSE (child ("compressorRatioKnob")->isVisible());
+        EXPECT_TRUE (child ("compressorOnOffButton")->isVisible());
+        button ("showCompressorSectionButton").setToggleState (true, juce::sendNotificationSync);
+        EXPECT_FALSE (child ("renderGenerateButton")->isVisible());
+        EXPECT_TRUE (child ("compressorRatioKnob")->isVisible());
+
+        // snap goes to the synthesiser and the settings
+        auto& snap = button ("snapButton");
+        snap.setToggleState (! processor->getSynth().getSnap(), juce::dontSendNotification);
+        editor->buttonClicked (&snap);
+        EXPECT_EQ (processor->getSynth().getSnap(), snap.getToggleState());
+        EXPECT_EQ (settings().getBoolValue ("snap"), snap.getToggleState());
+
+        // save: no file yet → the save panel; save as → the save panel
+        editor->setPendingSaveTarget ({});
+        editor->buttonClicked (&button ("savePresetButton2018"));
+        EXPECT_TRUE (child ("savePresetBackground")->isVisible());
+        EXPECT_FALSE (editor->getConfirmOverwrite().isVisible());
+
+        // the inner toggle of a param button only closes the settings panel
+        const auto sourceBefore = editor->getSelectedSource();
+        editor->buttonClicked (&button ("limiterButton"));
+        EXPECT_EQ (editor->getSelectedSource(), sourceBefore);
+    });
+}
+
+TEST_F (Thud2EditorTest, TablesOfScaleAndMarker)
+{
+    const std::pair<int, float> scales[] { { 75, 0.75f }, { 100, 1.0f }, { 0, 1.0f }, { 123, 1.0f }, { 125, 1.25f },
+                                           { 200, 2.0f }, { 400, 4.0f }, { -5, 1.0f } };
+    for (auto [option, scale] : scales)
+        EXPECT_EQ (Thud2Editor::scaleForOption (option), scale) << option;
+
+    const std::pair<const char*, const char*> markers[] { { "", "" }, { "*", "" }, { "***", "" }, { "Kick", "Kick*" },
+                                                          { "Kick*", "Kick*" }, { "Kick**", "Kick*" }, { "A*B", "A*B*" } };
+    onMessageThread ([&]
+    {
+        for (auto [before, after] : markers)
+        {
+            juce::TextButton b;
+            b.setButtonText (before);
+            Thud2Editor::appendModifiedMarker (b);
+            EXPECT_EQ (b.getButtonText(), juce::String (after)) << before;
+        }
+    });
+}
+
+TEST_F (Thud2EditorTest, RenderMarkerAndEnvelopeSlots)
+{
+    open();
+    onMessageThread ([&]
+    {
+        auto& marker = editor->getRenderMarker();
+        EXPECT_TRUE (marker.isVisible());
+        marker.setVisible (false);
+        editor->parameterValueChanged (processor->getProductParameters().gate, 1.0, 1.0);
+        EXPECT_TRUE (marker.isVisible());
+
+        // an edit of the sub amplitude envelope while click 1 is shown marks slot 1 only
+        button ("sourceButton2").setToggleState (true, juce::sendNotificationSync);
+        for (int slot = 0; slot < Thud2AudioProcessor::numCurveSlots; ++slot)
+            processor->setCurveModified (slot, false);
+        editor->envelopeChanged (&processor->getSubAmpEnvelope());
+        for (int slot = 0; slot < Thud2AudioProcessor::numCurveSlots; ++slot)
+            EXPECT_EQ (processor->isCurveModified (slot), slot == 1) << slot;
+
+        editor->envelopeChanged (processor->getClickAmpEnvelope (0));
+        EXPECT_TRUE (processor->isCurveModified (2));
+        editor->envelopeLoaded (processor->getClickAmpEnvelope (0));
+        EXPECT_FALSE (processor->isCurveModified (2));
+        EXPECT_TRUE (processor->isCurveModified (1));
+
+        // an equaliser parameter marks the equaliser, a sub parameter the sub
+        editor->parameterValueChanged (processor->getEq().getGainParameter (0), 1.0, 0.5);
+        EXPECT_TRUE (processor->isEqModified());
+        editor->parameterValueChanged (processor->getProductParameters().subHarmo[2], 1.0, 0.5);
+        EXPECT_TRUE (processor->isSubModified());
+    });
+}
+
+TEST_F (Thud2EditorTest, ValuesFromAnotherThreadReachTheEditorThroughTheTimer)
+{
+    open();
+    onMessageThread ([&]
+    {
+        editor->getRenderMarker().setVisible (false);
+        processor->setEqModified (false);
+        processor->setSubModified (false);
+    });
+
+    std::atomic<bool> done { false };
+    std::thread writer ([&]
+    {
+        for (int n = 0; n < 200; ++n)
+        {
+            processor->getProductParameters().outGain->setValueNotifyingHost ((float) (n % 10) / 10.0f);
+            processor->getEq().getQParameter (1)->setValueNotifyingHost ((float) (n % 7) / 7.0f);
+            processor->getProductParameters().subFreqRatio[0]->setValueNotifyingHost ((float) (n % 5) / 5.0f);
+        }
+        done = true;
+    });
+
+    while (! done)
+        onMessageThread ([&] { editor->timerCallback(); });
+    writer.join();
+
+    onMessageThread ([&]
+    {
+        editor->timerCallback();
+        EXPECT_TRUE (editor->getRenderMarker().isVisible());
+        EXPECT_TRUE (processor->getPresetManager().isModified());
+        EXPECT_TRUE (processor->isEqModified());
+        EXPECT_TRUE (processor->isSubModified());
+        EXPECT_TRUE (child<juce::TextButton> ("subComboBox")->getButtonText().endsWith ("*"));
+    });
+}
+
+TEST_F (Thud2EditorTest, RestoreRefreshesNamesWithoutMarkingAnything)
+{
+    open();
+    onMessageThread ([&]
+    {
+        processor->setSubModified (false);
+        processor->getPresetManager().setModified (false);
+    });
+
+    std::thread host ([&] { editor->stateRestored(); });     // a host thread: only a flag
+    host.join();
+
+    onMessageThread ([&]
+    {
+        editor->timerCallback();
+        EXPECT_FALSE (processor->isSubModified());
+        EXPECT_FALSE (processor->getPresetManager().isModified());
+        EXPECT_EQ (editor->getSubName(), "Sine");
+        EXPECT_FALSE (child<juce::TextButton> ("subComboBox")->getButtonText().endsWith ("*"));
+    });
+}
+
+TEST_F (Thud2EditorTest, FailedConfirmedOverwriteKeepsTheMarker)
+{
+    open();
+    onMessageThread ([&]
+    {
+        editor->presetFileChanged (&processor->getPresetManager(), processor->getPresetManager().getUserFolder().getChildFile ("Mine.preset"));
+        processor->getPresetManager().setModified (true);
+        editor->modifiedChanged (&processor->getPresetManager(), true);
+        EXPECT_EQ (editor->getPresetName(), "Mine*");
+
+        // a target inside a file cannot be written
+        const auto blocker = TestEnvironment::getHome().getChildFile ("not-a-folder");
+        blocker.replaceWithText ("x");
+        editor->setPendingSaveTarget (blocker.getChildFile ("Mine.preset"));
+
+        auto& box = editor->getConfirmOverwrite();
+        box.setVisible (true);
+        box.buttonClicked (&box.getConfirmButton());
+        editor->changeListenerCallback (&box);
+        EXPECT_FALSE (box.isVisible());
+        EXPECT_EQ (editor->getPresetName(), "Mine*");
+        EXPECT_TRUE (processor->getPresetManager().isModified());
+    });
+}
+
+TEST_F (Thud2EditorTest, ClosingWritesTheClickFoldersEveryTime)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        onMessageThread ([&] { settings().removeValue ("lastLoadedClicksFolders"); });
+        const auto folder = TestEnvironment::getHome().getChildFile ("clicks" + juce::String (round));
+        folder.createDirectory();
+        processor->getClicksContentsLists (0).addRecentFile (folder);
+        open();
+        onMessageThread ([&] { editor.reset(); });
+        onMessageThread ([&] { EXPECT_TRUE (settings().getValue ("lastLoadedClicksFolders").contains (folder.getFullPathName())); });
+    }
+}
+
+TEST_F (Thud2EditorTest, WithoutAnInstalledSkinTheWindowKeepsItsDesignSizeOnBlack)
+{
+    processor->getGuiFolder().getChildFile ("Default").deleteRecursively();
+    onMessageThread ([&] { settings().setValue ("defaultUIscaleOption", 150); });
+    open();
+    onMessageThread ([&]
+    {
+        EXPECT_EQ (editor->getWidth(), 1620);
+        EXPECT_EQ (editor->getHeight(), 960);
+
+        juce::Image image (juce::Image::ARGB, 20, 20, true);
+        juce::Graphics g (image);
+        editor->paint (g);
+        EXPECT_EQ (image.getPixelAt (10, 10), juce::Colours::black);
+    });
+}
+
+TEST_F (Thud2EditorTest, TheProcessorOpensThisEditorAndTwoShareTheDefaultLookAndFeel)
+{
+    onMessageThread ([&]
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> first (processor->createEditor());
+        ASSERT_NE (dynamic_cast<Thud2Editor*> (first.get()), nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> second (processor->createEditor());
+        EXPECT_NE (DefaultLookAndFeel::findDesktopDefault(), nullptr);
+        EXPECT_EQ (first->getWidth(), 1080);
+        first.reset();
+        EXPECT_NE (DefaultLookAndFeel::findDesktopDefault(), nullptr);
+        second.reset();
+        EXPECT_EQ (DefaultLookAndFeel::findDesktopDefault(), nullptr);
+    });
+}
