@@ -62,6 +62,8 @@ struct ClickThumbnailTest : public ::testing::Test
     juce::int64 rebuiltSamples()
     {
         juce::int64 n = 0;
+        // Setters flag their change for the message thread; let it land first.
+        TestEnvironment::flushMessageThread();
         TestEnvironment::runOnMessageThread ([&] { thumb->rebuild(); n = thumb->getThumbnail().getNumSamplesFinished(); });
         return n;
     }
