@@ -3,15 +3,7 @@
 # the close button of its title bar and expects a clean exit.
 set -u
 app="$1"
-display=":$(( 90 + RANDOM % 400 ))"
-home=$(mktemp -d)
-export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
-
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/../support/virtual_display.sh"
 
 "$app" >"$home/app.log" 2>&1 &
 pid=$!

@@ -1,4 +1,5 @@
 #include "GUI/editor/CreateCategoryComponent.h"
+#include "GUI/kit/ListenerCalls.h"
 
 #include "BuiltInPictures.h"
 #include "GUI/kit/ThudLookAndFeel.h"
@@ -67,16 +68,7 @@ void CreateCategoryComponent::buttonClicked (juce::Button* button)
 
 void CreateCategoryComponent::callListeners (const juce::File& folder)
 {
-    juce::Component::SafePointer<CreateCategoryComponent> safeThis (this);
-
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        if (safeThis == nullptr)
-            return;
-
-        if (i < listeners.size())
-            listeners.getUnchecked (i)->categoryCreated (this, folder);
-    }
+    callListenersWhileAlive (*this, listeners, [this, &folder] (Listener& l) { l.categoryCreated (this, folder); });
 }
 
 void CreateCategoryComponent::resized()

@@ -1,4 +1,5 @@
 #include "GUI/editor/ThudPresetBrowserComponent.h"
+#include "GUI/kit/ListenerCalls.h"
 
 #include "BuiltInPictures.h"
 #include "GUI/kit/ThudLookAndFeel.h"
@@ -127,16 +128,7 @@ void ThudPresetBrowserComponent::removeListener (Listener* listener)
 
 void ThudPresetBrowserComponent::callListeners (const juce::File& file)
 {
-    juce::Component::SafePointer<ThudPresetBrowserComponent> safeThis (this);
-
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        if (safeThis == nullptr)
-            return;
-
-        if (i < listeners.size())
-            listeners.getUnchecked (i)->presetFileChosen (this, file);
-    }
+    callListenersWhileAlive (*this, listeners, [this, &file] (Listener& l) { l.presetFileChosen (this, file); });
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "GUI/editor/ThudSavePresetComp.h"
+#include "GUI/kit/ListenerCalls.h"
 
 #include "BuiltInPictures.h"
 #include "GUI/editor/CategoriesBrowserComponent.h"
@@ -106,16 +107,7 @@ void ThudSavePresetComp::removeListener (Listener* listener)
 
 void ThudSavePresetComp::callListeners (const juce::File& file)
 {
-    juce::Component::SafePointer<ThudSavePresetComp> safeThis (this);
-
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        if (safeThis == nullptr)
-            return;
-
-        if (i < listeners.size())
-            listeners.getUnchecked (i)->saveFileChosen (this, file);
-    }
+    callListenersWhileAlive (*this, listeners, [this, &file] (Listener& l) { l.saveFileChosen (this, file); });
 }
 
 juce::File ThudSavePresetComp::fileForName (const juce::File& category, const juce::String& name, const juce::String& ext)
