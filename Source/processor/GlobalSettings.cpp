@@ -12,6 +12,32 @@ namespace
         bounded reader, rewritten in JUCE's own layout when it differs from it, is left for JUCE
         to parse. A file that does not pass is moved aside (kept, never deleted) and the
         settings start empty, as they do for a file that is not XML. */
+    /** Text followed by an element inside one parent. The properties file never holds such
+        mixed content, and JUCE's loader writes it back out through a null line break. */
+    bool hasMixedContent (const juce::XmlElement& root)
+    {
+        std::vector<const juce::XmlElement*> pending { &root };
+
+        while (! pending.empty())
+        {
+            const auto* element = pending.back();
+            pending.pop_back();
+            bool sawText = false;
+
+            for (auto* child : element->getChildIterator())
+            {
+                if (child->isTextElement())
+                    sawText = true;
+                else if (sawText)
+                    return true;
+                else
+                    pending.push_back (child);
+            }
+        }
+
+        return false;
+    }
+
     juce::File prepareForReading (const juce::File& file)
     {
         if (! file.exists())
@@ -30,7 +56,7 @@ namespace
             document = BoundedXmlReader::parse (bytes.getData(), bytes.getSize());
         }
 
-        if (document == nullptr)
+        if (document == nullptr || hasMixedContent (*document))
         {
             file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false));
             return file;

@@ -424,22 +424,31 @@ TEST_F (HostileStateTest, AFifoIsNeverOpened)
 }
 
 //==============================================================================
-TEST (HostileSettingsTest, ADeeplyNestedSettingsFileStartsEmptyAndIsKeptAside)
+TEST (HostileSettingsTest, AnUnreadableSettingsFileStartsEmptyAndIsKeptAside)
 {
-    const auto file = PluginProcessor::GlobalSettings::getSettingsFile();
     const auto deep = HostileFiles::deeplyNested ("PROPERTIES", 30000);
-    file.getParentDirectory().createDirectory();
-    ASSERT_TRUE (file.replaceWithData (deep.data(), deep.size()));
+    // Text, then an element inside a stored document: JUCE's loader would write it out
+    // again through a null line break.
+    const std::string mixed = "<PROPERTIES><VALUE name=\"midiMap\"><PluginMidiMap><a>V<a/></a>"
+                              "</PluginMidiMap></VALUE></PROPERTIES>";
 
+    for (const auto& document : { std::string (deep.data(), deep.size()), mixed })
     {
-        PluginProcessor::GlobalSettings settings;
-        EXPECT_TRUE (settings.getProperties().getAllProperties().getAllKeys().isEmpty());
-    }
+        SCOPED_TRACE (document.substr (0, 40));
+        const auto file = PluginProcessor::GlobalSettings::getSettingsFile();
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (document.data(), document.size()));
 
-    const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
-    EXPECT_EQ (aside.getSize(), (juce::int64) deep.size());
-    aside.deleteFile();
-    file.deleteFile();
+        {
+            PluginProcessor::GlobalSettings settings;
+            EXPECT_TRUE (settings.getProperties().getAllProperties().getAllKeys().isEmpty());
+        }
+
+        const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
+        EXPECT_EQ (aside.getSize(), (juce::int64) document.size());
+        aside.deleteFile();
+        file.deleteFile();
+    }
 }
 
 TEST (HostileSettingsTest, AFullDiskKeepsTheSettingsFile)
