@@ -1,6 +1,7 @@
 #include "processor/SafeFileWriter.h"
 #include "processor/FileSafety.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -72,8 +73,12 @@ namespace
 
         for (int attempt = 0; attempt < 100; ++attempt)
         {
+            // Process id and a process-wide count: unique across the threads and processes
+            // that may save at once (the shared random generator is not for several threads).
+            static std::atomic<juce::uint32> counter { 0 };
             temporary = folder.getChildFile ("." + target.getFileName() + "."
-                                             + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".tmp");
+                                             + juce::String::toHexString ((int) ::getpid()) + "-"
+                                             + juce::String::toHexString ((int) counter.fetch_add (1)) + ".tmp");
 
             const auto fd = ::open (temporary.getFullPathName().toRawUTF8(),
                                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
