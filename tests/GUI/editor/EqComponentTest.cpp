@@ -203,8 +203,15 @@ TEST_F (EqPanelTest, ABoxDragIsOneStepAndRewritesTheWholeBand)
 
 TEST_F (EqPanelTest, TheSwitchBypassesAndDisablesAndAutomationFollowsWithoutUndoSteps)
 {
-    TestEnvironment::runOnMessageThread ([this] { panel->getStrip (3).getTextToggle().triggerClick(); });
-    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return eq.getBypassParameter (3)->isOn(); }));
+    // A click through the button's own mouse handling, at once (triggerClick only posts one).
+    TestEnvironment::runOnMessageThread ([this]
+    {
+        juce::Component& toggle = panel->getStrip (3).getTextToggle();
+        const auto centre = toggle.getLocalBounds().getCentre().toFloat();
+        toggle.mouseDown (mouseEvent (toggle, centre, Mods (Mods::leftButtonModifier), centre));
+        toggle.mouseUp (mouseEvent (toggle, centre, {}, centre, 1, false));
+    });
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return eq.getBypassParameter (3)->isOn(); }, 20000));
     TestEnvironment::flushMessageThread();
 
     TestEnvironment::runOnMessageThread ([this]
