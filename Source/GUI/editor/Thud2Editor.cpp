@@ -993,6 +993,47 @@ void Thud2Editor::refreshContentNames()
     subComboBox->setButtonText (withMarker (subName, processor.isSubModified()));
 }
 
+void Thud2Editor::setClickFile (int slot, const juce::String& path)
+{
+    if (slot >= 0)
+    {
+        while (clickPaths.size() <= slot)
+            clickPaths.add ({});
+        clickPaths.set (slot, path);
+    }
+
+    synth.setClickFile (slot, path);
+    presetManager.setModified (true);
+    modifiedChanged (&presetManager, true);
+
+    if (juce::isPositiveAndBelow (slot, numClicks))
+        clickSlotButtons[slot]->setButtonText (fileStem (path));
+}
+
+void Thud2Editor::setClickFileIfValid (int slot, const juce::String& path)
+{
+    if (path.isNotEmpty() && ! juce::File (path).isDirectory())
+        setClickFile (slot, path);
+}
+
+void Thud2Editor::setSubFile (const juce::String& path)
+{
+    const juce::File file (path);
+    if (path.isNotEmpty() && processor.loadSubsFile (file))
+    {
+        // Loading sets the sub parameters, whose listener flags the sub modified: it is not.
+        processor.setSubModified (false);
+        pendingSubModified = false;
+        presetManager.setModified (true);
+        modifiedChanged (&presetManager, true);
+        subName = file.getFileNameWithoutExtension();
+    }
+    else
+    {
+        subName = "Sine";
+    }
+}
+
 void Thud2Editor::stateRestored()
 {
     if (mayTouchComponents())

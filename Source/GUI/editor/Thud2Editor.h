@@ -97,6 +97,13 @@ public:
     void sourceChanged (juce::Button*);
     void updateWaveformMask();
 
+    /** Gives the synthesiser a click file for a slot (an empty path empties it) and marks the preset modified. */
+    void setClickFile (int slot, const juce::String& path);
+    /** setClickFile, only for a path that is not empty and not a folder. */
+    void setClickFileIfValid (int slot, const juce::String& path);
+    /** Reads a sub file; on success the preset is modified and the sub itself is not. */
+    void setSubFile (const juce::String& path);
+
     /** Strips trailing "*" and, when anything is left, appends exactly one. */
     static void appendModifiedMarker (juce::TextButton&);
     /** The interface scale a "defaultUIscaleOption" value stands for (1 for unknown values). */
