@@ -15,6 +15,7 @@ EqComponent::EqComponent (MasterEq& e, juce::UndoManager* u)
         strip.onEditEnded = [this, b] { endEdit (b); };
         strip.addChangeListener (this);
         addAndMakeVisible (strip);
+        agreed[(size_t) b] = getStripValues (b);
     }
 
     addAndMakeVisible (graph);
@@ -61,10 +62,20 @@ void EqComponent::resized()
 }
 
 //==============================================================================
+EqComponent::StripValues EqComponent::getStripValues (int band) const
+{
+    const auto& strip = *strips[(size_t) band];
+    return { strip.getFrequency(), strip.getQ(), strip.getGainDb(), strip.isBandBypassed() };
+}
+
 void EqComponent::update()
 {
     for (int b = 0; b < MasterEq::numBands; ++b)
     {
+        // An edit whose change message is still queued would be lost under the parameters' older values.
+        if (getStripValues (b) != agreed[(size_t) b])
+            continue;
+
         auto& strip = *strips[(size_t) b];
         const auto frequency = eq.getFreqParameter (b)->getRealValue();
         const auto q = eq.getQParameter (b)->getRealValue();
@@ -75,12 +86,16 @@ void EqComponent::update()
         if ((float) strip.getQ() != q)                  strip.setQ (q);
         if ((float) strip.getGainDb() != gain)          strip.setGainDb (gain);
         if (strip.isBandBypassed() != bypassed)         strip.setBandBypassed (bypassed);
+
+        agreed[(size_t) b] = getStripValues (b);
     }
 }
 
 bool EqComponent::writeBand (int band)
 {
     auto& strip = *strips[(size_t) band];
+    agreed[(size_t) band] = getStripValues (band);
+
     PluginParameter* parameters[] = { eq.getFreqParameter (band), eq.getQParameter (band),
                                       eq.getGainParameter (band), eq.getBypassParameter (band) };
     const float values[] = { parameters[0]->convertTo0to1 (strip.getFrequency()), parameters[1]->convertTo0to1 (strip.getQ()),
@@ -149,7 +164,11 @@ void EqComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
                                 && eq.getQParameter (b)->getValue() == eq.getQParameter (b)->convertTo0to1 (strip.getQ())
                                 && eq.getGainParameter (b)->getValue() == eq.getGainParameter (b)->convertTo0to1 (strip.getGainDb())
                                 && eq.getBypassParameter (b)->isOn() == strip.isBandBypassed();
-            if (! unchanged)
+            if (unchanged)
+            {
+                agreed[(size_t) b] = getStripValues (b);
+            }
+            else
             {
                 beginEdit (b);
                 endEdit (b);

@@ -16,6 +16,11 @@ class MasterEq;
     drag, a typed value, an arrow click or a switch click is one undo
     transaction framed by the band's host gestures.
 
+    A strip's edit reaches the panel by a queued change message, so a refresh
+    may come between the two: a strip that no longer shows what it last agreed
+    on with its parameters holds such an edit, and the refresh leaves it alone
+    until the message has written it.
+
     Threads: message thread only.
 */
 class EqComponent : public ImageBasedComponent,
@@ -32,12 +37,28 @@ public:
     OneFilterControlComp& getStrip (int band) noexcept      { return *strips[(size_t) band]; }
     EqGraph& getGraph() noexcept                            { return graph; }
 
-    /** Sets every strip from the parameters (the timer's step). */
+    /** Sets every strip from the parameters (the timer's step), except a strip
+        whose edit is still on its way to them. */
     void update();
 
     void resized() override;
 
 private:
+    /** What a strip shows, as the parameters are compared with it. */
+    struct StripValues
+    {
+        float frequency = 0.0f, q = 0.0f, gainDb = 0.0f;
+        bool bypassed = false;
+
+        bool operator== (const StripValues& o) const noexcept
+        {
+            return frequency == o.frequency && q == o.q && gainDb == o.gainDb && bypassed == o.bypassed;
+        }
+        bool operator!= (const StripValues& o) const noexcept  { return ! operator== (o); }
+    };
+
+    StripValues getStripValues (int band) const;
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override                   { update(); }
 
@@ -52,6 +73,8 @@ private:
     EqGraph graph;
     float scale = 1.0f;
     int editingBand = -1;
+    /** Per band, what its strip showed when it last agreed with the parameters. */
+    std::array<StripValues, 4> agreed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqComponent)
 };

@@ -69,6 +69,14 @@ struct EqPanelTest : public ::testing::Test
         g.mouseUp (mouseEvent (g, last, {}, start, 1, true));
     }
 
+    /** A click through the button's own mouse handling, at once (triggerClick only posts one). */
+    static void clickThroughMouse (juce::Component& button)
+    {
+        const auto centre = button.getLocalBounds().getCentre().toFloat();
+        button.mouseDown (mouseEvent (button, centre, Mods (Mods::leftButtonModifier), centre));
+        button.mouseUp (mouseEvent (button, centre, {}, centre, 1, false));
+    }
+
     void undoOnceRestores (std::function<void()> check)
     {
         ASSERT_TRUE (undo.canUndo());
@@ -203,20 +211,8 @@ TEST_F (EqPanelTest, ABoxDragIsOneStepAndRewritesTheWholeBand)
 
 TEST_F (EqPanelTest, TheSwitchBypassesAndDisablesAndAutomationFollowsWithoutUndoSteps)
 {
-   #if defined (__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer the band switch's click does not reach its parameter here;
-    // the plain tree runs this test. To be found out.
-    GTEST_SKIP();
-   #endif
-    // A click through the button's own mouse handling, at once (triggerClick only posts one).
-    TestEnvironment::runOnMessageThread ([this]
-    {
-        juce::Component& toggle = panel->getStrip (3).getTextToggle();
-        const auto centre = toggle.getLocalBounds().getCentre().toFloat();
-        toggle.mouseDown (mouseEvent (toggle, centre, Mods (Mods::leftButtonModifier), centre));
-        toggle.mouseUp (mouseEvent (toggle, centre, {}, centre, 1, false));
-    });
-    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return eq.getBypassParameter (3)->isOn(); }, 20000));
+    TestEnvironment::runOnMessageThread ([this] { clickThroughMouse (panel->getStrip (3).getTextToggle()); });
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return eq.getBypassParameter (3)->isOn(); }));
     TestEnvironment::flushMessageThread();
 
     TestEnvironment::runOnMessageThread ([this]
@@ -237,6 +233,35 @@ TEST_F (EqPanelTest, TheSwitchBypassesAndDisablesAndAutomationFollowsWithoutUndo
             && panel->getStrip (2).getFrequency() == 1234.0f;
     }));
     EXPECT_FALSE (undo.canUndo());
+}
+
+TEST_F (EqPanelTest, ARefreshBetweenAClickAndItsChangeMessageKeepsTheClick)
+{
+    // The panel's timer may fire after a click and before the strip's queued change message.
+    TestEnvironment::runOnMessageThread ([this]
+    {
+        clickThroughMouse (panel->getStrip (3).getTextToggle());
+        clickThroughMouse (panel->getStrip (1).getGainBox().getRightArrow());
+        panel->update();
+        EXPECT_TRUE (panel->getStrip (3).isBandBypassed());
+        EXPECT_FLOAT_EQ (panel->getStrip (1).getGainDb(), 0.1f);
+    });
+
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this]
+    {
+        return eq.getBypassParameter (3)->isOn() && std::abs (eq.getGainParameter (1)->getRealValue() - 0.1f) < 1e-4f;
+    }));
+    TestEnvironment::flushMessageThread();
+
+    // Written, the strips follow the parameters again.
+    setReal (*eq.getGainParameter (1), -3.0f);
+    eq.getBypassParameter (3)->setValueNotifyingHost (0.0f);
+    TestEnvironment::runOnMessageThread ([this]
+    {
+        panel->update();
+        EXPECT_FALSE (panel->getStrip (3).isBandBypassed());
+        EXPECT_FLOAT_EQ (panel->getStrip (1).getGainDb(), -3.0f);
+    });
 }
 
 TEST_F (EqPanelTest, PaintsABoostedBandAndNothingAbove22050Hz)
