@@ -1,21 +1,14 @@
+#include "GUI/editor/BrowserPanelTestSupport.h"
 #include "GUI/editor/ThudPresetBrowserComponent.h"
-#include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
-#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 using thud::test::TestEnvironment;
+using thud::test::onMessageThread;
+using thud::test::plain;
 
 namespace
 {
-template <typename Fn>
-auto onMessageThread (Fn&& fn)
-{
-    decltype (fn()) result {};
-    TestEnvironment::runOnMessageThread ([&] { result = fn(); });
-    return result;
-}
-
 /** A content root with Factory, User and DLC libraries, and folders outside it. */
 struct Library
 {
@@ -52,13 +45,6 @@ struct Recorder : ThudPresetBrowserComponent::Listener
     void presetFileChosen (ThudPresetBrowserComponent*, const juce::File& f) override { chosen.add (f); }
 };
 
-juce::Image plain (int w, int h)
-{
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    image.clear (image.getBounds(), juce::Colour (0xff202427));
-    return image;
-}
-
 /** A browser on its own content lists, with the browsers' look-and-feel and plain backgrounds. */
 class PresetBrowserTest : public ::testing::Test
 {
@@ -79,11 +65,8 @@ protected:
                 lists->setFactoryFolder (library.root.getChildFile ("Factory"));
                 lists->addRecentFile (library.outside ("elsewhere/Loose"));
             }
-            if (browser != nullptr)
-                browser->setLookAndFeel (nullptr);
-            browser.reset();
-            lf = std::make_unique<ThudPresetsComponentsLookAndFeel>();
-            lf->scale = scale;
+            thud::test::closeWithLookAndFeel (browser, lf);
+            lf = thud::test::makeBrowsersLookAndFeel (scale);
             browser = std::make_unique<ThudPresetBrowserComponent> (lists.get(), library.root, name);
             browser->getBackground().setImage (plain (395, 400), false, scale);
             browser->getBankBackground().setImage (plain (540, 400), false, scale);
@@ -97,10 +80,7 @@ protected:
     {
         TestEnvironment::runOnMessageThread ([&]
         {
-            if (browser != nullptr)
-                browser->setLookAndFeel (nullptr);
-            browser.reset();
-            lf.reset();
+            thud::test::closeWithLookAndFeel (browser, lf);
             lists = nullptr;
         });
     }

@@ -1,24 +1,17 @@
+#include "GUI/editor/BrowserPanelTestSupport.h"
 #include "GUI/editor/CategoriesBrowserComponent.h"
 #include "GUI/editor/EditorLayout.h"
-#include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
 #include "GUI/editor/ThudSavePresetComp.h"
 #include "processor/DataFolders.h"
-#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 using thud::test::TestEnvironment;
+using thud::test::onMessageThread;
+using thud::test::plain;
 
 namespace
 {
-template <typename Fn>
-auto onMessageThread (Fn&& fn)
-{
-    decltype (fn()) result {};
-    TestEnvironment::runOnMessageThread ([&] { result = fn(); });
-    return result;
-}
-
 struct Recorder : ThudSavePresetComp::Listener
 {
     juce::Array<juce::File> files;
@@ -30,13 +23,6 @@ struct CreatedRecorder : CreateCategoryComponent::Listener
     juce::Array<juce::File> folders;
     void categoryCreated (CreateCategoryComponent*, const juce::File& f) override { folders.add (f); }
 };
-
-juce::Image plain (int w, int h)
-{
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    image.clear (image.getBounds(), juce::Colour (0xff202427));
-    return image;
-}
 
 /** Blocks the message thread until the folder list has scanned. */
 void waitForScan (juce::DirectoryContentsList& list)
@@ -75,8 +61,7 @@ protected:
     {
         TestEnvironment::runOnMessageThread ([&]
         {
-            lf = std::make_unique<ThudPresetsComponentsLookAndFeel>();
-            lf->scale = scale;
+            lf = thud::test::makeBrowsersLookAndFeel (scale);
             panel = std::make_unique<ThudSavePresetComp> (userFolder, extension, category, skin);
             panel->setName ("savePresetBackground");
             panel->setLookAndFeel (lf.get());
@@ -90,13 +75,7 @@ protected:
 
     void TearDown() override
     {
-        TestEnvironment::runOnMessageThread ([&]
-        {
-            if (panel != nullptr)
-                panel->setLookAndFeel (nullptr);
-            panel.reset();
-            lf.reset();
-        });
+        TestEnvironment::runOnMessageThread ([&] { thud::test::closeWithLookAndFeel (panel, lf); });
         TestEnvironment::flushMessageThread();
         userFolder.deleteRecursively();
     }
