@@ -93,9 +93,9 @@ void serve (HttpsTestServer& server)
         "{\"change_log\":\"Version 1.1.5\\n"
         "- Presets load up to three times faster.\\n"
         "- The click layers stay quiet at low velocities.\\n"
-        "- The limiter's meter no longer lags behind at large buffer sizes.\\n"
+        "- The limiter's meter keeps up at large buffers.\\n"
         "- Two new factory banks: Heavy Floor and Felt.\\n"
-        "- Fixed: the sub could click when its pitch envelope started above 2 kHz.\"}");
+        "- Fixed: a click at sub pitches above 2 kHz.\"}");
 }
 
 class Window : public juce::DocumentWindow
