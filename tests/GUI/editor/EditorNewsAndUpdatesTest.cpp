@@ -314,8 +314,51 @@ TEST_F (EditorNewsAndUpdatesTest, ThePopupLookAndFeelTakesTheInterfaceScaleAndTh
         EXPECT_EQ (popupLookAndFeel->getStoredPopupMenuFont(), shared->getStoredPopupMenuFont());
         EXPECT_FLOAT_EQ (popupLookAndFeel->getMainPresetFont().getHeight(), layout.getMainPresetFont().getHeight() * 2.0f);
 
+        // the news buttons share the place beside the menu button, at the scale
+        editor->resized();
+        for (auto name : { "newsFeedButton", "newsFeedClearedButton" })
+            EXPECT_EQ (editor->findChild (name)->getBounds(), juce::Rectangle<int> (934, 70, 40, 36)) << name;
+
         // the popup is skinned: its background picture at the editor's scale
         EXPECT_EQ (editor->getUpdatePopup().getLayoutScale(), 2.0f);
         EXPECT_EQ (editor->getUpdatePopup().getBackground().getWidth(), 2 * UpdateComponent::designWidth);
     });
+}
+
+TEST_F (EditorNewsAndUpdatesTest, AManualCheckThatFailsSaysNothing)
+{
+    struct Case { const char* what; int status; const char* body; const char* mode; };
+    const Case cases[] {
+        { "404", 404, "{\"latest_version_number_win\":\"1.1.4\"}", "normal" },
+        { "an HTML page", 200, "<html><body>Maintenance</body></html>", "normal" },
+        { "a truncated answer", 200, "{\"latest_version_number_win\":\"1.1.4\"}", "truncate" },
+        { "an empty object", 200, "{}", "normal" },
+    };
+
+    serve ("1.1.4");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HttpsTestServer::Route route;
+        route.status = c.status;
+        route.body = HttpsTestServer::bytesOf (c.body);
+        route.mode = c.mode;
+        server.setRoute (versionsPath, route);
+
+        const auto before = server.countRequests (versionsPath);
+        open (server.getCertificateAuthority());
+        onMessageThread ([this] { editor->getMenus().mainMenuItemChosen (EditorMenus::checkForUpdatesItem); });
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (versionsPath) >= before + 2; }, 10000));
+
+        // the answer is read and dropped within milliseconds; give it time to show anything it would
+        juce::Thread::sleep (200);
+        TestEnvironment::flushMessageThread();
+        onMessageThread ([this]
+        {
+            EXPECT_FALSE (editor->getInfoOverlay().isVisible());
+            EXPECT_FALSE (editor->getUpdatePopup().isVisible());
+        });
+        close();
+    }
 }
