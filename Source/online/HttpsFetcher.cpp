@@ -1,11 +1,14 @@
 #include "online/HttpsFetcher.h"
 
 #include <curl/curl.h>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 namespace
 {
+std::atomic<int> requestsSent { 0 };
+
 void initialiseCurlOnce()
 {
     static std::once_flag once;
@@ -120,6 +123,11 @@ juce::String HttpsFetcher::getAuthority (const juce::String& address)
     return url != nullptr ? authorityOf (url.get()) : juce::String();
 }
 
+int HttpsFetcher::getNumRequestsSent() noexcept
+{
+    return requestsSent.load();
+}
+
 bool HttpsFetcher::isAllowed (const juce::String& address) const
 {
     return authority.isNotEmpty() && getAuthority (address) == authority;
@@ -177,6 +185,8 @@ HttpsFetcher::Response HttpsFetcher::get (const juce::String& address,
 
     if (curl_multi_add_handle (multi.get(), e) != CURLM_OK)
         return response;
+
+    ++requestsSent;
 
     // The multi loop wakes every few milliseconds, so a stop request is seen
     // at once even while the server sends nothing.

@@ -62,6 +62,10 @@ public:
                   int deadlineMs,
                   const std::function<bool()>& keepGoing = {}) const;
 
+    /** How many requests went out to the network in this process so far
+        (refused addresses do not count). */
+    static int getNumRequestsSent() noexcept;
+
 private:
     juce::String authority;
     juce::File certificateAuthority;

@@ -8,11 +8,26 @@
 namespace
 {
     constexpr int scalePercents[] = { 75, 100, 125, 150, 200, 250, 300, 350, 400 };
+
+    /** The main menu's texts in order, "-" for a separator; the item ids count from 1 in this order. */
+    const char* const mainMenuTexts[] {
+        "Load Preset", "Save Preset", "Save As Preset...", "Init Preset", "-",
+        "Open User Preset Folder", "Open User Click Folder", "-",
+        "Load MIDI Learn Mapping", "Save MIDI Learn Mapping", "-",
+        "About / Credits", "Video Tutorials", "Manual PDF", "THUD 2 Forum", "-",
+        "Help", "-",
+        "Check for Updates", "Check Notifications"
+    };
 }
 
 EditorMenus::EditorMenus (Thud2AudioProcessor& p, juce::Component& e, EditorActions a, ExternalOpener o)
     : processor (p), editor (e), actions (std::move (a)), opener (std::move (o))
 {
+}
+
+void EditorMenus::setOnlineActions (OnlineActions a)
+{
+    onlineActions = std::move (a);
 }
 
 juce::ModalComponentManager::Callback* EditorMenus::boundToEditor (std::function<void (int)> fn)
@@ -30,23 +45,17 @@ juce::ModalComponentManager::Callback* EditorMenus::boundToEditor (std::function
 void EditorMenus::fillMainMenu (juce::PopupMenu& menu)
 {
     menu.clear();
-    menu.addItem (loadPresetItem, "Load Preset");
-    menu.addItem (savePresetItem, "Save Preset");
-    menu.addItem (saveAsPresetItem, "Save As Preset...");
-    menu.addItem (initPresetItem, "Init Preset");
-    menu.addSeparator();
-    menu.addItem (openUserPresetFolderItem, "Open User Preset Folder");
-    menu.addItem (openUserClickFolderItem, "Open User Click Folder");
-    menu.addSeparator();
-    menu.addItem (loadMidiMapItem, "Load MIDI Learn Mapping");
-    menu.addItem (saveMidiMapItem, "Save MIDI Learn Mapping");
-    menu.addSeparator();
-    menu.addItem (aboutItem, "About / Credits");
-    menu.addItem (videoTutorialsItem, "Video Tutorials");
-    menu.addItem (manualItem, "Manual PDF");
-    menu.addItem (forumItem, "THUD 2 Forum");
-    menu.addSeparator();
-    menu.addItem (helpItem, "Help");
+    int itemId = loadPresetItem;
+
+    for (auto* text : mainMenuTexts)
+    {
+        if (juce::String (text) == "-")
+            menu.addSeparator();
+        else
+            menu.addItem (itemId++, text);
+    }
+
+    jassert (itemId == checkNotificationsItem + 1);     // one text per item
 }
 
 void EditorMenus::showMainMenu (juce::PopupMenu& menu, juce::Component& menuButton)
@@ -81,6 +90,18 @@ void EditorMenus::mainMenuItemChosen (int itemId)
         case manualItem:                opener.openFile (processor.getDataFolder().getChildFile ("manual.pdf")); break;
         case forumItem:                 opener.openLink (getForumAddress()); break;
         case helpItem:                  clickChild ("helpButton2018"); break;
+
+        case checkForUpdatesItem:
+            if (onlineActions.checkForUpdates != nullptr)
+                onlineActions.checkForUpdates();
+            break;
+
+        case checkNotificationsItem:
+            if (onlineActions.checkNotifications != nullptr)
+                onlineActions.checkNotifications();
+            clickChild ("newsFeedButton");     // shows the panel, or hides it when it is shown
+            break;
+
         default:                        break;
     }
 }

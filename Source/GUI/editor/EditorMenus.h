@@ -35,7 +35,8 @@ public:
         openUserPresetFolderItem, openUserClickFolderItem,
         loadMidiMapItem, saveMidiMapItem,
         aboutItem, videoTutorialsItem, manualItem, forumItem,
-        helpItem
+        helpItem,
+        checkForUpdatesItem, checkNotificationsItem
     };
 
     static constexpr int setMidiLearnItem = 1000, removeMidiLearnItem = 1001;
@@ -47,8 +48,17 @@ public:
         std::function<void()> clickAboutOpener;     ///< "About / Credits": clicks the top-left about-box opener
     };
 
+    /** What the news and update items ask of the editor. */
+    struct OnlineActions
+    {
+        std::function<void()> checkForUpdates;      ///< "Check for Updates": a manual update check
+        std::function<void()> checkNotifications;   ///< "Check Notifications": a fresh download of the news
+    };
+
     EditorMenus (Thud2AudioProcessor& processor, juce::Component& editor, EditorActions actions,
                  ExternalOpener opener = ExternalOpener());
+
+    void setOnlineActions (OnlineActions);
 
     //==============================================================================
     /** Clears the menu and adds the main menu's items. */
@@ -91,6 +101,7 @@ private:
     Thud2AudioProcessor& processor;
     juce::Component& editor;
     EditorActions actions;
+    OnlineActions onlineActions;
     ExternalOpener opener;
 
     JUCE_DECLARE_NON_COPYABLE (EditorMenus)

@@ -5,6 +5,7 @@
 #include "GUI/editor/PitchParamsKnob.h"
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/StripImageButtonNoRightClick.h"
+#include "online/WebService.h"
 #include "processor/GlobalSettings.h"
 #include "BuiltInPictures.h"
 
@@ -39,7 +40,7 @@ namespace
 }
 
 //==============================================================================
-Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
+Thud2Editor::Thud2Editor (Thud2AudioProcessor& p, const juce::File& certificateAuthority)
     : juce::AudioProcessorEditor (p),
       editorLayout (*this, p.getCompanyName(), p.getName()),
       settings (p.getGlobalProperties()),
@@ -47,6 +48,8 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
       presetManager (p.getPresetManager()),
       synth (p.getSynth()),
       subDisplay (p),
+      newsReadState (settings),
+      updateOffer (settings),
       undoManager (p.getUndoManager())
 {
     setName ("Thud2Editor");
@@ -433,6 +436,12 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
     helpButton = addStripButton ("helpButton2018", true, true);
     mainMenuButton = addStripButton ("mainMenuButton2018", true, true);
 
+    // the news buttons share one place; the timer shows one of them
+    newsFeedButton = addStripButton ("newsFeedButton", false, true);
+    newsFeedClearedButton = addStripButton ("newsFeedClearedButton", false, true);
+    newsFeedButton->setVisible (false);
+    newsFeedClearedButton->setVisible (false);
+
     savePresetPanel = makeSavePanel ("savePresetBackground", presetManager.getUserFolder(), presetExtension, "User Presets");
 
     processor.addListener (static_cast<Thud2AudioProcessor::Listener*> (this));
@@ -447,10 +456,40 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
     settingsPanel->setName ("settingsPanel2018");
     addChildComponent (*settingsPanel);
 
+    addAndMakeVisible (newsPanel);
+    newsPanel.addListener (this);
+    updateStillAvailableButton = addStripButton ("updateStillAvailableButton", false, true);
+    updateStillAvailableButton->setVisible (false);
+    updatePopup.setLookAndFeel (&popupLookAndFeel);
+    addChildComponent (updatePopup);
+
     showCompressorSectionButton->setToggleState (true, juce::sendNotificationSync);
+
+    // News: an empty service host gives empty addresses, and then only the cache is read.
+    const auto serviceHost = settings.getValue (WebService::serviceHostKey);
+    const auto siteHost = settings.getValue (WebService::siteHostKey);
+
+    newsDownloader = std::make_unique<NewsFeedDownloader> (NewsFeedDownloader::getDefaultCacheFile(),
+                                                           NewsFeedDownloader::Options { certificateAuthority });
+    newsDownloader->setUrl (WebService::getAnnouncementsAddress (serviceHost));
+    newsDownloader->addListener (this);
+    newsDownloader->startDownload (processor.hasFeedBeenDownloaded());
+    newsPanel.setLinkHost (WebService::normaliseHost (siteHost));
+    newsPanel.setCloseCallback ([this] { setNewsPanelVisible (false); });
+
+    updateChecker = std::make_unique<UpdateChecker> (UpdateChecker::getDefaultCacheFile(),
+                                                     UpdateChecker::Options { certificateAuthority });
+    updateChecker->setUrls (WebService::getLatestVersionsAddress (serviceHost), WebService::getChangeLogAddress (serviceHost));
+    updateChecker->addListener (this);
+    updateChecker->checkForUpdates();
+    updatePopup.setUpdateUrl (WebService::getUpdatePageAddress (siteHost, processor.getVersionString()));
+    updatePopup.addListener (this);
 
     infoOverlay.setMessage ("You are running the latest version!");
     addChildComponent (infoOverlay);
+
+    // the popup is skinned from the Default skin now, and again with the editor's skin
+    applySkinLayout (updatePopup, editorLayout.getLayoutFile ("Default", usesDoubleImages()), hiDpi, 1.0f, false);
 
     for (auto* child : getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child))
@@ -491,6 +530,7 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
 
     menus = std::make_unique<EditorMenus> (processor, *this,
                                            EditorMenus::EditorActions { {}, [this] { aboutOpeners[0].triggerClick(); } });
+    menus->setOnlineActions ({ [this] { checkForUpdates(); }, [this] { checkNotifications(); } });
     EditorMenus::fillMainMenu (mainMenu);
 
     presetFileChanged (&presetManager, presetManager.getCurrentPresetFile());
@@ -523,6 +563,12 @@ Thud2Editor::~Thud2Editor()
 
     stopTimer();
     openGLContext.detach();
+
+    // the threads end before anything they report to goes
+    newsDownloader.reset();
+    updateChecker.reset();
+    animator.cancelAllAnimations (false);
+    updatePopup.setLookAndFeel (nullptr);
 
     for (auto* slider : { limiterThresholdFader.get(), compressorThresholdFader.get(),
                           rendererKeySlider.get(), rendererVelocitySlider.get() })
@@ -590,9 +636,15 @@ void Thud2Editor::resized()
     place (saveAsPresetButton.get(), 535, 35, 70, 18);
     place (settingsButton.get(), 603, 35, 71, 18);
     place (helpButton.get(), 672, 35, 59, 18);
+    place (newsFeedButton.get(), 467, 35, 20, 18);
+    place (newsFeedClearedButton.get(), 467, 35, 20, 18);
     place (mainMenuButton.get(), 449, 35, 20, 18);
     place (settingsPanel.get(), 29, 73, 744, 376);
     infoOverlay.setBounds (0, 0, w, h);
+    updatePopup.setBounds (0, 0, w, h);
+
+    // a resize always closes the news panel
+    setNewsPanelVisible (false);
 }
 
 void Thud2Editor::paint (juce::Graphics& g)
@@ -820,6 +872,16 @@ void Thud2Editor::buttonClicked (juce::Button* button)
     else if (button == resetButton.get())           presetManager.loadDefaultPreset();
     else if (button == &aboutOpeners[0] || button == &aboutOpeners[1])
         showPanel (aboutBox);
+    else if (button == newsFeedButton.get() || button == newsFeedClearedButton.get())
+    {
+        updatePopup.setVisible (false);
+        setNewsPanelVisible (! newsPanelShown);
+    }
+    else if (button == updateStillAvailableButton.get())
+    {
+        setNewsPanelVisible (false);
+        updatePopup.setVisible (! updatePopup.isVisible());
+    }
 }
 
 void Thud2Editor::clickSlotButtonClicked (BrowseClickButton&, bool)
@@ -932,6 +994,26 @@ void Thud2Editor::timerCallback()
         }
     }
 
+    // news waiting: the two news buttons take turns, once a second
+    if (unseenNews)
+    {
+        if (newsBlinkCounter > 0)
+            --newsBlinkCounter;
+
+        if (newsBlinkCounter == 0)
+        {
+            newsBlinkCounter = 25;
+            const bool lit = ! newsFeedButton->isVisible();
+            newsFeedButton->setVisible (lit);
+            newsFeedClearedButton->setVisible (! lit);
+        }
+    }
+    else
+    {
+        newsFeedButton->setVisible (false);
+        newsFeedClearedButton->setVisible (true);
+    }
+
     const auto onHiDpi = isOnHiDpiDisplay();
     if (onHiDpi != hiDpi)
     {
@@ -963,7 +1045,7 @@ void Thud2Editor::changeListenerCallback (juce::ChangeBroadcaster* source)
 
         for (auto* lookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &compressorThresholdLookAndFeel,
                                                                            &limiterThresholdLookAndFeel, &outputMeterLookAndFeel,
-                                                                           &presetsLookAndFeel })
+                                                                           &presetsLookAndFeel, &popupLookAndFeel })
             lookAndFeel->scale = interfaceScale;
         numberSliderLookAndFeel.scale = interfaceScale;
 
@@ -1190,7 +1272,7 @@ void Thud2Editor::loadSkinImages (const juce::File& folder)
 
 void Thud2Editor::applyLayoutFonts()
 {
-    for (auto* lookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &presetsLookAndFeel })
+    for (auto* lookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &presetsLookAndFeel, &popupLookAndFeel })
     {
         lookAndFeel->setComboBoxFont (editorLayout.getComboBoxFont());
         lookAndFeel->setPopupMenuFont (editorLayout.getPopupMenuFont());
@@ -1205,4 +1287,103 @@ bool Thud2Editor::isOnHiDpiDisplay() const
         if (auto* display = displays->getDisplayForRect (getScreenBounds()))
             return display->scale > 1.0;
     return false;
+}
+
+//==============================================================================
+void Thud2Editor::newsFeedDownloaded (NewsFeedDownloader& downloader)
+{
+    unseenNews = newsPanel.showAnnouncements (downloader.getAnnouncements(), newsReadState);
+    processor.setFeedDownloaded (true);
+}
+
+void Thud2Editor::announcementMarkedAsRead (NewsFeedComponent&, int announcementId)
+{
+    newsReadState.markRead (announcementId);
+}
+
+void Thud2Editor::setNewsPanelVisible (bool show)
+{
+    const bool wasShown = newsPanelShown;
+    newsPanelShown = show;
+
+    const auto w = getWidth(), h = getHeight();
+    const auto d = juce::jmin (w, (int) (0.35 * w));
+    const auto e = juce::jmin (h, (int) (0.1 * h));
+    const juce::Rectangle<int> target (show ? w - d : w, e, d, h - e);
+
+    if (show || wasShown)
+    {
+        animator.animateComponent (&newsPanel, target, 1.0f, 80, false, 1.0, 1.0);
+    }
+    else
+    {
+        // Already out: placed at once, so that it never glides across a window that grew.
+        animator.cancelAnimation (&newsPanel, false);
+        newsPanel.setBounds (target);
+    }
+
+    if (show)
+    {
+        if (newsDownloader != nullptr)
+            newsReadState.markShown (newsDownloader->getAnnouncements());
+        unseenNews = false;
+    }
+}
+
+void Thud2Editor::latestVersionsReceived (UpdateChecker& checker, const juce::String&, juce::Time,
+                                          const juce::String& windowsVersion, juce::Time,
+                                          const juce::String&, juce::Time,
+                                          const juce::String& windowsBetaVersion, juce::Time)
+{
+    const auto decision = updateOffer.latestVersionsReceived (processor.getVersionString(), processor.isBetaVersion(),
+                                                              windowsVersion, windowsBetaVersion);
+
+    switch (decision.action)
+    {
+        case UpdateOffer::Action::offer:
+            if (decision.wantsBetaChangeLog)
+                checker.fetchBetaChangeLog();
+            else
+                checker.fetchChangeLog (false);
+            break;
+
+        case UpdateOffer::Action::stillAvailable:
+            if (decision.wantsBetaChangeLog)
+                checker.fetchBetaChangeLog();
+            else
+                checker.fetchChangeLog (true);
+            updateStillAvailableButton->setVisible (true);
+            break;
+
+        case UpdateOffer::Action::runningLatest:
+            infoOverlay.toFront (false);
+            infoOverlay.setVisible (true);
+            break;
+
+        case UpdateOffer::Action::nothing:
+            break;
+    }
+}
+
+void Thud2Editor::changeLogReceived (UpdateChecker&, const juce::String& changeLog)
+{
+    updatePopup.setChangeLogText (changeLog);
+    updatePopup.setVisible (updateOffer.isOfferPending());
+}
+
+void Thud2Editor::updatePopupClosed (UpdateComponent&, bool updateNow, bool remindLater, bool skip)
+{
+    updateStillAvailableButton->setVisible (updateOffer.popupClosed (updateNow, remindLater, skip));
+    settings.saveIfNeeded();
+}
+
+void Thud2Editor::checkForUpdates()
+{
+    updateOffer.startManualCheck();
+    updateChecker->checkForUpdates();
+}
+
+void Thud2Editor::checkNotifications()
+{
+    newsDownloader->startDownload (false);
 }

@@ -34,6 +34,13 @@
 #include "GUI/kit/ThudLimiterThresholdLookAndFeel.h"
 #include "GUI/kit/ThudNumberSliderLookAndFeel.h"
 #include "GUI/kit/ThudOutputMeterLookAndFeel.h"
+#include "online/NewsFeedComponent.h"
+#include "online/NewsFeedDownloader.h"
+#include "online/NewsReadState.h"
+#include "online/PopupLookAndFeel.h"
+#include "online/UpdateChecker.h"
+#include "online/UpdateComponent.h"
+#include "online/UpdateOffer.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/Thud2AudioProcessor.h"
 
@@ -50,7 +57,13 @@
     callbacks may arrive on other threads: parameterValueChanged (host and audio
     threads), stateRestored (host threads) and modifiedChanged (the preset
     loader). Away from the message thread they only set atomic flags that the
-    timer applies; they never post a message.
+    timer applies; they never post a message. The news downloader and the
+    update checker work on their own threads and call the editor's listener
+    functions on the message thread only.
+
+    The maker's web service and web site are the hosts of the settings keys
+    "webServiceHost" and "webSiteHost"; with an empty service host the
+    editor makes no request at all and the news panel shows the cache.
 */
 class Thud2Editor : public juce::AudioProcessorEditor,
                     public juce::Button::Listener,
@@ -62,7 +75,11 @@ class Thud2Editor : public juce::AudioProcessorEditor,
                     public ThudSavePresetComp::Listener,
                     public juce::ChangeListener,
                     public BrowseClickButton::Owner,
-                    public ThudWholeWaveformDisplay::ExportFileSource
+                    public ThudWholeWaveformDisplay::ExportFileSource,
+                    public NewsFeedDownloader::Listener,
+                    public NewsFeedComponent::Listener,
+                    public UpdateChecker::Listener,
+                    public UpdateComponent::Listener
 {
 public:
     static constexpr int numClickLayers = 3;
@@ -71,7 +88,9 @@ public:
     /** The size at scale 1 when no skin can be read (the Default skin's background size). */
     static constexpr int designWidth = 1080, designHeight = 640;
 
-    explicit Thud2Editor (Thud2AudioProcessor& processor);
+    /** certificateAuthority: the authority the news and update requests
+        trust instead of the system's; tests only, the product leaves it empty. */
+    explicit Thud2Editor (Thud2AudioProcessor& processor, const juce::File& certificateAuthority = {});
     ~Thud2Editor() override;
 
     //==============================================================================
@@ -90,6 +109,27 @@ public:
     void modifiedChanged (PluginPresetManager*, bool modified) override;
     void parameterValueChanged (PluginParameter*, double realValue, double normalisedValue) override;
     void saveFileChosen (ThudSavePresetComp*, const juce::File&) override;
+
+    void newsFeedDownloaded (NewsFeedDownloader&) override;
+    void announcementMarkedAsRead (NewsFeedComponent&, int announcementId) override;
+    void latestVersionsReceived (UpdateChecker&, const juce::String& macVersion, juce::Time macDate,
+                                 const juce::String& windowsVersion, juce::Time windowsDate,
+                                 const juce::String& macBetaVersion, juce::Time macBetaDate,
+                                 const juce::String& windowsBetaVersion, juce::Time windowsBetaDate) override;
+    void changeLogReceived (UpdateChecker&, const juce::String& changeLog) override;
+    void updatePopupClosed (UpdateComponent&, bool updateNow, bool remindLater, bool skip) override;
+
+    /** Slides the news panel in from the right edge, or out of the window. */
+    void setNewsPanelVisible (bool show);
+    bool isNewsPanelShown() const noexcept              { return newsPanelShown; }
+    bool hasUnseenNews() const noexcept                 { return unseenNews; }
+    NewsFeedComponent& getNewsPanel() noexcept          { return newsPanel; }
+    UpdateComponent& getUpdatePopup() noexcept          { return updatePopup; }
+    InfoComponent& getInfoOverlay() noexcept            { return infoOverlay; }
+    juce::ComponentAnimator& getAnimator() noexcept     { return animator; }
+    /** The main menu's "Check for Updates" and "Check Notifications". */
+    void checkForUpdates();
+    void checkNotifications();
 
     //==============================================================================
     int getSelectedSource() const;
@@ -148,6 +188,7 @@ private:
 
     //==============================================================================
     juce::SharedResourcePointer<DefaultLookAndFeel> defaultLookAndFeel;
+    juce::ComponentAnimator animator;   // slides the news panel
     EditorLayout editorLayout;
     juce::PropertiesFile& settings;
     const int numClicks = numClickLayers;
@@ -164,6 +205,7 @@ private:
     ThudNumberSliderLookAndFeel numberSliderLookAndFeel;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
     ThudAboutComp aboutBox;
+    PopupLookAndFeel popupLookAndFeel;
 
     // member children
     ThudSubOnePeriodDisplay subDisplay;
@@ -231,6 +273,18 @@ private:
     std::unique_ptr<StripImageButton> savePresetButton, saveAsPresetButton, settingsButton, helpButton, mainMenuButton;
     std::unique_ptr<ThudWholeWaveformDisplay> wholeWaveformDisplay;
     std::unique_ptr<ThudSettingsComponent> settingsPanel;
+
+    // news and updates
+    std::unique_ptr<NewsFeedDownloader> newsDownloader;
+    std::unique_ptr<StripImageButton> newsFeedButton, newsFeedClearedButton;
+    NewsFeedComponent newsPanel;
+    std::unique_ptr<UpdateChecker> updateChecker;
+    std::unique_ptr<StripImageButton> updateStillAvailableButton;
+    UpdateComponent updatePopup;
+    NewsReadState newsReadState;
+    UpdateOffer updateOffer;
+    bool newsPanelShown = false, unseenNews = false;
+    int newsBlinkCounter = 0;
 
     juce::StringArray clickPaths;
     juce::String subName { "Sine" };

@@ -27,7 +27,8 @@ namespace
 
             onMessageThread ([this]
             {
-                for (auto name : { "savePresetButton2018", "saveAsPresetButton2018", "resetButton2018", "helpButton2018" })
+                for (auto name : { "savePresetButton2018", "saveAsPresetButton2018", "resetButton2018", "helpButton2018",
+                                   "newsFeedButton" })
                 {
                     auto* b = buttons.add (new juce::TextButton (name));
                     b->setName (name);
@@ -84,7 +85,8 @@ TEST_F (EditorMenusTest, MainMenuHasItsItemsAndSeparatorsInOrder)
                                            "5 Open User Preset Folder", "6 Open User Click Folder", "-",
                                            "7 Load MIDI Learn Mapping", "8 Save MIDI Learn Mapping", "-",
                                            "9 About / Credits", "10 Video Tutorials", "11 Manual PDF", "12 THUD 2 Forum", "-",
-                                           "13 Help" };
+                                           "13 Help", "-",
+                                           "14 Check for Updates", "15 Check Notifications" };
         juce::StringArray items;
 
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -111,7 +113,7 @@ TEST_F (EditorMenusTest, ButtonItemsClickTheirButtonsAndEditorItemsReachTheEdito
         menus->mainMenuItemChosen (EditorMenus::loadPresetItem);
         menus->mainMenuItemChosen (EditorMenus::aboutItem);
         menus->mainMenuItemChosen (0);
-        menus->mainMenuItemChosen (14);
+        menus->mainMenuItemChosen (16);
         menus->mainMenuItemChosen (-3);
     });
 
@@ -124,6 +126,26 @@ TEST_F (EditorMenusTest, ButtonItemsClickTheirButtonsAndEditorItemsReachTheEdito
         EXPECT_EQ (aboutRequests, 1);
         EXPECT_TRUE (launched.isEmpty()) << "dismissal and unknown ids do nothing";
     });
+}
+
+TEST_F (EditorMenusTest, UpdateAndNotificationItemsAskTheEditorAndNotificationsClickTheNewsButton)
+{
+    juce::StringArray asked;
+
+    onMessageThread ([&]
+    {
+        // without the editor's actions the items only click what they click
+        menus->mainMenuItemChosen (EditorMenus::checkForUpdatesItem);
+
+        menus->setOnlineActions ({ [&] { asked.add ("updates"); }, [&] { asked.add ("notifications"); } });
+        menus->mainMenuItemChosen (EditorMenus::checkForUpdatesItem);
+        menus->mainMenuItemChosen (EditorMenus::checkNotificationsItem);
+        EXPECT_EQ (asked, juce::StringArray ({ "updates", "notifications" }));
+        EXPECT_TRUE (clicks.names.isEmpty());
+    });
+
+    TestEnvironment::flushMessageThread();
+    onMessageThread ([&] { EXPECT_EQ (clicks.names, juce::StringArray ({ "newsFeedButton" })); });
 }
 
 TEST_F (EditorMenusTest, FoldersAndManualOpenOnlyWhenTheyExistAndAreSafe)

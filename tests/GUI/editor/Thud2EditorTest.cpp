@@ -108,11 +108,15 @@ TEST_F (Thud2EditorTest, ControlMap)
         { "saveConfirmOverwriteComponent", other, "", false, 0 },   { "mainMenuButton2018", strip, "", true, 0 },
         { "savePresetBackground", other, "", false, 0 },            { "thudWholeWaveformDisplay", other, "", false, 0 },
         { "settingsPanel2018", other, "", false, 0 },
+        { "newsFeedButton", strip, "", false, 0 },                  { "newsFeedClearedButton", strip, "", true, 0 },
+        { "updateStillAvailableButton", strip, "", false, 0 },      { "UpdateComponent", other, "", false, 0 },
     };
 
     open();
     onMessageThread ([&]
     {
+        editor->timerCallback();    // without news the timer shows the cleared news button
+
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.name);
@@ -143,6 +147,27 @@ TEST_F (Thud2EditorTest, ControlMap)
         const char* meters[] { "clickMeter0", "clickMeter1", "clickMeter2", "subMeter" };
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ (editor->getIndexOfChildComponent (editor->findChild (meters[k])), 3 - k);
+
+        // the news buttons between the top bar's buttons and the preset save panel; the news
+        // panel, the update button and the update popup after the settings panel, under the info overlay
+        auto indexOf = [&] (juce::Component* c) { return editor->getIndexOfChildComponent (c); };
+        const juce::Component* order[] { child ("mainMenuButton2018"), child ("newsFeedButton"), child ("newsFeedClearedButton"),
+                                         child ("savePresetBackground"), child ("settingsPanel2018"), &editor->getNewsPanel(),
+                                         child ("updateStillAvailableButton"), &editor->getUpdatePopup(), &editor->getInfoOverlay() };
+        for (size_t i = 1; i < std::size (order); ++i)
+        {
+            const auto before = indexOf (const_cast<juce::Component*> (order[i - 1]));
+            const auto at = indexOf (const_cast<juce::Component*> (order[i]));
+            if (i == 4)
+                EXPECT_LT (before, at);     // the whole-hit display, the drop overlays lie between
+            else
+                EXPECT_EQ (before + 1, at) << "child " << i;
+        }
+        EXPECT_EQ (indexOf (&editor->getInfoOverlay()), editor->getNumChildComponents() - 1);
+        EXPECT_TRUE (editor->getNewsPanel().isVisible());
+        EXPECT_TRUE (editor->getNewsPanel().getName().isEmpty());
+        EXPECT_EQ (&editor->getUpdatePopup(), child ("UpdateComponent"));
+        EXPECT_NE (dynamic_cast<PopupLookAndFeel*> (&editor->getUpdatePopup().getLookAndFeel()), nullptr);
 
         EXPECT_FALSE (child ("limiterThresholdFader")->isEnabled());
         EXPECT_EQ (editor->getSubName(), "Sine");

@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include "GUI/editor/Thud2Editor.h"
+#include "online/HttpsFetcher.h"
+#include "online/HttpsTestServer.h"
+#include "online/WebService.h"
+#include "processor/Thud2AudioProcessor.h"
+#include "support/TestEnvironment.h"
+
+using namespace thud::test;
+
+namespace
+{
+    void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
+
+    const juce::String announcementsPath = "/products/thud-2/announcements";
+    const juce::String versionsPath = "/products/thud-2/latestversions";
+    const juce::String changeLogPath = "/products/thud-2/changelog";
+
+    const char* const onlineKeys[] { WebService::serviceHostKey, WebService::siteHostKey, "newsAlreadySeen",
+                                     "newsAlreadyShown", "skip", "lastUpdateCheck", "layout", "defaultUIscaleOption" };
+
+    juce::String twoAnnouncements()
+    {
+        return "[{\"id\":12,\"title\":\"New kicks\",\"description\":\"Forty new presets.\",\"date\":\"2026-11-02T10:00:00Z\"},"
+               "{\"id\":15,\"title\":\"Version 1.1.5\",\"description\":\"Faster loading.\",\"date\":\"2026-11-20T10:00:00Z\"}]";
+    }
+
+    juce::String versions (const juce::String& windows)
+    {
+        return "{\"latest_version_number_win\":\"" + windows + "\",\"latest_version_release_date_win\":\"2026-11-03T10:00:00Z\"}";
+    }
+
+    /** An editor over a processor with the Default skin installed; the caches and the online
+        settings keys are cleared around each test. */
+    struct EditorNewsAndUpdatesTest : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            processor = std::make_unique<Thud2AudioProcessor>();
+            const auto installed = processor->getGuiFolder().getChildFile ("Default");
+            if (! installed.getChildFile ("layout.xml").existsAsFile())
+                juce::File (THUD_DEFAULT_SKIN_DIR).copyDirectoryTo (installed);
+            clear();
+        }
+
+        void TearDown() override
+        {
+            onMessageThread ([this] { editor.reset(); });
+            TestEnvironment::flushMessageThread();
+            clear();
+            processor.reset();
+        }
+
+        void clear()
+        {
+            onMessageThread ([this] { for (auto key : onlineKeys) settings().removeValue (key); });
+            NewsFeedDownloader::getDefaultCacheFile().deleteFile();
+            UpdateChecker::getDefaultCacheFile().deleteFile();
+        }
+
+        juce::PropertiesFile& settings()    { return processor->getGlobalProperties(); }
+
+        Thud2Editor& open (const juce::File& certificateAuthority = {})
+        {
+            onMessageThread ([&] { editor = std::make_unique<Thud2Editor> (*processor, certificateAuthority); });
+            return *editor;
+        }
+
+        void close()
+        {
+            onMessageThread ([this] { editor.reset(); });
+        }
+
+        /** Points the editor's web service at the local server, which answers news, versions and change log. */
+        void serve (const juce::String& latestVersion)
+        {
+            ASSERT_TRUE (server.isRunning());
+            server.setJson (announcementsPath, twoAnnouncements());
+            server.setJson (versionsPath, versions (latestVersion));
+            server.setJson (changeLogPath, "{\"change_log\":\"- Faster loading\\n- Two new kits\"}");
+            onMessageThread ([this]
+            {
+                settings().setValue (WebService::serviceHostKey, server.getHost());
+                settings().setValue (WebService::siteHostKey, "www.tavorquillon.example");
+            });
+        }
+
+        juce::Button& button (const juce::String& name)   { return *dynamic_cast<juce::Button*> (editor->findChild (name)); }
+
+        bool waitOnMessageThread (std::function<bool()> condition)
+        {
+            return TestEnvironment::waitUntil ([&]
+            {
+                bool holds = false;
+                onMessageThread ([&] { holds = condition(); });
+                return holds;
+            }, 10000);
+        }
+
+        /** Where the animator sends the news panel: in the window's right 35 %, or just outside it. */
+        juce::Rectangle<int> panelTarget (bool shown) const
+        {
+            const auto w = editor->getWidth(), h = editor->getHeight();
+            const auto d = (int) (0.35 * w), e = (int) (0.1 * h);
+            return { shown ? w - d : w, e, d, h - e };
+        }
+
+        juce::Rectangle<int> panelDestination()
+        {
+            auto& animator = editor->getAnimator();
+            auto& panel = editor->getNewsPanel();
+            return animator.isAnimating (&panel) ? animator.getComponentDestination (&panel) : panel.getBounds();
+        }
+
+        HttpsTestServer server;
+        std::unique_ptr<Thud2AudioProcessor> processor;
+        std::unique_ptr<Thud2Editor> editor;
+    };
+}
+
+TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorSendsNoRequest)
+{
+    const auto before = HttpsFetcher::getNumRequestsSent();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        processor->setFeedDownloaded (false);
+        open();
+        // the news thread has answered from the (missing) cache and the update thread has run
+        ASSERT_TRUE (waitOnMessageThread ([this] { return processor->hasFeedBeenDownloaded(); }));
+        TestEnvironment::flushMessageThread();
+        onMessageThread ([this]
+        {
+            EXPECT_EQ (editor->getNewsPanel().getNumRows(), 0);
+            EXPECT_FALSE (editor->getUpdatePopup().isVisible());
+            EXPECT_FALSE (editor->findChild ("updateStillAvailableButton")->isVisible());
+        });
+        close();
+    }
+
+    EXPECT_EQ (HttpsFetcher::getNumRequestsSent(), before);
+    EXPECT_TRUE (server.getRequests().isEmpty());
+
+    // the same editor with the host set does reach the network: the count is not blind
+    onMessageThread ([this] { settings().setValue (WebService::serviceHostKey, server.getHost()); });
+    open (server.getCertificateAuthority());
+    EXPECT_TRUE (TestEnvironment::waitUntil ([this]
+    {
+        return server.countRequests (announcementsPath) == 1 && server.countRequests (versionsPath) == 1;
+    }, 10000));
+    close();
+    EXPECT_GE (HttpsFetcher::getNumRequestsSent(), before + 2);
+}
+
+TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostTheCachedNewsIsShownAndTheButtonsBlinkOnceASecond)
+{
+    NewsFeedDownloader::getDefaultCacheFile().replaceWithText (twoAnnouncements());
+    onMessageThread ([this] { settings().setValue ("newsAlreadySeen", "12;"); });
+    open();
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2; }));
+
+    onMessageThread ([this]
+    {
+        EXPECT_TRUE (editor->hasUnseenNews());      // 15 was never shown (12 counts as shown: it was read)
+        EXPECT_TRUE (processor->hasFeedBeenDownloaded());
+
+        // the pair takes turns every 25 ticks, exactly one of them showing
+        auto& lit = button ("newsFeedButton");
+        auto& cleared = button ("newsFeedClearedButton");
+        int ticksToSwap = 0;
+        for (const auto start = lit.isVisible(); lit.isVisible() == start && ticksToSwap < 30; ++ticksToSwap)
+            editor->timerCallback();
+        EXPECT_LE (ticksToSwap, 25);
+
+        for (int swap = 0; swap < 3; ++swap)
+        {
+            const auto state = lit.isVisible();
+            for (int tick = 1; tick <= 25; ++tick)
+            {
+                editor->timerCallback();
+                EXPECT_NE (lit.isVisible(), cleared.isVisible());
+                EXPECT_EQ (lit.isVisible(), tick == 25 ? ! state : state) << "tick " << tick;
+            }
+        }
+
+        // sliding the panel in records both ids as shown and stops the blinking
+        editor->buttonClicked (&cleared);
+        EXPECT_TRUE (editor->isNewsPanelShown());
+        EXPECT_FALSE (editor->hasUnseenNews());
+        EXPECT_EQ (settings().getValue ("newsAlreadyShown"), "12;15;");
+        editor->timerCallback();
+        EXPECT_FALSE (lit.isVisible());
+        EXPECT_TRUE (cleared.isVisible());
+    });
+
+    // a later window of the same instance reads the cache and has nothing new
+    close();
+    open();
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2; }));
+    onMessageThread ([this] { EXPECT_FALSE (editor->hasUnseenNews()); });
+    EXPECT_TRUE (server.getRequests().isEmpty());
+}
+
+TEST_F (EditorNewsAndUpdatesTest, NewsAndUpdateButtonsSlideThePanelAndTogglePopup)
+{
+    serve ("1.1.5");
+    open (server.getCertificateAuthority());
+
+    // the list arrives in the panel and the newer version opens the popup with its change log
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2 && editor->getUpdatePopup().isVisible(); }));
+
+    onMessageThread ([this]
+    {
+        auto& popup = editor->getUpdatePopup();
+        EXPECT_EQ (popup.getChangeLogText(), "- Faster loading\n- Two new kits");
+        EXPECT_EQ (popup.getUpdateUrl(), "https://www.tavorquillon.example/products/thud-2/update?version=1.1.4");
+        EXPECT_EQ (popup.getBounds(), editor->getLocalBounds());
+        EXPECT_TRUE (editor->hasUnseenNews());
+        EXPECT_EQ (panelDestination(), panelTarget (false));
+
+        // a news button hides the popup and slides the panel in; again slides it out
+        editor->buttonClicked (&button ("newsFeedButton"));
+        EXPECT_FALSE (popup.isVisible());
+        EXPECT_TRUE (editor->isNewsPanelShown());
+        EXPECT_EQ (panelDestination(), panelTarget (true));
+        EXPECT_TRUE (editor->getNewsPanel().isVisible());
+        editor->buttonClicked (&button ("newsFeedClearedButton"));
+        EXPECT_FALSE (editor->isNewsPanelShown());
+        EXPECT_EQ (panelDestination(), panelTarget (false));
+
+        // the update button slides the panel out and toggles the popup
+        editor->buttonClicked (&button ("newsFeedButton"));
+        editor->buttonClicked (&button ("updateStillAvailableButton"));
+        EXPECT_FALSE (editor->isNewsPanelShown());
+        EXPECT_TRUE (popup.isVisible());
+        editor->buttonClicked (&button ("updateStillAvailableButton"));
+        EXPECT_FALSE (popup.isVisible());
+
+        // a resize closes the panel
+        editor->buttonClicked (&button ("newsFeedButton"));
+        editor->setSize (editor->getWidth() + 2, editor->getHeight());
+        EXPECT_FALSE (editor->isNewsPanelShown());
+        EXPECT_EQ (panelDestination(), panelTarget (false));
+
+        // remind later: the popup goes, the button stays, the time is stored
+        popup.setVisible (true);
+        popup.buttonClicked (&popup.getRemindLaterButton());
+        EXPECT_FALSE (popup.isVisible());
+        EXPECT_TRUE (button ("updateStillAvailableButton").isVisible());
+        EXPECT_GT (settings().getValue ("lastUpdateCheck").getLargeIntValue(), 0);
+
+        // marking a row read stores its id
+        editor->getNewsPanel().getRow (1)->buttonClicked (&editor->getNewsPanel().getRow (1)->getReadButton());
+        EXPECT_EQ (settings().getValue ("newsAlreadySeen"), "15;");
+    });
+
+    // the panel glides to its place
+    ASSERT_TRUE (waitOnMessageThread ([this] { return ! editor->getAnimator().isAnimating(); }));
+    onMessageThread ([this] { EXPECT_EQ (editor->getNewsPanel().getBounds(), panelTarget (false)); });
+}
+
+TEST_F (EditorNewsAndUpdatesTest, MenuChecksForUpdatesAndNotificationsAgain)
+{
+    serve ("1.1.4");
+    onMessageThread ([this] { settings().setValue ("skip", "1.1.5"); settings().setValue ("lastUpdateCheck", "12345"); });
+    open (server.getCertificateAuthority());
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2; }));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return server.countRequests (versionsPath) == 1; }, 10000));
+    TestEnvironment::flushMessageThread();
+
+    onMessageThread ([this]
+    {
+        // the automatic check is quiet about the running version being the latest
+        EXPECT_FALSE (editor->getInfoOverlay().isVisible());
+
+        // "Check for Updates" forgets skip and reminder, and says so when nothing is newer
+        editor->getMenus().mainMenuItemChosen (EditorMenus::checkForUpdatesItem);
+        EXPECT_EQ (settings().getValue ("skip", "unset"), "");
+        EXPECT_EQ (settings().getValue ("lastUpdateCheck", "unset"), "");
+    });
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getInfoOverlay().isVisible(); }));
+    onMessageThread ([this]
+    {
+        auto& info = editor->getInfoOverlay();
+        EXPECT_EQ (editor->getIndexOfChildComponent (&info), editor->getNumChildComponents() - 1);
+        EXPECT_FALSE (editor->getUpdatePopup().isVisible());
+        info.setVisible (false);
+
+        // "Check Notifications" downloads again, past the cache, and slides the panel in
+        editor->getMenus().mainMenuItemChosen (EditorMenus::checkNotificationsItem);
+        EXPECT_EQ (editor->getNewsPanel().getNumRows(), 2) << "the panel keeps its rows until the new list is there";
+    });
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->isNewsPanelShown(); }));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return server.countRequests (announcementsPath) == 2; }, 10000));
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2; }));
+    EXPECT_EQ (server.countRequests (versionsPath), 2);
+}
+
+TEST_F (EditorNewsAndUpdatesTest, ThePopupLookAndFeelTakesTheInterfaceScaleAndTheSkinFonts)
+{
+    onMessageThread ([this] { settings().setValue ("defaultUIscaleOption", 200); });
+    open();
+    onMessageThread ([this]
+    {
+        auto* popupLookAndFeel = dynamic_cast<PopupLookAndFeel*> (&editor->getUpdatePopup().getLookAndFeel());
+        auto* shared = dynamic_cast<ThudLookAndFeel*> (&editor->getLookAndFeel());
+        ASSERT_NE (popupLookAndFeel, nullptr);
+        ASSERT_NE (shared, nullptr);
+        EXPECT_EQ (popupLookAndFeel->scale, 2.0f);
+
+        const auto& layout = editor->getEditorLayout();
+        EXPECT_EQ (popupLookAndFeel->getStoredComboBoxFont(), shared->getStoredComboBoxFont());
+        EXPECT_EQ (popupLookAndFeel->getStoredPopupMenuFont(), shared->getStoredPopupMenuFont());
+        EXPECT_FLOAT_EQ (popupLookAndFeel->getMainPresetFont().getHeight(), layout.getMainPresetFont().getHeight() * 2.0f);
+
+        // the news buttons share the place beside the menu button, at the scale
+        editor->resized();
+        for (auto name : { "newsFeedButton", "newsFeedClearedButton" })
+            EXPECT_EQ (editor->findChild (name)->getBounds(), juce::Rectangle<int> (934, 70, 40, 36)) << name;
+
+        // the popup is skinned: its background picture at the editor's scale
+        EXPECT_EQ (editor->getUpdatePopup().getLayoutScale(), 2.0f);
+        EXPECT_EQ (editor->getUpdatePopup().getBackground().getWidth(), 2 * UpdateComponent::designWidth);
+    });
+}
+
+TEST_F (EditorNewsAndUpdatesTest, AManualCheckThatFailsSaysNothing)
+{
+    struct Case { const char* what; int status; const char* body; const char* mode; };
+    const Case cases[] {
+        { "404", 404, "{\"latest_version_number_win\":\"1.1.4\"}", "normal" },
+        { "an HTML page", 200, "<html><body>Maintenance</body></html>", "normal" },
+        { "a truncated answer", 200, "{\"latest_version_number_win\":\"1.1.4\"}", "truncate" },
+        { "an empty object", 200, "{}", "normal" },
+    };
+
+    serve ("1.1.4");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HttpsTestServer::Route route;
+        route.status = c.status;
+        route.body = HttpsTestServer::bytesOf (c.body);
+        route.mode = c.mode;
+        server.setRoute (versionsPath, route);
+
+        const auto before = server.countRequests (versionsPath);
+        open (server.getCertificateAuthority());
+        onMessageThread ([this] { editor->getMenus().mainMenuItemChosen (EditorMenus::checkForUpdatesItem); });
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (versionsPath) >= before + 2; }, 10000));
+
+        // the answer is read and dropped within milliseconds; give it time to show anything it would
+        juce::Thread::sleep (200);
+        TestEnvironment::flushMessageThread();
+        onMessageThread ([this]
+        {
+            EXPECT_FALSE (editor->getInfoOverlay().isVisible());
+            EXPECT_FALSE (editor->getUpdatePopup().isVisible());
+        });
+        close();
+    }
+}
