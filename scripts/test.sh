@@ -38,7 +38,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_TSAN=ON \
 cmake --build build-tsan --target thud_tests -j "$jobs"
 # Without address-space randomisation: some kernels randomise more than TSan can map.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" setarch "$(uname -m)" -R ./build-tsan/tests/thud_tests \
-    --gtest_filter='AudioThread*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:GlobalSettings*:Thud2EditorTest.ValuesFromAnotherThread*:Thud2EditorTest.RestoreRefreshes*'
+    --gtest_filter='AudioThread*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:GlobalSettings*:Thud2EditorTest.ValuesFromAnotherThread*:Thud2EditorTest.RestoreRefreshes*:EditorNews*'
 
 # Everything else, with assertions on: the unit tests, the Standalone start, the benchmarks' build.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_BUILD_HOST_TEST=OFF
