@@ -396,25 +396,43 @@ TEST_F (EditorDropsExportTest, UserClicksAreCopiedIntoTheLibraryWithoutReplacing
     EXPECT_EQ (everythingBelow (userClicks()), juce::StringArray ("kick (2).wav", "kick.wav"));
 }
 
-TEST_F (EditorDropsExportTest, ASaveCollectsTheClicksIntoThePresetItWrites)
+TEST_F (EditorDropsExportTest, EverySaveCollectsTheClicksIntoThePresetItWrites)
 {
-    const auto outsideClick = outside().getChildFile ("Snap.wav");
-    ASSERT_TRUE (writeSineWav (outsideClick, 440.0));
-    const auto preset = processor->getPresetManager().getUserFolder().getChildFile ("Drops/Collected.preset");
-    ASSERT_TRUE (preset.getParentDirectory().createDirectory());
+    const auto folder = processor->getPresetManager().getUserFolder().getChildFile ("Drops");
+    ASSERT_TRUE (folder.createDirectory());
 
-    onMessageThread ([&]
+    // through the save panel, and through the confirmed overwrite of the current preset
+    const std::function<void (const juce::File&)> saves[] {
+        [&] (const juce::File& preset) { editor->saveFileChosen (savePanel(), preset); },
+        [&] (const juce::File& preset)
+        {
+            preset.replaceWithText ("<Thud2/>");
+            editor->setPendingSaveTarget (preset);
+            auto& box = editor->getConfirmOverwrite();
+            box.setVisible (true);
+            box.buttonClicked (&box.getConfirmButton());
+            editor->changeListenerCallback (&box);
+        },
+    };
+
+    for (int n = 0; n < 2; ++n)
     {
-        editor->setClickFile (0, outsideClick.getFullPathName());
-        editor->saveFileChosen (savePanel(), preset);
-    });
+        SCOPED_TRACE (n);
+        const auto name = "Snap" + juce::String (n);
+        const auto outsideClick = outside().getChildFile (name + ".wav");
+        ASSERT_TRUE (writeSineWav (outsideClick, 440.0 * (n + 1)));
+        const auto preset = folder.getChildFile ("Collected" + juce::String (n) + ".preset");
 
-    const auto document = juce::XmlDocument::parse (preset);
-    ASSERT_NE (document, nullptr);
-    EXPECT_TRUE (document->getStringAttribute ("clicksFiles").startsWith ("User/User Clicks/Snap.wav"))
-        << document->getStringAttribute ("clicksFiles");
-    EXPECT_FALSE (processor->getPresetManager().isModified());
-    preset.getParentDirectory().deleteRecursively();
+        onMessageThread ([&] { editor->setClickFile (0, outsideClick.getFullPathName()); saves[n] (preset); });
+
+        const auto document = juce::XmlDocument::parse (preset);
+        ASSERT_NE (document, nullptr);
+        EXPECT_TRUE (document->getStringAttribute ("clicksFiles").startsWith ("User/User Clicks/" + name + ".wav"))
+            << document->getStringAttribute ("clicksFiles");
+        EXPECT_FALSE (processor->getPresetManager().isModified());
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST_F (EditorDropsExportTest, AnUnwritableTargetFolderLeavesTheSlotAsItWas)
