@@ -1,5 +1,7 @@
-// The editor's rendered hit on a real (virtual) display: real pointer events from
-// xdotool render it, export it through the chooser's answer and press on the
+// The editor on a real (virtual) display. A click sample is dragged over the
+// window by another X client (thud_xdnd_drag_source, the file drag-and-drop
+// protocol as a file manager speaks it) and dropped on the second slot. Then real
+// pointer events from xdotool render the hit, export it through the chooser's answer and press on the
 // whole-hit display, which starts the system's drag of the file. A second X client
 // (XdndProbe) then looks at the drag as a drop target would: the editor's window
 // owns the drag-and-drop selection and hands out the exported file's URI.
@@ -14,6 +16,7 @@
 #include "gui/XdndProbe.h"
 #include "processor/Thud2AudioProcessor.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -80,6 +83,7 @@ public:
         window.setVisible (true);
         window.toFront (true);
 
+        dropIn();
         renderAndExport();
         dragOut();
         realChooser();
@@ -104,6 +108,9 @@ private:
     thud::test::XdndProbe probe;
     juce::File exports = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("exports");
     juce::File proposed;
+    juce::File dropped = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("drops/Dropped Kick.wav");
+    juce::ChildProcess dragSource;
+    juce::uint32 sourceEnded = 0;
 
     juce::Component& child (const juce::String& name)
     {
@@ -124,9 +131,82 @@ private:
         script.then ("the click has been sent", [this] { return pointer.finished(); });
     }
 
-    void renderAndExport()
+    void dropIn()
     {
         script.then ("the editor is on screen", [this] { return window.isShowing() && window.getPeer() != nullptr && editor->getWidth() > 0; });
+
+        script.then ("another client drags a click sample over the second slot and drops it", [this]
+        {
+            dropped.getParentDirectory().createDirectory();
+            juce::AudioBuffer<float> click (1, 24000);
+            for (int i = 0; i < click.getNumSamples(); ++i)
+                click.setSample (0, i, 0.6f * std::exp (-(float) i / 2000.0f) * std::sin (0.0235f * (float) i));
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (dropped.createOutputStream().release(), 48000.0, 1, 16, {}, 0));
+            script.check (writer != nullptr && writer->writeFromAudioSampleBuffer (click, 0, click.getNumSamples()), "the sample is written");
+            writer.reset();
+
+            const auto at = editor->getDropOverlay (1).getScreenBounds().getCentre();
+            const auto windowId = (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+            script.check (dragSource.start (juce::StringArray { THUD_XDND_DRAG_SOURCE, "--drop", juce::String (windowId),
+                                                                juce::String (at.x), juce::String (at.y), dropped.getFullPathName() }, 0),
+                          "the drag source starts");
+            return true;
+        });
+
+        script.then ("while the file hovers, the three overlays light, the second strongest", [this]
+        {
+            if (editor->getHighlightedDropOverlay() != 1)
+                return false;
+            script.check (editor->getDropOverlay (1).getFillColour() == juce::Colour (0xff008000).withAlpha (0.5f)
+                           && editor->getDropOverlay (0).getFillColour() == juce::Colour (0xffffff00).withAlpha (0.25f)
+                           && editor->getDropOverlay (2).getFillColour() == juce::Colour (0xffff0000).withAlpha (0.25f),
+                          "the overlays' colours");
+            return true;
+        });
+
+        script.then ("the drop loads the sample into the second slot", [this]
+        {
+            if (dragSource.isRunning() || processor.getClickFiles()[1] != dropped.getFullPathName())
+                return false;
+            script.check (dragSource.getExitCode() == 0, "the window told the source the drop finished");
+            script.check (processor.getClickFiles()[0].isEmpty() && processor.getClickFiles()[2].isEmpty(), "the other slots stay empty");
+            script.check (editor->getHighlightedDropOverlay() == -1 && editor->getDropOverlay (1).getFillColour().isTransparent(),
+                          "the overlays are clear again");
+            return true;
+        }, 8000);
+
+        script.then ("drop a sample from the temporary folder on the first slot", [this]
+        {
+            const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Temp Kick.wav");
+            script.check (dropped.copyFileTo (temporary), "the sample is copied into the temporary folder");
+            const auto at = editor->getDropOverlay (0).getScreenBounds().getCentre();
+            const auto windowId = (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+            script.check (dragSource.start (juce::StringArray { THUD_XDND_DRAG_SOURCE, "--drop", juce::String (windowId),
+                                                                juce::String (at.x), juce::String (at.y), temporary.getFullPathName() }, 0),
+                          "the drag source starts");
+            sourceEnded = 0;
+            return true;
+        });
+
+        script.then ("the file from the temporary folder is refused", [this]
+        {
+            if (dragSource.isRunning())
+                return false;
+            // the window hands a drop over asynchronously: give it time to arrive
+            if (sourceEnded == 0)
+                sourceEnded = juce::Time::getMillisecondCounter();
+            if (juce::Time::getMillisecondCounter() - sourceEnded < 500)
+                return false;
+            script.check (processor.getClickFiles()[0].isEmpty(), "the first slot stays empty");
+            script.check (editor->getHighlightedDropOverlay() == -1 && editor->getDropOverlay (0).getFillColour().isTransparent(),
+                          "no overlay lit");
+            return true;
+        }, 8000);
+    }
+
+    void renderAndExport()
+    {
 
         clickStep ("click the render section's toggle", "showRenderSectionButton");
         script.then ("the whole-hit display shows", [this] { return child ("thudWholeWaveformDisplay").isShowing(); });
@@ -280,6 +360,15 @@ private:
 // available here; this is what it expands to.
 int main (int argc, char* argv[])
 {
+    // A temporary folder of its own inside the run's home: files there are refused as
+    // drops, the dropped sample lies beside it.
+    if (const auto* home = std::getenv ("HOME"))
+    {
+        const auto tmp = std::string (home) + "/tmp";
+        juce::File (tmp).createDirectory();
+        ::setenv ("TMPDIR", tmp.c_str(), 1);
+    }
+
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new EditorDragScenariosApplication(); };
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }

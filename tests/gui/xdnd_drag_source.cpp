@@ -2,13 +2,15 @@
 // what a window shows while files are dragged over it: an X client that speaks
 // the drag-and-drop protocol (XDND version 3) as the source.
 //
-//   xdnd_drag_source WINDOW ROOT_X ROOT_Y FILE...
+//   xdnd_drag_source [--drop] WINDOW ROOT_X ROOT_Y FILE...
 //
 // It offers the files as "text/uri-list", enters WINDOW and moves to the point
-// (ROOT_X, ROOT_Y) of the screen, answers the window's requests for the files,
-// and keeps the drag there, never dropping, until it gets SIGTERM or SIGINT;
-// then it leaves the window and ends. Built by the screenshot scenario that uses
-// it: g++ xdnd_drag_source.cpp -lX11.
+// (ROOT_X, ROOT_Y) of the screen and answers the window's requests for the files.
+// Without --drop it keeps the drag there until it gets SIGTERM or SIGINT, then
+// leaves the window and ends. With --drop it drops the files there and ends when
+// the window reports the drop finished (exit status 0), or after 5 s (status 1).
+// Built by the screenshot scenario that uses it (g++ xdnd_drag_source.cpp -lX11)
+// and by the tests' CMake (thud_xdnd_drag_source).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -27,13 +29,15 @@ void requestStop (int) { stopRequested = 1; }
 
 struct Atoms
 {
-    Atom enter, position, status, leave, selection, actionCopy, uriList;
+    Atom enter, position, status, leave, drop, finished, selection, actionCopy, uriList;
 
     explicit Atoms (Display* d)
         : enter (XInternAtom (d, "XdndEnter", False)),
           position (XInternAtom (d, "XdndPosition", False)),
           status (XInternAtom (d, "XdndStatus", False)),
           leave (XInternAtom (d, "XdndLeave", False)),
+          drop (XInternAtom (d, "XdndDrop", False)),
+          finished (XInternAtom (d, "XdndFinished", False)),
           selection (XInternAtom (d, "XdndSelection", False)),
           actionCopy (XInternAtom (d, "XdndActionCopy", False)),
           uriList (XInternAtom (d, "text/uri-list", False))
@@ -76,17 +80,20 @@ std::string fileUri (const std::string& path)
 
 int main (int argc, char** argv)
 {
-    if (argc < 5)
+    const bool dropping = argc > 1 && std::string (argv[1]) == "--drop";
+    const int first = dropping ? 2 : 1;
+
+    if (argc < first + 4)
     {
-        std::fprintf (stderr, "usage: %s WINDOW ROOT_X ROOT_Y FILE...\n", argv[0]);
+        std::fprintf (stderr, "usage: %s [--drop] WINDOW ROOT_X ROOT_Y FILE...\n", argv[0]);
         return 2;
     }
 
-    const auto target = (Window) std::strtoul (argv[1], nullptr, 0);
-    const auto x = std::atoi (argv[2]), y = std::atoi (argv[3]);
+    const auto target = (Window) std::strtoul (argv[first], nullptr, 0);
+    const auto x = std::atoi (argv[first + 1]), y = std::atoi (argv[first + 2]);
     std::string list;
 
-    for (int i = 4; i < argc; ++i)
+    for (int i = first + 3; i < argc; ++i)
         list += fileUri (argv[i]) + "\r\n";
 
     Display* d = XOpenDisplay (nullptr);
@@ -111,10 +118,11 @@ int main (int argc, char** argv)
 
     // A few moves that end on the point: a target takes the files on the first and
     // shows them from the next.
-    int moves = 0;
+    int moves = 0, ticks = 0;
+    bool dropped = false, dropFinished = false;
     const int fd = ConnectionNumber (d);
 
-    while (! stopRequested)
+    while (! stopRequested && ! dropFinished)
     {
         while (XPending (d) > 0)
         {
@@ -142,7 +150,22 @@ int main (int argc, char** argv)
                 XSendEvent (d, r.requestor, False, NoEventMask, &reply);
                 XFlush (d);
             }
+            else if (e.type == ClientMessage && e.xclient.message_type == atoms.finished)
+            {
+                dropFinished = true;
+            }
         }
+
+        ++ticks;
+
+        if (dropping && moves >= 8 && ! dropped && ticks > 12)
+        {
+            send (d, target, atoms.drop, (long) source, 0, CurrentTime, 0, 0);
+            dropped = true;
+        }
+
+        if (dropping && ticks > 90)
+            break;
 
         if (moves < 8)
         {
@@ -158,8 +181,10 @@ int main (int argc, char** argv)
         select (fd + 1, &readable, nullptr, nullptr, &wait);
     }
 
-    send (d, target, atoms.leave, (long) source, 0, 0, 0, 0);
+    if (! dropped)
+        send (d, target, atoms.leave, (long) source, 0, 0, 0, 0);
+
     XDestroyWindow (d, source);
     XCloseDisplay (d);
-    return 0;
+    return dropping && ! dropFinished ? 1 : 0;
 }
