@@ -1,11 +1,15 @@
 #include "GUI/editor/Thud2Editor.h"
 
 #include "GUI/editor/EditorKnobFactory.h"
+#include "GUI/editor/ExportFileName.h"
 #include "GUI/editor/PanningSlider.h"
 #include "GUI/editor/PitchParamsKnob.h"
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/StripImageButtonNoRightClick.h"
 #include "online/WebService.h"
+#include "processor/DataFolders.h"
+#include "processor/FileCopy.h"
+#include "processor/FileSafety.h"
 #include "processor/GlobalSettings.h"
 #include "BuiltInPictures.h"
 
@@ -829,10 +833,9 @@ void Thud2Editor::buttonClicked (juce::Button* button)
 
     if (button == renderGenerateButton.get())
     {
-        lastExportedHit = processor.getRenderer().renderToFile();
-        renderMarker->setVisible (false);
-        wholeWaveformDisplay->setFile (juce::File (lastExportedHit));
+        renderWholeHit();
     }
+    else if (button == renderExportButton.get())    exportRenderedHit();
     else if (button == snapButton.get() || button == tagsButton.get())
     {
         const bool on = button->getToggleState();
@@ -1029,6 +1032,7 @@ void Thud2Editor::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         confirmOverwrite.setVisible (false);
 
+        if (confirmOverwrite.isConfirmed()) collectUserClicks();
         if (confirmOverwrite.isConfirmed() && presetManager.savePreset (pendingSaveTarget))
         {
             presetManager.setModified (false);
@@ -1213,6 +1217,7 @@ void Thud2Editor::parameterValueChanged (PluginParameter* parameter, double, dou
 
 void Thud2Editor::saveFileChosen (ThudSavePresetComp* panel, const juce::File& file)
 {
+    if (panel == savePresetPanel.get()) collectUserClicks();
     if (panel == savePresetPanel.get() && presetManager.savePreset (file))
     {
         presetManager.setModified (false);
@@ -1386,4 +1391,171 @@ void Thud2Editor::checkForUpdates()
 void Thud2Editor::checkNotifications()
 {
     newsDownloader->startDownload (false);
+}
+
+//==============================================================================
+// Drops, export and user clicks
+
+namespace
+{
+    /** The drop overlays' colours, slot by slot. */
+    const juce::Colour dropOverlayColours[Thud2Editor::numClickLayers] { juce::Colour (0xffffff00), juce::Colour (0xff008000),
+                                                                          juce::Colour (0xffff0000) };
+
+    /** Exported hits are a few seconds long: anything far larger is not one. */
+    constexpr size_t maxExportBytes = 64 * 1024 * 1024;
+
+    bool isSampleFile (const juce::File& file)
+    {
+        return file.hasFileExtension (".wav;.aif;.wave;.aiff");
+    }
+}
+
+void Thud2Editor::collectUserClicks()
+{
+    const auto clicksFolder = processor.getClicksFolder();
+    const auto targetFolder = clicksFolder.getChildFile ("User/User Clicks");
+    bool copied = false;
+
+    for (int i = 0; i < numClicks; ++i)
+    {
+        const auto path = clickPaths[i];
+
+        if (path.isEmpty() || ! FileSafety::isUsablePathText (path))
+            continue;
+
+        const juce::File file (path);
+
+        if (FileSafety::isInside (file, clicksFolder) || ! FileSafety::isRegularFile (file))
+            continue;
+
+        const auto target = targetFolder.getChildFile (file.getFileName());
+
+        // A folder that cannot be made, or one that a link leads out of the library, keeps the slot as it is.
+        if (! targetFolder.createDirectory() || ! FileSafety::isInside (target, clicksFolder))
+            continue;
+
+        const auto copy = FileCopy::copyWithoutReplacing (file, target, ThudClick::maximumFileBytes);
+
+        if (copy == juce::File())
+            continue;
+
+        copied = true;
+        setClickFile (i, copy.getFullPathName());
+    }
+
+    if (copied)
+        for (int i = 0; i < numClicks; ++i)
+            processor.getClicksContentsLists (i).refreshAll();
+}
+
+bool Thud2Editor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    if (files.isEmpty() || ! FileSafety::isUsablePathText (files[0]) || ! juce::File::isAbsolutePath (files[0]))
+        return false;
+
+    const juce::File file (files[0]);
+
+    if (file.isAChildOf (DataFolders::getTemporaryFolder())
+         || FileSafety::isInside (file, DataFolders::getTemporaryFolder()))
+        return false;
+
+    return isSampleFile (file) || file.hasFileExtension (presetExtension);
+}
+
+void Thud2Editor::fileDragMove (const juce::StringArray& files, int x, int y)
+{
+    if (files.isEmpty() || juce::File (files[0]).hasFileExtension (presetExtension))
+        return;
+
+    highlightedDropOverlay = -1;
+
+    for (int i = 0; i < numClicks; ++i)
+        if (dropOverlays[i].getBounds().contains (x, y))
+            highlightedDropOverlay = i;
+
+    for (int i = 0; i < numClicks; ++i)
+    {
+        const auto fill = dropOverlayColours[i].withAlpha (i == highlightedDropOverlay ? 0.5f : 0.25f);
+
+        if (dropOverlays[i].getFillColour() != fill || dropOverlays[i].getTextColour() != juce::Colours::white)
+            dropOverlays[i].setColours (fill, juce::Colours::white);
+    }
+}
+
+void Thud2Editor::fileDragExit (const juce::StringArray& files)
+{
+    if (! files.isEmpty() && juce::File (files[0]).hasFileExtension (presetExtension))
+        return;
+
+    highlightedDropOverlay = -1;
+
+    for (auto& overlay : dropOverlays)
+        if (! overlay.getFillColour().isTransparent() || ! overlay.getTextColour().isTransparent())
+            overlay.setColours (juce::Colours::transparentBlack, juce::Colours::transparentBlack);
+}
+
+void Thud2Editor::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (! isInterestedInFileDrag (files))
+        return;
+
+    const juce::File file (files[0]);
+
+    if (file.hasFileExtension (presetExtension))
+    {
+        presetManager.loadPreset (file);
+        return;
+    }
+
+    const auto slot = highlightedDropOverlay;
+    fileDragExit (files);
+
+    if (slot >= 0)
+        setClickFileIfValid (slot, files[0]);
+}
+
+void Thud2Editor::renderWholeHit()
+{
+    const auto path = processor.getRenderer().renderToFile();
+
+    // No file: the last hit stays shown and exportable, and the marker still says it is old.
+    if (path.isEmpty())
+        return;
+
+    lastExportedHit = path;
+    renderMarker->setVisible (false);
+    wholeWaveformDisplay->setFile (juce::File (lastExportedHit));
+}
+
+void Thud2Editor::exportRenderedHit()
+{
+    const juce::File hit (lastExportedHit);
+
+    if (lastExportedHit.isEmpty() || ! hit.existsAsFile())
+        return;
+
+    const auto proposed = exportFolder.getChildFile (ExportFileName::initialName (hit.getFileName()));
+
+    // The answer may come after this editor is gone, and after a newer render: it exports
+    // the hit that was asked for, and only while the editor lives.
+    auto answer = [safeThis = juce::Component::SafePointer<Thud2Editor> (this), hit] (const juce::File& chosen)
+    {
+        if (safeThis == nullptr || chosen == juce::File())
+            return;
+
+        if (FileCopy::replaceWithCopy (hit, chosen, maxExportBytes))
+            safeThis->exportFolder = chosen.getParentDirectory();
+    };
+
+    if (exportChooserOverride != nullptr)
+    {
+        exportChooserOverride (proposed, std::move (answer));
+        return;
+    }
+
+    exportChooser = std::make_unique<juce::FileChooser> ("THUD Export.wav", proposed, "*.wav");
+    exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                    | juce::FileBrowserComponent::warnAboutOverwriting,
+                                [answer] (const juce::FileChooser& chooser) { answer (chooser.getResult()); });
 }

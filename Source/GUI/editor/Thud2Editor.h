@@ -72,6 +72,7 @@ class Thud2Editor : public juce::AudioProcessorEditor,
                     public PluginPresetManager::Listener,
                     private juce::Timer,
                     public PluginParameter::Listener,
+                    public juce::FileDragAndDropTarget,
                     public ThudSavePresetComp::Listener,
                     public juce::ChangeListener,
                     public BrowseClickButton::Owner,
@@ -150,6 +151,38 @@ public:
     static float scaleForOption (int option);
     /** (x, y, w, h) times the scale, grown to whole pixels. */
     static juce::Rectangle<int> scaledRect (float x, float y, float w, float h, float scale);
+
+    //==============================================================================
+    // Drops, export and user clicks
+
+    /** Before every preset save: each slot's click from outside the Clicks folder is
+        copied into its "User/User Clicks" (never replacing a file there) and the slot
+        moves to the copy. A slot whose copy cannot be made keeps its file. */
+    void collectUserClicks();
+
+    /** Click samples and presets, except files inside the temporary folder (the
+        editor's own rendered hits). Only the first dragged file counts. */
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray&, int, int) override   {}
+    /** A sample lights the three drop overlays, the one under (x, y) strongest. */
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    /** A preset loads wherever it lands; a sample loads into the highlighted slot. */
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** Renders the hit to a file and shows it; a rendering that gives no file changes nothing. */
+    void renderWholeHit();
+    /** Asks where to export the rendered hit (asynchronously) and copies it there. */
+    void exportRenderedHit();
+
+    /** How the export asks for its file: it is given the proposed file and calls the
+        answer with the chosen file, or with an empty one when the user cancels. */
+    using ExportChooser = std::function<void (const juce::File& proposed, std::function<void (const juce::File&)> answer)>;
+    /** Replaces the export's file chooser (tests answer through it); null restores it. */
+    void setExportChooser (ExportChooser chooser)      { exportChooserOverride = std::move (chooser); }
+    const juce::File& getExportFolder() const noexcept  { return exportFolder; }
+    SimplePanel& getDropOverlay (int slot) noexcept     { return dropOverlays[slot]; }
+    int getHighlightedDropOverlay() const noexcept      { return highlightedDropOverlay; }
 
     //==============================================================================
     bool applyLayout (const juce::String& skinName, bool hiDpi, float scale);
@@ -294,11 +327,13 @@ private:
     juce::String presetName;
     juce::File pendingSaveTarget;
     juce::String lastExportedHit;
-    juce::File exportFolder;
+    juce::File exportFolder { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) };
     std::unique_ptr<EditorMenus> menus;
     juce::PopupMenu mainMenu;
     juce::UndoManager& undoManager;
     int highlightedDropOverlay = -1;
+    std::unique_ptr<juce::FileChooser> exportChooser;
+    ExportChooser exportChooserOverride;
     bool hiDpi = false;
     float interfaceScale = 1.0f;
 

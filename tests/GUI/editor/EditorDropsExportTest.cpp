@@ -1,0 +1,628 @@
+// Files dropped on the editor, the rendered hit's export and the copies of the
+// user's clicks made before a preset save.
+#include <gtest/gtest.h>
+
+#include "GUI/editor/ExportFileName.h"
+#include "GUI/editor/Thud2Editor.h"
+#include "engine/SynthTestRig.h"
+#include "presets/PluginPresetManager.h"
+#include "processor/Thud2AudioProcessor.h"
+#include "support/FrozenSound.h"
+#include "support/HostileFiles.h"
+#include "support/SignalAnalysis.h"
+#include "support/TestEnvironment.h"
+
+using namespace thud::test;
+
+namespace
+{
+    void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
+
+    juce::AudioBuffer<float> sine (double frequency, int numSamples = 4800)
+    {
+        const auto samples = makeSine (frequency, 0.8, numSamples, 48000.0);
+        juce::AudioBuffer<float> buffer (1, numSamples);
+        buffer.copyFrom (0, 0, samples.data(), numSamples);
+        return buffer;
+    }
+
+    bool writeSineWav (const juce::File& file, double frequency)
+    {
+        return file.getParentDirectory().createDirectory() && writeTestWav (file, sine (frequency), 48000.0);
+    }
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return block;
+    }
+
+    /** Every file and link below the folder, as paths relative to it. */
+    juce::StringArray everythingBelow (const juce::File& folder)
+    {
+        juce::StringArray paths;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                                juce::File::FollowSymlinks::no))
+            paths.add (entry.getFile().getRelativePathFrom (folder));
+        paths.sort (false);
+        return paths;
+    }
+
+    /** A processor with the Default skin installed and an editor on it; files from
+        "outside" live in a folder of their own beside the data folder. */
+    struct EditorDropsExportTest : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            processor = std::make_unique<Thud2AudioProcessor>();
+            const auto installed = processor->getGuiFolder().getChildFile ("Default");
+            if (! installed.getChildFile ("layout.xml").existsAsFile())
+                juce::File (THUD_DEFAULT_SKIN_DIR).copyDirectoryTo (installed);
+            outside().deleteRecursively();
+            userClicks().deleteRecursively();
+            onMessageThread ([this] { editor = std::make_unique<Thud2Editor> (*processor); });
+        }
+
+        void TearDown() override
+        {
+            onMessageThread ([this] { editor.reset(); });
+            TestEnvironment::flushMessageThread();
+            const auto copies = userClicks();
+            processor.reset();
+            outside().deleteRecursively();
+            copies.deleteRecursively();
+            copies.deleteFile();
+        }
+
+        static juce::File outside()         { return TestEnvironment::getHome().getChildFile ("outside-drops"); }
+        juce::File userClicks() const       { return processor->getClicksFolder().getChildFile ("User/User Clicks"); }
+        ThudSavePresetComp* savePanel()     { return dynamic_cast<ThudSavePresetComp*> (editor->findChild ("savePresetBackground")); }
+        juce::String slotPath (int slot)    { return processor->getClickFiles()[slot]; }
+
+        juce::Point<int> overlayCentre (int slot)
+        {
+            juce::Point<int> p;
+            onMessageThread ([&] { p = editor->getDropOverlay (slot).getBounds().getCentre(); });
+            return p;
+        }
+
+        void waitForClicks()
+        {
+            for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
+                ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getClick (i)->isThreadRunning(); }));
+        }
+
+        /** Drags the files over the point and drops them there, as the window does. */
+        void dragAndDrop (const juce::StringArray& files, juce::Point<int> at)
+        {
+            onMessageThread ([&]
+            {
+                if (! editor->isInterestedInFileDrag (files))
+                    return;
+                editor->fileDragEnter (files, at.x, at.y);
+                editor->fileDragMove (files, at.x, at.y);
+                editor->filesDropped (files, at.x, at.y);
+            });
+        }
+
+        std::unique_ptr<Thud2AudioProcessor> processor;
+        std::unique_ptr<Thud2Editor> editor;
+    };
+
+    /** Prepared for rendering: the frozen sound, every envelope's first table drawn. */
+    struct EditorRenderTest : public EditorDropsExportTest
+    {
+        void SetUp() override
+        {
+            EditorDropsExportTest::SetUp();
+            processor->prepareToPlay (48000.0, 512);
+            FrozenSound::apply (*processor);
+            ASSERT_TRUE (TestEnvironment::waitUntil ([this]
+            {
+                for (auto* envelope : { &processor->getSubPitchEnvelope(), &processor->getSubAmpEnvelope(), processor->getClickAmpEnvelope (0),
+                                        processor->getClickAmpEnvelope (1), processor->getClickAmpEnvelope (2) })
+                    if (std::abs (envelope->getTable()[0] - 0.5f) > 1.0e-6f)
+                        return false;
+                return true;
+            }));
+        }
+
+        /** Lets the engine take the parameters, then renders through the editor's button. */
+        juce::AudioBuffer<float> renderThroughTheEditor()
+        {
+            waitForClicks();
+            juce::AudioBuffer<float> block (2, 512);
+            juce::MidiBuffer midi;
+            for (int i = 0; i < 8; ++i)
+                processor->processBlock (block, midi);
+
+            onMessageThread ([&] { editor->renderWholeHit(); });
+            return processor->getRenderer().getLastHit();
+        }
+
+        juce::File exportFile()
+        {
+            juce::File f;
+            onMessageThread ([&] { f = static_cast<ThudWholeWaveformDisplay::ExportFileSource&> (*editor).getExportFile(); });
+            return f;
+        }
+    };
+
+    float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumSamples() != b.getNumSamples() || a.getNumChannels() != b.getNumChannels())
+            return std::numeric_limits<float>::infinity();
+
+        float largest = 0.0f;
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        return largest;
+    }
+}
+
+//==============================================================================
+TEST_F (EditorDropsExportTest, DraggingLightsTheOverlaysOfSamplesOnly)
+{
+    const auto wav = outside().getChildFile ("kick.wav");
+    const auto preset = outside().getChildFile ("Some.preset");
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("drops/hit.wav");
+    for (const auto& f : { wav, preset, temporary })
+    {
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+        ASSERT_TRUE (f.replaceWithText ("x"));
+    }
+
+    struct Row { juce::String path; int overPointOf; bool interested; int lit; };     // lit: -2 none, -1 all faint, k slot k strong
+    const Row rows[] {
+        { wav.getFullPathName(), 0, true, 0 },
+        { wav.getFullPathName(), 2, true, 2 },
+        { outside().getChildFile ("KICK.AIFF").getFullPathName(), 1, true, 1 },
+        { wav.getFullPathName(), -1, true, -1 },                    // over no overlay
+        { preset.getFullPathName(), 1, true, -2 },
+        { temporary.getFullPathName(), 1, false, -2 },              // the editor's own hits live there
+        { outside().getChildFile ("notes.txt").getFullPathName(), 1, false, -2 },
+        { juce::String(), 1, false, -2 },
+    };
+
+    const juce::Colour colours[] { juce::Colour (0xffffff00), juce::Colour (0xff008000), juce::Colour (0xffff0000) };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.path + " over " + juce::String (row.overPointOf));
+        const auto at = row.overPointOf >= 0 ? overlayCentre (row.overPointOf) : juce::Point<int> (5, 5);
+        const juce::StringArray files (row.path);
+
+        onMessageThread ([&]
+        {
+            EXPECT_EQ (editor->isInterestedInFileDrag (files), row.interested);
+            if (! row.interested)
+                return;
+
+            editor->fileDragEnter (files, at.x, at.y);
+            editor->fileDragMove (files, at.x, at.y);
+
+            for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
+            {
+                auto& overlay = editor->getDropOverlay (i);
+                if (row.lit == -2)
+                {
+                    EXPECT_TRUE (overlay.getFillColour().isTransparent());
+                    EXPECT_TRUE (overlay.getTextColour().isTransparent());
+                    continue;
+                }
+                EXPECT_EQ (overlay.getFillColour(), colours[i].withAlpha (i == row.lit ? 0.5f : 0.25f));
+                EXPECT_EQ (overlay.getTextColour(), juce::Colours::white);
+            }
+            EXPECT_EQ (editor->getHighlightedDropOverlay(), row.lit >= 0 ? row.lit : -1);
+
+            editor->fileDragExit (files);
+            EXPECT_EQ (editor->getHighlightedDropOverlay(), -1);
+            for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
+            {
+                EXPECT_TRUE (editor->getDropOverlay (i).getFillColour().isTransparent());
+                EXPECT_TRUE (editor->getDropOverlay (i).getTextColour().isTransparent());
+            }
+        });
+    }
+}
+
+TEST_F (EditorDropsExportTest, ASampleLoadsIntoTheSlotItIsDroppedOnAndNowhereElse)
+{
+    const auto wav = outside().getChildFile ("Low Kick.wav");
+    ASSERT_TRUE (writeSineWav (wav, 100.0));
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("drops/Temp Kick.wav");
+    ASSERT_TRUE (writeSineWav (temporary, 100.0));
+    const auto before = processor->getClickFiles();
+
+    onMessageThread ([&] { processor->getPresetManager().setModified (false); });
+
+    dragAndDrop (juce::StringArray (wav.getFullPathName()), { 5, 5 });                  // outside every overlay
+    dragAndDrop (juce::StringArray (temporary.getFullPathName()), overlayCentre (0));   // refused
+    onMessageThread ([&]
+    {
+        // even when asked directly, after a move over a slot
+        const juce::StringArray files (temporary.getFullPathName());
+        const auto at = editor->getDropOverlay (0).getBounds().getCentre();
+        editor->fileDragMove (files, at.x, at.y);
+        editor->filesDropped (files, at.x, at.y);
+    });
+
+    EXPECT_EQ (processor->getClickFiles(), before);
+    EXPECT_FALSE (processor->getPresetManager().isModified());
+
+    dragAndDrop (juce::StringArray (wav.getFullPathName(), outside().getChildFile ("second.wav").getFullPathName()), overlayCentre (2));
+    waitForClicks();
+
+    EXPECT_EQ (slotPath (2), wav.getFullPathName());
+    EXPECT_EQ (slotPath (0), before[0]);
+    EXPECT_NE (processor->getClick (2)->getSample(), nullptr);
+    onMessageThread ([&]
+    {
+        EXPECT_EQ (dynamic_cast<juce::Button*> (editor->findChild ("clickComboBox2"))->getButtonText(), "Low Kick");
+        EXPECT_TRUE (processor->getPresetManager().isModified());
+        EXPECT_EQ (editor->getHighlightedDropOverlay(), -1);
+        for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
+            EXPECT_TRUE (editor->getDropOverlay (i).getFillColour().isTransparent());
+    });
+}
+
+TEST_F (EditorDropsExportTest, APresetLoadsWhereverItIsDropped)
+{
+    auto& manager = processor->getPresetManager();
+    auto& gain = *processor->getProductParameters().outGain;
+
+    int n = 0;
+    for (const auto at : { juce::Point<int> (5, 5), overlayCentre (1) })
+    {
+        SCOPED_TRACE (n);
+        const auto preset = outside().getChildFile ("Dropped " + juce::String (n) + ".preset");
+        const auto value = 0.25f + 0.5f * (float) n++;
+
+        onMessageThread ([&]
+        {
+            gain.setValueNotifyingHost (value);
+            ASSERT_TRUE (preset.getParentDirectory().createDirectory());
+            ASSERT_TRUE (manager.savePreset (preset));
+            gain.setValueNotifyingHost (0.9f);
+            manager.setCurrentPresetFile ({});
+        });
+
+        dragAndDrop (juce::StringArray (preset.getFullPathName()), at);
+
+        EXPECT_EQ (manager.getCurrentPresetFile(), preset);
+        EXPECT_FLOAT_EQ (gain.getValue(), value);
+        onMessageThread ([&]
+        {
+            EXPECT_EQ (editor->getPresetName(), preset.getFileNameWithoutExtension());
+            for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
+                EXPECT_TRUE (editor->getDropOverlay (i).getFillColour().isTransparent());
+        });
+    }
+}
+
+TEST_F (EditorDropsExportTest, AHostilePresetDroppedWritesNothingOutsideTheContentFolders)
+{
+    const auto home = TestEnvironment::getHome();
+    const auto victim = home.getChildFile ("victim/evil.wav");
+    const auto escape = processor->getClicksFolder().getChildFile ("../../../escape.wav");
+    juce::MemoryBlock wav;
+    {
+        const auto source = outside().getChildFile ("source.wav");
+        ASSERT_TRUE (writeSineWav (source, 200.0));
+        wav = bytesOf (source);
+        ASSERT_TRUE (source.deleteFile());
+    }
+
+    juce::XmlElement state ("Thud2");
+    state.setAttribute ("clicksFiles", victim.getFullPathName() + ";../../../escape.wav;Factory/../../../../escape2.wav");
+    for (int i = 0; i < 3; ++i)
+        state.createNewChildElement ("clickFile" + juce::String (i))->setAttribute ("data", wav.toBase64Encoding());
+    state.setAttribute ("subFilePath", home.getChildFile ("victim/evil.subs").getFullPathName());
+    const auto preset = outside().getChildFile ("hostile.preset");
+    ASSERT_TRUE (outside().createDirectory());
+    ASSERT_TRUE (preset.replaceWithText (state.toString()));
+
+    const auto contentFolders = { processor->getClicksFolder(), processor->getSubsFolder(), processor->getCurvesFolder(),
+                                  processor->getEqsFolder(), processor->getPresetManager().getPresetsFolder() };
+    const auto before = everythingBelow (home);
+
+    dragAndDrop (juce::StringArray (preset.getFullPathName()), overlayCentre (0));
+    waitForClicks();
+
+    EXPECT_EQ (processor->getPresetManager().getCurrentPresetFile(), preset);
+    EXPECT_FALSE (victim.exists());
+    EXPECT_FALSE (victim.getParentDirectory().exists());
+    EXPECT_FALSE (escape.exists());
+
+    for (const auto& path : everythingBelow (home))
+    {
+        if (before.contains (path))
+            continue;
+        const auto file = home.getChildFile (path);
+        bool inside = file == processor->getGlobalProperties().getFile();
+        for (const auto& folder : contentFolders)
+            inside = inside || file == folder || file.isAChildOf (folder);
+        EXPECT_TRUE (inside) << path;
+    }
+
+    // the slots play the embedded copies, written into the library
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_TRUE (juce::File (slotPath (i)).isAChildOf (processor->getClicksFolder())) << slotPath (i);
+    }
+}
+
+//==============================================================================
+TEST_F (EditorDropsExportTest, UserClicksAreCopiedIntoTheLibraryWithoutReplacingAnything)
+{
+    const auto first = outside().getChildFile ("one/kick.wav");
+    const auto sameBytes = outside().getChildFile ("two/kick.wav");
+    const auto otherBytes = outside().getChildFile ("three/kick.wav");
+    ASSERT_TRUE (writeSineWav (first, 100.0));
+    ASSERT_TRUE (sameBytes.getParentDirectory().createDirectory() && first.copyFileTo (sameBytes));
+    ASSERT_TRUE (writeSineWav (otherBytes, 300.0));
+    const auto inLibrary = processor->getClicksFolder().getChildFile ("Factory/Kicks/lib.wav");
+    ASSERT_TRUE (writeSineWav (inLibrary, 150.0));
+
+    onMessageThread ([&]
+    {
+        editor->setClickFile (0, first.getFullPathName());
+        editor->setClickFile (1, inLibrary.getFullPathName());
+        editor->setClickFile (2, {});
+        editor->collectUserClicks();
+    });
+
+    const auto copy = userClicks().getChildFile ("kick.wav");
+    EXPECT_EQ (slotPath (0), copy.getFullPathName());
+    EXPECT_EQ (bytesOf (copy), bytesOf (first));
+    EXPECT_TRUE (first.existsAsFile());
+    EXPECT_EQ (slotPath (1), inLibrary.getFullPathName());     // already in the library: left alone
+    EXPECT_EQ (slotPath (2), juce::String());
+    onMessageThread ([&] { EXPECT_EQ (dynamic_cast<juce::Button*> (editor->findChild ("clickComboBox0"))->getButtonText(), "kick"); });
+
+    // the same name with the same bytes: the copy is used again
+    onMessageThread ([&] { editor->setClickFile (1, sameBytes.getFullPathName()); editor->collectUserClicks(); });
+    EXPECT_EQ (slotPath (1), copy.getFullPathName());
+    EXPECT_EQ (everythingBelow (userClicks()), juce::StringArray ("kick.wav"));
+
+    // the same name with other bytes: a fresh name, the first copy kept as it was
+    onMessageThread ([&] { editor->setClickFile (2, otherBytes.getFullPathName()); editor->collectUserClicks(); });
+    EXPECT_EQ (slotPath (2), userClicks().getChildFile ("kick (2).wav").getFullPathName());
+    EXPECT_EQ (bytesOf (userClicks().getChildFile ("kick (2).wav")), bytesOf (otherBytes));
+    EXPECT_EQ (bytesOf (copy), bytesOf (first));
+    EXPECT_EQ (everythingBelow (userClicks()), juce::StringArray ("kick (2).wav", "kick.wav"));
+}
+
+TEST_F (EditorDropsExportTest, EverySaveCollectsTheClicksIntoThePresetItWrites)
+{
+    const auto folder = processor->getPresetManager().getUserFolder().getChildFile ("Drops");
+    ASSERT_TRUE (folder.createDirectory());
+
+    // through the save panel, and through the confirmed overwrite of the current preset
+    const std::function<void (const juce::File&)> saves[] {
+        [&] (const juce::File& preset) { editor->saveFileChosen (savePanel(), preset); },
+        [&] (const juce::File& preset)
+        {
+            preset.replaceWithText ("<Thud2/>");
+            editor->setPendingSaveTarget (preset);
+            auto& box = editor->getConfirmOverwrite();
+            box.setVisible (true);
+            box.buttonClicked (&box.getConfirmButton());
+            editor->changeListenerCallback (&box);
+        },
+    };
+
+    for (int n = 0; n < 2; ++n)
+    {
+        SCOPED_TRACE (n);
+        const auto name = "Snap" + juce::String (n);
+        const auto outsideClick = outside().getChildFile (name + ".wav");
+        ASSERT_TRUE (writeSineWav (outsideClick, 440.0 * (n + 1)));
+        const auto preset = folder.getChildFile ("Collected" + juce::String (n) + ".preset");
+
+        onMessageThread ([&] { editor->setClickFile (0, outsideClick.getFullPathName()); saves[n] (preset); });
+
+        const auto document = juce::XmlDocument::parse (preset);
+        ASSERT_NE (document, nullptr);
+        EXPECT_TRUE (document->getStringAttribute ("clicksFiles").startsWith ("User/User Clicks/" + name + ".wav"))
+            << document->getStringAttribute ("clicksFiles");
+        EXPECT_FALSE (processor->getPresetManager().isModified());
+    }
+
+    folder.deleteRecursively();
+}
+
+TEST_F (EditorDropsExportTest, AnUnwritableTargetFolderLeavesTheSlotAsItWas)
+{
+    const auto click = outside().getChildFile ("kick.wav");
+    ASSERT_TRUE (writeSineWav (click, 100.0));
+    const auto elsewhere = outside().getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+
+    // Permissions do not bind the superuser: a file where the folder should be, and a link
+    // that leads out of the library, stop a copy for everybody.
+    const std::function<void()> blockers[] {
+        [&] { userClicks().getParentDirectory().createDirectory(); userClicks().replaceWithText ("not a folder"); },
+        [&] { userClicks().getParentDirectory().createDirectory(); elsewhere.createSymbolicLink (userClicks(), true); },
+    };
+
+    for (int b = 0; b < 2; ++b)
+    {
+        SCOPED_TRACE (b);
+        userClicks().deleteRecursively();
+        userClicks().deleteFile();
+        blockers[b]();
+
+        onMessageThread ([&] { editor->setClickFile (0, click.getFullPathName()); editor->collectUserClicks(); });
+        EXPECT_EQ (slotPath (0), click.getFullPathName());
+        EXPECT_EQ (everythingBelow (elsewhere), juce::StringArray());
+    }
+
+    userClicks().deleteFile();
+}
+
+TEST_F (EditorRenderTest, AnEarlierPresetStillSoundsTheSameAfterAClickOfItsNameChanged)
+{
+    const auto first = outside().getChildFile ("one/kick.wav");
+    const auto second = outside().getChildFile ("two/kick.wav");
+    ASSERT_TRUE (writeSineWav (first, 1000.0));
+    ASSERT_TRUE (writeSineWav (second, 3000.0));
+    const auto folder = processor->getPresetManager().getUserFolder().getChildFile ("Drops");
+    ASSERT_TRUE (folder.createDirectory());
+
+    onMessageThread ([&] { editor->setClickFile (0, first.getFullPathName()); editor->saveFileChosen (savePanel(), folder.getChildFile ("First.preset")); });
+    const auto firstHit = renderThroughTheEditor();
+    ASSERT_GT (firstHit.getNumSamples(), 4800);
+
+    onMessageThread ([&] { editor->setClickFile (0, second.getFullPathName()); editor->saveFileChosen (savePanel(), folder.getChildFile ("Second.preset")); });
+    const auto secondHit = renderThroughTheEditor();
+    EXPECT_EQ (slotPath (0), userClicks().getChildFile ("kick (2).wav").getFullPathName());
+
+    // the two clicks are told apart by the hit: 1 kHz in the first, 3 kHz in the second
+    const auto* a = firstHit.getReadPointer (0);
+    const auto* b = secondHit.getReadPointer (0);
+    EXPECT_GT (amplitudeAt (a, 4800, 1000.0, 48000.0), 4.0 * amplitudeAt (b, 4800, 1000.0, 48000.0));
+    EXPECT_GT (amplitudeAt (b, 4800, 3000.0, 48000.0), 4.0 * amplitudeAt (a, 4800, 3000.0, 48000.0));
+
+    onMessageThread ([&] { processor->getPresetManager().loadPreset (folder.getChildFile ("First.preset")); });
+    EXPECT_EQ (slotPath (0), userClicks().getChildFile ("kick.wav").getFullPathName());
+    const auto again = renderThroughTheEditor();
+    EXPECT_LT (largestDifference (again, firstHit), 1.0e-6f);
+
+    folder.deleteRecursively();
+}
+
+//==============================================================================
+TEST (ExportFileNameTest, TheProposalDropsTheRenderTime)
+{
+    const std::pair<const char*, const char*> rows[] {
+        { "default_C0_1700000000000.wav", "default_C0.wav" },
+        { "My Kick_C#1_1700000000001.wav", "My Kick_C#1.wav" },
+        { "a_b.wav", "a.wav" },
+        { "hit.wav", ".wav" },
+        { "_1700000000000.wav", ".wav" },
+        { "", ".wav" },
+    };
+
+    for (const auto& [rendered, proposed] : rows)
+        EXPECT_EQ (ExportFileName::initialName (rendered), proposed) << rendered;
+}
+
+TEST_F (EditorDropsExportTest, WithoutARenderedHitNothingIsRenderedOrExported)
+{
+    // A renderer that was never prepared gives no file.
+    int asked = 0;
+    onMessageThread ([&]
+    {
+        editor->setExportChooser ([&] (const juce::File&, std::function<void (const juce::File&)>) { ++asked; });
+        editor->getRenderMarker().setVisible (true);
+        editor->renderWholeHit();
+        EXPECT_TRUE (editor->getRenderMarker().isVisible());
+        EXPECT_EQ (static_cast<ThudWholeWaveformDisplay::ExportFileSource&> (*editor).getExportFile(), juce::File());
+        editor->exportRenderedHit();
+        EXPECT_EQ (asked, 0);
+    });
+}
+
+TEST_F (EditorRenderTest, AFailedRenderKeepsThePreviousHitAndTheMarker)
+{
+    renderThroughTheEditor();
+    const auto hit = exportFile();
+    ASSERT_TRUE (hit.existsAsFile());
+    onMessageThread ([&] { EXPECT_FALSE (editor->getRenderMarker().isVisible()); editor->getRenderMarker().setVisible (true); });
+
+    // The render folder becomes a file: the renderer reports no path.
+    const auto renderFolder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto aside = renderFolder.getSiblingFile ("tmp-aside");
+    ASSERT_TRUE (renderFolder.moveFileTo (aside));
+    ASSERT_TRUE (renderFolder.replaceWithText ("not a folder"));
+    onMessageThread ([&] { editor->renderWholeHit(); });
+    ASSERT_TRUE (renderFolder.deleteFile());
+    ASSERT_TRUE (aside.moveFileTo (renderFolder));
+
+    EXPECT_EQ (exportFile(), hit);
+    onMessageThread ([&] { EXPECT_TRUE (editor->getRenderMarker().isVisible()); });
+
+    // and the previous hit is still the one exported
+    const auto target = outside().getChildFile ("kept.wav");
+    ASSERT_TRUE (outside().createDirectory());
+    onMessageThread ([&]
+    {
+        editor->setExportChooser ([&] (const juce::File&, std::function<void (const juce::File&)> answer) { answer (target); });
+        editor->exportRenderedHit();
+    });
+    EXPECT_EQ (bytesOf (target), bytesOf (hit));
+}
+
+TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWhole)
+{
+    renderThroughTheEditor();
+    const auto hit = exportFile();
+    ASSERT_TRUE (hit.existsAsFile());
+
+    juce::File proposed;
+    std::function<void (const juce::File&)> answer;
+    onMessageThread ([&]
+    {
+        EXPECT_EQ (editor->getExportFolder(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+        editor->setExportChooser ([&] (const juce::File& p, std::function<void (const juce::File&)> a) { proposed = p; answer = std::move (a); });
+        editor->exportRenderedHit();
+    });
+    EXPECT_EQ (proposed, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                             .getChildFile (ExportFileName::initialName (hit.getFileName())));
+    ASSERT_TRUE (answer != nullptr);
+
+    // an existing file is replaced by the whole hit, and the next export starts in its folder
+    const auto target = outside().getChildFile ("mine/Export.wav");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    ASSERT_TRUE (target.replaceWithText ("the user's earlier file"));
+    onMessageThread ([&] { answer (target); });
+    EXPECT_EQ (bytesOf (target), bytesOf (hit));
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (target.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ ((int) reader->lengthInSamples, processor->getRenderer().getLastHit().getNumSamples());
+    }
+
+    onMessageThread ([&]
+    {
+        EXPECT_EQ (editor->getExportFolder(), target.getParentDirectory());
+        editor->exportRenderedHit();
+    });
+    EXPECT_EQ (proposed.getParentDirectory(), target.getParentDirectory());
+
+    // a copy that cannot be written whole (a full disk) leaves the earlier file as it was
+    ASSERT_TRUE (target.replaceWithText ("the user's earlier file"));
+    {
+        ScopedFileSizeLimit limit ((rlim_t) hit.getSize() / 2);
+        onMessageThread ([&] { answer (target); });
+    }
+    EXPECT_EQ (target.loadFileAsString(), "the user's earlier file");
+    EXPECT_EQ (everythingBelow (target.getParentDirectory()), juce::StringArray ("Export.wav"));
+
+    // cancelling does nothing
+    onMessageThread ([&] { answer (juce::File()); });
+    EXPECT_EQ (target.loadFileAsString(), "the user's earlier file");
+}
+
+TEST_F (EditorRenderTest, AnAnswerAfterTheEditorIsGoneIsIgnored)
+{
+    renderThroughTheEditor();
+    std::function<void (const juce::File&)> answer;
+    onMessageThread ([&]
+    {
+        editor->setExportChooser ([&] (const juce::File&, std::function<void (const juce::File&)> a) { answer = std::move (a); });
+        editor->exportRenderedHit();
+        editor.reset();
+    });
+    ASSERT_TRUE (answer != nullptr);
+
+    const auto target = outside().getChildFile ("late.wav");
+    ASSERT_TRUE (outside().createDirectory());
+    onMessageThread ([&] { answer (target); });
+    EXPECT_FALSE (target.exists());
+}
