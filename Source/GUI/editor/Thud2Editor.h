@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GUI/editor/AsyncFileChooser.h"
 #include "GUI/editor/BrowseClickButton.h"
 #include "GUI/editor/ConfirmOverwriteComponent.h"
 #include "GUI/editor/DefaultLookAndFeel.h"
@@ -9,6 +10,7 @@
 #include "GUI/editor/InfoComponent.h"
 #include "GUI/editor/SimplePanel.h"
 #include "GUI/editor/ThudAboutComp.h"
+#include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
 #include "GUI/editor/ThudSavePresetComp.h"
 #include "GUI/editor/ThudSettingsComponent.h"
@@ -62,7 +64,8 @@ class Thud2Editor : public juce::AudioProcessorEditor,
                     public ThudSavePresetComp::Listener,
                     public juce::ChangeListener,
                     public BrowseClickButton::Owner,
-                    public ThudWholeWaveformDisplay::ExportFileSource
+                    public ThudWholeWaveformDisplay::ExportFileSource,
+                    public ThudPresetBrowserComponent::Listener
 {
 public:
     static constexpr int numClickLayers = 3;
@@ -104,6 +107,43 @@ public:
     /** Reads a sub file; on success the preset is modified and the sub itself is not. */
     void setSubFile (const juce::String& path);
 
+    //==============================================================================
+    // File handling: the content browsers, the click chooser, curve, equaliser and preset files.
+
+    /** The kinds of content browser, each opened from its button. */
+    enum class ContentKind { presets, subs, curves, eqs, clicks };
+
+    /** Opens a new browser of that kind (clicks: of that slot) in a call-out box on the editor. */
+    void openContentBrowser (ContentKind kind, int slot = 0);
+    /** The open browser of a kind (clicks: of that slot), or null. */
+    ThudPresetBrowserComponent* getContentBrowser (ContentKind kind, int slot = 0) const;
+    /** The browser a weak reference still holds, or null. */
+    static ThudPresetBrowserComponent* getOpenBrowser (const juce::Component::SafePointer<juce::Component>& reference);
+    /** The area a browser's call-out box must fit in, from its button's bounds and the browser's size. */
+    static juce::Rectangle<int> browserFitArea (ContentKind kind, juce::Rectangle<int> buttonBounds, int width, int height);
+
+    void presetFileChosen (ThudPresetBrowserComponent*, const juce::File&) override;
+
+    /** The click slot button's right-click menu: "Remove click" (1). */
+    static juce::PopupMenu makeClickSlotMenu();
+    /** The result of a slot's menu; 1 empties the slot, anything else does nothing. */
+    void clickSlotMenuItemChosen (int slot, int result);
+
+    /** "loadClickButton" i: asks for a click file; clickFileChosen hears the answer. */
+    void chooseClickFile (int slot);
+    /** An empty file (cancelled) does nothing. */
+    void clickFileChosen (int slot, const juce::File& file);
+    /** The "Load Preset" command: asks for a preset file; importPresetFile hears the answer. */
+    void loadPresetFromFile();
+    /** Loads a preset chosen anywhere: in place inside the Factory library, else through a copy in
+        its "User" folder (an identical copy is used again, a different one never replaced). */
+    void importPresetFile (const juce::File& file);
+    /** The chooser the editor asks with (tests answer through its launcher). */
+    AsyncFileChooser& getFileChooser() noexcept     { return fileChooser; }
+
+    void loadCurvePreset (const juce::File& file);
+    void loadEqPreset (const juce::File& file);
+
     /** Strips trailing "*" and, when anything is left, appends exactly one. */
     static void appendModifiedMarker (juce::TextButton&);
     /** The interface scale a "defaultUIscaleOption" value stands for (1 for unknown values). */
@@ -137,6 +177,18 @@ public:
 
 private:
     void clickSlotButtonClicked (BrowseClickButton&, bool rightButtonDown) override;
+    /** The file-handling part of buttonClicked; false for a button it does not handle. */
+    bool fileButtonClicked (juce::Button*);
+    void stepClickFile (int slot, int step);
+    void stepSubFile (int step);
+    /** Hides a save panel; writes and loads a curve or equaliser file chosen in it. */
+    void contentSaveChosen (ThudSavePresetComp*, const juce::File&);
+    /** Unregisters from every open browser and closes its box (the editor is going). */
+    void closeContentBrowsers();
+    void closeContentBrowser (juce::Component::SafePointer<juce::Component>& reference);
+    /** A click slot button: the left button opens the slot's browser, the right one its menu. */
+    void clickSlotActivated (BrowseClickButton&, bool rightButtonDown);
+    juce::Component::SafePointer<juce::Component>* browserReference (ContentKind kind, int slot);
     juce::File getExportFile() override             { return juce::File (lastExportedHit); }
 
     void showSection (bool render);
@@ -242,6 +294,9 @@ private:
     juce::String lastExportedHit;
     juce::File exportFolder;
     std::unique_ptr<EditorMenus> menus;
+    juce::Component::SafePointer<juce::Component> presetsBrowser, clicksBrowsers[numClickLayers],
+                                                  subsBrowser, curvesBrowser, eqsBrowser;
+    AsyncFileChooser fileChooser;
     juce::PopupMenu mainMenu;
     juce::UndoManager& undoManager;
     int highlightedDropOverlay = -1;
