@@ -1,0 +1,4 @@
+# The window as it opens.
+steps() {
+    capture default
+}

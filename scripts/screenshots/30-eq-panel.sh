@@ -1,0 +1,5 @@
+# The equaliser panel over the envelope display.
+steps() {
+    click eqEditButton
+    capture eq-panel
+}

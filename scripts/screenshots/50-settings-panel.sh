@@ -1,0 +1,5 @@
+# The settings panel.
+steps() {
+    click settingsButton2018
+    capture settings-panel
+}
