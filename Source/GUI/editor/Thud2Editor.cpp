@@ -1091,6 +1091,26 @@ juce::Rectangle<int> Thud2Editor::browserFitArea (ContentKind kind, juce::Rectan
     return {};
 }
 
+juce::Rectangle<int> Thud2Editor::placeBrowser (juce::Rectangle<int> area, juce::Rectangle<int> button, juce::Rectangle<int> bounds)
+{
+    const auto inside = bounds.reduced (5);
+
+    if (area.getBottom() > inside.getBottom() && area.getY() >= button.getCentreY())
+    {
+        const auto above = area.withY (button.getY() + (button.getBottom() - area.getY()) - area.getHeight());
+        if (above.getY() >= inside.getY())
+            area = above;
+    }
+    else if (area.getY() < inside.getY() && area.getBottom() <= button.getCentreY())
+    {
+        const auto below = area.withY (button.getBottom() + (button.getY() - area.getBottom()));
+        if (below.getBottom() <= inside.getBottom())
+            area = below;
+    }
+
+    return area.constrainedWithin (inside);
+}
+
 void Thud2Editor::openContentBrowser (ContentKind kind, int slot)
 {
     auto* reference = browserReference (kind, slot);
@@ -1167,7 +1187,10 @@ void Thud2Editor::openContentBrowser (ContentKind kind, int slot)
     auto& box = juce::CallOutBox::launchAsynchronously (std::move (browser), pointAt, this);
     box.setArrowSize (0.0f);
     box.setLookAndFeel (&presetsLookAndFeel);
-    box.updatePosition (pointAt, fit);
+    // The box sits at the corner of an area smaller than itself, and draws the browser its
+    // border's width inside that corner: the browser lands on the area, kept inside the window.
+    const auto border = box.getBorderSize();
+    box.updatePosition (pointAt, placeBrowser (fit, b, getLocalBounds()).translated (-border, -border));
 }
 
 void Thud2Editor::closeContentBrowser (juce::Component::SafePointer<juce::Component>& reference)

@@ -121,6 +121,11 @@ public:
     static ThudPresetBrowserComponent* getOpenBrowser (const juce::Component::SafePointer<juce::Component>& reference);
     /** The area a browser's call-out box must fit in, from its button's bounds and the browser's size. */
     static juce::Rectangle<int> browserFitArea (ContentKind kind, juce::Rectangle<int> buttonBounds, int width, int height);
+    /** Where the browser itself goes: the fit area, unless it would leave the window. One that
+        would leave it below (above) its button opens on the other side when there is room there;
+        what still sticks out moves back inside, 5 pixels from the window's edge. */
+    static juce::Rectangle<int> placeBrowser (juce::Rectangle<int> fitArea, juce::Rectangle<int> buttonBounds,
+                                              juce::Rectangle<int> editorBounds);
 
     void presetFileChosen (ThudPresetBrowserComponent*, const juce::File&) override;
 

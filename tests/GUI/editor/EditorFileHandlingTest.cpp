@@ -178,6 +178,19 @@ TEST_F (EditorFileHandlingTest, FitAreasFollowTheTable)
     };
     for (const auto& c : cases)
         EXPECT_EQ (Thud2Editor::browserFitArea (c.kind, b, c.w, c.h), c.fit) << (int) c.kind << " " << c.w;
+
+    // Kept inside a window of 1080 x 640 (5 pixels from its edges).
+    const juce::Rectangle<int> editor { 0, 0, 1080, 640 };
+    struct Placed { juce::Rectangle<int> fit, button, placed; };
+    const Placed placed[] {
+        { { 100, 100, 300, 200 }, { 110, 70, 100, 20 }, { 100, 100, 300, 200 } },     // fits: as it is
+        { { 749, 87, 330, 250 }, { 846, 72, 126, 18 }, { 745, 87, 330, 250 } },       // past the right edge: moved left
+        { { 51, 494, 300, 250 }, { 57, 474, 156, 22 }, { 51, 226, 300, 250 } },       // below does not fit: mirrored above
+        { { 840, -10, 300, 250 }, { 846, 242, 126, 20 }, { 775, 264, 300, 250 } },    // above does not fit: below, then left
+        { { 51, 420, 300, 400 }, { 57, 400, 156, 22 }, { 51, 235, 300, 400 } },      // fits on neither side: moved up
+    };
+    for (const auto& c : placed)
+        EXPECT_EQ (Thud2Editor::placeBrowser (c.fit, c.button, editor), c.placed) << c.fit.toString();
 }
 
 TEST_F (EditorFileHandlingTest, EachBrowserOpensFromItsButtonWithItsListsCurrentFileAndPlace)
@@ -200,8 +213,9 @@ TEST_F (EditorFileHandlingTest, EachBrowserOpensFromItsButtonWithItsListsCurrent
             const Row rows[] {
                 { Kind::presets, 0, "presetsBrowser", &processor->getPresetsContentsLists(), presetB, false },
                 { Kind::subs, 0, "subsBrowser", &processor->getSubsContentsLists(), sub (1), true },
-                { Kind::curves, 0, "curvesBrowser", &processor->getCurvesContentsLists(), curve (1), false },
-                { Kind::eqs, 0, "eqsBrowser", &processor->getEqsContentsLists(), eq (0), false },
+                // the Default skin puts the curve and equaliser buttons near the window's bottom: above
+                { Kind::curves, 0, "curvesBrowser", &processor->getCurvesContentsLists(), curve (1), true },
+                { Kind::eqs, 0, "eqsBrowser", &processor->getEqsContentsLists(), eq (0), true },
                 { Kind::clicks, 1, "clicksBrowser", &processor->getClicksContentsLists (1), click (2), false },
             };
 
@@ -226,14 +240,19 @@ TEST_F (EditorFileHandlingTest, EachBrowserOpensFromItsButtonWithItsListsCurrent
                 EXPECT_EQ (box->getParentComponent(), editor.get());
                 EXPECT_NE (dynamic_cast<ThudPresetsComponentsLookAndFeel*> (&box->getLookAndFeel()), nullptr);
 
-                // With arrow size 0 a box bigger than its fit area sits at the area's corner.
+                // The browser lands on the table's area; near the window's edges it opens on the
+                // other side of its button or moves back inside.
                 const auto b = child (openerName (row.kind, row.slot))->getBounds();
                 const auto fit = Thud2Editor::browserFitArea (row.kind, b, browser->getWidth(), browser->getHeight());
-                EXPECT_EQ (box->getPosition(), fit.getPosition());
+                const auto shown = browser->getBounds() + box->getPosition();
+                EXPECT_EQ (shown, Thud2Editor::placeBrowser (fit, b, editor->getLocalBounds()));
+                EXPECT_TRUE (editor->getLocalBounds().reduced (5).contains (shown));
                 if (row.above)
-                    EXPECT_LT (browser->getScreenBounds().getCentreY(), b.getY());
+                    EXPECT_LE (shown.getBottom(), b.getY() + 2);
                 else
-                    EXPECT_GT (browser->getScreenBounds().getCentreY(), b.getBottom());
+                    EXPECT_GE (shown.getY(), b.getBottom() - 3);
+                if (row.kind == Kind::presets)
+                    EXPECT_EQ (shown, fit);     // centred 13 pixels below the preset name
 
                 box->exitModalState (0);
                 box->setVisible (false);
