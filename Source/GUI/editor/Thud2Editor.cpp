@@ -1,11 +1,11 @@
 #include "GUI/editor/Thud2Editor.h"
 
 #include "GUI/editor/EditorKnobFactory.h"
+#include "GUI/editor/OpenBrowser.h"
 #include "GUI/editor/PanningSlider.h"
 #include "GUI/editor/PitchParamsKnob.h"
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/StripImageButtonNoRightClick.h"
-#include "GUI/editor/OpenBrowser.h"
 #include "presets/FileImport.h"
 #include "processor/BoundedXmlReader.h"
 #include "processor/GlobalSettings.h"
