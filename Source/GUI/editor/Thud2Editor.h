@@ -119,7 +119,7 @@ public:
     ThudPresetBrowserComponent* getContentBrowser (ContentKind kind, int slot = 0) const;
     /** The browser a weak reference still holds, or null. */
     static ThudPresetBrowserComponent* getOpenBrowser (const juce::Component::SafePointer<juce::Component>& reference);
-    /** The area a browser's call-out box must fit in, from its button's bounds and the browser's size. */
+    /** The area a browser opens on, from its button's bounds and the browser's size. */
     static juce::Rectangle<int> browserFitArea (ContentKind kind, juce::Rectangle<int> buttonBounds, int width, int height);
     /** Where the browser itself goes: the fit area, unless it would leave the window. One that
         would leave it below (above) its button opens on the other side when there is room there;
