@@ -133,7 +133,7 @@ bool ThudPresetsBrowserContentsLists::isStillLoading() const
 void ThudPresetsBrowserContentsLists::waitUntilLoaded() const
 {
     while (isStillLoading())
-        juce::Thread::sleep (10);
+        juce::Thread::sleep (1);
 }
 
 //==============================================================================

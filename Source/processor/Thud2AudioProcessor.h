@@ -119,6 +119,13 @@ public:
             curveModified[slot] = isModified;
     }
     void setSubWaveformsViewState (int state) noexcept  { subWaveformsViewState = state; }
+    /** The curve file last loaded into a slot's envelope and the equaliser file last loaded (message thread). */
+    void setCurveFilePath (int slot, const juce::File& file)
+    {
+        if (juce::isPositiveAndBelow (slot, numCurveSlots))
+            curveFiles[slot] = file;
+    }
+    void setEqFilePath (const juce::File& file)         { eqFile = file; }
 
     /** The host's last tempo and time signature (any thread). */
     double getHostBpm() const noexcept                  { return hostBpm.load(); }

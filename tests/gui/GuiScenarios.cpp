@@ -5,6 +5,7 @@
 //
 //   run_under_xvfb.sh thud_gui_scenarios
 #include "GUI/editor/CategoriesBrowserComponent.h"
+#include "GUI/editor/Thud2Editor.h"
 #include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
 #include "GUI/editor/ThudSavePresetComp.h"
@@ -133,6 +134,7 @@ public:
 
         browserScenario();
         categoriesScenario();
+        editorScenario();
     }
 
     ~Scenarios()
@@ -145,6 +147,9 @@ public:
         }
         panel.reset();
         window.clearContentComponent();
+        editorWindow.clearContentComponent();
+        editor.reset();
+        processor.reset();
         lists = nullptr;
         base.deleteRecursively();
     }
@@ -163,6 +168,131 @@ private:
     juce::Component::SafePointer<juce::CallOutBox> box;
     juce::Component::SafePointer<ThudPresetBrowserComponent> browser;
     std::unique_ptr<ThudSavePresetComp> panel;
+
+    std::unique_ptr<Thud2AudioProcessor> processor;
+    std::unique_ptr<Thud2Editor> editor;
+    juce::DocumentWindow editorWindow { "Thud 2", juce::Colours::black, juce::DocumentWindow::closeButton };
+    juce::File editorPresets[2];
+
+    static bool fileChooserShowing()
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (dynamic_cast<juce::FileChooserDialogBox*> (juce::Desktop::getInstance().getComponent (i)) != nullptr)
+                return true;
+        return false;
+    }
+
+    /** The whole editor: its preset button opens the presets browser, a click on an item
+        loads that preset; the click chooser is open when the window closes. */
+    void editorScenario()
+    {
+        script.then ("open the editor", [this]
+        {
+            processor = std::make_unique<Thud2AudioProcessor>();
+            const auto skin = processor->getGuiFolder().getChildFile ("Default");
+            if (! skin.getChildFile ("layout.xml").existsAsFile())
+                juce::File (THUD_DEFAULT_SKIN_DIR).copyDirectoryTo (skin);
+
+            auto& manager = processor->getPresetManager();
+            for (int n = 0; n < 2; ++n)
+            {
+                editorPresets[n] = manager.getFactoryFolder().getChildFile ("Gui Kit/Gui " + juce::String (n) + ".preset");
+                editorPresets[n].getParentDirectory().createDirectory();
+                processor->getProductParameters().outGain->setRealValueUndoable (n == 0 ? -2.0f : -8.0f, nullptr);
+                manager.savePreset (editorPresets[n]);
+            }
+            manager.loadPreset (editorPresets[0]);
+
+            editor = std::make_unique<Thud2Editor> (*processor);
+            editorWindow.setUsingNativeTitleBar (true);
+            editorWindow.setContentNonOwned (editor.get(), true);
+            editorWindow.setTopLeftPosition (10, 10);
+            editorWindow.setVisible (true);
+            editorWindow.toFront (true);
+            return true;
+        });
+
+        script.then ("the editor is on screen", [this] { return editor->isShowing() && editor->getPeer() != nullptr; });
+
+        script.then ("click the preset button", [this]
+        {
+            auto* button = editor->findChild ("presetComboBox2018");
+            script.check (button != nullptr && ! button->getBounds().isEmpty(), "the preset button is placed");
+            click (*button, button->getLocalBounds().getCentre());
+            return true;
+        });
+
+        script.then ("the presets browser opens below the button with the current preset selected", [this]
+        {
+            auto* browser = editor->getContentBrowser (Thud2Editor::ContentKind::presets);
+            if (browser == nullptr || browser->getItemsList().getSelectedFile (0) != editorPresets[0])
+                return false;
+            script.check (browser->isShowing(), "the browser is showing");
+            script.check (browser->getScreenY() > editor->findChild ("presetComboBox2018")->getScreenBounds().getBottom(),
+                          "the browser lies below its button");
+            return true;
+        }, 5000);
+
+        script.then ("click the other preset", [this]
+        {
+            auto* browser = editor->getContentBrowser (Thud2Editor::ContentKind::presets);
+            auto& items = browser->getItemsList();
+            const auto row = items.getSelectedRow (0) == 0 ? 1 : 0;
+            auto* rowComponent = items.getComponentForRowNumber (row);
+            script.check (rowComponent != nullptr, "the other preset has a row");
+            if (rowComponent != nullptr)
+                click (*rowComponent, { 10, rowComponent->getHeight() / 2 });
+            return true;
+        });
+
+        script.then ("the picked preset is loaded", [this]
+        {
+            if (processor->getPresetManager().getCurrentPresetFile() != editorPresets[1])
+                return false;
+            script.check (std::abs (processor->getProductParameters().outGain->getRealValue() + 8.0f) < 0.01f, "its parameters are applied");
+            script.check (editor->getPresetName() == "Gui 1", "the editor names it");
+            return true;
+        });
+
+        script.then ("close the browser", [this]
+        {
+            if (auto* browser = editor->getContentBrowser (Thud2Editor::ContentKind::presets))
+                if (auto* box = browser->findParentComponentOfClass<juce::CallOutBox>())
+                    box->dismiss();
+            return true;
+        });
+
+        script.then ("the browser is gone", [this] { return editor->getContentBrowser (Thud2Editor::ContentKind::presets) == nullptr; });
+
+        script.then ("click a load click button", [this]
+        {
+            auto* button = editor->findChild ("loadClickButton0");
+            script.check (button != nullptr && button->isShowing(), "the load button is showing");
+            if (button != nullptr)
+                click (*button, button->getLocalBounds().getCentre());
+            return true;
+        });
+
+        script.then ("the click chooser opens", [this]
+        {
+            return editor->getFileChooser().isOpen()
+                     && (fileChooserShowing() || juce::FileChooser::isPlatformDialogAvailable());
+        });
+
+        script.then ("close the editor while the chooser is open", [this]
+        {
+            editorWindow.clearContentComponent();
+            editor.reset();
+            editorWindow.setVisible (false);
+            return true;
+        });
+
+        script.then ("the chooser went with the editor", [this]
+        {
+            script.check (! fileChooserShowing(), "no file chooser is left on the screen");
+            return true;
+        });
+    }
 
     void categoriesScenario()
     {

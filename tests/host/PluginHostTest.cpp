@@ -2,6 +2,7 @@
 #include <JuceHeader.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <iterator>
 
 // Loads the built bundles the way a host does and checks what the host sees.
@@ -443,8 +444,119 @@ TEST_P (PluginHost, StateRestoresIntoAFreshInstance)
     EXPECT_LT (difference, 1.0e-5f);
 }
 
+namespace
+{
+/** Runs the host's message loop until the condition holds or the time is up. */
+bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    return true;
+}
+
+/** The plug-in's settings file in the test's own home: holds only the interface scale
+    option when one is given, and is gone otherwise. */
+void writeScaleOption (int option)
+{
+    const auto file = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+                          .getChildFile ("Tavor Quillon").getChildFile ("Thud 2").getChildFile ("Thud 2.settings");
+    file.deleteFile();
+
+    if (option != 0)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                           "  <VALUE name=\"defaultUIscaleOption\" val=\"" + juce::String (option) + "\"/>\n"
+                                           "</PROPERTIES>\n"));
+    }
+}
+}
+
+// The editor opens in a window of the host on a (virtual) display, as large as the
+// Default skin's background times the interface scale of the settings file, and
+// closes before its plug-in without leaving anything behind.
+TEST_P (PluginHost, OpensTheEditorAtTheSkinSize)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("THUD_HOST_TEST_NEEDS_DISPLAY", {}).isNotEmpty())
+            FAIL() << "no display: run the host test through tests/gui/run_under_xvfb.sh";
+        GTEST_SKIP() << "no display";
+    }
+
+    // The skin as the build drew it, installed where the plug-in looks for it.
+    const juce::File builtSkin (THUD_DEFAULT_SKIN_DIR);
+    const auto skinFolder = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+                                .getChildFile ("Tavor Quillon/Thud 2/GUI/Default");
+    if (! skinFolder.getChildFile ("layout.xml").existsAsFile())
+        ASSERT_TRUE (builtSkin.copyDirectoryTo (skinFolder));
+
+    const auto background = juce::ImageFileFormat::loadFrom (skinFolder.getChildFile ("background.png"));
+    ASSERT_TRUE (background.isValid());
+
+    const struct { int option; float scale; } scales[] = { { 0, 1.0f }, { 200, 2.0f } };
+
+    for (const auto& s : scales)
+    {
+        SCOPED_TRACE ("scale option " + juce::String (s.option));
+        writeScaleOption (s.option);
+
+        auto plugin = load (GetParam());
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (plugin->hasEditor());
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        const auto width = juce::roundToInt ((float) background.getWidth() * s.scale);
+        const auto height = juce::roundToInt ((float) background.getHeight() * s.scale);
+        dispatchUntil ([&] { return editor->isShowing() && editor->getWidth() == width && editor->getHeight() == height; }, 20000);
+
+        EXPECT_TRUE (editor->isShowing());
+        EXPECT_NE (editor->getPeer(), nullptr);
+        EXPECT_EQ (editor->getWidth(), width);
+        EXPECT_EQ (editor->getHeight(), height);
+
+        // A few timer ticks of the open editor, then closed the way a host closes it.
+        dispatchUntil ([] { return false; }, 300);
+        editor.reset();
+        dispatchUntil ([] { return false; }, 100);
+        plugin.reset();
+    }
+
+    writeScaleOption (0);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (formats()),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
+/** The host's JUCE and each plug-in's own copy of JUCE set Xlib's process-wide error
+    handler in turn, and each puts back the one it found when it shuts down: a plug-in
+    that shuts down after the host opened its windows leaves Xlib's default handler,
+    which ends the process at the first harmless error (a missing window-manager atom).
+    A quiet handler underneath them all is what every chain ends with. */
+void installQuietXErrorHandler()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto set = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+}
+}
 
 int main (int argc, char** argv)
 {
@@ -457,6 +569,9 @@ int main (int argc, char** argv)
         ::setenv ("XDG_DATA_HOME", (juce::String (home) + "/.local/share").toRawUTF8(), 1);
         ::setenv ("XDG_CONFIG_HOME", (juce::String (home) + "/.config").toRawUTF8(), 1);
     }
+
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        installQuietXErrorHandler();
 
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

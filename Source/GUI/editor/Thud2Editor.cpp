@@ -2,15 +2,20 @@
 
 #include "GUI/editor/EditorKnobFactory.h"
 #include "GUI/editor/ExportFileName.h"
+#include "GUI/editor/OpenBrowser.h"
 #include "GUI/editor/PanningSlider.h"
 #include "GUI/editor/PitchParamsKnob.h"
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/StripImageButtonNoRightClick.h"
 #include "online/WebService.h"
+#include "presets/FileImport.h"
+#include "processor/BoundedXmlReader.h"
 #include "processor/DataFolders.h"
 #include "processor/FileCopy.h"
 #include "processor/FileSafety.h"
 #include "processor/GlobalSettings.h"
+#include "processor/ProcessorStateXml.h"
+#include "processor/SafeFileWriter.h"
 #include "BuiltInPictures.h"
 
 namespace
@@ -35,6 +40,13 @@ namespace
     juce::String fileStem (const juce::String& path)
     {
         return path.isEmpty() ? juce::String() : juce::File (path).getFileNameWithoutExtension();
+    }
+
+    /** A click slot button's text: the file name, or "-- No Click --" for an empty slot. */
+    juce::String clickLabel (const juce::String& path)
+    {
+        const auto stem = fileStem (path);
+        return stem.isEmpty() ? juce::String ("-- No Click --") : stem;
     }
 
     juce::String withMarker (const juce::String& text, bool modified)
@@ -174,11 +186,11 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p, const juce::File& certificateA
     {
         clickSlotButtons[i] = std::make_unique<BrowseClickButton> (*this);
         clickSlotButtons[i]->setName ("clickComboBox" + juce::String (i));
-        clickSlotButtons[i]->setButtonText (fileStem (clickPaths[i]));
+        clickSlotButtons[i]->setButtonText (clickLabel (clickPaths[i]));
         addAndMakeVisible (*clickSlotButtons[i]);
     }
 
-    // loading and stepping click files is not wired yet: the buttons are skinned but inert
+    // each click slot's load, previous and next buttons
     for (int i = 0; i < numClicks; ++i)
     {
         loadClickButtons[i] = addStripButton ("loadClickButton" + juce::String (i), false, true);
@@ -533,7 +545,7 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p, const juce::File& certificateA
     addMouseListener (this, true);
 
     menus = std::make_unique<EditorMenus> (processor, *this,
-                                           EditorMenus::EditorActions { {}, [this] { aboutOpeners[0].triggerClick(); } });
+                                           EditorMenus::EditorActions { [this] { loadPresetFromFile(); }, [this] { aboutOpeners[0].triggerClick(); } });
     menus->setOnlineActions ({ [this] { checkForUpdates(); }, [this] { checkNotifications(); } });
     EditorMenus::fillMainMenu (mainMenu);
 
@@ -561,6 +573,7 @@ Thud2Editor::~Thud2Editor()
     for (auto* parameter : processor.getPluginParameters())
         parameter->removeListener (this);
 
+    closeContentBrowsers();
     for (auto* child : getChildren())
         if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
             box->setLookAndFeel (nullptr);
@@ -829,6 +842,7 @@ void Thud2Editor::buttonClicked (juce::Button* button)
         }
     }
 
+    if (fileButtonClicked (button)) return;
     auto showPanel = [] (juce::Component& panel) { panel.toFront (true); panel.setVisible (true); };
 
     if (button == renderGenerateButton.get())
@@ -887,10 +901,11 @@ void Thud2Editor::buttonClicked (juce::Button* button)
     }
 }
 
-void Thud2Editor::clickSlotButtonClicked (BrowseClickButton&, bool)
+void Thud2Editor::clickSlotButtonClicked (BrowseClickButton& slotButton, bool rightButtonDown)
 {
     if (settingsPanel != nullptr)
         settingsPanel->setVisible (false);
+    clickSlotActivated (slotButton, rightButtonDown);
 }
 
 void Thud2Editor::mouseDown (const juce::MouseEvent& event)
@@ -1070,7 +1085,7 @@ void Thud2Editor::refreshContentNames()
         if (path != clickPaths[i])
         {
             clickPaths.set (i, path);
-            clickSlotButtons[i]->setButtonText (fileStem (path));
+            clickSlotButtons[i]->setButtonText (clickLabel (path));
         }
     }
 
@@ -1093,7 +1108,7 @@ void Thud2Editor::setClickFile (int slot, const juce::String& path)
     modifiedChanged (&presetManager, true);
 
     if (juce::isPositiveAndBelow (slot, numClicks))
-        clickSlotButtons[slot]->setButtonText (fileStem (path));
+        clickSlotButtons[slot]->setButtonText (clickLabel (path));
 }
 
 void Thud2Editor::setClickFileIfValid (int slot, const juce::String& path)
@@ -1118,6 +1133,402 @@ void Thud2Editor::setSubFile (const juce::String& path)
     {
         subName = "Sine";
     }
+}
+
+//==============================================================================
+// File handling
+
+juce::Component::SafePointer<juce::Component>* Thud2Editor::browserReference (ContentKind kind, int slot)
+{
+    switch (kind)
+    {
+        case ContentKind::presets:  return &presetsBrowser;
+        case ContentKind::subs:     return &subsBrowser;
+        case ContentKind::curves:   return &curvesBrowser;
+        case ContentKind::eqs:      return &eqsBrowser;
+        case ContentKind::clicks:   return juce::isPositiveAndBelow (slot, numClicks) ? &clicksBrowsers[slot] : nullptr;
+    }
+    return nullptr;
+}
+
+ThudPresetBrowserComponent* Thud2Editor::getOpenBrowser (const juce::Component::SafePointer<juce::Component>& reference)
+{
+    return OpenBrowser::find<ThudPresetBrowserComponent> (reference);
+}
+
+ThudPresetBrowserComponent* Thud2Editor::getContentBrowser (ContentKind kind, int slot) const
+{
+    auto* reference = const_cast<Thud2Editor*> (this)->browserReference (kind, slot);
+    return reference != nullptr ? getOpenBrowser (*reference) : nullptr;
+}
+
+juce::Rectangle<int> Thud2Editor::browserFitArea (ContentKind kind, juce::Rectangle<int> b, int width, int height)
+{
+    switch (kind)
+    {
+        case ContentKind::presets:
+            // half the browser's width to the nearest whole number, halves to even
+            return { b.getX() + b.getWidth() / 2 - (int) std::nearbyint (width / 2.0), b.getBottom() + 13, width, height };
+        case ContentKind::subs:     return { b.getX() - 6, b.getY() - height - 2, width, height };
+        case ContentKind::curves:
+        case ContentKind::eqs:      return { b.getX() - 6, b.getBottom() - 2, width, height };
+        case ContentKind::clicks:   return { b.getX() - 97, b.getBottom() - 3, width, height };
+    }
+    return {};
+}
+
+juce::Rectangle<int> Thud2Editor::placeBrowser (juce::Rectangle<int> area, juce::Rectangle<int> button, juce::Rectangle<int> bounds)
+{
+    const auto inside = bounds.reduced (5);
+
+    if (area.getBottom() > inside.getBottom() && area.getY() >= button.getCentreY())
+    {
+        const auto above = area.withY (button.getY() + (button.getBottom() - area.getY()) - area.getHeight());
+        if (above.getY() >= inside.getY())
+            area = above;
+    }
+    else if (area.getY() < inside.getY() && area.getBottom() <= button.getCentreY())
+    {
+        const auto below = area.withY (button.getBottom() + (button.getY() - area.getBottom()));
+        if (below.getBottom() <= inside.getBottom())
+            area = below;
+    }
+
+    return area.constrainedWithin (inside);
+}
+
+void Thud2Editor::openContentBrowser (ContentKind kind, int slot)
+{
+    auto* reference = browserReference (kind, slot);
+    if (reference == nullptr)
+        return;
+
+    ThudPresetsBrowserContentsLists* lists = nullptr;
+    juce::File root, current;
+    juce::String name;
+    juce::Component* button = nullptr;
+
+    switch (kind)
+    {
+        case ContentKind::presets:
+            lists = &processor.getPresetsContentsLists();
+            root = presetManager.getPresetsFolder();
+            current = presetManager.getCurrentPresetFile();
+            name = "presetsBrowser";
+            button = presetComboBox.get();
+            break;
+        case ContentKind::subs:
+            lists = &processor.getSubsContentsLists();
+            root = processor.getSubsFolder();
+            current = processor.getSubFilePath();
+            name = "subsBrowser";
+            button = subComboBox.get();
+            break;
+        case ContentKind::curves:
+            lists = &processor.getCurvesContentsLists();
+            root = processor.getCurvesFolder();
+            current = processor.getCurveFilePath (getSelectedSource());
+            name = "curvesBrowser";
+            button = curvePresetCombobox.get();
+            break;
+        case ContentKind::eqs:
+            lists = &processor.getEqsContentsLists();
+            root = processor.getEqsFolder();
+            current = processor.getEqFilePath();
+            name = "eqsBrowser";
+            button = eqPresetCombobox.get();
+            break;
+        case ContentKind::clicks:
+        {
+            lists = &processor.getClicksContentsLists (slot);
+            root = processor.getClicksFolder();
+            const auto path = processor.getClickFiles()[slot];
+            current = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+            name = "clicksBrowser";
+            button = clickSlotButtons[slot].get();
+            break;
+        }
+    }
+
+    // A browser of this kind still open (opened without its button) goes first.
+    closeContentBrowser (*reference);
+
+    auto browser = std::make_unique<ThudPresetBrowserComponent> (lists, root, name);
+    *reference = browser.get();
+
+    // The click browser takes double images only on a hi-DPI display, the others also above scale 1.
+    const auto layoutFile = editorLayout.getLayoutFile (editorLayout.getSkinName(), usesDoubleImages());
+    applySkinLayout (*browser, layoutFile, kind == ContentKind::clicks ? hiDpi : usesDoubleImages(), interfaceScale, false);
+
+    browser->setCurrentFile (current);
+    browser->addListener (this);
+    if (kind == ContentKind::presets)
+        browser->setWantsKeyboardFocus (false);
+
+    browser->setVisible (true);     // takes the size of its background
+    const auto b = button->getBounds();
+    const auto pointAt = kind == ContentKind::clicks ? b.translated (0, -3) : b;
+    const auto fit = browserFitArea (kind, b, browser->getWidth(), browser->getHeight());
+
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (browser), pointAt, this);
+    box.setArrowSize (0.0f);
+    box.setLookAndFeel (&presetsLookAndFeel);
+    // The box sits at the corner of an area smaller than itself, and draws the browser its
+    // border's width inside that corner: the browser lands on the area, kept inside the window.
+    const auto border = box.getBorderSize();
+    box.updatePosition (pointAt, placeBrowser (fit, b, getLocalBounds()).translated (-border, -border));
+}
+
+void Thud2Editor::closeContentBrowser (juce::Component::SafePointer<juce::Component>& reference)
+{
+    if (auto* browser = getOpenBrowser (reference))
+    {
+        browser->removeListener (this);
+
+        // The box belongs to JUCE's modal manager, which deletes it with the browser later:
+        // nothing in it may call back into this editor or use its look-and-feels meanwhile.
+        if (auto* box = browser->findParentComponentOfClass<juce::CallOutBox>())
+        {
+            box->exitModalState (0);
+            box->setVisible (false);
+            removeChildComponent (box);
+            box->setLookAndFeel (nullptr);
+        }
+
+        for (juce::Component* list : { static_cast<juce::Component*> (&browser->getBanksList()),
+                                       static_cast<juce::Component*> (&browser->getCategoriesList()),
+                                       static_cast<juce::Component*> (&browser->getItemsList()),
+                                       static_cast<juce::Component*> (&browser->getRecentList()) })
+            list->setLookAndFeel (nullptr);
+    }
+
+    reference = nullptr;
+}
+
+void Thud2Editor::closeContentBrowsers()
+{
+    for (auto* reference : { &presetsBrowser, &subsBrowser, &curvesBrowser, &eqsBrowser })
+        closeContentBrowser (*reference);
+    for (auto& reference : clicksBrowsers)
+        closeContentBrowser (reference);
+}
+
+void Thud2Editor::presetFileChosen (ThudPresetBrowserComponent* browser, const juce::File& file)
+{
+    if (browser == nullptr)
+        return;
+
+    if (browser == getOpenBrowser (presetsBrowser))     presetManager.loadPreset (file);
+    else if (browser == getOpenBrowser (subsBrowser))   setSubFile (file.getFullPathName());
+    else if (browser == getOpenBrowser (curvesBrowser)) loadCurvePreset (file);
+    else if (browser == getOpenBrowser (eqsBrowser))    loadEqPreset (file);
+    else
+        for (int i = 0; i < numClicks; ++i)
+            if (browser == getOpenBrowser (clicksBrowsers[i]))
+                setClickFile (i, file.getFullPathName());
+}
+
+bool Thud2Editor::fileButtonClicked (juce::Button* button)
+{
+    if (button == presetComboBox.get())             openContentBrowser (ContentKind::presets);
+    else if (button == subComboBox.get())           openContentBrowser (ContentKind::subs);
+    else if (button == curvePresetCombobox.get())   openContentBrowser (ContentKind::curves);
+    else if (button == eqPresetCombobox.get())      openContentBrowser (ContentKind::eqs);
+    else if (button == previousSubButton.get())     stepSubFile (-1);
+    else if (button == nextSubButton.get())         stepSubFile (1);
+    else
+    {
+        for (int i = 0; i < numClicks; ++i)
+        {
+            if (button == loadClickButtons[i].get())        { chooseClickFile (i); return true; }
+            if (button == previousClickButtons[i].get())    { stepClickFile (i, -1); return true; }
+            if (button == nextClickButtons[i].get())        { stepClickFile (i, 1); return true; }
+        }
+        return false;
+    }
+    return true;
+}
+
+void Thud2Editor::clickSlotActivated (BrowseClickButton& button, bool rightButtonDown)
+{
+    int slot = -1;
+    for (int i = 0; i < numClicks; ++i)
+        if (clickSlotButtons[i].get() == &button)
+            slot = i;
+
+    if (slot < 0)
+        return;
+
+    if (! rightButtonDown)
+    {
+        openContentBrowser (ContentKind::clicks, slot);
+        return;
+    }
+
+    auto menu = makeClickSlotMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
+    juce::Component::SafePointer<Thud2Editor> editor (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button),
+                        [editor, slot] (int result)
+                        {
+                            if (editor != nullptr)
+                                editor->clickSlotMenuItemChosen (slot, result);
+                        });
+}
+
+juce::PopupMenu Thud2Editor::makeClickSlotMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "Remove click");
+    return menu;
+}
+
+void Thud2Editor::clickSlotMenuItemChosen (int slot, int result)
+{
+    if (result == 1 && juce::isPositiveAndBelow (slot, numClicks))
+        setClickFile (slot, {});
+}
+
+void Thud2Editor::stepClickFile (int slot, int step)
+{
+    const auto path = processor.getClickFiles()[slot];
+    const auto current = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    const auto next = processor.getClicksContentsLists (slot).getAdjacentFile (current, step);
+
+    // No neighbour at all (an empty library) keeps the click instead of emptying the slot.
+    setClickFileIfValid (slot, next.getFullPathName());
+}
+
+void Thud2Editor::stepSubFile (int step)
+{
+    const auto next = processor.getSubsContentsLists().getAdjacentFile (processor.getSubFilePath(), step);
+
+    if (next.existsAsFile())
+        setSubFile (next.getFullPathName());
+}
+
+void Thud2Editor::chooseClickFile (int slot)
+{
+    auto& recent = processor.getClicksContentsLists (0).getRecentFiles();
+
+    AsyncFileChooser::Request request;
+    request.title = "Loading a click file";
+    request.initialFileOrDirectory = recent.getNumFiles() > 0 ? recent.getFile (0) : juce::File();
+    request.patterns = "*.wav;*.aif;*.wave;*.aiff";
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+    fileChooser.launch (request, [this, slot] (const juce::File& file) { clickFileChosen (slot, file); });
+}
+
+void Thud2Editor::clickFileChosen (int slot, const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+
+    setClickFileIfValid (slot, file.getFullPathName());
+
+    for (int i = 0; i < numClicks; ++i)
+        processor.getClicksContentsLists (i).addRecentFile (file.getParentDirectory());
+}
+
+void Thud2Editor::loadPresetFromFile()
+{
+    AsyncFileChooser::Request request;
+    request.initialFileOrDirectory = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    request.patterns = "*" + presetManager.getFileExtension();
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+    fileChooser.launch (request, [this] (const juce::File& file) { importPresetFile (file); });
+}
+
+void Thud2Editor::importPresetFile (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto factoryFolder = presetManager.getFactoryFolder();
+
+    if (chosen.isAChildOf (factoryFolder))
+    {
+        presetManager.loadPreset (chosen);
+        return;
+    }
+
+    const auto importFolder = factoryFolder.getChildFile ("User");
+
+    if (importFolder.getChildFile (chosen.getFileName()).getFullPathName().equalsIgnoreCase (chosen.getFullPathName())
+         || ! chosen.exists())
+    {
+        presetManager.loadPreset (chosen);
+        return;
+    }
+
+    // Never over an earlier import (perhaps saved over since): the same bytes are used again,
+    // other bytes get a fresh name. Without the import folder the file loads where it is.
+    const auto copy = FileImport::copyIntoFolder (chosen, importFolder, BoundedXmlReader::maxDocumentBytes);
+    presetManager.loadPreset (copy != juce::File() ? copy : chosen);
+}
+
+void Thud2Editor::loadCurvePreset (const juce::File& file)
+{
+    auto* envelope = getSelectedEnvelope();
+    if (envelope == nullptr)
+        return;
+
+    const auto slot = getSelectedSource();
+    envelope->readNodesFromXml (ProcessorStateXml::parseDocumentFile (file).get());
+    curvePresetCombobox->setButtonText (file.getFileNameWithoutExtension());
+    processor.setCurveFilePath (slot, file);
+    processor.setCurveModified (slot, false);
+}
+
+void Thud2Editor::loadEqPreset (const juce::File& file)
+{
+    processor.getEq().loadFromXml (ProcessorStateXml::parseDocumentFile (file).get());
+    eqPresetCombobox->setButtonText (file.getFileNameWithoutExtension());
+    processor.setEqFilePath (file);
+    processor.setEqModified (false);
+    pendingEqModified = false;
+}
+
+void Thud2Editor::contentSaveChosen (ThudSavePresetComp* panel, const juce::File& file)
+{
+    if (panel == nullptr)
+        return;
+
+    panel->setVisible (false);
+
+    if (panel == savePresetPanel.get())
+    {
+        processor.getPresetsContentsLists().refreshAll();
+        return;
+    }
+
+    std::unique_ptr<juce::XmlElement> document;
+    ThudPresetsBrowserContentsLists* lists = nullptr;
+
+    if (panel == saveCurvePanel.get())
+    {
+        if (auto* envelope = getSelectedEnvelope())
+            document = envelope->writeNodesToXml ("env");
+        lists = &processor.getCurvesContentsLists();
+    }
+    else if (panel == saveEqPanel.get())
+    {
+        document = processor.getEq().writeToXml ("eq");
+        lists = &processor.getEqsContentsLists();
+    }
+
+    // A failed write loads nothing: labels and paths stay as they were.
+    if (document == nullptr || ! SafeFileWriter::writeXml (file, *document, SafeFileWriter::Mode::replace))
+        return;
+
+    lists->refreshAll();
+
+    if (panel == saveCurvePanel.get())
+        loadCurvePreset (file);
+    else
+        loadEqPreset (file);
 }
 
 void Thud2Editor::stateRestored()
@@ -1226,6 +1637,7 @@ void Thud2Editor::saveFileChosen (ThudSavePresetComp* panel, const juce::File& f
         modifiedChanged (&presetManager, false);
         processor.updateHostDisplay();
     }
+    contentSaveChosen (panel, file);
 }
 
 //==============================================================================

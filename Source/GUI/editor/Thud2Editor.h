@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GUI/editor/AsyncFileChooser.h"
 #include "GUI/editor/BrowseClickButton.h"
 #include "GUI/editor/ConfirmOverwriteComponent.h"
 #include "GUI/editor/DefaultLookAndFeel.h"
@@ -9,6 +10,7 @@
 #include "GUI/editor/InfoComponent.h"
 #include "GUI/editor/SimplePanel.h"
 #include "GUI/editor/ThudAboutComp.h"
+#include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
 #include "GUI/editor/ThudSavePresetComp.h"
 #include "GUI/editor/ThudSettingsComponent.h"
@@ -80,7 +82,8 @@ class Thud2Editor : public juce::AudioProcessorEditor,
                     public NewsFeedDownloader::Listener,
                     public NewsFeedComponent::Listener,
                     public UpdateChecker::Listener,
-                    public UpdateComponent::Listener
+                    public UpdateComponent::Listener,
+                    public ThudPresetBrowserComponent::Listener
 {
 public:
     static constexpr int numClickLayers = 3;
@@ -144,6 +147,48 @@ public:
     void setClickFileIfValid (int slot, const juce::String& path);
     /** Reads a sub file; on success the preset is modified and the sub itself is not. */
     void setSubFile (const juce::String& path);
+
+    //==============================================================================
+    // File handling: the content browsers, the click chooser, curve, equaliser and preset files.
+
+    /** The kinds of content browser, each opened from its button. */
+    enum class ContentKind { presets, subs, curves, eqs, clicks };
+
+    /** Opens a new browser of that kind (clicks: of that slot) in a call-out box on the editor. */
+    void openContentBrowser (ContentKind kind, int slot = 0);
+    /** The open browser of a kind (clicks: of that slot), or null. */
+    ThudPresetBrowserComponent* getContentBrowser (ContentKind kind, int slot = 0) const;
+    /** The browser a weak reference still holds, or null. */
+    static ThudPresetBrowserComponent* getOpenBrowser (const juce::Component::SafePointer<juce::Component>& reference);
+    /** The area a browser opens on, from its button's bounds and the browser's size. */
+    static juce::Rectangle<int> browserFitArea (ContentKind kind, juce::Rectangle<int> buttonBounds, int width, int height);
+    /** Where the browser itself goes: the fit area, unless it would leave the window. One that
+        would leave it below (above) its button opens on the other side when there is room there;
+        what still sticks out moves back inside, 5 pixels from the window's edge. */
+    static juce::Rectangle<int> placeBrowser (juce::Rectangle<int> fitArea, juce::Rectangle<int> buttonBounds,
+                                              juce::Rectangle<int> editorBounds);
+
+    void presetFileChosen (ThudPresetBrowserComponent*, const juce::File&) override;
+
+    /** The click slot button's right-click menu: "Remove click" (1). */
+    static juce::PopupMenu makeClickSlotMenu();
+    /** The result of a slot's menu; 1 empties the slot, anything else does nothing. */
+    void clickSlotMenuItemChosen (int slot, int result);
+
+    /** "loadClickButton" i: asks for a click file; clickFileChosen hears the answer. */
+    void chooseClickFile (int slot);
+    /** An empty file (cancelled) does nothing. */
+    void clickFileChosen (int slot, const juce::File& file);
+    /** The "Load Preset" command: asks for a preset file; importPresetFile hears the answer. */
+    void loadPresetFromFile();
+    /** Loads a preset chosen anywhere: in place inside the Factory library, else through a copy in
+        its "User" folder (an identical copy is used again, a different one never replaced). */
+    void importPresetFile (const juce::File& file);
+    /** The chooser the editor asks with (tests answer through its launcher). */
+    AsyncFileChooser& getFileChooser() noexcept     { return fileChooser; }
+
+    void loadCurvePreset (const juce::File& file);
+    void loadEqPreset (const juce::File& file);
 
     /** Strips trailing "*" and, when anything is left, appends exactly one. */
     static void appendModifiedMarker (juce::TextButton&);
@@ -210,6 +255,18 @@ public:
 
 private:
     void clickSlotButtonClicked (BrowseClickButton&, bool rightButtonDown) override;
+    /** The file-handling part of buttonClicked; false for a button it does not handle. */
+    bool fileButtonClicked (juce::Button*);
+    void stepClickFile (int slot, int step);
+    void stepSubFile (int step);
+    /** Hides a save panel; writes and loads a curve or equaliser file chosen in it. */
+    void contentSaveChosen (ThudSavePresetComp*, const juce::File&);
+    /** Unregisters from every open browser and closes its box (the editor is going). */
+    void closeContentBrowsers();
+    void closeContentBrowser (juce::Component::SafePointer<juce::Component>& reference);
+    /** A click slot button: the left button opens the slot's browser, the right one its menu. */
+    void clickSlotActivated (BrowseClickButton&, bool rightButtonDown);
+    juce::Component::SafePointer<juce::Component>* browserReference (ContentKind kind, int slot);
     juce::File getExportFile() override             { return juce::File (lastExportedHit); }
 
     void showSection (bool render);
@@ -329,6 +386,9 @@ private:
     juce::String lastExportedHit;
     juce::File exportFolder { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) };
     std::unique_ptr<EditorMenus> menus;
+    juce::Component::SafePointer<juce::Component> presetsBrowser, clicksBrowsers[numClickLayers],
+                                                  subsBrowser, curvesBrowser, eqsBrowser;
+    AsyncFileChooser fileChooser;
     juce::PopupMenu mainMenu;
     juce::UndoManager& undoManager;
     int highlightedDropOverlay = -1;

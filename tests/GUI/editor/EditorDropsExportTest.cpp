@@ -69,7 +69,10 @@ namespace
             onMessageThread ([this] { editor.reset(); });
             TestEnvironment::flushMessageThread();
             const auto copies = userClicks();
+            const auto inLibrary = libraryClick();
             processor.reset();
+            inLibrary.deleteFile();
+            inLibrary.getParentDirectory().deleteFile();    // only when it is empty
             outside().deleteRecursively();
             copies.deleteRecursively();
             copies.deleteFile();
@@ -77,6 +80,7 @@ namespace
 
         static juce::File outside()         { return TestEnvironment::getHome().getChildFile ("outside-drops"); }
         juce::File userClicks() const       { return processor->getClicksFolder().getChildFile ("User/User Clicks"); }
+        juce::File libraryClick() const     { return processor->getClicksFolder().getChildFile ("Factory/Kicks/lib.wav"); }
         ThudSavePresetComp* savePanel()     { return dynamic_cast<ThudSavePresetComp*> (editor->findChild ("savePresetBackground")); }
         juce::String slotPath (int slot)    { return processor->getClickFiles()[slot]; }
 
@@ -364,7 +368,7 @@ TEST_F (EditorDropsExportTest, UserClicksAreCopiedIntoTheLibraryWithoutReplacing
     ASSERT_TRUE (writeSineWav (first, 100.0));
     ASSERT_TRUE (sameBytes.getParentDirectory().createDirectory() && first.copyFileTo (sameBytes));
     ASSERT_TRUE (writeSineWav (otherBytes, 300.0));
-    const auto inLibrary = processor->getClicksFolder().getChildFile ("Factory/Kicks/lib.wav");
+    const auto inLibrary = libraryClick();
     ASSERT_TRUE (writeSineWav (inLibrary, 150.0));
 
     onMessageThread ([&]
