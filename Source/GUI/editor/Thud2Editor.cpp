@@ -8,7 +8,6 @@
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/StripImageButtonNoRightClick.h"
 #include "online/WebService.h"
-#include "presets/FileImport.h"
 #include "processor/BoundedXmlReader.h"
 #include "processor/DataFolders.h"
 #include "processor/FileCopy.h"
@@ -1465,7 +1464,10 @@ void Thud2Editor::importPresetFile (const juce::File& chosen)
 
     // Never over an earlier import (perhaps saved over since): the same bytes are used again,
     // other bytes get a fresh name. Without the import folder the file loads where it is.
-    const auto copy = FileImport::copyIntoFolder (chosen, importFolder, BoundedXmlReader::maxDocumentBytes);
+    const auto copy = importFolder.isDirectory()
+                        ? FileCopy::copyWithoutReplacing (chosen, importFolder.getChildFile (chosen.getFileName()),
+                                                          BoundedXmlReader::maxDocumentBytes)
+                        : juce::File();
     presetManager.loadPreset (copy != juce::File() ? copy : chosen);
 }
 

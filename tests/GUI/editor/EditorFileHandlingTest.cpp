@@ -4,7 +4,6 @@
 #include "GUI/editor/CategoriesBrowserComponent.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
-#include "presets/FileImport.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/HostileFiles.h"
@@ -592,28 +591,6 @@ TEST_F (EditorFileHandlingTest, ImportKeepsEveryPresetOfOneName)
         EXPECT_EQ (manager.getCurrentPresetFile(), second);
         EXPECT_FALSE (importFolder.exists());
     });
-}
-
-TEST_F (EditorFileHandlingTest, FileImportReusesIdenticalCopiesAndNeverReplaces)
-{
-    const auto folder = TestEnvironment::getHome().getChildFile ("import-into");
-    const auto source = TestEnvironment::getHome().getChildFile ("import-from/x.wav");
-    folder.deleteRecursively();
-    folder.createDirectory();
-    writeBytes (source, clickWav (3));
-
-    EXPECT_EQ (FileImport::copyIntoFolder (source, folder.getChildFile ("missing"), 1 << 20), juce::File());
-    EXPECT_EQ (FileImport::copyIntoFolder (source, folder, 10), juce::File());       // above the size limit
-    EXPECT_EQ (FileImport::copyIntoFolder (folder, folder, 1 << 20), juce::File());  // not a regular file
-
-    folder.getChildFile ("x.wav").replaceWithText ("someone else's");
-    folder.getChildFile ("x (2).wav").replaceWithText ("another one");
-    const auto copy = FileImport::copyIntoFolder (source, folder, 1 << 20);
-    EXPECT_EQ (copy, folder.getChildFile ("x (3).wav"));
-    EXPECT_TRUE (copy.hasIdenticalContentTo (source));
-    EXPECT_EQ (folder.getChildFile ("x.wav").loadFileAsString(), "someone else's");
-    EXPECT_EQ (FileImport::copyIntoFolder (source, folder, 1 << 20), copy);
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 3);
 }
 
 TEST_F (EditorFileHandlingTest, ClosingWithEverythingOpenLeavesNothingBehind)
