@@ -1,7 +1,5 @@
-# The render section in place of the compressor, after a render.
+# The render section in place of the compressor.
 steps() {
     click showRenderSectionButton
     capture render-section
-    click renderGenerateButton
-    capture render-section-rendered
 }
