@@ -530,6 +530,7 @@ TEST_P (PluginHost, OpensTheEditorAtTheSkinSize)
         // A few timer ticks of the open editor, then closed the way a host closes it.
         dispatchUntil ([] { return false; }, 300);
         editor.reset();
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
         dispatchUntil ([] { return false; }, 100);
         plugin.reset();
     }
