@@ -1,7 +1,8 @@
 // The whole editor with the Default skin, in-process, measured in a Release tree:
 // - EditorIdle: the editor in a window at 100 %, nothing playing and nothing
 //   changing: the message thread's CPU (target under 2 % of one core) and the
-//   window's paints in the last second (target none);
+//   window's paints in the last second (target none), with the processor never
+//   prepared (a Standalone app without an audio device) and prepared by a host;
 // - EditorPlaying: the same while a second thread plays a note every 250 ms
 //   through the processor in real time (target under 10 %);
 // - EditorSnapshot: a snapshot of the full editor at interface scale 1 and 2
@@ -189,7 +190,7 @@ struct NotePlayer
 
 /** The message thread's CPU, in per cent of one core, while the editor sits in its
     window for three seconds (after one second to settle), and the window's paints. */
-void measureWindow (benchmark::State& state, bool playing)
+void measureWindow (benchmark::State& state, bool playing, bool prepared)
 {
     if (! hasDisplay())
     {
@@ -208,6 +209,8 @@ void measureWindow (benchmark::State& state, bool playing)
 
     if (playing)
         player = std::make_unique<NotePlayer> (processor);
+    else if (prepared)
+        processor.prepareToPlay (NotePlayer::rate, NotePlayer::blockSize);
 
     dispatchFor (1000);
 
@@ -238,12 +241,15 @@ void measureWindow (benchmark::State& state, bool playing)
     player.reset();
     window.reset();
     editor.reset();
+
+    if (prepared && ! playing)
+        processor.releaseResources();
 }
 
-void EditorIdle (benchmark::State& state)     { measureWindow (state, false); }
-void EditorPlaying (benchmark::State& state)  { measureWindow (state, true); }
+void EditorIdle (benchmark::State& state)     { measureWindow (state, false, state.range (0) != 0); }
+void EditorPlaying (benchmark::State& state)  { measureWindow (state, true, true); }
 
-BENCHMARK (EditorIdle)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorIdle)->Arg (0)->Arg (1)->ArgName ("prepared")->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorPlaying)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 
 void EditorSnapshot (benchmark::State& state)
