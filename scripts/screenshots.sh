@@ -37,6 +37,8 @@
 #
 # Variables a scenario may read: $scale (the option, 100 or 200), $factor (1 or
 # 2), $home, $data_folder (the plug-in's data folder), $settings_file, $window.
+# The app's audio goes to ALSA's null device, so the processor runs as with a
+# sound card.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -205,6 +207,11 @@ start_app() {
     if [ -n "$generator" ] && [ -d "$tree/factory" ]; then
         "$generator" --install "$tree/factory" >/dev/null || { echo "could not install the factory library" >&2; exit 1; }
     fi
+
+    # ALSA's null device as the default one: the app runs its audio as it does with a
+    # sound card (the processor is prepared, so clicks, the sub and renders are drawn),
+    # at the price of one busy core while it runs.
+    printf 'pcm.!default {\n    type null\n}\n' >"$home/.asoundrc"
 
     extra_settings=""
     if declare -F settings >/dev/null; then settings; fi

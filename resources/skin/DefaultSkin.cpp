@@ -172,6 +172,22 @@ void DefaultSkin::fader (const juce::String& name, Rect r, juce::Colour index, c
         labelAt (label, { r.getCentreX() - 24, r.getBottom() + 2, 48, 11 });
 }
 
+void DefaultSkin::readoutFader (const juce::String& name, Rect r, int capLength)
+{
+    const bool vertical = r.getHeight() > r.getWidth();
+    const auto w = vertical ? r.getWidth() : capLength, h = vertical ? capLength : r.getHeight();
+    const auto file = "readoutCap" + juce::String (vertical ? "V" : "H") + juce::String (capLength) + ".png";
+    addPicture (file, w, h, [this, w, h] (juce::Graphics& g)
+    {
+        const auto area = RectF (0.0f, 0.0f, (float) w, (float) h).reduced (0.5f);
+        p.well (g, area);
+        g.setColour (col (SkinPainter::lightGrey).withAlpha (0.35f));
+        g.drawRoundedRectangle (area, 2.0f, 1.0f);
+    });
+    addEntry (name, file, r);
+    decorations.push_back ([this, r, vertical, capLength] (juce::Graphics& g) { p.faderSlot (g, f (r), (float) capLength, vertical, false); });
+}
+
 void DefaultSkin::wellOnly (const juce::String& name, Rect r)
 {
     addEntry (name, {}, r);
@@ -270,7 +286,7 @@ void DefaultSkin::buildEditor()
     addEntry ("verticalZoomer", {}, {}, false);
     addEntry ("horizontalZoomer", {}, {}, false);
     // Beside the envelope, clear of the equaliser panel that reaches x 771 when shown.
-    fader ("maxPitchSlider", { 773, 105, 14, 364 }, col (SkinPainter::lightGrey), {}, false);
+    readoutFader ("maxPitchSlider", { 773, 105, 14, 364 }, 100);
 
     // Curve bar under the envelope area.
     addPicture ("curvePresetTitle.png", 44, 22, [this] (juce::Graphics& g) { p.label (g, "CURVE", { 0.0f, 0.0f, 44.0f, 22.0f }, col (SkinPainter::labelGrey), juce::Justification::centredLeft); });
@@ -282,7 +298,7 @@ void DefaultSkin::buildEditor()
     button ("saveCurveButton", { 217, 474, 44, 22 }, "SAVE");
     button ("saveEqButton", { 217, 474, 44, 22 }, "SAVE");
     button ("resetEqCurveButton", { 265, 474, 50, 22 }, "RESET");
-    fader ("maxTimeSlider", { 330, 474, 210, 22 }, col (SkinPainter::lightGrey), {});
+    readoutFader ("maxTimeSlider", { 330, 474, 210, 22 }, 110);
     toggle ("snapButton", { 562, 474, 54, 22 }, "SNAP", accent);
     toggle ("tagsButton", { 620, 474, 54, 22 }, "TAGS", accent);
 

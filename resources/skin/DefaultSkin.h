@@ -73,6 +73,9 @@ private:
     void button (const juce::String& name, juce::Rectangle<int>, const juce::String& text, bool overFrames = true);
     void toggle (const juce::String& name, juce::Rectangle<int>, const juce::String& text, juce::Colour, bool led = true);
     void fader (const juce::String& name, juce::Rectangle<int>, juce::Colour index, const juce::String& label, bool ticks = true);
+    /** A fader whose cap is a dark readout the look-and-feel writes its name and value on
+        (the envelope's length and pitch ranges); capLength along the travel. */
+    void readoutFader (const juce::String& name, juce::Rectangle<int>, int capLength);
     void wellOnly (const juce::String& name, juce::Rectangle<int>);
     void meter (const juce::String& name, juce::Rectangle<int>);
     void labelAt (const juce::String& text, juce::Rectangle<int>, juce::Justification = juce::Justification::centred);

@@ -39,7 +39,7 @@ SkinPreviewTree::SkinPreviewTree (const juce::File& layoutFile)
         juce::Component* child = nullptr;
         if (source.startsWith ("knob"))
             child = new StripImageSlider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
-        else if (source.startsWith ("faderCap"))
+        else if (source.startsWith ("faderCap") || source.startsWith ("readoutCap"))
             child = new StripImageSlider (entry->getIntAttribute ("h") > entry->getIntAttribute ("w") ? juce::Slider::LinearVertical
                                                                                                      : juce::Slider::LinearHorizontal,
                                           juce::Slider::NoTextBox);

@@ -199,7 +199,7 @@ juce::Image SkinWriter::composite (int resolution, View view) const
         const auto pictureImage = render (*picture, resolution);
         auto bounds = juce::Rectangle<float> ((float) e.x, (float) e.y, (float) e.w, (float) e.h);
 
-        if (e.source.startsWith ("faderCap"))
+        if (e.source.startsWith ("faderCap") || e.source.startsWith ("readoutCap"))
         {
             // The cap at 40 % of its travel.
             const bool vertical = e.h > e.w;

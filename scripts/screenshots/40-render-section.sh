@@ -1,7 +1,6 @@
 # The render section in place of the compressor, after a render.
 steps() {
     click showRenderSectionButton
-    capture render-section
     click renderGenerateButton
-    capture render-section-rendered
+    capture render-section
 }

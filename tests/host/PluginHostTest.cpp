@@ -530,6 +530,7 @@ TEST_P (PluginHost, OpensTheEditorAtTheSkinSize)
         // A few timer ticks of the open editor, then closed the way a host closes it.
         dispatchUntil ([] { return false; }, 300);
         editor.reset();
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
         dispatchUntil ([] { return false; }, 100);
         plugin.reset();
     }
@@ -542,11 +543,9 @@ INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (formats()),
 
 namespace
 {
-/** The host's JUCE and each plug-in's own copy of JUCE set Xlib's process-wide error
-    handler in turn, and each puts back the one it found when it shuts down: a plug-in
-    that shuts down after the host opened its windows leaves Xlib's default handler,
-    which ends the process at the first harmless error (a missing window-manager atom).
-    A quiet handler underneath them all is what every chain ends with. */
+/** JUCE sets an X error handler only in an application of its own: in this host and in
+    the plug-ins Xlib's default handler stays, which ends the process at the first
+    harmless error (a window-manager atom that a bare X server lacks). */
 void installQuietXErrorHandler()
 {
     using Handler = int (*) (void*, void*);

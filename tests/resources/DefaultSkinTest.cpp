@@ -1,5 +1,7 @@
 #include "BuiltInPictures.h"
+#include "GUI/kit/ThudLookAndFeel.h"
 #include "online/UpdateComponent.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -154,6 +156,38 @@ TEST (DefaultSkin, FixedFilesHaveTheirSizes)
                            { "saveCurveBG.png", 320, 195 }, { "saveEQPresetBG.png", 320, 195 } };
     for (auto& c : cases)
         EXPECT_EQ (load (c.file).getBounds(), juce::Rectangle<int> (c.w, c.h)) << c.file;
+}
+
+// The envelope's range faders write their name and value on their cap, each in a box
+// as long as the cap's half (the thumb radius) starting 45 and 0 pixels before the
+// cap's centre: a cap too short clips them to a letter.
+TEST (DefaultSkin, EnvelopeRangeCapsHoldTheirNameAndValue)
+{
+    thud::test::TestEnvironment::runOnMessageThread ([]
+    {
+        ThudLookAndFeel lf;
+        const auto font = lf.getNumberFont (10.5f);
+        const auto layout = layoutXml();
+        ASSERT_NE (layout, nullptr);
+
+        struct Case { const char* name; bool vertical; const char* label; const char* widestValue; };
+        const Case cases[] = { { "maxTimeSlider", false, "LENGTH", "3000 ms" }, { "maxPitchSlider", true, "PITCH", "20.0 K" } };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            const auto* entry = layout->getChildByAttribute ("name", c.name);
+            ASSERT_NE (entry, nullptr);
+            const auto cap = load (entry->getStringAttribute ("source"));
+            ASSERT_TRUE (cap.isValid());
+
+            const auto radius = (c.vertical ? cap.getHeight() : cap.getWidth()) / 2;
+            EXPECT_GE ((float) radius, font.getStringWidthFloat (c.label));
+            EXPECT_GE ((float) radius, font.getStringWidthFloat (c.widestValue));
+            EXPECT_GE (radius, 45) << "the name starts inside the cap";
+            EXPECT_GE ((float) (c.vertical ? cap.getWidth() : cap.getHeight()), font.getHeight());
+        }
+    });
 }
 
 TEST (DefaultSkin, NewsAndUpdatePicturesFitThePanelsThatShowThem)

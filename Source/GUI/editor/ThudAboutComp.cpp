@@ -55,4 +55,6 @@ void ThudAboutComp::resized()
 
     versionLine.setBounds (px + (int) (526.0f * s), py + (int) (106.0f * s),
                            w - (int) (526.0f * s) - (int) (5.0f * s) - px, (int) (15.0f * s));
+    // The text grows with its line and the picture, or it would shrink to half their size at 200 %.
+    versionLine.setFont (versionLine.getFont().withHeight (12.0f * s));
 }

@@ -30,6 +30,7 @@ TEST (ThudAboutComp, PictureAndVersionLineFollowScaleAndResolution)
 
             EXPECT_EQ (about.getPicture().getBounds(), c.picture) << c.scale << " " << c.doubleImage;
             EXPECT_EQ (about.getVersionLabel().getBounds(), c.line) << c.scale << " " << c.doubleImage;
+            EXPECT_FLOAT_EQ (about.getVersionLabel().getFont().getHeight(), 12.0f * c.scale);
             about.setLookAndFeel (nullptr);
         }
     });

@@ -91,8 +91,13 @@ bool ThudSubWaveDisplay::parametersChanged()
     const auto length = sub.getLengthMs(), tune = sub.getTune();
     const auto maxPitch = params.maxEnvPitch->getRealValue();
     const auto phase = params.invertPhaseSub->isOn();
+    const auto rate = processor.getSampleRate();
 
-    changed = changed || length != cachedLength || tune != cachedTune || maxPitch != cachedMaxPitch || phase != cachedPhase;
+    // The sample rate counts too: a display made before the host prepared the
+    // plug-in renders once the rate is known.
+    changed = changed || length != cachedLength || tune != cachedTune || maxPitch != cachedMaxPitch || phase != cachedPhase
+                      || rate != cachedRate;
+    cachedRate = rate;
     cachedLength = length;
     cachedTune = tune;
     cachedMaxPitch = maxPitch;
@@ -103,15 +108,10 @@ bool ThudSubWaveDisplay::parametersChanged()
 void ThudSubWaveDisplay::renderWave()
 {
     const auto rate = processor.getSampleRate();
-
-    if (rate <= 0.0 || columns <= 0)
-        return;
-
     const auto& sub = processor.getSynth().getSound().getSub();
-    const auto& params = processor.getProductParameters();
-    const auto* sine = sub.getSineTable();
-    constexpr int tableSize = ThudSub::sineTableSize;
 
+    // Cached even when nothing can be drawn yet, so that the timer does not take the
+    // same levels for a change on every tick and repaint for ever.
     float levelSum = 0.0f;
     for (int k = 0; k < ThudSub::numPartials; ++k)
     {
@@ -119,6 +119,14 @@ void ThudSubWaveDisplay::renderWave()
         cachedRatios[k] = sub.getPartialRatio (k);
         levelSum += cachedLevels[k];
     }
+
+    if (rate <= 0.0 || columns <= 0)
+        return;
+
+    const auto& params = processor.getProductParameters();
+    const auto* sine = sub.getSineTable();
+    constexpr int tableSize = ThudSub::sineTableSize;
+
     if (levelSum == 0.0f)
         levelSum = 1.0f;
 

@@ -71,6 +71,7 @@ private:
     float samplesPerColumn = 0.0f;
     float cachedLevels[8] {}, cachedRatios[8] {};
     float cachedLength = 0.0f, cachedTune = 0.0f, cachedMaxPitch = 0.0f;
+    double cachedRate = 0.0;
     bool cachedPhase = false;
     bool dirty = false;
     float cachedVerticalZoom = 1.0f;

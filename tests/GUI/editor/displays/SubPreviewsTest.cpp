@@ -216,3 +216,31 @@ TEST_F (SubPreviews, WholeSubRendersOnlyOnChangesAndRepaintsNothingWhenSteady)
         EXPECT_LE (bounds.getBottom(), 81.0f);
     });
 }
+
+// Before the host prepares the plug-in (a Standalone app without an audio device)
+// nothing can be drawn: the display then stays still instead of repainting on
+// every tick, and draws once the rate is known.
+TEST_F (SubPreviews, WholeSubWithoutSampleRateStaysStillAndDrawsOnceTheRateIsKnown)
+{
+    onlyPartial (0, 1.0f);
+    sub.setLengthMs (300.0f);
+    TestEnvironment::flushMessageThread();
+
+    TestEnvironment::runOnMessageThread ([this]
+    {
+        ThudSubWaveDisplay display (processor);
+        display.setSize (200, 100);
+        display.update();
+        EXPECT_EQ (display.getNumRenderedSamples(), 0);
+
+        auto& repaints = RepaintCounter::attachTo (display);
+        display.update();
+        display.update();
+        EXPECT_EQ (repaints.count, 0);
+
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        display.update();
+        EXPECT_EQ (display.getNumRenderedSamples(), 14400);
+        EXPECT_GE (repaints.count, 1);
+    });
+}

@@ -1,0 +1,303 @@
+// The whole editor with the Default skin, in-process, measured in a Release tree:
+// - EditorIdle: the editor in a window at 100 %, nothing playing and nothing
+//   changing: the message thread's CPU (target under 2 % of one core) and the
+//   window's paints in the last second (target none), with the processor never
+//   prepared (a Standalone app without an audio device) and prepared by a host;
+// - EditorPlaying: the same while a second thread plays a note every 250 ms
+//   through the processor in real time (target under 10 %);
+// - EditorSnapshot: a snapshot of the full editor at interface scale 1 and 2
+//   (targets under 12 ms and 40 ms);
+// - EditorConstruction: a new editor with the skin's pictures cold (no editor
+//   open, the image cache emptied; target under 300 ms) and a second window
+//   while one is open (target under 100 ms).
+// The window benchmarks need a display:
+//   bash tests/gui/run_under_xvfb.sh build-release/benchmarks/thud_benchmarks --benchmark_filter=Editor
+
+#include <benchmark/benchmark.h>
+
+#include "GUI/editor/Thud2Editor.h"
+#include "processor/Thud2AudioProcessor.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <ctime>
+#include <thread>
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace
+{
+const juce::File builtSkin { THUD_DEFAULT_SKIN_DIR };
+
+/** A home of its own for the data and settings folders, with the Default skin
+    installed and the interface scale option in the settings file. */
+struct EditorHome
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("thud-editor-benchmark", {}, false);
+    juce::StringArray names { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" };
+    juce::StringArray saved;
+
+    explicit EditorHome (int scaleOption)
+    {
+        for (auto& name : names)
+            saved.add (juce::SystemStats::getEnvironmentVariable (name, "\x01"));
+
+        folder.createDirectory();
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_DATA_HOME", folder.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+
+        builtSkin.copyDirectoryTo (folder.getChildFile ("data/Tavor Quillon/Thud 2/GUI/Default"));
+        const auto settings = folder.getChildFile ("config/Tavor Quillon/Thud 2/Thud 2.settings");
+        settings.getParentDirectory().createDirectory();
+        settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                  "  <VALUE name=\"defaultUIscaleOption\" val=\"" + juce::String (scaleOption) + "\"/>\n"
+                                  "</PROPERTIES>\n");
+    }
+
+    ~EditorHome()
+    {
+        for (int i = 0; i < names.size(); ++i)
+        {
+            if (saved[i] == "\x01")
+                ::unsetenv (names[i].toRawUTF8());
+            else
+                ::setenv (names[i].toRawUTF8(), saved[i].toRawUTF8(), 1);
+        }
+
+        folder.deleteRecursively();
+    }
+};
+
+bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+/** JUCE sets an X error handler only in an application of its own: here Xlib's default
+    one would end the process at the first harmless error (a window-manager atom that a
+    bare X server lacks). */
+void installQuietXErrorHandler()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto set = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+/** Runs the message loop for a while; between messages the thread sleeps until the
+    next one (the editor's timers tick every 40 ms). */
+void dispatchFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+/** The window the editor lives in; counts every paint of the window, whichever of
+    its components asked for it. */
+struct EditorWindow : public juce::Component
+{
+    explicit EditorWindow (juce::AudioProcessorEditor& e) : editor (e)
+    {
+        setOpaque (true);
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+        addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        setVisible (true);
+    }
+
+    ~EditorWindow() override { removeChildComponent (&editor); }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    void paintOverChildren (juce::Graphics&) override
+    {
+        ++paints;
+        lastPaintMs = juce::Time::getMillisecondCounterHiRes();
+    }
+
+    juce::AudioProcessorEditor& editor;
+    int paints = 0;
+    double lastPaintMs = 0.0;
+};
+
+/** Plays a note every 250 ms through the processor, block by block in real time. */
+struct NotePlayer
+{
+    explicit NotePlayer (juce::AudioProcessor& p) : processor (p)
+    {
+        processor.prepareToPlay (rate, blockSize);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~NotePlayer()
+    {
+        stop = true;
+        thread.join();
+        processor.releaseResources();
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (2, processor.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        const auto notePeriod = (juce::int64) (rate / 4);
+        juce::int64 position = 0;
+        auto next = juce::Time::getMillisecondCounterHiRes();
+
+        while (! stop)
+        {
+            midi.clear();
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto t = position + i;
+                if (t % notePeriod == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), i);
+                else if (t % notePeriod == notePeriod / 2)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 36), i);
+            }
+
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            position += blockSize;
+
+            next += 1000.0 * blockSize / rate;
+            const auto wait = next - juce::Time::getMillisecondCounterHiRes();
+            if (wait > 0)
+                juce::Thread::sleep ((int) wait);
+        }
+    }
+
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512;
+    juce::AudioProcessor& processor;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+/** The message thread's CPU, in per cent of one core, while the editor sits in its
+    window for three seconds (after one second to settle), and the window's paints. */
+void measureWindow (benchmark::State& state, bool playing, bool prepared)
+{
+    if (! hasDisplay())
+    {
+        state.SkipWithError ("needs a display: run under tests/gui/run_under_xvfb.sh");
+        return;
+    }
+
+    installQuietXErrorHandler();
+
+    EditorHome home (100);
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    Thud2AudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto window = std::make_unique<EditorWindow> (*editor);
+    std::unique_ptr<NotePlayer> player;
+
+    if (playing)
+        player = std::make_unique<NotePlayer> (processor);
+    else if (prepared)
+        processor.prepareToPlay (NotePlayer::rate, NotePlayer::blockSize);
+
+    dispatchFor (1000);
+
+    double percent = 0.0;
+    int paintsInLastSecond = 0;
+
+    for (auto _ : state)
+    {
+        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+        const auto cpuStart = threadCpuSeconds();
+        const auto paintsBefore = window->paints;
+        int paintsAfterTwoSeconds = 0;
+
+        dispatchFor (2000);
+        paintsAfterTwoSeconds = window->paints;
+        dispatchFor (1000);
+
+        const auto wallSeconds = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
+        percent = 100.0 * (threadCpuSeconds() - cpuStart) / wallSeconds;
+        paintsInLastSecond = window->paints - paintsAfterTwoSeconds;
+        state.SetIterationTime (wallSeconds);
+        state.counters["paints"] = window->paints - paintsBefore;
+    }
+
+    state.counters["message_thread_cpu_percent"] = percent;
+    state.counters["paints_in_last_second"] = paintsInLastSecond;
+
+    player.reset();
+    window.reset();
+    editor.reset();
+
+    if (prepared && ! playing)
+        processor.releaseResources();
+}
+
+void EditorIdle (benchmark::State& state)     { measureWindow (state, false, state.range (0) != 0); }
+void EditorPlaying (benchmark::State& state)  { measureWindow (state, true, true); }
+
+BENCHMARK (EditorIdle)->Arg (0)->Arg (1)->ArgName ("prepared")->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorPlaying)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+
+void EditorSnapshot (benchmark::State& state)
+{
+    const auto scale = (int) state.range (0);
+    EditorHome home (scale * 100);
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    Thud2AudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (editor->createComponentSnapshot (editor->getLocalBounds()));
+
+    state.counters["width"] = editor->getWidth();
+    state.counters["height"] = editor->getHeight();
+}
+BENCHMARK (EditorSnapshot)->Arg (1)->Arg (2)->ArgName ("scale")->Unit (benchmark::kMillisecond);
+
+void EditorConstruction (benchmark::State& state)
+{
+    const bool cold = state.range (0) != 0;
+    EditorHome home (100);
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    Thud2AudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> first;
+
+    if (! cold)
+        first.reset (processor.createEditor());
+
+    for (auto _ : state)
+    {
+        if (cold)
+        {
+            state.PauseTiming();
+            // no editor open and no picture of the skin cached
+            juce::ImageCache::releaseUnusedImages();
+            state.ResumeTiming();
+        }
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        benchmark::DoNotOptimize (editor->getWidth());
+
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+
+    first.reset();
+}
+BENCHMARK (EditorConstruction)->Arg (1)->Arg (0)->ArgName ("cold")->Unit (benchmark::kMillisecond)->Iterations (10);
+}
