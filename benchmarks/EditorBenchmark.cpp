@@ -15,16 +15,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkSupport.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "processor/Thud2AudioProcessor.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <ctime>
 #include <thread>
-
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 namespace
 {
@@ -34,40 +32,16 @@ const juce::File builtSkin { THUD_DEFAULT_SKIN_DIR };
     installed and the interface scale option in the settings file. */
 struct EditorHome
 {
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("thud-editor-benchmark", {}, false);
-    juce::StringArray names { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" };
-    juce::StringArray saved;
+    thud::bench::TemporaryHome home { "thud-editor-benchmark" };
 
     explicit EditorHome (int scaleOption)
     {
-        for (auto& name : names)
-            saved.add (juce::SystemStats::getEnvironmentVariable (name, "\x01"));
-
-        folder.createDirectory();
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_DATA_HOME", folder.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
-
-        builtSkin.copyDirectoryTo (folder.getChildFile ("data/Tavor Quillon/Thud 2/GUI/Default"));
-        const auto settings = folder.getChildFile ("config/Tavor Quillon/Thud 2/Thud 2.settings");
+        builtSkin.copyDirectoryTo (home.folder.getChildFile ("data/Tavor Quillon/Thud 2/GUI/Default"));
+        const auto settings = home.folder.getChildFile ("config/Tavor Quillon/Thud 2/Thud 2.settings");
         settings.getParentDirectory().createDirectory();
         settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                                   "  <VALUE name=\"defaultUIscaleOption\" val=\"" + juce::String (scaleOption) + "\"/>\n"
                                   "</PROPERTIES>\n");
-    }
-
-    ~EditorHome()
-    {
-        for (int i = 0; i < names.size(); ++i)
-        {
-            if (saved[i] == "\x01")
-                ::unsetenv (names[i].toRawUTF8());
-            else
-                ::setenv (names[i].toRawUTF8(), saved[i].toRawUTF8(), 1);
-        }
-
-        folder.deleteRecursively();
     }
 };
 

@@ -2,6 +2,7 @@
 // user's clicks made before a preset save.
 #include <gtest/gtest.h>
 
+#include "GUI/editor/EditorTestSupport.h"
 #include "GUI/editor/ExportFileName.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "engine/SynthTestRig.h"
@@ -55,13 +56,10 @@ namespace
     {
         void SetUp() override
         {
-            processor = std::make_unique<Thud2AudioProcessor>();
-            const auto installed = processor->getGuiFolder().getChildFile ("Default");
-            if (! installed.getChildFile ("layout.xml").existsAsFile())
-                juce::File (THUD_DEFAULT_SKIN_DIR).copyDirectoryTo (installed);
+            processor = makeProcessorWithDefaultSkin();
             outside().deleteRecursively();
             userClicks().deleteRecursively();
-            onMessageThread ([this] { editor = std::make_unique<Thud2Editor> (*processor); });
+            openEditor (editor, *processor);
         }
 
         void TearDown() override
