@@ -18,9 +18,9 @@
 #include "BenchmarkSupport.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "processor/Thud2AudioProcessor.h"
+#include "../tests/support/QuietXErrorHandler.h"
 
 #include <atomic>
-#include <dlfcn.h>
 #include <ctime>
 #include <thread>
 
@@ -48,19 +48,6 @@ struct EditorHome
 bool hasDisplay()
 {
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
-/** JUCE sets an X error handler only in an application of its own: here Xlib's default
-    one would end the process at the first harmless error (a window-manager atom that a
-    bare X server lacks). */
-void installQuietXErrorHandler()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto set = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
 }
 
 double threadCpuSeconds()
@@ -172,7 +159,7 @@ void measureWindow (benchmark::State& state, bool playing, bool prepared)
         return;
     }
 
-    installQuietXErrorHandler();
+    thud::test::installQuietXErrorHandler();
 
     EditorHome home (100);
     juce::ScopedJuceInitialiser_GUI juceInit;
