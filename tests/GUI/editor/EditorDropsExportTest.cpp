@@ -8,6 +8,7 @@
 #include "engine/SynthTestRig.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/Thud2AudioProcessor.h"
+#include "support/FolderContents.h"
 #include "support/FrozenSound.h"
 #include "support/HostileFiles.h"
 #include "support/SignalAnalysis.h"
@@ -37,17 +38,6 @@ namespace
         juce::MemoryBlock block;
         file.loadFileAsData (block);
         return block;
-    }
-
-    /** Every file and link below the folder, as paths relative to it. */
-    juce::StringArray everythingBelow (const juce::File& folder)
-    {
-        juce::StringArray paths;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
-                                                                juce::File::FollowSymlinks::no))
-            paths.add (entry.getFile().getRelativePathFrom (folder));
-        paths.sort (false);
-        return paths;
     }
 
     /** A processor with the Default skin installed and an editor on it; files from
