@@ -13,8 +13,8 @@ namespace thud::test
     application starts and deleted when it shuts down.
 
     The shared code is built as a plug-in, so the application macro is not
-    available here; run() does what it expands to. Message thread only, but run(),
-    which main() calls once. */
+    available here; run() does what it expands to. main() calls run() once; the
+    rest is called on the message thread. */
 class WindowProgram final : public juce::JUCEApplication
 {
 public:
