@@ -15,16 +15,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkSupport.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "processor/Thud2AudioProcessor.h"
+#include "../tests/support/QuietXErrorHandler.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <dlfcn.h>
 #include <ctime>
 #include <thread>
-
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 namespace
 {
@@ -34,59 +32,22 @@ const juce::File builtSkin { THUD_DEFAULT_SKIN_DIR };
     installed and the interface scale option in the settings file. */
 struct EditorHome
 {
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("thud-editor-benchmark", {}, false);
-    juce::StringArray names { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" };
-    juce::StringArray saved;
+    thud::bench::TemporaryHome home { "thud-editor-benchmark" };
 
     explicit EditorHome (int scaleOption)
     {
-        for (auto& name : names)
-            saved.add (juce::SystemStats::getEnvironmentVariable (name, "\x01"));
-
-        folder.createDirectory();
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_DATA_HOME", folder.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
-
-        builtSkin.copyDirectoryTo (folder.getChildFile ("data/Tavor Quillon/Thud 2/GUI/Default"));
-        const auto settings = folder.getChildFile ("config/Tavor Quillon/Thud 2/Thud 2.settings");
+        builtSkin.copyDirectoryTo (home.folder.getChildFile ("data/Tavor Quillon/Thud 2/GUI/Default"));
+        const auto settings = home.folder.getChildFile ("config/Tavor Quillon/Thud 2/Thud 2.settings");
         settings.getParentDirectory().createDirectory();
         settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                                   "  <VALUE name=\"defaultUIscaleOption\" val=\"" + juce::String (scaleOption) + "\"/>\n"
                                   "</PROPERTIES>\n");
-    }
-
-    ~EditorHome()
-    {
-        for (int i = 0; i < names.size(); ++i)
-        {
-            if (saved[i] == "\x01")
-                ::unsetenv (names[i].toRawUTF8());
-            else
-                ::setenv (names[i].toRawUTF8(), saved[i].toRawUTF8(), 1);
-        }
-
-        folder.deleteRecursively();
     }
 };
 
 bool hasDisplay()
 {
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
-/** JUCE sets an X error handler only in an application of its own: here Xlib's default
-    one would end the process at the first harmless error (a window-manager atom that a
-    bare X server lacks). */
-void installQuietXErrorHandler()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto set = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
 }
 
 double threadCpuSeconds()
@@ -198,7 +159,7 @@ void measureWindow (benchmark::State& state, bool playing, bool prepared)
         return;
     }
 
-    installQuietXErrorHandler();
+    thud::test::installQuietXErrorHandler();
 
     EditorHome home (100);
     juce::ScopedJuceInitialiser_GUI juceInit;

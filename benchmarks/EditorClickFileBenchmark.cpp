@@ -9,47 +9,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkSupport.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "processor/Thud2AudioProcessor.h"
 
-#include <cstdlib>
-
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-
 namespace
 {
-class ScopedVariable
+struct ClickLibrary : thud::bench::TimedMessageLoop
 {
-public:
-    ScopedVariable (const char* name, const juce::String& value) : variable (name)
-    {
-        if (const char* old = std::getenv (name))
-            previous = std::string (old), hadValue = true;
-        ::setenv (name, value.toRawUTF8(), 1);
-    }
-
-    ~ScopedVariable()
-    {
-        if (hadValue) ::setenv (variable, previous.c_str(), 1);
-        else          ::unsetenv (variable);
-    }
-
-private:
-    const char* variable;
-    std::string previous;
-    bool hadValue = false;
-};
-
-struct ClickLibrary
-{
-    juce::File base = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("click-bench", {}, false);
-    ScopedVariable data { "XDG_DATA_HOME", base.getChildFile ("data").getFullPathName() };
-    ScopedVariable config { "XDG_CONFIG_HOME", base.getChildFile ("config").getFullPathName() };
+    thud::bench::TemporaryHome home { "click-bench", { { "XDG_DATA_HOME", "data" }, { "XDG_CONFIG_HOME", "config" } } };
     juce::ScopedJuceInitialiser_GUI juceInit;
     std::unique_ptr<Thud2AudioProcessor> processor;
     std::unique_ptr<Thud2Editor> editor;
     juce::Array<juce::File> clicks;
-    double longestStepMs = 0.0;
 
     ClickLibrary()
     {
@@ -80,25 +52,6 @@ struct ClickLibrary
     {
         editor.reset();
         processor.reset();
-        base.deleteRecursively();
-    }
-
-    bool pumpUntil (std::function<bool()> condition, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > end)
-                return false;
-
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            const auto dispatched = juce::dispatchNextMessageOnSystemQueue (true);
-            longestStepMs = juce::jmax (longestStepMs, juce::Time::getMillisecondCounterHiRes() - start);
-
-            if (! dispatched)
-                juce::Thread::sleep (1);
-        }
-        return true;
     }
 
     /** The open click browser of slot 0; a new one when its box has closed (without a

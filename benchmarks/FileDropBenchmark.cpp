@@ -9,11 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkSupport.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "processor/Thud2AudioProcessor.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -22,41 +22,12 @@ namespace
     refuses to take drops from). */
 struct DropHome
 {
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("thud-drop-benchmark", {}, false);
-    juce::StringArray names { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR" };
-    juce::StringArray saved;
-
-    DropHome()
-    {
-        for (auto& name : names)
-            saved.add (juce::SystemStats::getEnvironmentVariable (name, "\x01"));
-
-        folder.createDirectory();
-        const char* children[] { "", "data", "config", "tmp" };
-        for (int i = 0; i < names.size(); ++i)
-        {
-            folder.getChildFile (children[i]).createDirectory();
-            ::setenv (names[i].toRawUTF8(), folder.getChildFile (children[i]).getFullPathName().toRawUTF8(), 1);
-        }
-    }
-
-    ~DropHome()
-    {
-        for (int i = 0; i < names.size(); ++i)
-        {
-            if (saved[i] == "\x01")
-                ::unsetenv (names[i].toRawUTF8());
-            else
-                ::setenv (names[i].toRawUTF8(), saved[i].toRawUTF8(), 1);
-        }
-
-        folder.deleteRecursively();
-    }
+    thud::bench::TemporaryHome home { "thud-drop-benchmark", { { "HOME", "" }, { "XDG_DATA_HOME", "data" },
+                                                               { "XDG_CONFIG_HOME", "config" }, { "TMPDIR", "tmp" } } };
 
     juce::File writeClick (const juce::String& name, double frequency) const
     {
-        const auto file = folder.getChildFile ("clicks").getChildFile (name);
+        const auto file = home.folder.getChildFile ("clicks").getChildFile (name);
         file.getParentDirectory().createDirectory();
         juce::AudioBuffer<float> buffer (2, 96000);
         for (int ch = 0; ch < 2; ++ch)

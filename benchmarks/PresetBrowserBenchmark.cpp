@@ -7,20 +7,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkSupport.h"
 #include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
 
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-
 namespace
 {
-struct BrowserLibrary
+struct BrowserLibrary : thud::bench::TimedMessageLoop
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("browser-bench", {}, false);
     juce::File current;
     ThudPresetsBrowserContentsLists::Ptr lists;
-    double longestStepMs = 0.0;
 
     BrowserLibrary()
     {
@@ -44,25 +42,6 @@ struct BrowserLibrary
     {
         lists = nullptr;
         root.deleteRecursively();
-    }
-
-    /** Works off messages until the condition holds, timing each step. */
-    bool pumpUntil (std::function<bool()> condition, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > end)
-                return false;
-
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            const auto dispatched = juce::dispatchNextMessageOnSystemQueue (true);
-            longestStepMs = juce::jmax (longestStepMs, juce::Time::getMillisecondCounterHiRes() - start);
-
-            if (! dispatched)
-                juce::Thread::sleep (1);
-        }
-        return true;
     }
 };
 

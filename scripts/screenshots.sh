@@ -226,13 +226,7 @@ start_app() {
     "$app" >"$home/app.log" 2>&1 &
     app_pid=$!
 
-    window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --pid "$app_pid" --name "Thud 2" 2>/dev/null | head -n 1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    if [ -z "$window" ]; then
+    if ! wait_for_window "$app_pid"; then
         echo "no window appeared"; cat "$home/app.log"; exit 1
     fi
 

@@ -13,6 +13,7 @@
 #include "GUI/editor/ExportFileName.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "gui/ScenarioScript.h"
+#include "gui/WindowProgram.h"
 #include "gui/XdndProbe.h"
 #include "processor/Thud2AudioProcessor.h"
 
@@ -329,35 +330,8 @@ private:
         script.then ("the chooser went with the editor", [] { return findChooserDialog ("THUD Export.wav") == nullptr; });
     }
 };
-
-//==============================================================================
-class EditorDragScenariosApplication : public juce::JUCEApplication
-{
-public:
-    const juce::String getApplicationName() override       { return "thud_editor_drag_scenarios"; }
-    const juce::String getApplicationVersion() override    { return "1"; }
-    bool moreThanOneInstanceAllowed() override             { return true; }
-
-    void initialise (const juce::String&) override
-    {
-        scenarios = std::make_unique<Scenarios>();
-        scenarios->run ([this] (int failures)
-        {
-            std::cout << (failures == 0 ? "all scenarios passed" : juce::String (failures) + " checks failed") << std::endl;
-            setApplicationReturnValue (failures == 0 ? 0 : 1);
-            quit();
-        });
-    }
-
-    void shutdown() override { scenarios.reset(); }
-
-private:
-    std::unique_ptr<Scenarios> scenarios;
-};
 }
 
-// The shared code is built as a plug-in, so the application macro is not
-// available here; this is what it expands to.
 int main (int argc, char* argv[])
 {
     // A temporary folder of its own inside the run's home: files there are refused as
@@ -369,6 +343,5 @@ int main (int argc, char* argv[])
         ::setenv ("TMPDIR", tmp.c_str(), 1);
     }
 
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new EditorDragScenariosApplication(); };
-    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+    return thud::test::runScenarios<Scenarios> (argc, argv, "thud_editor_drag_scenarios");
 }

@@ -9,71 +9,14 @@
 #include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
 #include "GUI/editor/ThudSavePresetComp.h"
+#include "gui/ScenarioScript.h"
+#include "gui/WindowProgram.h"
 
 #include <iostream>
 
 namespace
 {
-/** Steps run one after another from a timer; a step answers true when it is done,
-    false to be asked again on the next tick (up to its time-out). */
-class Script : private juce::Timer
-{
-public:
-    using Step = std::function<bool()>;
-
-    void then (const juce::String& what, Step step, int timeoutMs = 3000)
-    {
-        steps.push_back ({ what, std::move (step), timeoutMs });
-    }
-
-    void check (bool condition, const juce::String& what)
-    {
-        std::cout << (condition ? "  ok    " : "  FAIL  ") << what << std::endl;
-        failures += condition ? 0 : 1;
-    }
-
-    void run (std::function<void (int failures)> whenDone)
-    {
-        finished = std::move (whenDone);
-        startTimer (15);
-    }
-
-private:
-    struct Entry { juce::String what; Step step; int timeoutMs; };
-    std::vector<Entry> steps;
-    size_t current = 0;
-    juce::uint32 started = 0;
-    int failures = 0;
-    std::function<void (int)> finished;
-
-    void timerCallback() override
-    {
-        if (current >= steps.size())
-        {
-            stopTimer();
-            finished (failures);
-            return;
-        }
-
-        auto& entry = steps[current];
-        const auto now = juce::Time::getMillisecondCounter();
-        if (started == 0)
-            started = now;
-
-        if (entry.step())
-        {
-            std::cout << "  done  " << entry.what << std::endl;
-            ++current;
-            started = 0;
-        }
-        else if (now - started > (juce::uint32) entry.timeoutMs)
-        {
-            check (false, entry.what + " (timed out)");
-            ++current;
-            started = 0;
-        }
-    }
-};
+using thud::test::ScenarioScript;
 
 juce::Image plain (int w, int h, juce::Colour c)
 {
@@ -163,7 +106,7 @@ private:
     juce::Component content;
     juce::DocumentWindow window { "Thud 2 browsers", juce::Colours::black, juce::DocumentWindow::closeButton };
     ThudPresetsBrowserContentsLists::Ptr lists;
-    Script script;
+    ScenarioScript script;
 
     juce::Component::SafePointer<juce::CallOutBox> box;
     juce::Component::SafePointer<ThudPresetBrowserComponent> browser;
@@ -402,37 +345,9 @@ private:
         script.then ("the double click closes the call-out box", [this] { return box == nullptr && browser == nullptr; });
     }
 };
-
-//==============================================================================
-class GuiScenariosApplication : public juce::JUCEApplication
-{
-public:
-    const juce::String getApplicationName() override       { return "thud_gui_scenarios"; }
-    const juce::String getApplicationVersion() override    { return "1"; }
-    bool moreThanOneInstanceAllowed() override             { return true; }
-
-    void initialise (const juce::String&) override
-    {
-        scenarios = std::make_unique<Scenarios>();
-        scenarios->run ([this] (int failures)
-        {
-            std::cout << (failures == 0 ? "all scenarios passed" : juce::String (failures) + " checks failed") << std::endl;
-            setApplicationReturnValue (failures == 0 ? 0 : 1);
-            quit();
-        });
-    }
-
-    void shutdown() override { scenarios.reset(); }
-
-private:
-    std::unique_ptr<Scenarios> scenarios;
-};
 }
 
-// The shared code is built as a plug-in, so the application macro is not
-// available here; this is what it expands to.
 int main (int argc, char* argv[])
 {
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new GuiScenariosApplication(); };
-    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+    return thud::test::runScenarios<Scenarios> (argc, argv, "thud_gui_scenarios");
 }

@@ -8,6 +8,7 @@
 //
 //   thud_online_screens      (started by scripts/screenshots/70-news-and-update.sh)
 #include "GUI/editor/Thud2Editor.h"
+#include "gui/WindowProgram.h"
 #include "online/HttpsTestServer.h"
 #include "online/WebService.h"
 #include "processor/Thud2AudioProcessor.h"
@@ -117,51 +118,38 @@ private:
     Thud2Editor editor;
 };
 
-class OnlineScreensApplication : public juce::JUCEApplication
+/** The server, the processor and the window, deleted in the reverse order. */
+struct Screens
 {
-public:
-    const juce::String getApplicationName() override       { return "thud_online_screens"; }
-    const juce::String getApplicationVersion() override    { return "1"; }
-    bool moreThanOneInstanceAllowed() override             { return true; }
-
-    void initialise (const juce::String&) override
-    {
-        server = std::make_unique<HttpsTestServer>();
-
-        if (! server->isRunning())
-        {
-            std::cerr << "the local HTTPS server did not start" << std::endl;
-            setApplicationReturnValue (1);
-            quit();
-            return;
-        }
-
-        serve (*server);
-        processor = std::make_unique<Thud2AudioProcessor>();
-        auto& settings = processor->getGlobalProperties();
-        settings.setValue (WebService::serviceHostKey, server->getHost());
-        settings.setValue (WebService::siteHostKey, "www.tavorquillon.example");
-        window = std::make_unique<Window> (*processor, server->getCertificateAuthority());
-    }
-
-    void shutdown() override
-    {
-        window.reset();
-        processor.reset();
-        server.reset();
-    }
-
-private:
     std::unique_ptr<HttpsTestServer> server;
     std::unique_ptr<Thud2AudioProcessor> processor;
     std::unique_ptr<Window> window;
 };
+
+std::shared_ptr<void> start()
+{
+    auto screens = std::make_shared<Screens>();
+    screens->server = std::make_unique<HttpsTestServer>();
+    auto& server = *screens->server;
+
+    if (! server.isRunning())
+    {
+        std::cerr << "the local HTTPS server did not start" << std::endl;
+        thud::test::WindowProgram::finish (1);
+        return screens;
+    }
+
+    serve (server);
+    screens->processor = std::make_unique<Thud2AudioProcessor>();
+    auto& settings = screens->processor->getGlobalProperties();
+    settings.setValue (WebService::serviceHostKey, server.getHost());
+    settings.setValue (WebService::siteHostKey, "www.tavorquillon.example");
+    screens->window = std::make_unique<Window> (*screens->processor, server.getCertificateAuthority());
+    return screens;
+}
 }
 
-// The shared code is built as a plug-in, so the application macro is not
-// available here; this is what it expands to.
 int main (int argc, char* argv[])
 {
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new OnlineScreensApplication(); };
-    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+    return thud::test::WindowProgram::run (argc, argv, "thud_online_screens", start);
 }

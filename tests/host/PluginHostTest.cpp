@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 #include <JuceHeader.h>
 
+#include "../support/QuietXErrorHandler.h"
+
 #include <algorithm>
-#include <dlfcn.h>
 #include <iterator>
 
 // Loads the built bundles the way a host does and checks what the host sees.
@@ -541,22 +542,6 @@ TEST_P (PluginHost, OpensTheEditorAtTheSkinSize)
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (formats()),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-namespace
-{
-/** JUCE sets an X error handler only in an application of its own: in this host and in
-    the plug-ins Xlib's default handler stays, which ends the process at the first
-    harmless error (a window-manager atom that a bare X server lacks). */
-void installQuietXErrorHandler()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto set = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
-}
-}
-
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
@@ -570,7 +555,7 @@ int main (int argc, char** argv)
     }
 
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
-        installQuietXErrorHandler();
+        thud::test::installQuietXErrorHandler();
 
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

@@ -8,14 +8,7 @@ source "$(dirname "$0")/../support/virtual_display.sh"
 "$app" >"$home/app.log" 2>&1 &
 pid=$!
 
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$pid" --name "Thud 2" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-
-if [ -z "$window" ]; then
+if ! wait_for_window "$pid"; then
     echo "no window appeared"; cat "$home/app.log"; kill -9 "$pid" 2>/dev/null; exit 1
 fi
 echo "window $window is up"

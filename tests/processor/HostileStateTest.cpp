@@ -5,6 +5,7 @@
 #include "processor/Thud2AudioProcessor.h"
 #include "presets/ContentFiles.h"
 #include "presets/PluginPresetManager.h"
+#include "support/FolderContents.h"
 #include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+using thud::test::everythingBelow;
 using thud::test::HostileFiles;
 using thud::test::ScopedFileSizeLimit;
 using thud::test::TestEnvironment;
@@ -39,19 +41,6 @@ void writeBytes (const juce::File& file, const std::string& bytes)
 {
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
-}
-
-/** Every file and link below the folder, as paths relative to it. */
-juce::StringArray everythingBelow (const juce::File& folder)
-{
-    juce::StringArray result;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::no))
-        result.add (entry.getFile().getRelativePathFrom (folder));
-
-    result.sort (false);
-    return result;
 }
 
 class HostileStateTest : public ::testing::Test

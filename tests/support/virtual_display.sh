@@ -22,3 +22,15 @@ for _ in $(seq 20); do
 done
 export DISPLAY=":$number"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+# wait_for_window PID: sets $window to the visible "Thud 2" window of that process,
+# waiting up to ten seconds for it; fails when none appears.
+wait_for_window() {
+    window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --pid "$1" --name "Thud 2" 2>/dev/null | head -n 1)
+        [ -n "$window" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}

@@ -2,11 +2,13 @@
 // user's clicks made before a preset save.
 #include <gtest/gtest.h>
 
+#include "GUI/editor/EditorTestSupport.h"
 #include "GUI/editor/ExportFileName.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "engine/SynthTestRig.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/Thud2AudioProcessor.h"
+#include "support/FolderContents.h"
 #include "support/FrozenSound.h"
 #include "support/HostileFiles.h"
 #include "support/SignalAnalysis.h"
@@ -38,30 +40,16 @@ namespace
         return block;
     }
 
-    /** Every file and link below the folder, as paths relative to it. */
-    juce::StringArray everythingBelow (const juce::File& folder)
-    {
-        juce::StringArray paths;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
-                                                                juce::File::FollowSymlinks::no))
-            paths.add (entry.getFile().getRelativePathFrom (folder));
-        paths.sort (false);
-        return paths;
-    }
-
     /** A processor with the Default skin installed and an editor on it; files from
         "outside" live in a folder of their own beside the data folder. */
     struct EditorDropsExportTest : public ::testing::Test
     {
         void SetUp() override
         {
-            processor = std::make_unique<Thud2AudioProcessor>();
-            const auto installed = processor->getGuiFolder().getChildFile ("Default");
-            if (! installed.getChildFile ("layout.xml").existsAsFile())
-                juce::File (THUD_DEFAULT_SKIN_DIR).copyDirectoryTo (installed);
+            processor = makeProcessorWithDefaultSkin();
             outside().deleteRecursively();
             userClicks().deleteRecursively();
-            onMessageThread ([this] { editor = std::make_unique<Thud2Editor> (*processor); });
+            openEditor (editor, *processor);
         }
 
         void TearDown() override

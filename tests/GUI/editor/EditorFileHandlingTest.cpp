@@ -2,6 +2,7 @@
 
 #include "GUI/editor/BrowseClickButton.h"
 #include "GUI/editor/CategoriesBrowserComponent.h"
+#include "GUI/editor/EditorTestSupport.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
 #include "presets/PluginPresetManager.h"
@@ -78,10 +79,7 @@ namespace
     {
         void SetUp() override
         {
-            processor = std::make_unique<Thud2AudioProcessor>();
-            const auto installed = processor->getGuiFolder().getChildFile ("Default");
-            if (! installed.getChildFile ("layout.xml").existsAsFile())
-                juce::File (THUD_DEFAULT_SKIN_DIR).copyDirectoryTo (installed);
+            processor = makeProcessorWithDefaultSkin();
 
             auto& manager = processor->getPresetManager();
             presetA = manager.getFactoryFolder().getChildFile ("Test Kit/Preset A.preset");
@@ -119,8 +117,7 @@ namespace
 
         Thud2Editor& open()
         {
-            onMessageThread ([this] { editor = std::make_unique<Thud2Editor> (*processor); });
-            return *editor;
+            return openEditor (editor, *processor);
         }
 
         template <typename T = juce::Component>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GUI/editor/EditorTestSupport.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "online/HttpsFetcher.h"
 #include "online/HttpsTestServer.h"
@@ -37,10 +38,7 @@ namespace
     {
         void SetUp() override
         {
-            processor = std::make_unique<Thud2AudioProcessor>();
-            const auto installed = processor->getGuiFolder().getChildFile ("Default");
-            if (! installed.getChildFile ("layout.xml").existsAsFile())
-                juce::File (THUD_DEFAULT_SKIN_DIR).copyDirectoryTo (installed);
+            processor = makeProcessorWithDefaultSkin();
             clear();
         }
 
@@ -63,8 +61,7 @@ namespace
 
         Thud2Editor& open (const juce::File& certificateAuthority = {})
         {
-            onMessageThread ([&] { editor = std::make_unique<Thud2Editor> (*processor, certificateAuthority); });
-            return *editor;
+            return openEditor (editor, *processor, certificateAuthority);
         }
 
         void close()

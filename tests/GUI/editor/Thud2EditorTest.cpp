@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GUI/editor/BrowseClickButton.h"
+#include "GUI/editor/EditorTestSupport.h"
 #include "GUI/editor/PanningSlider.h"
 #include "GUI/editor/PitchParamsKnob.h"
 #include "GUI/editor/StripImageButtonNoRightClick.h"
@@ -22,10 +23,7 @@ namespace
     {
         void SetUp() override
         {
-            processor = std::make_unique<Thud2AudioProcessor>();
-            const auto installed = processor->getGuiFolder().getChildFile ("Default");
-            if (! installed.getChildFile ("layout.xml").existsAsFile())
-                juce::File (THUD_DEFAULT_SKIN_DIR).copyDirectoryTo (installed);
+            processor = makeProcessorWithDefaultSkin();
             onMessageThread ([this] { for (auto key : { "layout", "defaultUIscaleOption", "noopengl" }) settings().removeValue (key); });
         }
 
@@ -40,8 +38,7 @@ namespace
 
         Thud2Editor& open()
         {
-            onMessageThread ([this] { editor = std::make_unique<Thud2Editor> (*processor); });
-            return *editor;
+            return openEditor (editor, *processor);
         }
 
         template <typename T = juce::Component>
