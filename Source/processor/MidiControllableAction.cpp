@@ -8,8 +8,7 @@ MidiControllableAction::MidiControllableAction (const juce::String& actionName)
 
 MidiControllableAction::~MidiControllableAction()
 {
-    MessageThreadPoller::remove (this);
-    cancelPendingCalls();
+    stop();
 }
 
 void MidiControllableAction::setCallback (std::function<void()> newCallback)
@@ -21,6 +20,13 @@ void MidiControllableAction::setCallback (std::function<void()> newCallback)
 void MidiControllableAction::cancelPendingCalls() noexcept
 {
     pendingCalls = 0;
+}
+
+void MidiControllableAction::stop()
+{
+    // Waits for a delivery that is running; no delivery reaches this action afterwards.
+    MessageThreadPoller::remove (this);
+    cancelPendingCalls();
 }
 
 void MidiControllableAction::setMidiValue (float value)

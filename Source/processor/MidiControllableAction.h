@@ -13,12 +13,14 @@
 
     The audio thread only counts the request: the shared message-thread
     poller runs the callback, so nothing is allocated or posted there.
-    Requests still waiting are dropped when the action is cancelled or
-    deleted; deleting it waits for a callback that is running, so the
-    callback never runs after its owner has gone.
+    Requests still waiting are dropped when the action is cancelled, stopped
+    or deleted; stopping or deleting it waits for a callback that is running.
+    An owner whose callback reaches into the owner stops the action before it
+    takes itself apart, so the callback never runs on a half-destroyed owner.
 
     Threads: setMidiValue() from any thread (the audio thread in practice);
-    the rest on the message thread, or while the message thread is locked.
+    stop() from any thread but the audio thread; the rest on the message
+    thread, or while the message thread is locked.
 */
 class MidiControllableAction : public MidiControllable,
                                private MessageThreadPoller::Client
@@ -32,6 +34,10 @@ public:
 
     /** Drops every call requested but not run yet. */
     void cancelPendingCalls() noexcept;
+
+    /** Drops the calls not run yet and waits for one that is running; once this
+        returns the callback never runs again. */
+    void stop();
 
     void setMidiValue (float value) override;
     juce::String getControllableName() const override     { return name; }

@@ -62,10 +62,14 @@ Thud2AudioProcessor::Thud2AudioProcessor()
 
 Thud2AudioProcessor::~Thud2AudioProcessor()
 {
+    // A MIDI-learned step loads a preset on the message thread, into everything
+    // below: the actions are stopped, and a step that is running finished, before
+    // any of it goes. (The actions themselves are destroyed last.)
+    previousPreset.stop();
+    nextPreset.stop();
+
     MessageThreadPoller::remove (this);
     midiLearn.reset();
-    previousPreset.cancelPendingCalls();
-    nextPreset.cancelPendingCalls();
 
     // A preset load on the manager's thread writes into everything below.
     getPresetManager().cancelPendingLoad();

@@ -5,6 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <thread>
+
 using thud::test::TestEnvironment;
 
 namespace
@@ -81,4 +83,29 @@ TEST (MidiControllableActionTest, PendingCallsAreDroppedByCancelAndByDeletion)
     EXPECT_EQ (cancelled.calls.load(), 0);
     EXPECT_EQ (deleted.calls.load(), 0);
     TestEnvironment::runOnMessageThread ([&] { cancelled.action.reset(); });
+}
+
+TEST (MidiControllableActionTest, StopOffTheMessageThreadWaitsForARunningCallAndEndsTheCalls)
+{
+    // As an owner destroyed on a host's worker thread does while a learned step runs.
+    juce::WaitableEvent entered, release;
+    std::atomic<int> calls { 0 };
+    MidiControllableAction action ("nextPreset");
+    action.setCallback ([&] { entered.signal(); release.wait (-1); ++calls; });
+
+    action.setMidiValue (1.0f);
+    ASSERT_TRUE (entered.wait (5000));
+
+    std::atomic<bool> stopped { false };
+    std::thread stopper ([&] { action.stop(); stopped = true; });
+
+    juce::Thread::sleep (20);
+    EXPECT_FALSE (stopped.load());      // still inside the callback
+    release.signal();
+    stopper.join();
+    EXPECT_EQ (calls.load(), 1);
+
+    action.setMidiValue (1.0f);
+    TestEnvironment::flushMessageThread();
+    EXPECT_EQ (calls.load(), 1);
 }
