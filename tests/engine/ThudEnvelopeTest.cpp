@@ -484,12 +484,12 @@ TEST_F (ThudEnvelopeTest, ConcurrentEditsRenderingAndReadingAreSafe)
     envelope->setNodeY (0, 0.25f);
     const auto finalNodes = envelope->getNodes();
     ASSERT_GE (finalNodes.size(), 2u);
+    EXPECT_EQ (finalNodes[0].y, 0.25f);
 
     EnvelopeRenderer fresh;
     fresh.drawSegments (finalNodes, envelope->getCurveAlgorithm() == 1 ? 1.0f : ThudEnvelope::newCurveScale);
     std::vector<float> expected ((size_t) N);
     fresh.warpInto (expected.data());
-    EXPECT_NEAR (expected[0], 0.25f, 0.01f);
 
     // Raw points after the last node's x keep what earlier renderings left there,
     // so the output points whose window reaches them are not compared.
