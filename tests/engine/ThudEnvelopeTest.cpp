@@ -4,6 +4,7 @@
 #include "support/ParameterOwnerProcessor.h"
 #include "support/TestEnvironment.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -475,7 +476,30 @@ TEST_F (ThudEnvelopeTest, ConcurrentEditsRenderingAndReadingAreSafe)
             EXPECT_LE (nodes[i - 1].x, nodes[i].x);
     }
 
-    // The renderer settles on the final nodes.
+    // The renderer settles on the final nodes: once the edits stop, the last one
+    // reaches the table. What the table must hold is rendered here afresh from
+    // those nodes. (Output point 0 need not be node 0's y exactly: a steep curved
+    // segment after node 0 leaves it vertically, and its first curve points fall
+    // on raw point 0 as well.)
     envelope->setNodeY (0, 0.25f);
-    EXPECT_TRUE (waitForTable (*envelope, [] (const auto& t) { return t[0] == 0.25f; }));
+    const auto finalNodes = envelope->getNodes();
+    ASSERT_GE (finalNodes.size(), 2u);
+    EXPECT_EQ (finalNodes[0].y, 0.25f);
+
+    EnvelopeRenderer fresh;
+    fresh.drawSegments (finalNodes, envelope->getCurveAlgorithm() == 1 ? 1.0f : ThudEnvelope::newCurveScale);
+    std::vector<float> expected ((size_t) N);
+    fresh.warpInto (expected.data());
+
+    // Raw points after the last node's x keep what earlier renderings left there,
+    // so the output points whose window reaches them are not compared.
+    int compared = 1;
+
+    while (compared < N && warpedX (compared) < (double) finalNodes.back().x - 1.0e-3)
+        ++compared;
+
+    EXPECT_TRUE (waitForTable (*envelope, [&] (const auto& t)
+    {
+        return std::equal (t.data(), t.data() + compared, expected.data());
+    }));
 }
