@@ -140,7 +140,8 @@ std::shared_ptr<void> start()
     }
 
     serve (server);
-    screens->processor = std::make_unique<Thud2AudioProcessor>();
+    // Made as the plug-in's entry point makes it: with the default preset loaded.
+    screens->processor.reset (static_cast<Thud2AudioProcessor*> (createPluginFilter()));
     auto& settings = screens->processor->getGlobalProperties();
     settings.setValue (WebService::serviceHostKey, server.getHost());
     settings.setValue (WebService::siteHostKey, "www.tavorquillon.example");
