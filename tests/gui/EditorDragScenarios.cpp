@@ -224,9 +224,9 @@ private:
         script.then ("answer the export's chooser with a file", [this]
         {
             exports.createDirectory();
-            editor->setExportChooser ([this] (const juce::File& p, std::function<void (const juce::File&)> answer)
+            editor->getFileChooser().setLauncher ([this] (const AsyncFileChooser::Request& request, AsyncFileChooser::Answer answer)
             {
-                proposed = p;
+                proposed = request.initialFileOrDirectory;
                 answer (exports.getChildFile ("Exported.wav"));
             });
             return true;
@@ -313,7 +313,7 @@ private:
 
         script.then ("export without the test's answer", [this]
         {
-            editor->setExportChooser (nullptr);
+            editor->getFileChooser().setLauncher (nullptr);
             editor->exportRenderedHit();
             return true;
         });

@@ -1046,12 +1046,16 @@ void Thud2Editor::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         confirmOverwrite.setVisible (false);
 
-        if (confirmOverwrite.isConfirmed()) collectUserClicks();
-        if (confirmOverwrite.isConfirmed() && presetManager.savePreset (pendingSaveTarget))
+        if (confirmOverwrite.isConfirmed())
         {
-            presetManager.setModified (false);
-            modifiedChanged (&presetManager, false);
-            processor.updateHostDisplay();
+            collectUserClicks();
+
+            if (presetManager.savePreset (pendingSaveTarget))
+            {
+                presetManager.setModified (false);
+                modifiedChanged (&presetManager, false);
+                processor.updateHostDisplay();
+            }
         }
         return;
     }
@@ -1493,29 +1497,18 @@ void Thud2Editor::loadEqPreset (const juce::File& file)
     pendingEqModified = false;
 }
 
-void Thud2Editor::contentSaveChosen (ThudSavePresetComp* panel, const juce::File& file)
+void Thud2Editor::saveContentFile (ThudSavePresetComp& panel, const juce::File& file)
 {
-    if (panel == nullptr)
-        return;
-
-    panel->setVisible (false);
-
-    if (panel == savePresetPanel.get())
-    {
-        processor.getPresetsContentsLists().refreshAll();
-        return;
-    }
-
     std::unique_ptr<juce::XmlElement> document;
     ThudPresetsBrowserContentsLists* lists = nullptr;
 
-    if (panel == saveCurvePanel.get())
+    if (&panel == saveCurvePanel.get())
     {
         if (auto* envelope = getSelectedEnvelope())
             document = envelope->writeNodesToXml ("env");
         lists = &processor.getCurvesContentsLists();
     }
-    else if (panel == saveEqPanel.get())
+    else if (&panel == saveEqPanel.get())
     {
         document = processor.getEq().writeToXml ("eq");
         lists = &processor.getEqsContentsLists();
@@ -1527,7 +1520,7 @@ void Thud2Editor::contentSaveChosen (ThudSavePresetComp* panel, const juce::File
 
     lists->refreshAll();
 
-    if (panel == saveCurvePanel.get())
+    if (&panel == saveCurvePanel.get())
         loadCurvePreset (file);
     else
         loadEqPreset (file);
@@ -1630,8 +1623,20 @@ void Thud2Editor::parameterValueChanged (PluginParameter* parameter, double, dou
 
 void Thud2Editor::saveFileChosen (ThudSavePresetComp* panel, const juce::File& file)
 {
-    if (panel == savePresetPanel.get()) collectUserClicks();
-    if (panel == savePresetPanel.get() && presetManager.savePreset (file))
+    if (panel == nullptr)
+        return;
+
+    panel->setVisible (false);
+
+    if (panel != savePresetPanel.get())
+    {
+        saveContentFile (*panel, file);
+        return;
+    }
+
+    collectUserClicks();
+
+    if (presetManager.savePreset (file))
     {
         presetManager.setModified (false);
         presetManager.setCurrentPresetFile (file);
@@ -1639,7 +1644,8 @@ void Thud2Editor::saveFileChosen (ThudSavePresetComp* panel, const juce::File& f
         modifiedChanged (&presetManager, false);
         processor.updateHostDisplay();
     }
-    contentSaveChosen (panel, file);
+
+    processor.getPresetsContentsLists().refreshAll();
 }
 
 //==============================================================================
@@ -1951,25 +1957,17 @@ void Thud2Editor::exportRenderedHit()
 
     const auto proposed = exportFolder.getChildFile (ExportFileName::initialName (hit.getFileName()));
 
-    // The answer may come after this editor is gone, and after a newer render: it exports
-    // the hit that was asked for, and only while the editor lives.
-    auto answer = [safeThis = juce::Component::SafePointer<Thud2Editor> (this), hit] (const juce::File& chosen)
+    AsyncFileChooser::Request request;
+    request.title = "THUD Export.wav";
+    request.initialFileOrDirectory = proposed;
+    request.patterns = "*.wav";
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                      | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    // The answer may come after a newer render: it exports the hit that was asked for.
+    fileChooser.launch (request, [this, hit] (const juce::File& chosen)
     {
-        if (safeThis == nullptr || chosen == juce::File())
-            return;
-
-        if (FileCopy::replaceWithCopy (hit, chosen, maxExportBytes))
-            safeThis->exportFolder = chosen.getParentDirectory();
-    };
-
-    if (exportChooserOverride != nullptr)
-    {
-        exportChooserOverride (proposed, std::move (answer));
-        return;
-    }
-
-    exportChooser = std::make_unique<juce::FileChooser> ("THUD Export.wav", proposed, "*.wav");
-    exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                    | juce::FileBrowserComponent::warnAboutOverwriting,
-                                [answer] (const juce::FileChooser& chooser) { answer (chooser.getResult()); });
+        if (chosen != juce::File() && FileCopy::replaceWithCopy (hit, chosen, maxExportBytes))
+            exportFolder = chosen.getParentDirectory();
+    });
 }

@@ -217,14 +217,8 @@ public:
 
     /** Renders the hit to a file and shows it; a rendering that gives no file changes nothing. */
     void renderWholeHit();
-    /** Asks where to export the rendered hit (asynchronously) and copies it there. */
+    /** Asks where to export the rendered hit (through the window's file chooser) and copies it there. */
     void exportRenderedHit();
-
-    /** How the export asks for its file: it is given the proposed file and calls the
-        answer with the chosen file, or with an empty one when the user cancels. */
-    using ExportChooser = std::function<void (const juce::File& proposed, std::function<void (const juce::File&)> answer)>;
-    /** Replaces the export's file chooser (tests answer through it); null restores it. */
-    void setExportChooser (ExportChooser chooser)      { exportChooserOverride = std::move (chooser); }
     const juce::File& getExportFolder() const noexcept  { return exportFolder; }
     SimplePanel& getDropOverlay (int slot) noexcept     { return dropOverlays[slot]; }
     int getHighlightedDropOverlay() const noexcept      { return highlightedDropOverlay; }
@@ -260,7 +254,7 @@ private:
     void stepClickFile (int slot, int step);
     void stepSubFile (int step);
     /** Hides a save panel; writes and loads a curve or equaliser file chosen in it. */
-    void contentSaveChosen (ThudSavePresetComp*, const juce::File&);
+    void saveContentFile (ThudSavePresetComp&, const juce::File&);
     /** Unregisters from every open browser and closes its box (the editor is going). */
     void closeContentBrowsers();
     void closeContentBrowser (juce::Component::SafePointer<juce::Component>& reference);
@@ -392,8 +386,6 @@ private:
     juce::PopupMenu mainMenu;
     juce::UndoManager& undoManager;
     int highlightedDropOverlay = -1;
-    std::unique_ptr<juce::FileChooser> exportChooser;
-    ExportChooser exportChooserOverride;
     bool hiDpi = false;
     float interfaceScale = 1.0f;
 

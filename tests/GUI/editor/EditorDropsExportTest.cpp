@@ -509,7 +509,7 @@ TEST_F (EditorDropsExportTest, WithoutARenderedHitNothingIsRenderedOrExported)
     int asked = 0;
     onMessageThread ([&]
     {
-        editor->setExportChooser ([&] (const juce::File&, std::function<void (const juce::File&)>) { ++asked; });
+        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer) { ++asked; });
         editor->getRenderMarker().setVisible (true);
         editor->renderWholeHit();
         EXPECT_TRUE (editor->getRenderMarker().isVisible());
@@ -543,7 +543,7 @@ TEST_F (EditorRenderTest, AFailedRenderKeepsThePreviousHitAndTheMarker)
     ASSERT_TRUE (outside().createDirectory());
     onMessageThread ([&]
     {
-        editor->setExportChooser ([&] (const juce::File&, std::function<void (const juce::File&)> answer) { answer (target); });
+        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer answer) { answer (target); });
         editor->exportRenderedHit();
     });
     EXPECT_EQ (bytesOf (target), bytesOf (hit));
@@ -560,7 +560,12 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
     onMessageThread ([&]
     {
         EXPECT_EQ (editor->getExportFolder(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
-        editor->setExportChooser ([&] (const juce::File& p, std::function<void (const juce::File&)> a) { proposed = p; answer = std::move (a); });
+        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a)
+        {
+            EXPECT_EQ (r.title, "THUD Export.wav");
+            proposed = r.initialFileOrDirectory;
+            answer = std::move (a);
+        });
         editor->exportRenderedHit();
     });
     EXPECT_EQ (proposed, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
@@ -588,6 +593,7 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
     EXPECT_EQ (proposed.getParentDirectory(), target.getParentDirectory());
 
     // a copy that cannot be written whole (a full disk) leaves the earlier file as it was
+    // (each answer below belongs to an export of its own: a request is answered once)
     ASSERT_TRUE (target.replaceWithText ("the user's earlier file"));
     {
         ScopedFileSizeLimit limit ((rlim_t) hit.getSize() / 2);
@@ -597,6 +603,7 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
     EXPECT_EQ (everythingBelow (target.getParentDirectory()), juce::StringArray ("Export.wav"));
 
     // cancelling does nothing
+    onMessageThread ([&] { editor->exportRenderedHit(); });
     onMessageThread ([&] { answer (juce::File()); });
     EXPECT_EQ (target.loadFileAsString(), "the user's earlier file");
 }
@@ -607,7 +614,7 @@ TEST_F (EditorRenderTest, AnAnswerAfterTheEditorIsGoneIsIgnored)
     std::function<void (const juce::File&)> answer;
     onMessageThread ([&]
     {
-        editor->setExportChooser ([&] (const juce::File&, std::function<void (const juce::File&)> a) { answer = std::move (a); });
+        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer a) { answer = std::move (a); });
         editor->exportRenderedHit();
         editor.reset();
     });
