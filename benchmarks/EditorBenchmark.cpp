@@ -11,7 +11,7 @@
 //   open, the image cache emptied; target under 300 ms) and a second window
 //   while one is open (target under 100 ms).
 // The window benchmarks need a display:
-//   bash tests/gui/run_under_xvfb.sh build-release/benchmarks/thud_benchmarks --benchmark_filter=Editor
+//   bash tests/window/run_under_xvfb.sh build-release/benchmarks/thud_benchmarks --benchmark_filter=Editor
 
 #include <benchmark/benchmark.h>
 
@@ -155,7 +155,7 @@ void measureWindow (benchmark::State& state, bool playing, bool prepared)
 {
     if (! hasDisplay())
     {
-        state.SkipWithError ("needs a display: run under tests/gui/run_under_xvfb.sh");
+        state.SkipWithError ("needs a display: run under tests/window/run_under_xvfb.sh");
         return;
     }
 

@@ -1,6 +1,6 @@
 # A click sample dragged over the second click slot: the three drop overlays lit,
 # the one under the pointer strongest. The drag is a real file drag between two X
-# clients: a tiny drag source made here (tests/gui/xdnd_drag_source.cpp, built by this
+# clients: a tiny drag source made here (tests/window/xdnd_drag_source.cpp, built by this
 # scenario) holds it over the window without dropping.
 settings() {
     # Files in the temporary folder are refused (the editor's own rendered hits live
@@ -11,7 +11,7 @@ settings() {
 
 steps() {
     local tool="$home/xdnd_drag_source" wav="$home/drops/Dropped Kick.wav" sx sy source
-    g++ -O1 -o "$tool" "$repo/tests/gui/xdnd_drag_source.cpp" -lX11 || exit 1
+    g++ -O1 -o "$tool" "$repo/tests/window/xdnd_drag_source.cpp" -lX11 || exit 1
     mkdir -p "$home/drops"
     python3 - "$wav" <<'PY'
 import math, struct, sys, wave

@@ -489,7 +489,7 @@ TEST_P (PluginHost, OpensTheEditorAtTheSkinSize)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
     {
         if (juce::SystemStats::getEnvironmentVariable ("THUD_HOST_TEST_NEEDS_DISPLAY", {}).isNotEmpty())
-            FAIL() << "no display: run the host test through tests/gui/run_under_xvfb.sh";
+            FAIL() << "no display: run the host test through tests/window/run_under_xvfb.sh";
         GTEST_SKIP() << "no display";
     }
 

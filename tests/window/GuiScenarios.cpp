@@ -9,8 +9,8 @@
 #include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
 #include "GUI/editor/ThudSavePresetComp.h"
-#include "gui/ScenarioScript.h"
-#include "gui/WindowProgram.h"
+#include "window/ScenarioScript.h"
+#include "window/WindowProgram.h"
 
 #include <iostream>
 

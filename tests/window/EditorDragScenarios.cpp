@@ -12,9 +12,9 @@
 //   run_under_xvfb.sh thud_editor_drag_scenarios
 #include "GUI/editor/ExportFileName.h"
 #include "GUI/editor/Thud2Editor.h"
-#include "gui/ScenarioScript.h"
-#include "gui/WindowProgram.h"
-#include "gui/XdndProbe.h"
+#include "window/ScenarioScript.h"
+#include "window/WindowProgram.h"
+#include "window/XdndProbe.h"
 #include "processor/Thud2AudioProcessor.h"
 
 #include <cstdlib>

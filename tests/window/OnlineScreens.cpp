@@ -8,7 +8,7 @@
 //
 //   thud_online_screens      (started by scripts/screenshots/70-news-and-update.sh)
 #include "GUI/editor/Thud2Editor.h"
-#include "gui/WindowProgram.h"
+#include "window/WindowProgram.h"
 #include "online/HttpsTestServer.h"
 #include "online/WebService.h"
 #include "processor/Thud2AudioProcessor.h"

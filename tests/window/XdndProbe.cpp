@@ -1,4 +1,4 @@
-#include "gui/XdndProbe.h"
+#include "window/XdndProbe.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
