@@ -337,7 +337,7 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p, const juce::File& certificateA
         s.setName (isKey ? "rendererKeySlider" : "rendererVelocitySlider");
         s.setLookAndFeel (&numberSliderLookAndFeel);
         s.setPopupDisplayEnabled (false, false, nullptr);
-        s.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xffd3d3d3));
+        s.setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0xffd3d3d3));
         s.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffd3d3d3));
         s.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::black);
         addAndMakeVisible (s);
@@ -871,13 +871,16 @@ void Thud2Editor::buttonClicked (juce::Button* button)
     else if (button == mainMenuButton.get())        menus->showMainMenu (mainMenu, *mainMenuButton);
     else if (button == resetEqCurveButton.get())
     {
+        // A reset is one undo step of its own: it must not join the edit before it.
         if (eqComponent->isVisible())
         {
+            undoManager.beginNewTransaction();
             for (int band = 0; band < 4; ++band)
                 eqParameters[band * 4 + 3]->setRealValueUndoable (0.0f, &undoManager);
         }
         else if (auto* envelope = getSelectedEnvelope())
         {
+            undoManager.beginNewTransaction();
             envelope->resetNodes (0.5f, 0.0f, &undoManager);
         }
     }
@@ -920,21 +923,34 @@ void Thud2Editor::mouseDown (const juce::MouseEvent& event)
 
     auto* under = event.originalComponent;
 
-    if (auto* slider = dynamic_cast<ParamSlider*> (under))
+    if (const auto target = getMidiLearnTarget (under); target.control != nullptr)
     {
-        menus->showMidiLearnMenu (*slider, slider->getParameter().getParameterID());
-        return;
-    }
-
-    if (under == previousPresetButton.get() || under == nextPresetButton.get())
-    {
-        menus->showMidiLearnMenu (*under, under == previousPresetButton.get() ? "previousPreset" : "nextPreset");
+        menus->showMidiLearnMenu (*target.control, target.targetId);
         return;
     }
 
     if ((under == this || (under != nullptr && under->getParentComponent() == this))
         && event.mods.isCtrlDown() && event.mods.isShiftDown())
         menus->showScaleMenu();
+}
+
+Thud2Editor::MidiLearnTarget Thud2Editor::getMidiLearnTarget (juce::Component* clicked) const
+{
+    if (clicked == nullptr)
+        return {};
+
+    if (clicked == previousPresetButton.get() || clicked == nextPresetButton.get())
+        return { clicked, clicked == previousPresetButton.get() ? "previousPreset" : "nextPreset" };
+
+    // A number box's text lies over its whole slider and takes the press.
+    auto* slider = dynamic_cast<ParamSlider*> (clicked);
+    if (slider == nullptr)
+        slider = clicked->findParentComponentOfClass<ParamSlider>();
+
+    if (slider == nullptr)
+        return {};
+
+    return { slider, slider->getParameter().getParameterID() };
 }
 
 //==============================================================================
@@ -947,10 +963,7 @@ void Thud2Editor::applyPendingFlags()
         renderMarker->setVisible (true);
 
     if (pendingPresetModified.exchange (false))
-    {
-        presetManager.setModified (true);
-        modifiedChanged (&presetManager, true);
-    }
+        modifiedChanged (&presetManager, presetManager.isModified());
 
     if (pendingEqModified.exchange (false))
     {
@@ -1587,9 +1600,8 @@ void Thud2Editor::modifiedChanged (PluginPresetManager*, bool modified)
 
 void Thud2Editor::markParameterEdit (PluginParameter* parameter)
 {
+    // The preset's own modified flag is the processor's to set (the window may be closed).
     renderMarker->setVisible (true);
-    presetManager.setModified (true);
-    modifiedChanged (&presetManager, true);
 
     if (std::find (std::begin (eqParameters), std::end (eqParameters), parameter) != std::end (eqParameters))
     {
@@ -1613,7 +1625,6 @@ void Thud2Editor::parameterValueChanged (PluginParameter* parameter, double, dou
 
     // host or audio thread: only flags, the timer does the rest
     pendingRenderMarker = true;
-    pendingPresetModified = true;
 
     if (std::find (std::begin (eqParameters), std::end (eqParameters), parameter) != std::end (eqParameters))
         pendingEqModified = true;
