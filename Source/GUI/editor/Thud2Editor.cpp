@@ -1088,7 +1088,10 @@ void Thud2Editor::changeListenerCallback (juce::ChangeBroadcaster* source)
 
         // no skin could be read (not installed): keep a window the host can show
         if (getWidth() <= 0 || getHeight() <= 0)
+        {
             setSize (juce::roundToInt (designWidth * interfaceScale), juce::roundToInt (designHeight * interfaceScale));
+            repaintWindow();
+        }
     }
 }
 
@@ -1662,6 +1665,7 @@ void Thud2Editor::saveFileChosen (ThudSavePresetComp* panel, const juce::File& f
 //==============================================================================
 bool Thud2Editor::applyLayout (const juce::String& name, bool hiDpiFlag, float scale)
 {
+    const auto sizeBefore = getLocalBounds();
     const bool useDouble = hiDpiFlag || scale > 1.0f;
     loadSkinImages (editorLayout.getSkinFolder (name));
 
@@ -1675,7 +1679,20 @@ bool Thud2Editor::applyLayout (const juce::String& name, bool hiDpiFlag, float s
     editorLayout.apply (name, useDouble, scale, false);
     applyLayoutFonts();
     aboutBox.setImage (BuiltInPictures::about (useDouble), useDouble, scale);
+
+    if (getLocalBounds() != sizeBefore)
+        repaintWindow();
+
     return true;
+}
+
+void Thud2Editor::repaintWindow()
+{
+    // The window around the editor (the Standalone app's, with its title bar) has
+    // grown or shrunk with it by now. Drawn again with the editor, its new area does
+    // not wait for the window system to ask for it: it showed blank for a frame.
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
+        window->repaint();
 }
 
 void Thud2Editor::loadSkinImages (const juce::File& folder)

@@ -279,6 +279,8 @@ private:
     void refreshContentNames();
     void applyPendingFlags();
     void markParameterEdit (PluginParameter*);
+    /** Repaints the top-level window the editor sits in (after the editor's size changed). */
+    void repaintWindow();
     int curveSlotForEnvelope (const ThudEnvelope*) const;
 
     //==============================================================================

@@ -472,6 +472,65 @@ TEST_F (Thud2EditorTest, ThePresetNameUsesTheSkinsMainPresetFontAndTheNumberBoxe
     });
 }
 
+TEST_F (Thud2EditorTest, AScaleChangeRepaintsTheWindowAroundTheEditorOnceItHasGrown)
+{
+    // A window with a title bar that follows the editor's size, as the Standalone app's
+    // does. A window repaints itself while it is being resized, before its own area on
+    // screen has grown; only a repaint after that covers the new part of its title bar.
+    struct Window : public juce::Component, private juce::ComponentListener
+    {
+        /** Owned by the window, as a cached image is: told of every repaint of it. */
+        struct Recorder : public juce::CachedComponentImage
+        {
+            explicit Recorder (Window& w) : window (w) {}
+            void paint (juce::Graphics&) override {}
+            bool invalidateAll() override                               { window.repaintedSinceResize = true; return true; }
+            bool invalidate (const juce::Rectangle<int>& area) override
+            {
+                window.repaintedSinceResize = window.repaintedSinceResize || area.contains (window.getLocalBounds());
+                return true;
+            }
+            void releaseResources() override {}
+            Window& window;
+        };
+
+        explicit Window (juce::Component& e) : editor (e)
+        {
+            addAndMakeVisible (editor);
+            editor.addComponentListener (this);
+            setCachedComponentImage (new Recorder (*this));
+            setVisible (true);
+            follow();
+        }
+        ~Window() override      { editor.removeComponentListener (this); removeChildComponent (&editor); }
+
+        void follow()           { editor.setTopLeftPosition (0, titleBar); setSize (editor.getWidth(), editor.getHeight() + titleBar); }
+        void componentMovedOrResized (juce::Component&, bool, bool resized) override     { if (resized) follow(); }
+        void resized() override { repaintedSinceResize = false; }
+
+        enum { titleBar = 24 };
+        juce::Component& editor;
+        bool repaintedSinceResize = false;
+    };
+
+    open();
+    onMessageThread ([&]
+    {
+        Window window (*editor);
+        const auto before = window.getWidth();
+
+        settings().setValue ("defaultUIscaleOption", 200);
+        editor->changeListenerCallback (&settings());
+        EXPECT_EQ (window.getWidth(), editor->getWidth());
+        EXPECT_GT (window.getWidth(), before);
+        EXPECT_TRUE (window.repaintedSinceResize);
+
+        window.repaintedSinceResize = false;
+        editor->changeListenerCallback (&settings());
+        EXPECT_FALSE (window.repaintedSinceResize) << "the same size: nothing to draw again";
+    });
+}
+
 TEST_F (Thud2EditorTest, TablesOfScaleAndMarker)
 {
     const std::pair<int, float> scales[] { { 75, 0.75f }, { 100, 1.0f }, { 0, 1.0f }, { 123, 1.0f }, { 125, 1.25f },
