@@ -131,6 +131,7 @@ public:
     UpdateComponent& getUpdatePopup() noexcept          { return updatePopup; }
     InfoComponent& getInfoOverlay() noexcept            { return infoOverlay; }
     juce::ComponentAnimator& getAnimator() noexcept     { return animator; }
+    UpdateChecker& getUpdateChecker() noexcept          { return *updateChecker; }
     /** The main menu's "Check for Updates" and "Check Notifications". */
     void checkForUpdates();
     void checkNotifications();
