@@ -54,6 +54,8 @@ public:
     void cancelPendingLoad();
     /** True while a load requested off the message thread waits to be applied. */
     bool hasPendingLoad() const;
+    /** True when no load waits and the manager's thread has nothing left to apply. */
+    bool isIdle() const;
 
     //==============================================================================
     juce::File getCurrentPresetFile() const;

@@ -142,6 +142,7 @@ public:
     UpdateComponent& getUpdatePopup() noexcept          { return updatePopup; }
     InfoComponent& getInfoOverlay() noexcept            { return infoOverlay; }
     juce::ComponentAnimator& getAnimator() noexcept     { return animator; }
+    UpdateChecker& getUpdateChecker() noexcept          { return *updateChecker; }
     /** The main menu's "Check for Updates" and "Check Notifications". */
     void checkForUpdates();
     void checkNotifications();
