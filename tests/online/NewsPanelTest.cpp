@@ -7,7 +7,7 @@
 #include "online/NewsFeedDownloader.h"
 #include "online/OnlineSettingsFixture.h"
 #include "online/OnlineTestData.h"
-#include "online/UntrustedImage.h"
+#include "GUI/kit/UntrustedImage.h"
 
 using thud::test::HttpsTestServer;
 using thud::test::OnlineTestData;

@@ -1663,11 +1663,12 @@ void Thud2Editor::saveFileChosen (ThudSavePresetComp* panel, const juce::File& f
 }
 
 //==============================================================================
-bool Thud2Editor::applyLayout (const juce::String& name, bool hiDpiFlag, float scale)
+bool Thud2Editor::applyLayout (const juce::String& requestedName, bool hiDpiFlag, float scale)
 {
     const auto sizeBefore = getLocalBounds();
+    const auto name = EditorLayout::confineSkinName (requestedName);
     const bool useDouble = hiDpiFlag || scale > 1.0f;
-    loadSkinImages (editorLayout.getSkinFolder (name));
+    loadSkinImages (name);
 
     if (name != "Default")
     {
@@ -1695,14 +1696,16 @@ void Thud2Editor::repaintWindow()
         window->repaint();
 }
 
-void Thud2Editor::loadSkinImages (const juce::File& folder)
+void Thud2Editor::loadSkinImages (const juce::String& skinName)
 {
     const bool allowDouble = usesDoubleImages();
     bool isDouble = false;
 
+    // A skin need not draw these panels: without its own picture a panel keeps Default's
+    // rather than shrinking to nothing (the settings panel is sized by its picture).
     auto load = [&] (const char* fileName)
     {
-        return loadSkinImage (folder.getChildFile (fileName), allowDouble, isDouble);
+        return editorLayout.loadFixedSkinImage (skinName, fileName, allowDouble, isDouble);
     };
 
     juce::Array<juce::Image> buttons { load ("lowShelfButton.png"), load ("lowMidButton.png"),

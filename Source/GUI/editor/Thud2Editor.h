@@ -9,6 +9,7 @@
 #include "GUI/editor/EqComponent.h"
 #include "GUI/editor/InfoComponent.h"
 #include "GUI/editor/SimplePanel.h"
+#include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/ThudAboutComp.h"
 #include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
@@ -90,7 +91,7 @@ public:
     static constexpr int numSources = 5;
     static constexpr int sourceRadioGroup = 222, sectionRadioGroup = 444;
     /** The size at scale 1 when no skin can be read (the Default skin's background size). */
-    static constexpr int designWidth = 1080, designHeight = 640;
+    static constexpr int designWidth = SkinLimits::designWidth, designHeight = SkinLimits::designHeight;
 
     /** certificateAuthority: the authority the news and update requests
         trust instead of the system's; tests only, the product leaves it empty. */
@@ -237,7 +238,8 @@ public:
 
     //==============================================================================
     bool applyLayout (const juce::String& skinName, bool hiDpi, float scale);
-    void loadSkinImages (const juce::File& skinFolder);
+    /** The pictures loaded by file name, from the skin or, where it lacks one, from "Default". */
+    void loadSkinImages (const juce::String& skinName);
     void applyLayoutFonts();
     bool isOnHiDpiDisplay() const;
     bool usesDoubleImages() const noexcept      { return hiDpi || interfaceScale > 1.0f; }

@@ -715,3 +715,99 @@ TEST_F (Thud2EditorTest, TheProcessorOpensThisEditorAndTwoShareTheDefaultLookAnd
         EXPECT_EQ (DefaultLookAndFeel::findDesktopDefault(), nullptr);
     });
 }
+
+namespace
+{
+    /** Removes a skin folder a test wrote next to the installed ones, also when the test fails. */
+    struct ScopedFolder
+    {
+        juce::File folder;
+        ~ScopedFolder()     { folder.deleteRecursively(); }
+    };
+
+    void writeLayout (const juce::File& skinFolder, const juce::String& entries)
+    {
+        skinFolder.createDirectory();
+        skinFolder.getChildFile ("layout.xml").replaceWithText ("<thudlayout version=\"1.0.0\">" + entries + "</thudlayout>");
+    }
+}
+
+TEST_F (Thud2EditorTest, SkinWithoutTheFixedPicturesShowsDefaultsOnesAtEveryScale)
+{
+    // A skin with a layout and none of the pictures the editor loads by file name.
+    const ScopedFolder skin { processor->getGuiFolder().getChildFile ("NoFixedPictures") };
+    writeLayout (skin.folder, "<comp name=\"x\"/>");
+
+    // The settings panel is sized by its picture; the save panels and equaliser bands draw theirs.
+    auto look = [this]
+    {
+        juce::Array<juce::Rectangle<int>> seen { editor->getSettingsPanel()->getLocalBounds() };
+        for (auto name : { "saveCurveBackground", "saveEqBackground", "savePresetBackground" })
+            seen.add (dynamic_cast<ThudSavePresetComp&> (*child (name)).getBackground().getImage().getBounds());
+        auto& eq = dynamic_cast<EqComponent&> (*child ("eqComponent"));
+        for (int band = 0; band < 4; ++band)
+        {
+            seen.add (eq.getStrip (band).getBandToggle().getImage().getBounds());
+            seen.add (eq.getStrip (band).getTextToggle().getImage().getBounds());
+        }
+        return seen;
+    };
+
+    for (int option : { 100, 200 })
+    {
+        SCOPED_TRACE (option);
+        juce::Array<juce::Rectangle<int>> withDefault, withSkin;
+        onMessageThread ([&] { settings().setValue ("defaultUIscaleOption", option); settings().removeValue ("layout"); });
+        open();
+        onMessageThread ([&] { withDefault = look(); settings().setValue ("layout", "NoFixedPictures"); });
+        open();
+        onMessageThread ([&]
+        {
+            EXPECT_EQ (editor->getEditorLayout().getSkinName(), "NoFixedPictures");
+            withSkin = look();
+        });
+
+        ASSERT_EQ (withSkin.size(), 12);
+        for (int i = 0; i < withSkin.size(); ++i)
+        {
+            EXPECT_FALSE (withSkin[i].isEmpty()) << i;
+            EXPECT_EQ (withSkin[i], withDefault[i]) << i;
+        }
+    }
+}
+
+TEST_F (Thud2EditorTest, ChosenSkinStaysInsideTheSkinsFolderAndItsRectanglesInsideTheWindow)
+{
+    const auto gui = processor->getGuiFolder();
+    const ScopedFolder outside { gui.getParentDirectory().getChildFile ("OutsideSkin") };
+    writeLayout (outside.folder, "<comp name=\"background\" source=\"bg.png\"/>");
+    {
+        juce::Image picture (juce::Image::ARGB, 500, 300, true);
+        juce::FileOutputStream out (outside.folder.getChildFile ("bg.png"));
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+    const ScopedFolder huge { gui.getChildFile ("HugeRectangles") };
+    writeLayout (huge.folder, "<comp name=\"subDisplay\" x=\"0\" y=\"0\" w=\"2000000000\" h=\"100\"/>");
+
+    // Names that would reach a skin outside the skins folder: Default is shown instead.
+    for (const auto& name : { juce::String ("../OutsideSkin"), outside.folder.getFullPathName(), juce::String ("HugeRectangles/../../OutsideSkin") })
+    {
+        onMessageThread ([&] { settings().setValue ("layout", name); });
+        open();
+        onMessageThread ([&]
+        {
+            EXPECT_EQ (editor->getEditorLayout().getSkinName(), "Default") << name;
+            EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1080, 640)) << name;
+        });
+    }
+
+    // A rectangle of two billion pixels is cut to the window (the display sizes a buffer by it).
+    onMessageThread ([&] { settings().setValue ("layout", "HugeRectangles"); });
+    open();
+    onMessageThread ([&]
+    {
+        EXPECT_EQ (editor->getEditorLayout().getSkinName(), "HugeRectangles");
+        EXPECT_EQ (child ("subDisplay")->getBounds(), juce::Rectangle<int> (0, 0, 1080, 100));
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1080, 640));
+    });
+}
