@@ -37,12 +37,14 @@ public:
     void envelopeChanged (ThudEnvelope*) override   { ++changes; }
     void envelopeLoaded (ThudEnvelope*) override    { ++loads; }
 
-    /** Runs an edit, then waits until a table rendered after it is published. */
+    /** Runs an edit, then waits until a table rendered after it is published and
+        its listeners heard of it. A rendering that started before the edit (the
+        envelope's first) may be heard of first, so the count alone is not enough. */
     bool editAndWait (const std::function<void()>& edit)
     {
         const auto before = changes.load();
         edit();
-        return TestEnvironment::waitUntil ([&] { return changes.load() > before; });
+        return TestEnvironment::waitUntil ([&] { return envelope.isIdle() && changes.load() > before; });
     }
 
     ThudEnvelope& envelope;
