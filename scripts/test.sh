@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite: first the unit
-# tests and the plug-in host test under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the fuzz targets of the file readers (clang)
-# for a fixed number of inputs, then the threaded suites under ThreadSanitizer,
-# then the unit tests with assertions on, the Standalone app and the converter's
-# window.
+# Installs what is needed, builds, and runs the whole test suite in three trees:
+# everything (unit tests, the plug-in host test, the window programs, the
+# galleries, the Standalone app and the converter's window) under
+# AddressSanitizer and UndefinedBehaviorSanitizer with assertions on; the fuzz
+# targets of the file readers (clang) for a fixed number of inputs; the
+# threaded suites under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,19 +12,24 @@ bash scripts/install-dependencies.sh
 
 jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD"
+# The sanitizer trees keep line tables only: reports still name files and lines,
+# and the trees build and link in far less time than with full debug information.
+line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
-# The unit tests and the plug-in host test (the built VST3 and LV2 bundles loaded,
-# played and destroyed) under AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_SANITIZE=ON \
-      -DTHUD_BUILD_HOST_TEST=ON -DTHUD_BUILD_BENCHMARKS=OFF
-cmake --build build-asan --target thud_tests thud_host_test -j "$jobs"
+# Everything under AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests,
+# the plug-in host test (the built VST3 and LV2 bundles loaded, played and
+# destroyed), the window programs on virtual displays, the Standalone start, the
+# converter's window, and the benchmarks' build.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_SANITIZE=ON "${line_tables[@]}" \
+      -DTHUD_BUILD_HOST_TEST=ON -DTHUD_BUILD_BENCHMARKS=ON
+cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
 # One libFuzzer target per reader of outside files, run for a fixed number of
 # inputs. libFuzzer needs clang; this tree builds the fuzz targets only (with
 # clang the sanitized plug-in bundles would need a shared sanitizer runtime).
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_SANITIZE=ON \
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_SANITIZE=ON "${line_tables[@]}" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTHUD_BUILD_FUZZERS=ON \
       -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF
 cmake --build build-fuzz --target thud_fuzzers -j "$jobs"
@@ -33,14 +38,9 @@ bash scripts/fuzz.sh build-fuzz
 # The suites whose objects run threads of their own, under ThreadSanitizer: a
 # processor built, restored and destroyed off the message thread, the audio
 # thread's hand-over to the message thread, loaders, renderers and lists.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_TSAN=ON \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_TSAN=ON "${line_tables[@]}" \
       -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF
-cmake --build build-tsan --target thud_tests -j "$jobs"
+cmake --build build-tsan --target thud_threaded_tests -j "$jobs"
 # Without address-space randomisation: some kernels randomise more than TSan can map.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" setarch "$(uname -m)" -R ./build-tsan/tests/thud_tests \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_tests \
     --gtest_filter='AudioThread*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:GlobalSettings*:Thud2EditorTest.ValuesFromAnotherThread*:Thud2EditorTest.RestoreRefreshes*:EditorNews*'
-
-# Everything else, with assertions on: the unit tests, the Standalone start, the benchmarks' build.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_BUILD_HOST_TEST=OFF
-cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
