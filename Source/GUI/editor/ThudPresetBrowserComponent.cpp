@@ -128,6 +128,9 @@ void ThudPresetBrowserComponent::removeListener (Listener* listener)
 
 void ThudPresetBrowserComponent::callListeners (const juce::File& file)
 {
+    // What the user picked is the browser's current file from now on: a selection
+    // the timer may still be working towards follows the pick and never takes it back.
+    currentFile = file;
     callListenersWhileAlive (*this, listeners, [this, &file] (Listener& l) { l.presetFileChosen (this, file); });
 }
 
@@ -302,6 +305,8 @@ void ThudPresetBrowserComponent::fileClicked (const juce::File& file, const juce
 {
     if (file.existsAsFile())
         callListeners (file);
+    else
+        stopTimer();    // the user's own way through banks and categories wins over showing the current file
 }
 
 void ThudPresetBrowserComponent::fileDoubleClicked (const juce::File&)

@@ -218,6 +218,30 @@ TEST_F (PresetBrowserTest, ArrowDownAndClicksReportFiles)
     EXPECT_EQ (recorder.chosen[1], library.file ("Factory/Analog/A3.preset"));
 }
 
+// The browser's timer walks towards the current file for a while after a tab or a
+// file was given; a pick made meanwhile is what it shows then, never the file before.
+TEST_F (PresetBrowserTest, APickWhileTheBrowserShowsTheCurrentFileIsKept)
+{
+    open();
+    const auto a1 = library.file ("Factory/Analog/A1.preset");
+    const auto a3 = library.file ("Factory/Analog/A3.preset");
+    TestEnvironment::runOnMessageThread ([&] { browser->setCurrentFile (a1); });
+    ASSERT_TRUE (waitForItem (a1));
+
+    TestEnvironment::runOnMessageThread ([&]
+    {
+        auto* item = browser->getItemsList().getComponentForRowNumber (2);
+        ASSERT_NE (item, nullptr);
+        item->mouseDown (mouseEventFor (*item));
+        browser->getUserTab().setToggleState (true, juce::sendNotificationSync);
+        browser->getFactoryTab().setToggleState (true, juce::sendNotificationSync);
+    });
+    settle();
+
+    EXPECT_FALSE (recorder.chosen.contains (a1)) << "the pick was taken back";
+    EXPECT_EQ (selectedIn (&ThudPresetBrowserComponent::getItemsList), a3);
+}
+
 TEST_F (PresetBrowserTest, DlcAndFactoryTabsSwapBackgroundsBanksAndSize)
 {
     open();
