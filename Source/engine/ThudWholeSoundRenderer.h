@@ -60,8 +60,8 @@ public:
     void prepare (double newSampleRate);
 
     /** Renders the hit and returns the full path of its complete file, or an empty
-        string when it could not be written in time. Message thread; blocks it for
-        as long as the rendering takes (up to maxWaitMs). */
+        string when it could not be written whole (a full disk) or in time. Message
+        thread; blocks it for as long as the rendering takes (up to maxWaitMs). */
     juce::String renderToFile();
 
     /** The two halves of renderToFile(): start a rendering (after any running one has
@@ -81,6 +81,16 @@ public:
     juce::AudioBuffer<float> getLastHit() const;
 
     OutputChain& getOutputChain() noexcept      { return chain; }
+
+    /** The hit's samples as a complete 16-bit WAV file, or an empty block when the
+        encoding fails or does not come to the size the header promises. */
+    static juce::MemoryBlock encodeWav (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+                                        double sampleRate);
+
+    /** The size of the sample data of a complete WAV file: one whose RIFF header covers
+        exactly its bytes and whose data chunk lies whole inside them; -1 for anything else,
+        a file cut short by a full disk included. */
+    static juce::int64 getWavDataBytes (const juce::MemoryBlock& file);
 
     /** The files this renderer has written and not deleted since, oldest first.
         Any thread. */
