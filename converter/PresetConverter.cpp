@@ -445,7 +445,7 @@ juce::String PresetConverter::getCategoryFor (const juce::String& relativePath)
     juce::StringArray folders;
     folders.addTokens (relativePath, "/", {});
     folders.removeEmptyStrings();
-    folders.removeLast();
+    folders.remove (folders.size() - 1);
 
     return folders.isEmpty() ? juce::String (defaultCategory) : folders.joinIntoString (" - ");
 }

@@ -113,6 +113,10 @@ void ThudWholeSoundRenderer::run()
         file = writeFile (start, length);
     }
 
+    // A hit that did not reach its file is no rendered hit.
+    if (file == juce::File())
+        length = 0;
+
     {
         const juce::ScopedLock fl (fileLock);
         lastFile = file.getFullPathName();

@@ -77,7 +77,7 @@ public:
     bool isRendering() const        { return isThreadRunning(); }
 
     /** The hit of the last finished rendering as written to its file, in floats; empty
-        before the first. Call once waitForFile() has returned. */
+        before the first and when the last one wrote no file. Call once waitForFile() has returned. */
     juce::AudioBuffer<float> getLastHit() const;
 
     OutputChain& getOutputChain() noexcept      { return chain; }

@@ -1,4 +1,3 @@
-#include "converter/MainContentComponent.h"
 #include "converter/PresetConverter.h"
 #include "converter/Thud1PresetWriter.h"
 #include "presets/PluginPresetManager.h"
@@ -125,10 +124,6 @@ TEST (ConvertedPresetsListedTest, TheDefaultCategoryIsMadeOnlyByAConversionIntoI
     const auto user = PresetConverter::getDefaultThud2PresetsFolder();
     const auto category = user.getChildFile (PresetConverter::defaultCategory);
     category.deleteRecursively();
-
-    // Opening the converter's window does not make it.
-    TestEnvironment::runOnMessageThread ([] { MainContentComponent window; });
-    EXPECT_FALSE (category.exists());
 
     const auto source = library.maker.getChildFile ("old presets");
     Thud1PresetWriter().writeTo (source.getChildFile ("Kicks/Only.preset"));

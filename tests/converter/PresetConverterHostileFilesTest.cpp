@@ -1,4 +1,5 @@
 #include "converter/PresetConverter.h"
+#include "converter/Thud1PresetFile.h"
 #include "converter/Thud1PresetWriter.h"
 #include "support/HostileFiles.h"
 
@@ -171,10 +172,11 @@ TEST_F (PresetConverterHostileFilesTest, TheOldClickLibraryIsListedOncePerConver
 
 TEST_F (PresetConverterHostileFilesTest, FolderAndFileNamesStartingWithATildeStayInsideTheDestination)
 {
-    Thud1PresetWriter().writeTo (source.getChildFile ("~kicks/~kick.preset"));
-    Thud1PresetWriter().writeTo (source.getChildFile ("~top.preset"));
+    // (getChildFile would take these names for paths below the home folder)
+    Thud1PresetWriter().writeTo (juce::File (source.getFullPathName() + "/~kicks/~kick.preset"));
+    Thud1PresetWriter().writeTo (juce::File (source.getFullPathName() + "/~top.preset"));
 
     RecordingSink sink;
     ASSERT_TRUE (converter.convertFolder (source, destination, sink)) << sink.log;
-    EXPECT_EQ (everythingBelow (destination), juce::StringArray ("~kicks/~kick.preset", "Thud 1 Presets/~top.preset"));
+    EXPECT_EQ (everythingBelow (destination), juce::StringArray ("Thud 1 Presets/~top.preset", "~kicks/~kick.preset"));
 }

@@ -60,7 +60,8 @@ protected:
 TEST_F (PresetFolderConversionTest, EveryPresetLandsInTheCategoryOfItsFolder)
 {
     destination.getChildFile (".directory").replaceWithText ("hidden");   // a lone hidden file is no content
-    destination.getChildFile ("User Presets/Mine.preset").replaceWithText ("<thud2/>");   // other categories may be there
+    destination.getChildFile ("User Presets").createDirectory();       // other categories may be there
+    ASSERT_TRUE (destination.getChildFile ("User Presets/Mine.preset").replaceWithText ("<thud2/>"));
 
     RecordingSink sink;
     ASSERT_TRUE (converter.convertFolder (source, destination, sink));
@@ -137,7 +138,8 @@ TEST_F (PresetFolderConversionTest, OnlyCategoriesWithVisibleEntriesRefuseTheRun
 
     destination.getChildFile ("Deep/.hidden").createDirectory();
     destination.getChildFile ("Thud 1 Presets").createDirectory();
-    destination.getChildFile ("Other/Some.preset").replaceWithText ("<thud2/>");
+    destination.getChildFile ("Other").createDirectory();
+    ASSERT_TRUE (destination.getChildFile ("Other/Some.preset").replaceWithText ("<thud2/>"));
     EXPECT_TRUE (PresetConverter::findCategoriesInUse (source, destination).isEmpty());
 
     destination.getChildFile ("Deep - Deeper/Folder").createDirectory();

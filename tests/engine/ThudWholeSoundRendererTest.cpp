@@ -418,6 +418,7 @@ TEST_F (ThudWholeSoundRendererTest, ARenderCutByAFullDiskGivesNoFileAndLeavesNot
 
     EXPECT_EQ (filesIn(), before);
     EXPECT_EQ (renderer().getWrittenFiles(), written);
+    EXPECT_EQ (renderer().getLastHit().getNumSamples(), 0);
 
     // with room again it renders as before
     const juce::File again (renderer().renderToFile());
