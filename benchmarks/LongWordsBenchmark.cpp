@@ -3,6 +3,8 @@
 // with 5 000-character descriptions in the news panel. Each iteration sets the
 // text, lays it out and draws the popup once, as the editor does when it opens;
 // the target is well under 50 ms.
+//   bash tests/window/run_under_xvfb.sh build/benchmarks/thud_benchmarks --benchmark_filter='UpdatePopup|NewsPanel'
+
 
 #include <benchmark/benchmark.h>
 

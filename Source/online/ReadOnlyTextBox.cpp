@@ -2,7 +2,7 @@
 
 ReadOnlyTextBox::ReadOnlyTextBox()
 {
-    setMultiLine (true, true);
+    setMultiLine (true, wrapping);
     setReadOnly (true);
     setCaretVisible (false);
     setWantsKeyboardFocus (false);
@@ -10,6 +10,19 @@ ReadOnlyTextBox::ReadOnlyTextBox()
     setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
     setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
     setColour (juce::TextEditor::textColourId, juce::Colour (0xffd3d3d3));
+}
+
+void ReadOnlyTextBox::resized()
+{
+    juce::TextEditor::resized();
+
+    const auto textWidth = getWidth() - getBorder().getLeftAndRight() - getLeftIndent();
+
+    if (const auto shouldWrap = (float) textWidth > 2.0f * getFont().getHeight(); shouldWrap != wrapping)
+    {
+        wrapping = shouldWrap;
+        setMultiLine (true, wrapping);    // lays the text out again
+    }
 }
 
 void ReadOnlyTextBox::setUntrustedText (const juce::String& text)

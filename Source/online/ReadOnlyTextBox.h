@@ -9,15 +9,16 @@
     Text from the network goes in through setUntrustedText: the text editor
     splits a word too long for its line in time that grows with the square of
     the word's length, so such a word is broken into lines of at most
-    maxWordLength characters first.
+    maxWordLength characters first, about what one line of the boxes holds.
 
     Threads: message thread only.
 */
 class ReadOnlyTextBox : public juce::TextEditor
 {
 public:
-    /** Longer than any word or link of a real text. */
-    static constexpr int maxWordLength = 100;
+    /** Longer than any word of a real text; a link that long is broken about where the
+        box would wrap it anyway (a line holds some 40 to 50 characters). */
+    static constexpr int maxWordLength = 40;
 
     ReadOnlyTextBox();
 
@@ -28,6 +29,12 @@ public:
         characters that are not white space) where more of the word follows; all else unchanged. */
     static juce::String breakLongWords (const juce::String& text, int maxLength = maxWordLength);
 
+    /** Wraps the words only while there is room for a few characters a line: in a box without
+        any, the text editor would make a line of every character, again at every layout. */
+    void resized() override;
+
 private:
+    bool wrapping = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReadOnlyTextBox)
 };

@@ -55,16 +55,15 @@ TEST (ReadOnlyTextBox, OverLongWordsAreBrokenIntoLinesAndNothingElseChanges)
 
 TEST (ReadOnlyTextBox, NoWordLongerThanTheLimitReachesTheNewsOrUpdateBoxes)
 {
-    // A link of a real length stays whole; a text of one long word arrives in pieces.
-    const juce::String link ("https://www.tavorquillon.example/products/thud-2/downloads/thud-2-1.1.5-linux-x86_64.tar.gz");
-    ASSERT_LT (link.length(), ReadOnlyTextBox::maxWordLength);
+    // Words of a real text stay whole; a text of one long word arrives in pieces.
+    const juce::String text ("1.1.5\n- Faster loading of the factory library (see www.tavorquillon.example/thud-2)");
     const auto longWord = word (20000);
 
     TestEnvironment::runOnMessageThread ([&]
     {
         UpdateComponent popup;
-        popup.setChangeLogText ("Download: " + link);
-        EXPECT_EQ (popup.getChangeLogText(), "Download: " + link);
+        popup.setChangeLogText (text);
+        EXPECT_EQ (popup.getChangeLogText(), text);
 
         popup.setChangeLogText (longWord);
         const auto shown = popup.getChangeLogText();
