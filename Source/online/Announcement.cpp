@@ -1,5 +1,5 @@
 #include "online/Announcement.h"
-#include "online/UntrustedImage.h"
+#include "GUI/kit/UntrustedImage.h"
 
 #include <cmath>
 #include <limits>

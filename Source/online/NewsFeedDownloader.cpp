@@ -2,7 +2,7 @@
 #include "online/CacheFile.h"
 #include "processor/DataFolders.h"
 #include "online/HttpsFetcher.h"
-#include "online/UntrustedImage.h"
+#include "GUI/kit/UntrustedImage.h"
 #include "online/UntrustedJson.h"
 
 namespace

@@ -207,6 +207,9 @@ void UpdateChecker::run()
     {
         bool served = false;
 
+        // Marked before a request's flag is taken, so that isIdle() never sees neither.
+        serving = true;
+
         if (versionsRequested.exchange (false))
         {
             Versions fetched;
@@ -251,6 +254,7 @@ void UpdateChecker::run()
         }
         else
         {
+            serving = false;
             wait (-1);
             continue;
         }
@@ -258,6 +262,15 @@ void UpdateChecker::run()
         if (served && ! threadShouldExit())
             triggerAsyncUpdate();
     }
+
+    serving = false;
+}
+
+bool UpdateChecker::isIdle() const
+{
+    // The requests first: the thread marks itself serving before it takes one.
+    return ! versionsRequested.load() && ! changeLogRequested.load() && ! betaChangeLogRequested.load()
+            && ! serving.load();
 }
 
 void UpdateChecker::handleAsyncUpdate()

@@ -154,6 +154,12 @@ bool PluginPresetManager::hasPendingLoad() const
     return loadPending;
 }
 
+bool PluginPresetManager::isIdle() const
+{
+    const juce::ScopedLock sl (fileLock);
+    return ! loadPending && ! threadActive;
+}
+
 void PluginPresetManager::cancelPendingLoad()
 {
     {

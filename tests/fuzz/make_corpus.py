@@ -139,6 +139,43 @@ for name, text in {
     put("Settings", name + ".settings", text)
 
 
+def skin_layout(entries):
+    return '<?xml version="1.0" encoding="UTF-8"?>\n<thudlayout version="1.0.0">\n' + entries + "\n</thudlayout>\n"
+
+
+keys = " ".join('%s="key.png"' % k for k in ["blackKeyLeft", "blackKeyCenter", "blackKeyRight", "whiteKeyA", "whiteKeyB", "whiteKeyC",
+                                             "whiteKeyD", "whiteKeyE", "whiteKeyF", "whiteKeyG", "firstKey", "lastKey"])
+for name, text in {
+    "ordinary": skin_layout(
+        '<comp name="background" source="bg.png"/>\n'
+        '<comp name="knob" source="p.png" hasDisabledImages="1" x="10" y="20" w="34" h="12"/>\n'
+        '<comp name="button" source="p.png" x="40" y="10" w="30" h="10"/>\n'
+        '<comp name="panel" source="bg.png" x="100" y="100"/>\n<comp name="inner" x="5" y="5" w="20" h="20"/>\n'
+        '<comp name="picture" source="p.png" x="1" y="1" w="9" h="9"/>\n'
+        '<comp name="keyboard" %s x="4" y="600" w="400" h="40"/>\n' % keys +
+        '<comp name="subDisplay" x="960" y="502" w="32" h="26"/>\n'
+        '<comp name="knobsTextColour" colour="0xFF102030"/>\n'
+        '<comp name="labelFont" source="missing.ttf" height="13"/>\n<comp name="comboBoxFont" source="zero.ttf" height="8"/>'),
+    "self-entity": '<?xml version="1.0"?><!DOCTYPE thudlayout [<!ENTITY a "x&a;">]>'
+                   '<thudlayout><comp name="knobsTextColour" colour="&a;"/></thudlayout>',
+    "closers-in-comment": "<thudlayout><!--" + "</" * 30000 + "-->" + deep("a", 30000) + "</thudlayout>",
+    "closers-in-cdata": "<thudlayout><![CDATA[" + "</" * 30000 + "]]>" + deep("a", 30000) + "</thudlayout>",
+    "instruction-then-text": "<thudlayout><?x?>s</thudlayout>",
+    "huge-rectangles": skin_layout('<comp name="subDisplay" x="0" y="0" w="2000000000" h="100"/>\n'
+                                   '<comp name="knob" x="1000" y="600" w="500" h="500"/>\n'
+                                   '<comp name="background" source="p.png"/>'),
+    "overflowing-numbers": skin_layout('<comp name="button" x="-2147483648" y="4294967296" w="99999999999999999999" h="-1"/>\n'
+                                       '<comp name="knob" x="  7px" y="8.9" w="4294967297" h="10"/>\n'
+                                       '<comp name="labelFont" height="1e9999999999"/>'),
+    "hostile-pictures": skin_layout('<comp name="background" source="bomb.png"/>\n<comp name="knob" source="fifo.png"/>\n'
+                                    '<comp name="button" source="zero.png"/>\n<comp name="panel" source="bomb.png"/>\n'
+                                    '<comp name="picture" source="/dev/zero"/>\n<comp name="keyboard" whiteKeyA="fifo.png" firstKey="bomb.png"/>'),
+    "unnamed-before-background": skin_layout('<comp source="p.png"/>\n<COMP name="background" source="bg.png"/>\n'
+                                             '<other name="button" x="1" y="1" w="2" h="2"/>\n<comp name="button" x="3" y="3" w="4" h="4"/>'),
+}.items():
+    put("SkinLayout", name + ".xml", text)
+
+
 def thud1_preset(values=None, count=None, name=b"", name_length=None, cut=None):
     values = values or {}
     n = 784 if count is None else count

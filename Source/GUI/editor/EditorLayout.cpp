@@ -2,6 +2,7 @@
 
 #include "GUI/editor/SkinLayout.h"
 #include "processor/DataFolders.h"
+#include "processor/FileSafety.h"
 
 EditorLayout::EditorLayout (juce::Component& ownerToSkin, const juce::String& company, const juce::String& product)
     : owner (ownerToSkin),
@@ -20,15 +21,24 @@ juce::File EditorLayout::getGuiFolder() const
     return DataFolders::getCommonDataFolder (companyName, productName).getChildFile ("GUI");
 }
 
+juce::String EditorLayout::confineSkinName (const juce::String& name)
+{
+    // The name comes from the shared settings file, which anything may have written:
+    // it may only name a folder directly inside the skins folder.
+    const bool plainFolderName = name.isNotEmpty() && name != "." && name != ".."
+                                 && ! name.containsAnyOf ("/\\") && FileSafety::isUsablePathText (name);
+    return plainFolderName ? name : juce::String ("Default");
+}
+
 juce::File EditorLayout::getSkinFolder (const juce::String& name) const
 {
-    return getGuiFolder().getChildFile (name);
+    return getGuiFolder().getChildFile (confineSkinName (name));
 }
 
 juce::File EditorLayout::getLayoutFile (const juce::String& name, bool useHiDpi) const
 {
     const auto folder = getSkinFolder (name);
-    if (useHiDpi && folder.getChildFile ("layout@2.xml").existsAsFile())
+    if (useHiDpi && FileSafety::isRegularFile (folder.getChildFile ("layout@2.xml")))
         return folder.getChildFile ("layout@2.xml");
     return folder.getChildFile ("layout.xml");
 }
@@ -74,25 +84,24 @@ void EditorLayout::applyBackground (const juce::XmlElement& root, const juce::Fi
             continue;
 
         const auto source = entry->getStringAttribute ("source");
-        auto imageFile = source.isNotEmpty() ? skinFolder.getChildFile (source) : juce::File();
-        bool isDouble = useDouble;
-        if (useDouble)
-        {
-            const auto twin = imageFile.getSiblingFile (imageFile.getFileNameWithoutExtension() + "@2" + imageFile.getFileExtension());
-            if (source.isNotEmpty() && twin.existsAsFile())
-                imageFile = twin;
-            else
-                isDouble = false;
-        }
+        if (source.isEmpty())
+            continue;
 
-        if (source.isNotEmpty() && imageFile.existsAsFile())
-        {
-            backgroundImage = juce::ImageCache::getFromFile (imageFile);
-            const float factor = scale * (isDouble ? 0.5f : 1.0f);
-            owner.setSize (juce::roundToInt ((float) backgroundImage.getWidth() * factor),
-                           juce::roundToInt ((float) backgroundImage.getHeight() * factor));
-            owner.repaint();
-        }
+        // A picture that cannot be used counts as missing: the editor keeps its
+        // background and size rather than shrinking to nothing.
+        bool isDouble = false;
+        const auto image = loadSkinImage (skinFolder.getChildFile (source), useDouble, isDouble);
+        if (! image.isValid())
+            continue;
+
+        // Like every skin rectangle, the editor stays within the design area.
+        backgroundImage = image;
+        const float factor = scale * (isDouble ? 0.5f : 1.0f);
+        owner.setSize (juce::jmin (juce::roundToInt ((float) image.getWidth() * factor),
+                                   juce::roundToInt ((float) SkinLimits::designWidth * scale)),
+                       juce::jmin (juce::roundToInt ((float) image.getHeight() * factor),
+                                   juce::roundToInt ((float) SkinLimits::designHeight * scale)));
+        owner.repaint();
     }
 }
 
@@ -128,7 +137,7 @@ juce::Image EditorLayout::loadFixedSkinImage (const juce::String& name, const ju
                                               bool allowDouble, bool& isDouble) const
 {
     auto image = loadSkinImage (getSkinFolder (name).getChildFile (fileName), allowDouble, isDouble);
-    if (! image.isValid() && name != "Default")
+    if (! image.isValid() && confineSkinName (name) != "Default")
         image = loadSkinImage (getSkinFolder ("Default").getChildFile (fileName), allowDouble, isDouble);
     return image;
 }

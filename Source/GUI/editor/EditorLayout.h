@@ -20,7 +20,12 @@ public:
     EditorLayout (juce::Component& owner, const juce::String& companyName, const juce::String& productName);
     ~EditorLayout();
 
+    /** The name when it names a folder directly inside the skins folder (not empty, no
+        separator, not "." or "..", no control characters), else "Default". */
+    static juce::String confineSkinName (const juce::String& name);
+
     juce::File getGuiFolder() const;
+    /** The folder of the skin confineSkinName() gives for the name. */
     juce::File getSkinFolder (const juce::String& name) const;
     /** "layout@2.xml" when hi-DPI and present, else "layout.xml" (whether it exists or not). */
     juce::File getLayoutFile (const juce::String& name, bool hiDpi) const;

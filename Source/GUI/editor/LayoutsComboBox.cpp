@@ -1,5 +1,8 @@
 #include "GUI/editor/LayoutsComboBox.h"
 
+#include "GUI/editor/EditorLayout.h"
+#include "processor/FileSafety.h"
+
 namespace
 {
     void layoutsMenuCallback (int result, LayoutsComboBox* box)
@@ -22,7 +25,9 @@ LayoutsComboBox::LayoutsComboBox (const juce::File& guiFolder)
         {
             const auto folder = entry.getFile();
 
-            if (entry.isHidden() || ! folder.getChildFile ("layout.xml").existsAsFile())
+            // Only skins the editor would load: a usable folder name and a layout that is a plain file.
+            if (entry.isHidden() || EditorLayout::confineSkinName (folder.getFileName()) != folder.getFileName()
+                 || ! FileSafety::isRegularFile (folder.getChildFile ("layout.xml")))
                 continue;
 
             skinNames.add (folder.getFileName());

@@ -5,6 +5,8 @@
 #include "GUI/kit/StripImageButton.h"
 #include "GUI/kit/StripImageSlider.h"
 #include "GUI/kit/TavorKeyboardComponent.h"
+#include "processor/BoundedXmlReader.h"
+#include "processor/FileSafety.h"
 
 #include <atomic>
 #include <thread>
@@ -59,6 +61,27 @@ void applyToKeyboard (TavorKeyboardComponent& keyboard, const juce::XmlElement& 
         keyboard.setLastKeyImage (loadAttributeImage (entry, "lastKey", folder, allowDouble, isDouble));
 }
 
+/** An integer attribute read as juce::XmlElement::getIntAttribute reads one (leading blanks, a
+    minus sign, the digits up to the first other character), without its overflow: the value is
+    held within a million either way, far beyond any screen, so that scaling it stays exact. */
+int readCoordinate (const juce::XmlElement& entry, const char* name, int defaultValue)
+{
+    constexpr int limit = 1000000;
+    if (! entry.hasAttribute (name))
+        return defaultValue;
+
+    const auto text = entry.getStringAttribute (name);
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+
+    int value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = juce::jmin (limit, value * 10 + (int) (*p - '0'));
+    return negative ? -value : value;
+}
+
 void applyEntry (juce::Component& child, const juce::XmlElement& entry, const juce::File& folder, bool allowDouble, float scale)
 {
     if (auto* keyboard = dynamic_cast<TavorKeyboardComponent*> (&child))
@@ -73,12 +96,20 @@ void applyEntry (juce::Component& child, const juce::XmlElement& entry, const ju
             setComponentSkinImage (child, image, isDouble, scale, entry.getBoolAttribute ("hasDisabledImages"));
     }
 
-    const auto x = juce::roundToInt (entry.getIntAttribute ("x", -1) * scale);
-    const auto y = juce::roundToInt (entry.getIntAttribute ("y", -1) * scale);
-    const auto w = juce::roundToInt (entry.getIntAttribute ("w", 0) * scale);
-    const auto h = juce::roundToInt (entry.getIntAttribute ("h", 0) * scale);
-    if (x >= 0 && y >= 0 && w > 0 && h > 0)
-        child.setBounds (x, y, w, h);
+    const auto x = juce::roundToInt ((float) readCoordinate (entry, "x", -1) * scale);
+    const auto y = juce::roundToInt ((float) readCoordinate (entry, "y", -1) * scale);
+    const auto w = juce::roundToInt ((float) readCoordinate (entry, "w", 0) * scale);
+    const auto h = juce::roundToInt ((float) readCoordinate (entry, "h", 0) * scale);
+    if (x < 0 || y < 0 || w <= 0 || h <= 0)
+        return;
+
+    // Components size their buffers by their bounds: a rectangle reaching past the design
+    // area is cut to it, and one lying wholly outside it gives no bounds.
+    const juce::Rectangle<int> area (juce::roundToInt ((float) SkinLimits::designWidth * scale),
+                                     juce::roundToInt ((float) SkinLimits::designHeight * scale));
+    const auto bounds = juce::Rectangle<int> (x, y, w, h).getIntersection (area);
+    if (! bounds.isEmpty())
+        child.setBounds (bounds);
 }
 
 juce::Component* descendViewports (juce::Component* component)
@@ -92,16 +123,26 @@ juce::Component* descendViewports (juce::Component* component)
     return component;
 }
 
+juce::File twinOf (const juce::File& file)
+{
+    return file.getSiblingFile (file.getFileNameWithoutExtension() + "@2" + file.getFileExtension());
+}
+
 juce::File resolveImageFile (const juce::File& folder, const juce::String& source, bool allowDouble)
 {
     const auto file = folder.getChildFile (source);
-    if (allowDouble)
-    {
-        const auto twin = file.getSiblingFile (file.getFileNameWithoutExtension() + "@2" + file.getFileExtension());
-        if (twin.existsAsFile())
-            return twin;
-    }
+    if (allowDouble && FileSafety::isRegularFile (twinOf (file)))
+        return twinOf (file);
     return file;
+}
+
+/** Reads and decodes one picture within the skin limits; any thread. */
+juce::Image decodeSkinPicture (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! FileSafety::readRegularFile (file, data, SkinLimits::picture.maxBytes))
+        return {};
+    return UntrustedImage::decode (data.getData(), data.getSize(), SkinLimits::picture);
 }
 
 /** The image files the walk will load for this tree, found by the same rules. */
@@ -138,7 +179,7 @@ juce::Array<juce::Image> preloadImages (const juce::Array<juce::File>& candidate
 {
     juce::Array<juce::File> files;
     for (auto& file : candidates)
-        if (file.existsAsFile() && ! juce::ImageCache::getFromHashCode (file.hashCode64()).isValid())
+        if (FileSafety::isRegularFile (file) && ! juce::ImageCache::getFromHashCode (file.hashCode64()).isValid())
             files.add (file);
 
     std::vector<juce::Image> decoded ((size_t) files.size());
@@ -146,7 +187,7 @@ juce::Array<juce::Image> preloadImages (const juce::Array<juce::File>& candidate
     auto work = [&]
     {
         for (int i; (i = next++) < files.size();)
-            decoded[(size_t) i] = juce::ImageFileFormat::loadFrom (files.getReference (i));
+            decoded[(size_t) i] = decodeSkinPicture (files.getReference (i));
     };
 
     const int helpers = juce::jmin (3, juce::SystemStats::getNumCpus() - 1, files.size() / 4);
@@ -195,46 +236,10 @@ void applyToChildren (juce::Component& start, const EntryIndex& index, const juc
 
 std::unique_ptr<juce::XmlElement> parseLayoutFile (const juce::File& layoutFile)
 {
-    constexpr juce::int64 maxSize = 4 * 1024 * 1024;
-    constexpr int maxDepth = 64;
-    if (! layoutFile.existsAsFile() || layoutFile.getSize() > maxSize)
+    juce::MemoryBlock data;
+    if (! FileSafety::readRegularFile (layoutFile, data, SkinLimits::maxLayoutBytes))
         return nullptr;
-
-    const auto text = layoutFile.loadFileAsString();
-
-    // The prologue may hold "<?xml ...?>"; no other processing instruction is allowed.
-    auto body = text.trimStart();
-    if (body.startsWith ("<?"))
-        body = body.fromFirstOccurrenceOf ("?>", false, false);
-    if (body.contains ("<?"))
-        return nullptr;
-
-    int depth = 0;
-    for (auto p = body.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        if (*p != '<')
-            continue;
-        const auto next = *(p + 1);
-        if (next == '/')
-            --depth;
-        else if (next != '!')
-        {
-            // An element opens unless its tag ends with "/>"; quoted attribute values may hold '>'.
-            juce::juce_wchar quote = 0, previous = 0;
-            auto q = p + 1;
-            for (; ! q.isEmpty(); ++q)
-            {
-                const auto c = *q;
-                if (quote != 0) { if (c == quote) quote = 0; }
-                else if (c == '"' || c == '\'') quote = c;
-                else if (c == '>') break;
-                previous = c;
-            }
-            if (previous != '/' && ++depth > maxDepth)
-                return nullptr;
-        }
-    }
-    return juce::XmlDocument::parse (body);
+    return BoundedXmlReader::parse (data.getData(), data.getSize());
 }
 
 juce::Typeface::Ptr loadTypefaceFile (const juce::File& fontFile)
@@ -243,7 +248,7 @@ juce::Typeface::Ptr loadTypefaceFile (const juce::File& fontFile)
         return nullptr;
 
     juce::MemoryBlock data;
-    if (! fontFile.existsAsFile() || ! fontFile.loadFileAsData (data) || data.isEmpty())
+    if (! FileSafety::readRegularFile (fontFile, data, SkinLimits::maxFontBytes) || data.isEmpty())
         return nullptr;
     return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
 }
@@ -270,14 +275,28 @@ juce::Image loadSkinImage (const juce::File& imageFile, bool allowDouble, bool& 
     isDouble = false;
     if (allowDouble)
     {
-        const auto twin = imageFile.getSiblingFile (imageFile.getFileNameWithoutExtension() + "@2" + imageFile.getFileExtension());
-        if (twin.existsAsFile())
+        // A twin that cannot be used counts as missing: the single picture serves.
+        auto twin = loadSkinPicture (twinOf (imageFile));
+        if (twin.isValid())
         {
             isDouble = true;
-            return juce::ImageCache::getFromFile (twin);
+            return twin;
         }
     }
-    return imageFile.existsAsFile() ? juce::ImageCache::getFromFile (imageFile) : juce::Image();
+    return loadSkinPicture (imageFile);
+}
+
+juce::Image loadSkinPicture (const juce::File& file)
+{
+    // Keyed as juce::ImageCache::getFromFile keys its pictures.
+    const auto key = file.hashCode64();
+    auto image = juce::ImageCache::getFromHashCode (key);
+    if (image.isNull())
+    {
+        image = decodeSkinPicture (file);
+        juce::ImageCache::addImageToCache (image, key);
+    }
+    return image;
 }
 
 void setComponentSkinImage (juce::Component& component, const juce::Image& image, bool isDouble, float scale, bool hasDisabledImages)

@@ -9,6 +9,7 @@
 #include "GUI/editor/EqComponent.h"
 #include "GUI/editor/InfoComponent.h"
 #include "GUI/editor/SimplePanel.h"
+#include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/ThudAboutComp.h"
 #include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
@@ -90,7 +91,7 @@ public:
     static constexpr int numSources = 5;
     static constexpr int sourceRadioGroup = 222, sectionRadioGroup = 444;
     /** The size at scale 1 when no skin can be read (the Default skin's background size). */
-    static constexpr int designWidth = 1080, designHeight = 640;
+    static constexpr int designWidth = SkinLimits::designWidth, designHeight = SkinLimits::designHeight;
 
     /** certificateAuthority: the authority the news and update requests
         trust instead of the system's; tests only, the product leaves it empty. */
@@ -101,6 +102,17 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
+
+    /** What a right click on a component opens a MIDI-learn menu for: the control the
+        menu is shown at and its target, a parameter identifier or the name of a preset
+        step action. A press on a slider's own child (the number of a number box) belongs
+        to the slider. Null and empty for any other component. */
+    struct MidiLearnTarget
+    {
+        juce::Component* control = nullptr;
+        juce::String targetId;
+    };
+    MidiLearnTarget getMidiLearnTarget (juce::Component* clicked) const;
 
     void buttonClicked (juce::Button*) override;
     void timerCallback() override;
@@ -131,6 +143,7 @@ public:
     UpdateComponent& getUpdatePopup() noexcept          { return updatePopup; }
     InfoComponent& getInfoOverlay() noexcept            { return infoOverlay; }
     juce::ComponentAnimator& getAnimator() noexcept     { return animator; }
+    UpdateChecker& getUpdateChecker() noexcept          { return *updateChecker; }
     /** The main menu's "Check for Updates" and "Check Notifications". */
     void checkForUpdates();
     void checkNotifications();
@@ -225,7 +238,8 @@ public:
 
     //==============================================================================
     bool applyLayout (const juce::String& skinName, bool hiDpi, float scale);
-    void loadSkinImages (const juce::File& skinFolder);
+    /** The pictures loaded by file name, from the skin or, where it lacks one, from "Default". */
+    void loadSkinImages (const juce::String& skinName);
     void applyLayoutFonts();
     bool isOnHiDpiDisplay() const;
     bool usesDoubleImages() const noexcept      { return hiDpi || interfaceScale > 1.0f; }
@@ -268,6 +282,8 @@ private:
     void refreshContentNames();
     void applyPendingFlags();
     void markParameterEdit (PluginParameter*);
+    /** Repaints the top-level window the editor sits in (after the editor's size changed). */
+    void repaintWindow();
     int curveSlotForEnvelope (const ThudEnvelope*) const;
 
     //==============================================================================

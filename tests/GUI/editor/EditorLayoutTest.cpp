@@ -4,10 +4,14 @@
 #include "GUI/kit/StripImageButton.h"
 #include "GUI/kit/StripImageSlider.h"
 #include "GUI/kit/TavorKeyboardComponent.h"
+#include "online/OnlineTestData.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+using thud::test::OnlineTestData;
 using thud::test::TestEnvironment;
 
 namespace
@@ -20,6 +24,44 @@ void writePng (const juce::File& file, int w, int h, juce::Colour colour = juce:
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+/** A black 1-bit grey PNG of w x h: a few kilobytes on disk however many pixels it declares. */
+juce::MemoryBlock oneBitPng (int w, int h)
+{
+    juce::MemoryOutputStream out;
+    const juce::uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    out.write (signature, sizeof (signature));
+
+    juce::MemoryOutputStream header;
+    header.writeIntBigEndian (w);
+    header.writeIntBigEndian (h);
+    const juce::uint8 rest[] = { 1, 0, 0, 0, 0 };   // 1 bit, grey, deflate, adaptive filtering, not interlaced
+    header.write (rest, sizeof (rest));
+    OnlineTestData::writeChunk (out, "IHDR", header.getMemoryBlock());
+
+    juce::MemoryOutputStream compressed;
+    {
+        juce::GZIPCompressorOutputStream zip (compressed, 9, 0);
+        const juce::MemoryBlock row ((size_t) (1 + (w + 7) / 8), true);   // the filter byte, then the pixels
+        for (int y = 0; y < h; ++y)
+            zip.write (row.getData(), row.getSize());
+    }
+    OnlineTestData::writeChunk (out, "IDAT", compressed.getMemoryBlock());
+    OnlineTestData::writeChunk (out, "IEND", {});
+    return out.getMemoryBlock();
+}
+
+void makeFifo (const juce::File& file)
+{
+    file.deleteFile();
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0) << file.getFullPathName();
+}
+
+void linkToDevZero (const juce::File& file)
+{
+    file.deleteFile();
+    ASSERT_EQ (::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()), 0) << file.getFullPathName();
 }
 
 juce::String layout (const juce::String& entries)
@@ -166,6 +208,16 @@ TEST_F (EditorLayoutTest, BoundsAreScaledAndOnlyWholeRectanglesApply)
         { "x=\"10\" y=\"-1\" w=\"34\" h=\"12\"", 2.0f, untouched },
         { "x=\"10\" y=\"20\" w=\"34\"", 1.0f, untouched },
         { "x=\"0\" y=\"0\" w=\"1\" h=\"1\"", 0.75f, { 0, 0, 1, 1 } },
+        // Cut to the design area (1080 x 640) times the scale; nothing when wholly outside it.
+        { "x=\"0\" y=\"0\" w=\"2000000000\" h=\"100\"", 1.0f, { 0, 0, 1080, 100 } },
+        { "x=\"0\" y=\"0\" w=\"2000000000\" h=\"100\"", 4.0f, { 0, 0, 4320, 400 } },
+        { "x=\"1000\" y=\"600\" w=\"500\" h=\"500\"", 1.5f, { 1500, 900, 120, 60 } },
+        { "x=\"1080\" y=\"0\" w=\"10\" h=\"10\"", 1.0f, untouched },
+        { "x=\"0\" y=\"99999999999999999999\" w=\"10\" h=\"10\"", 1.0f, untouched },
+        // Numbers JUCE's reader overflows on or wraps.
+        { "x=\"-2147483648\" y=\"0\" w=\"10\" h=\"10\"", 1.0f, untouched },
+        { "x=\"0\" y=\"0\" w=\"4294967296\" h=\"-4294967295\"", 1.0f, untouched },
+        { "x=\"  7px\" y=\"8.9\" w=\"4294967297\" h=\"10\"", 1.0f, { 7, 8, 1073, 10 } },
     };
 
     for (auto& c : cases)
@@ -206,6 +258,8 @@ TEST_F (EditorLayoutTest, BackgroundSizesTheEditorWithOrWithoutDoubleImage)
     writePng (withTwin.getChildFile ("bg@2.png"), 1600, 1200);
     const auto single = skin ("Single", "<comp name=\"background\" source=\"bg.png\"/>");
     writePng (single.getChildFile ("bg.png"), 800, 600);
+    const auto large = skin ("Large", "<comp name=\"background\" source=\"bg.png\"/>");
+    writePng (large.getChildFile ("bg.png"), 1200, 700);
 
     onMessageThread ([&]
     {
@@ -218,6 +272,10 @@ TEST_F (EditorLayoutTest, BackgroundSizesTheEditorWithOrWithoutDoubleImage)
         ASSERT_TRUE (layoutState->apply ("Single", false, 2.0f, false));
         EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (3, 4, 1600, 1200));
         EXPECT_EQ (layoutState->getBackgroundImage().getWidth(), 800);
+
+        // Larger than the design area: the window stays within it.
+        ASSERT_TRUE (layoutState->apply ("Large", false, 1.0f, false));
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (3, 4, 1080, 640));
     });
 }
 
@@ -271,21 +329,36 @@ TEST_F (EditorLayoutTest, WalkDescendsViewportsSkipsUnnamedSubtreesAndTakesFirst
     });
 }
 
-TEST_F (EditorLayoutTest, MissingOrUnreadableLayoutFailsEveryTimeAndKeepsTheState)
+TEST_F (EditorLayoutTest, MissingUnreadableOrHostileLayoutFailsEveryTimeAndKeepsTheState)
 {
-    const auto good = skin ("Good", "<comp name=\"c\" x=\"1\" y=\"1\" w=\"2\" h=\"2\"/>");
-    gui().getChildFile ("Broken").createDirectory();
-    gui().getChildFile ("Broken").getChildFile ("layout.xml").replaceWithText ("<thudlayout><comp name=");
-    // Shapes JUCE's parser would loop on or overflow the stack with.
-    gui().getChildFile ("Instruction").createDirectory();
-    gui().getChildFile ("Instruction").getChildFile ("layout.xml").replaceWithText ("<Thud2><?x?>s</Thud2>");
-    gui().getChildFile ("Deep").createDirectory();
-    gui().getChildFile ("Deep").getChildFile ("layout.xml").replaceWithText ("<thudlayout>" + juce::String::repeatedString ("<a x='>'>", 50000) + "</thudlayout>");
+    const auto good = skin ("Good", "<comp name=\"c\" x=\"1\" y=\"1\" w=\"2\" h=\"2\"/>"
+                                    "<comp name=\"knobsTextColour\" colour=\"0xFF102030\"/>");
+    auto write = [this] (const juce::String& name, const juce::String& text)
+    {
+        gui().getChildFile (name).createDirectory();
+        gui().getChildFile (name).getChildFile ("layout.xml").replaceWithText (text);
+    };
+
+    write ("Broken", "<thudlayout><comp name=");
+    write ("Unclosed", "<thudlayout>" + juce::String::repeatedString ("<a x='>'>", 50000) + "</thudlayout>");
+    // An entity that refers to itself, used in an attribute (JUCE's parser recurses for ever).
+    write ("Entity", "<?xml version=\"1.0\"?><!DOCTYPE thudlayout [<!ENTITY a \"x&a;\">]>"
+                     "<thudlayout><comp name=\"knobsTextColour\" colour=\"&a;\"/></thudlayout>");
+    // Deep nesting behind as many "</" in a comment, a CDATA section or an attribute value
+    // (JUCE's parser overflows the stack at this depth).
+    const auto closers = juce::String::repeatedString ("</", 150000);
+    const auto nested = juce::String::repeatedString ("<a>", 150000) + juce::String::repeatedString ("</a>", 150000);
+    write ("Comment", "<thudlayout><!--" + closers + "-->" + nested + "</thudlayout>");
+    write ("Cdata", "<thudlayout><![CDATA[" + closers + "]]>" + nested + "</thudlayout>");
+    write ("Attribute", "<thudlayout v=\"" + closers + "\">" + nested + "</thudlayout>");
+    write ("Oversized", layout ("<comp name=\"c\"/><!--" + juce::String::repeatedString ("x", 4 * 1024 * 1024) + "-->"));
 
     onMessageThread ([&]
     {
         ASSERT_TRUE (layoutState->apply ("Good", false, 1.0f, false));
-        for (const char* name : { "Missing", "Broken", "Instruction", "Deep" })
+        for (const char* name : { "Missing", "Broken", "Unclosed", "Entity", "Comment", "Cdata", "Attribute", "Oversized" })
+        {
+            EXPECT_EQ (parseLayoutFile (gui().getChildFile (name).getChildFile ("layout.xml")), nullptr) << name;
             for (int attempt = 0; attempt < 2; ++attempt)
             {
                 EXPECT_FALSE (layoutState->apply (name, true, 2.0f, false)) << name << " attempt " << attempt;
@@ -293,8 +366,172 @@ TEST_F (EditorLayoutTest, MissingOrUnreadableLayoutFailsEveryTimeAndKeepsTheStat
                 EXPECT_FALSE (layoutState->isHiDpi());
                 EXPECT_EQ (layoutState->getScale(), 1.0f);
                 EXPECT_EQ (layoutState->getLayoutFilePath(), good.getChildFile ("layout.xml").getFullPathName());
+                EXPECT_EQ (layoutState->getKnobsTextColour(), juce::Colour (0xff102030)) << name;
             }
+        }
     });
+
+    // A processing instruction after the prologue (JUCE's parser loops for ever on it) is
+    // simply skipped: the document is a layout without entries.
+    write ("Instruction", "<Thud2><?x?>s</Thud2>");
+    onMessageThread ([&] { EXPECT_TRUE (layoutState->apply ("Instruction", false, 1.0f, false)); });
+}
+
+TEST_F (EditorLayoutTest, SpecialFilesInASkinAreNeverReadFrom)
+{
+    // Each would block in open() or be read for ever.
+    const auto folder = gui().getChildFile ("Special");
+    folder.createDirectory();
+    makeFifo (folder.getChildFile ("layout.xml"));
+    onMessageThread ([&]
+    {
+        EXPECT_FALSE (layoutState->apply ("Special", false, 1.0f, false));
+        EXPECT_EQ (parseLayoutFile (folder.getChildFile ("layout.xml")), nullptr);
+    });
+    linkToDevZero (folder.getChildFile ("layout.xml"));
+    onMessageThread ([&] { EXPECT_FALSE (layoutState->apply ("Special", false, 1.0f, false)); });
+
+    // A readable layout among special pictures, fonts and a special "layout@2.xml".
+    folder.getChildFile ("layout.xml").deleteFile();
+    skin ("Special", "<comp name=\"labelFont\" source=\"zero.ttf\" height=\"12\"/>"
+                     "<comp name=\"comboBoxFont\" source=\"fifo.otf\" height=\"11\"/>"
+                     "<comp name=\"a\" source=\"fifo.png\"/><comp name=\"b\" source=\"zero.png\"/>"
+                     "<comp name=\"c\" source=\"p.png\"/><comp name=\"d\" source=\"q.png\"/>");
+    linkToDevZero (folder.getChildFile ("zero.ttf"));
+    makeFifo (folder.getChildFile ("fifo.otf"));
+    makeFifo (folder.getChildFile ("fifo.png"));
+    linkToDevZero (folder.getChildFile ("zero.png"));
+    writePng (folder.getChildFile ("p.png"), 30, 20);
+    makeFifo (folder.getChildFile ("p@2.png"));
+    writePng (folder.getChildFile ("q.png"), 30, 20);
+    linkToDevZero (folder.getChildFile ("q@2.png"));
+    makeFifo (folder.getChildFile ("layout@2.xml"));
+
+    onMessageThread ([&]
+    {
+        EXPECT_EQ (layoutState->getLayoutFile ("Special", true).getFileName(), "layout.xml");
+
+        juce::Array<StripImageButton*> buttons;
+        for (auto name : { "a", "b", "c", "d" })
+        {
+            buttons.add (new StripImageButton (name));
+            editor.addAndMakeVisible (buttons.getLast());
+        }
+
+        ASSERT_TRUE (layoutState->apply ("Special", true, 2.0f, false));
+        EXPECT_EQ (layoutState->getLabelFont().getTypefaceName(), juce::Font().getTypefaceName());
+        EXPECT_FLOAT_EQ (layoutState->getLabelFont().getHeight(), 12.0f);
+        EXPECT_FLOAT_EQ (layoutState->getComboBoxFont().getHeight(), 11.0f);
+        EXPECT_FALSE (buttons[0]->getImage().isValid());
+        EXPECT_FALSE (buttons[1]->getImage().isValid());
+        for (auto* twinless : { buttons[2], buttons[3] })
+        {
+            EXPECT_EQ (twinless->getImage().getWidth(), 30);
+            EXPECT_FALSE (twinless->isDoubleResolution());
+        }
+    });
+}
+
+TEST_F (EditorLayoutTest, PictureBombsCountAsMissingAndAreNeverDecoded)
+{
+    // 48 KB that declare 20000 x 20000 pixels (3.3 GB decoded), as the background, as an
+    // "@2" twin and as eight component pictures (decoded several at once).
+    const auto bomb = oneBitPng (20000, 20000);
+    EXPECT_LT (bomb.getSize(), 64u * 1024u);
+
+    const auto plain = skin ("Plain", "<comp name=\"background\" source=\"bg.png\"/>");
+    writePng (plain.getChildFile ("bg.png"), 120, 80);
+
+    juce::String entries = "<comp name=\"background\" source=\"bomb.png\"/><comp name=\"twin\" source=\"t.png\"/>";
+    for (int i = 0; i < 8; ++i)
+        entries << "<comp name=\"b" << i << "\" source=\"bomb" << i << ".png\"/>";
+    const auto folder = skin ("Bomb", entries);
+    folder.getChildFile ("bomb.png").replaceWithData (bomb.getData(), bomb.getSize());
+    folder.getChildFile ("t@2.png").replaceWithData (bomb.getData(), bomb.getSize());
+    writePng (folder.getChildFile ("t.png"), 30, 20);
+    for (int i = 0; i < 8; ++i)
+        folder.getChildFile ("bomb" + juce::String (i) + ".png").replaceWithData (bomb.getData(), bomb.getSize());
+
+    onMessageThread ([&]
+    {
+        juce::Array<StripImageButton*> buttons;
+        for (int i = 0; i < 8; ++i)
+        {
+            buttons.add (new StripImageButton ("b" + juce::String (i)));
+            editor.addAndMakeVisible (buttons.getLast());
+        }
+        auto* twin = new StripImageButton ("twin");
+        editor.addAndMakeVisible (twin);
+
+        ASSERT_TRUE (layoutState->apply ("Plain", false, 1.0f, false));
+        ASSERT_TRUE (layoutState->apply ("Bomb", true, 2.0f, false));
+
+        // The editor keeps the background and size it had.
+        EXPECT_EQ (editor.getWidth(), 120);
+        EXPECT_EQ (layoutState->getBackgroundImage().getWidth(), 120);
+        for (auto* button : buttons)
+            EXPECT_FALSE (button->getImage().isValid()) << button->getName();
+        EXPECT_EQ (twin->getImage().getWidth(), 30);
+        EXPECT_FALSE (twin->isDoubleResolution());
+    });
+}
+
+TEST_F (EditorLayoutTest, PictureLimitHoldsTheLargestRealPictureAt400Percent)
+{
+    // The Default background at 400 % is 4320 x 2560, its longest knob strip 14544 pixels.
+    struct Case { int w, h; bool accepted; };
+    const Case cases[] = {
+        { 4320, 2560, true }, { 288, 14544, true }, { 4321, 2560, false }, { 16385, 1, false }, { 20000, 20000, false },
+    };
+    const auto folder = gui().getChildFile ("Limits");
+    folder.createDirectory();
+
+    for (auto& c : cases)
+    {
+        const auto file = folder.getChildFile (juce::String (c.w) + "x" + juce::String (c.h) + ".png");
+        const auto bytes = oneBitPng (c.w, c.h);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        onMessageThread ([&]
+        {
+            const auto image = loadSkinPicture (file);
+            EXPECT_EQ (image.isValid(), c.accepted) << c.w << " x " << c.h;
+            if (c.accepted)
+                EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (c.w, c.h));
+        });
+    }
+}
+
+TEST_F (EditorLayoutTest, SkinNamesReachOnlyFoldersDirectlyInsideTheSkinsFolder)
+{
+    // A skin outside the skins folder that a crafted name could reach.
+    const auto outside = gui().getParentDirectory().getChildFile ("Outside");
+    outside.createDirectory();
+    outside.getChildFile ("layout.xml").replaceWithText (layout ("<comp name=\"background\" source=\"bg.png\"/>"));
+    writePng (outside.getChildFile ("bg.png"), 500, 300);
+
+    struct Case { juce::String name; juce::String confined; };
+    const Case cases[] = {
+        { "Other", "Other" }, { "My skin 2", "My skin 2" }, { "..", "Default" }, { ".", "Default" }, { "", "Default" },
+        { "../Outside", "Default" }, { outside.getFullPathName(), "Default" }, { "Other/../../Outside", "Default" },
+        { "a\\b", "Default" }, { "line\nbreak", "Default" },
+    };
+
+    onMessageThread ([&]
+    {
+        for (auto& c : cases)
+        {
+            EXPECT_EQ (EditorLayout::confineSkinName (c.name), c.confined) << c.name;
+            EXPECT_EQ (layoutState->getSkinFolder (c.name), gui().getChildFile (c.confined)) << c.name;
+            EXPECT_EQ (layoutState->getLayoutFile (c.name, true).getParentDirectory(), gui().getChildFile (c.confined)) << c.name;
+        }
+
+        editor.setSize (10, 10);
+        EXPECT_FALSE (layoutState->apply ("../Outside", false, 1.0f, false));
+        EXPECT_EQ (editor.getWidth(), 10);
+        bool isDouble = false;
+        EXPECT_FALSE (layoutState->loadFixedSkinImage ("../Outside", "bg.png", false, isDouble).isValid());
+    });
+    outside.deleteRecursively();
 }
 
 TEST_F (EditorLayoutTest, FontsAndKnobColourComeFromTheLayout)

@@ -9,6 +9,8 @@
 #include "support/ChangeCounter.h"
 #include "support/TestEnvironment.h"
 
+#include <sys/stat.h>
+
 using namespace thud::test;
 
 namespace
@@ -291,6 +293,10 @@ TEST (LayoutsComboBox, ListsTheSubFoldersThatHoldALayoutFile)
     gui.addSkin ("OnlyDouble", "layout@2.xml");
     gui.addSkin (".Hidden");
     gui.root.getChildFile ("layout.xml").replaceWithText ("<thudlayout/>");   // a file, not a skin
+    // Skins the editor would not load: a layout that is a FIFO, a name with a line break.
+    gui.root.getChildFile ("Fifo").createDirectory();
+    ASSERT_EQ (::mkfifo (gui.root.getChildFile ("Fifo").getChildFile ("layout.xml").getFullPathName().toRawUTF8(), 0600), 0);
+    gui.addSkin ("Line\nBreak");
 
     onMessageThread ([&]
     {

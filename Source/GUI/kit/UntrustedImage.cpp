@@ -1,4 +1,4 @@
-#include "online/UntrustedImage.h"
+#include "GUI/kit/UntrustedImage.h"
 
 namespace
 {
@@ -163,15 +163,16 @@ UntrustedImage::Format UntrustedImage::readHeader (const void* data, size_t numB
     return Format::none;
 }
 
-juce::Image UntrustedImage::decode (const void* data, size_t numBytes)
+juce::Image UntrustedImage::decode (const void* data, size_t numBytes, const Limits& limits)
 {
-    if (numBytes == 0 || numBytes > maxBytes)
+    if (numBytes == 0 || numBytes > limits.maxBytes)
         return {};
 
     int w = 0, h = 0;
     const auto format = readHeader (data, numBytes, w, h);
 
-    if (format == Format::none || w < 1 || h < 1 || w > maxSide || h > maxSide)
+    if (format == Format::none || w < 1 || h < 1 || w > limits.maxSide || h > limits.maxSide
+         || (juce::int64) w * h > limits.maxPixels)
         return {};
 
     juce::MemoryInputStream in (data, numBytes, false);

@@ -3,11 +3,12 @@
 #include <juce_graphics/juce_graphics.h>
 
 /**
-    Turns picture bytes from outside (a server, or the news cache) into an
-    image without handing a decoder anything it could choke on: the bytes
-    must be at most maxBytes long, start with a PNG, JPEG or GIF signature,
-    and declare a size of at most maxSide x maxSide pixels in their header,
-    all checked before the decoder sees them.
+    Turns picture bytes from outside (a server, the news cache, a skin someone
+    downloaded) into an image without handing a decoder anything it could
+    choke on: the bytes must be within the limits' byte count, start with a
+    PNG, JPEG or GIF signature, and declare a size within the limits' side
+    and pixel count in their header, all checked before the decoder sees
+    them. A few kilobytes can declare gigabytes of pixels.
 
     Also reads the news cache's stored pictures (juce::MemoryBlock's base-64
     text: a byte count, a ".", then the characters), checking the count and
@@ -15,8 +16,16 @@
 */
 struct UntrustedImage
 {
+    /** The news pictures' limits. */
     static constexpr size_t maxBytes = 256 * 1024;
     static constexpr int maxSide = 1024;
+
+    struct Limits
+    {
+        size_t maxBytes;
+        int maxSide;
+        juce::int64 maxPixels;
+    };
 
     enum class Format { none, png, jpeg, gif };
 
@@ -26,7 +35,13 @@ struct UntrustedImage
     static Format readHeader (const void* data, size_t numBytes, int& width, int& height);
 
     /** A null image unless every check passes and the decoder succeeds. */
-    static juce::Image decode (const void* data, size_t numBytes);
+    static juce::Image decode (const void* data, size_t numBytes, const Limits& limits);
+
+    /** decode() within the news pictures' limits. */
+    static juce::Image decode (const void* data, size_t numBytes)
+    {
+        return decode (data, numBytes, { maxBytes, maxSide, (juce::int64) maxSide * maxSide });
+    }
 
     static juce::Image decode (const juce::MemoryBlock& block)
     {
