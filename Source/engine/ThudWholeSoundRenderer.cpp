@@ -1,7 +1,5 @@
 #include "engine/ThudWholeSoundRenderer.h"
 
-#include "processor/SafeFileWriter.h"
-
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstring>
@@ -226,12 +224,13 @@ int ThudWholeSoundRenderer::renderHit()
 juce::File ThudWholeSoundRenderer::writeFile (int startSample, int numSamples) const
 {
     const auto name = source.getRenderFileNamePrefix() + "_" + juce::String (juce::Time::currentTimeMillis()) + ".wav";
-    const auto file = source.getRenderFolder().getChildFile (name);
+    // Joined as text: getChildFile would take a preset name starting with "~" for a home folder.
+    const juce::File file (source.getRenderFolder().getFullPathName() + "/" + name);
     const auto wav = encodeWav (renderBuffer, startSample, numSamples, renderRate);
 
     // The whole file goes to the disk at once, checked, and appears only when complete:
     // a full disk leaves no cut file that could be shown or exported as the hit.
-    if (wav.isEmpty() || ! SafeFileWriter::write (file, wav, SafeFileWriter::Mode::replace))
+    if (wav.isEmpty() || ! source.writeRenderFile (file, wav))
         return {};
 
     return file;

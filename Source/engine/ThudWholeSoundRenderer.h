@@ -49,6 +49,9 @@ public:
         /** The start of the file's name (the time of the rendering and ".wav" follow) and its folder. */
         virtual juce::String getRenderFileNamePrefix() const = 0;
         virtual juce::File getRenderFolder() const = 0;
+        /** Puts the finished file on the disk whole or not at all (replacing one of the same
+            name); false when it could not be written whole, a full disk included. */
+        virtual bool writeRenderFile (const juce::File& file, const juce::MemoryBlock& wav) const = 0;
     };
 
     /** Creates the chain, its equaliser sharing the live equaliser's parameters; the voice

@@ -171,6 +171,14 @@ TEST_F (ThudWholeSoundRendererTest, FileIsNamedAfterPresetKeyAndTimeInTheTempora
         EXPECT_GE (millis.getLargeIntValue(), before);
         EXPECT_LE (millis.getLargeIntValue(), after);
     }
+
+    // A preset name that getChildFile would take for a home folder stays a name.
+    const juce::File tilde (TestEnvironment::getHome().getFullPathName() + "/Analog/~root.preset");
+    TestEnvironment::runOnMessageThread ([&] { processor->getPresetManager().setCurrentPresetFile (tilde); });
+    const juce::File file (renderer().renderToFile());
+    EXPECT_EQ (file.getParentDirectory(), DataFolders::getTemporaryFolder());
+    EXPECT_TRUE (file.getFileName().startsWith ("~root_")) << file.getFullPathName();
+    EXPECT_TRUE (file.existsAsFile());
 }
 
 TEST_F (ThudWholeSoundRendererTest, FileHoldsTheRenderedBlocksLessTheLookAhead)
