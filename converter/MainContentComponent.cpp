@@ -103,7 +103,14 @@ void MainContentComponent::updateButtons()
 
     sourceRevealButton.setEnabled (sourceExists);
     destinationRevealButton.setEnabled (destinationExists);
-    convertButton.setEnabled (sourceExists && destinationExists && ! isThreadRunning());
+    convertButton.setEnabled (sourceExists && (destinationExists || (bothChosen && isDefaultDestination()))
+                               && ! isThreadRunning());
+}
+
+bool MainContentComponent::isDefaultDestination() const
+{
+    // The plug-in's own library is made by the conversion when it is not there yet.
+    return destinationFolder == PresetConverter::getDefaultThud2PresetsFolder() && ! destinationFolder.existsAsFile();
 }
 
 void MainContentComponent::buttonClicked (juce::Button* button)
@@ -114,14 +121,18 @@ void MainContentComponent::buttonClicked (juce::Button* button)
         sourceFolder = sourceChooser.getCurrentFile();
         destinationFolder = destinationChooser.getCurrentFile();
 
-        if (destinationFolder.isDirectory() && ! PresetConverter::isEmptyDestination (destinationFolder))
+        if (sourceFolder.isDirectory() && destinationFolder.isDirectory())
         {
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "error", PresetConverter::notEmptyText);
-            return;
+            if (const auto inUse = PresetConverter::findCategoriesInUse (sourceFolder, destinationFolder); ! inUse.isEmpty())
+            {
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "error",
+                                                        PresetConverter::getCategoriesInUseText (inUse));
+                return;
+            }
         }
 
-        if (sourceFolder != juce::File() && destinationFolder != juce::File()
-             && sourceFolder.isDirectory() && destinationFolder.isDirectory() && ! isThreadRunning())
+        if (sourceFolder != juce::File() && destinationFolder != juce::File() && sourceFolder.isDirectory()
+             && (destinationFolder.isDirectory() || isDefaultDestination()) && ! isThreadRunning())
         {
             setProgress (0.0);
             convertButton.setEnabled (false);

@@ -6,9 +6,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
-    The converter's window content: a source and a destination folder, a
-    button that converts every preset of the one into the other on a worker
-    thread behind a progress window, and the log of what happened.
+    The converter's window content: a source and a destination folder (the
+    plug-in's User presets library unless the user picks another), a button
+    that converts every preset of the one into the other on a worker thread
+    behind a progress window, and the log of what happened.
 
     Threads: everything runs on the message thread except run(), the worker,
     which writes to the log only through appendToLog().
@@ -52,6 +53,7 @@ private:
     bool shouldStop() override                           { return threadShouldExit(); }
 
     void updateButtons();
+    bool isDefaultDestination() const;
 
     juce::Label title { "title", "Convert your Thud1 presets to the thud2 format." };
     juce::FilenameComponent sourceChooser, destinationChooser;

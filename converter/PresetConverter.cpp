@@ -1,6 +1,9 @@
 #include "converter/PresetConverter.h"
 #include "converter/Thud1PresetFile.h"
 #include "processor/DataFolders.h"
+#include "processor/FileSafety.h"
+#include "processor/SafeFileWriter.h"
+#include "engine/ThudClick.h"
 #include "engine/XmlNumbers.h"
 
 #include <algorithm>
@@ -137,6 +140,13 @@ namespace
         return pieces;
     }
 
+    /** A name inside the folder, joined as text: getChildFile takes a name starting with "~"
+        for a path below the home folder. */
+    juce::File childOf (const juce::File& folder, const juce::String& name)
+    {
+        return juce::File (folder.getFullPathName() + "/" + name);
+    }
+
     juce::String withBackslashes (const juce::String& path)   { return path.replaceCharacter ('/', '\\'); }
     juce::String withSlashes (const juce::String& path)       { return path.replaceCharacter ('\\', '/'); }
 }
@@ -162,9 +172,7 @@ juce::File PresetConverter::getDefaultThud1PresetsFolder()
 
 juce::File PresetConverter::getDefaultThud2PresetsFolder()
 {
-    const auto folder = DataFolders::getCommonDataFolder (makerName, pluginName).getChildFile ("presets/User/Thud 1 Presets");
-    folder.createDirectory();   // a failure leaves a folder the window shows as missing
-    return folder;
+    return DataFolders::getCommonDataFolder (makerName, pluginName).getChildFile ("presets/User");
 }
 
 juce::File PresetConverter::getThud1ClicksFolder() const
@@ -178,23 +186,32 @@ juce::File PresetConverter::getThud2ClicksFolder() const
 }
 
 //==============================================================================
-juce::String PresetConverter::convertPreset (const juce::File& input, const juce::File& output) const
+juce::String PresetConverter::convertPreset (const juce::File& input, const juce::File& output, const StopCheck& shouldStop) const
 {
     juce::String log;
-    const auto document = createDocument (Thud1PresetFile::read (input), log);
+    const auto document = createDocument (Thud1PresetFile::read (input, shouldStop), log, shouldStop);
 
     if (document == nullptr)
         return log;
 
-    if (! output.getParentDirectory().createDirectory() || ! document->writeTo (output))
+    // Written whole or not at all: a full disk leaves no cut preset behind.
+    if (! output.getParentDirectory().createDirectory()
+         || ! SafeFileWriter::writeXml (output, *document, SafeFileWriter::Mode::createNew))
         log << "ERROR : Could not write file : " << output.getFullPathName() << "\n";
 
     return log;
 }
 
-std::unique_ptr<juce::XmlElement> PresetConverter::createDocument (const Thud1PresetFile& preset, juce::String& log) const
+std::unique_ptr<juce::XmlElement> PresetConverter::createDocument (const Thud1PresetFile& preset, juce::String& log,
+                                                                   const StopCheck& shouldStop) const
 {
     using Status = Thud1PresetFile::Status;
+
+    if (preset.status == Status::unreadable)
+    {
+        log << unreadableText;
+        return {};
+    }
 
     if (preset.status == Status::notThud1)
     {
@@ -296,7 +313,7 @@ std::unique_ptr<juce::XmlElement> PresetConverter::createDocument (const Thud1Pr
     }
     else
     {
-        addClick (*root, preset.clickName, log);
+        addClick (*root, preset.clickName, log, shouldStop);
     }
 
     for (const auto& [envelope, nodes] : envelopes)
@@ -306,7 +323,8 @@ std::unique_ptr<juce::XmlElement> PresetConverter::createDocument (const Thud1Pr
 }
 
 //==============================================================================
-void PresetConverter::addClick (juce::XmlElement& root, const juce::String& name, juce::String& log) const
+void PresetConverter::addClick (juce::XmlElement& root, const juce::String& name, juce::String& log,
+                                const StopCheck& shouldStop) const
 {
     // A document written by the plug-in always names three click layers, empty ones
     // included, so that loading it empties the layers it does not use.
@@ -331,7 +349,7 @@ void PresetConverter::addClick (juce::XmlElement& root, const juce::String& name
     auto file = juce::File (factory.getFullPathName() + "/" + pieces.joinIntoString ("/"));
     auto relativeName = pieces.joinIntoString ("\\");
 
-    if (! file.existsAsFile() || ! isInsideThud1Clicks (file))
+    if (! FileSafety::isRegularFile (file) || ! isInsideThud1Clicks (file))
     {
         const auto match = findInThud1Clicks (file.getFileName());
 
@@ -353,7 +371,7 @@ void PresetConverter::addClick (juce::XmlElement& root, const juce::String& name
     auto* clickFile = root.createNewChildElement ("clickFile0");
     juce::MemoryBlock data;
 
-    if (file.existsAsFile() && isInsideThud1Clicks (file) && file.loadFileAsData (data))
+    if (isInsideThud1Clicks (file) && FileSafety::readRegularFile (file, data, ThudClick::maximumFileBytes, shouldStop))
     {
         clickFile->setAttribute ("fullpath", getThud2ClicksFolder().getChildFile (withSlashes (newPath)).getFullPathName());
         clickFile->setAttribute ("data", data.toBase64Encoding());
@@ -365,28 +383,54 @@ juce::File PresetConverter::findInThud1Clicks (const juce::String& fileName) con
     if (fileName.isEmpty())
         return {};
 
-    // Symbolic links are not followed, so no match can lie outside the library.
-    auto candidates = getThud1ClicksFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*",
-                                                             juce::File::FollowSymlinks::no);
-    std::sort (candidates.begin(), candidates.end(),
-               [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
+    if (! clickLibraryIndex.has_value())
+    {
+        // Symbolic links are not followed, so no match can lie outside the library.
+        auto files = getThud1ClicksFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*",
+                                                            juce::File::FollowSymlinks::no);
+        files.removeIf ([] (const juce::File& file) { return ! FileSafety::isRegularFile (file); });
+        std::sort (files.begin(), files.end(),
+                   [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
+        clickLibraryIndex = std::move (files);
+        ++numClickLibraryScans;
+    }
+
+    const auto& candidates = *clickLibraryIndex;
+    juce::File match;
 
     // The same name ignoring case first, then a name that ends with it; the name's own
     // characters are taken literally, never as wildcards.
     for (const auto& candidate : candidates)
+    {
         if (candidate.getFileName().equalsIgnoreCase (fileName) && isInsideThud1Clicks (candidate))
-            return candidate;
+        {
+            match = candidate;
+            break;
+        }
+    }
 
-    for (const auto& candidate : candidates)
-        if (candidate.getFileName().endsWithIgnoreCase (fileName) && isInsideThud1Clicks (candidate))
-            return candidate;
+    if (match == juce::File())
+    {
+        for (const auto& candidate : candidates)
+        {
+            if (candidate.getFileName().endsWithIgnoreCase (fileName) && isInsideThud1Clicks (candidate))
+            {
+                match = candidate;
+                break;
+            }
+        }
+    }
 
-    return {};
+    if (! keepClickLibraryIndex)
+        clickLibraryIndex.reset();
+
+    return match;
 }
 
 bool PresetConverter::isInsideThud1Clicks (const juce::File& file) const
 {
-    return file.isAChildOf (getThud1ClicksFolder());
+    // On real paths: a link inside the library may not lead the copy out of it.
+    return FileSafety::isInside (file, getThud1ClicksFolder());
 }
 
 //==============================================================================
@@ -396,42 +440,112 @@ bool PresetConverter::isEmptyDestination (const juce::File& folder)
         && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles) == 0;
 }
 
+juce::String PresetConverter::getCategoryFor (const juce::String& relativePath)
+{
+    juce::StringArray folders;
+    folders.addTokens (relativePath, "/", {});
+    folders.removeEmptyStrings();
+    folders.remove (folders.size() - 1);
+
+    return folders.isEmpty() ? juce::String (defaultCategory) : folders.joinIntoString (" - ");
+}
+
+juce::Array<juce::File> PresetConverter::findPresets (const juce::File& source)
+{
+    auto files = source.findChildFiles (juce::File::findFiles, true, "*.preset", juce::File::FollowSymlinks::noCycles);
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
+    return files;
+}
+
+juce::StringArray PresetConverter::findCategoriesInUse (const juce::File& source, const juce::File& destination)
+{
+    juce::StringArray categories;
+
+    for (const auto& file : findPresets (source))
+        categories.addIfNotAlreadyThere (getCategoryFor (file.getRelativePathFrom (source)));
+
+    juce::StringArray inUse;
+
+    for (const auto& category : categories)
+    {
+        const auto folder = childOf (destination, category);
+
+        if (folder.exists() && ! isEmptyDestination (folder))
+            inUse.add (category);
+    }
+
+    inUse.sort (true);
+    return inUse;
+}
+
+juce::String PresetConverter::getCategoriesInUseText (const juce::StringArray& categories)
+{
+    return "The destination folder already holds the categories " + categories.joinIntoString (", ")
+         + ". Please select another folder, or move them away!";
+}
+
 bool PresetConverter::convertFolder (const juce::File& source, const juce::File& destination, LogSink& sink) const
 {
-    if (! source.isDirectory() || ! destination.isDirectory())
+    if (! source.isDirectory() || destination == juce::File() || destination.existsAsFile())
     {
         sink.addToLog ("ERROR : Both folders must exist");
         return false;
     }
 
-    if (! isEmptyDestination (destination))
+    if (const auto inUse = findCategoriesInUse (source, destination); ! inUse.isEmpty())
     {
-        sink.addToLog (notEmptyText);
+        sink.addToLog (getCategoriesInUseText (inUse));
         return false;
     }
 
-    auto files = source.findChildFiles (juce::File::findFiles, true, "*.preset", juce::File::FollowSymlinks::noCycles);
-    std::sort (files.begin(), files.end(),
-               [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
+    if (! destination.createDirectory())
+    {
+        sink.addToLog ("ERROR : Could not create folder : " + destination.getFullPathName());
+        return false;
+    }
+
+    const auto files = findPresets (source);
+    const StopCheck shouldStop = [&sink] { return sink.shouldStop(); };
+
+    keepClickLibraryIndex = true;
+    clickLibraryIndex.reset();
+
+    const auto finish = [this] (bool result)
+    {
+        keepClickLibraryIndex = false;
+        clickLibraryIndex.reset();
+        return result;
+    };
 
     for (int i = 0; i < files.size(); ++i)
     {
         if (sink.shouldStop())
-            return false;
+            return finish (false);
 
         const auto relative = files[i].getRelativePathFrom (source);
         sink.addToLog ("> converting " + relative + "..\n");
 
-        const auto output = destination.getChildFile (relative);
+        const auto output = childOf (childOf (destination, getCategoryFor (relative)), files[i].getFileName());
 
         if (output.exists())
+        {
             sink.addToLog ("Skipped : " + output.getFullPathName() + " exists already\n");
+        }
         else
-            sink.addToLog (convertPreset (files[i], output));
+        {
+            const auto text = convertPreset (files[i], output, shouldStop);
+
+            // A read cut short by the stop is no fault of the preset.
+            if (sink.shouldStop())
+                return finish (false);
+
+            sink.addToLog (text);
+        }
 
         sink.reportProgress ((double) (i + 1) / (double) files.size());
     }
 
     sink.addToLog ("done!");
-    return true;
+    return finish (true);
 }

@@ -1,4 +1,5 @@
 #include "converter/Thud1PresetFile.h"
+#include "processor/FileSafety.h"
 
 #include <cstring>
 
@@ -53,23 +54,16 @@ juce::String readFourCharCode (const void* bytes)
     return code;
 }
 
-Thud1PresetFile Thud1PresetFile::read (const juce::File& file)
+Thud1PresetFile Thud1PresetFile::read (const juce::File& file, const std::function<bool()>& shouldStop)
 {
-    Thud1PresetFile result;
-
-    if (! file.existsAsFile())
-        return result;
-
-    if (file.getSize() > maximumFileSize)
-    {
-        result.status = Status::damaged;
-        return result;
-    }
-
     juce::MemoryBlock data;
 
-    if (! file.loadFileAsData (data))
+    if (! FileSafety::readRegularFile (file, data, (size_t) maximumFileSize, shouldStop))
+    {
+        Thud1PresetFile result;
+        result.status = Status::unreadable;
         return result;
+    }
 
     return fromBytes (data.getData(), data.getSize());
 }

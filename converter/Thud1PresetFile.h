@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 /**
@@ -27,6 +28,7 @@ class Thud1PresetFile
 public:
     enum class Status
     {
+        unreadable,     // no regular file, too large, or the read failed or was stopped
         notThud1,       // no "PHXF" at the start: not a Thud1 preset at all
         damaged,        // the header or the values run past the end: nothing can be converted
         nameCut,        // the values are whole but the click name record is cut or has a negative length
@@ -36,7 +38,9 @@ public:
     /** Files larger than this are no Thud1 presets and are not read. */
     static constexpr juce::int64 maximumFileSize = 16 * 1024 * 1024;
 
-    static Thud1PresetFile read (const juce::File& file);
+    /** Reads a regular file only (a FIFO or a device is never opened for a blocking read);
+        shouldStop, when given, is asked while reading and ends the read. */
+    static Thud1PresetFile read (const juce::File& file, const std::function<bool()>& shouldStop = {});
     static Thud1PresetFile fromBytes (const void* data, size_t size);
 
     Status status = Status::notThud1;

@@ -49,6 +49,13 @@ juce::Point<float> computeCurveControlPoint (juce::Point<float> p0, juce::Point<
 
     x /= scale;
 
+    // A chord too short for the angle arithmetic (lengths that underflow) is drawn straight.
+    if (! std::isfinite (x) || ! std::isfinite (y))
+    {
+        x = p0.x + (p2.x - p0.x) * 0.5f;
+        y = p0.y + (p2.y - p0.y) * 0.5f;
+    }
+
     if (x < p0.x)  x = p0.x;
     if (x > p2.x)  x = p2.x;
 

@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstring>
+
 ThudWholeSoundRenderer::ThudWholeSoundRenderer (Source& renderSource, const MasterEq& liveEqualiser)
     : juce::Thread ("rend"),
       source (renderSource),
@@ -108,6 +110,10 @@ void ThudWholeSoundRenderer::run()
         length = rendered - start;
         file = writeFile (start, length);
     }
+
+    // A hit that did not reach its file is no rendered hit.
+    if (file == juce::File())
+        length = 0;
 
     {
         const juce::ScopedLock fl (fileLock);
@@ -218,34 +224,72 @@ int ThudWholeSoundRenderer::renderHit()
 juce::File ThudWholeSoundRenderer::writeFile (int startSample, int numSamples) const
 {
     const auto name = source.getRenderFileNamePrefix() + "_" + juce::String (juce::Time::currentTimeMillis()) + ".wav";
-    const auto file = source.getRenderFolder().getChildFile (name);
+    // Joined as text: getChildFile would take a preset name starting with "~" for a home folder.
+    const juce::File file (source.getRenderFolder().getFullPathName() + "/" + name);
+    const auto wav = encodeWav (renderBuffer, startSample, numSamples, renderRate);
 
-    file.deleteFile();
-    std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream (32768));
-
-    if (stream == nullptr || ! stream->openedOk())
+    // The whole file goes to the disk at once, checked, and appears only when complete:
+    // a full disk leaves no cut file that could be shown or exported as the hit.
+    if (wav.isEmpty() || ! source.writeRenderFile (file, wav))
         return {};
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), renderRate,
-                                                                            (unsigned int) renderBuffer.getNumChannels(),
-                                                                            16, {}, 0));
-    if (writer == nullptr)
-    {
-        stream.reset();
-        file.deleteFile();
-        return {};
-    }
-
-    stream.release();
-    const auto written = writer->writeFromAudioSampleBuffer (renderBuffer, startSample, numSamples);
-    writer.reset();
-
-    if (! written)
-    {
-        file.deleteFile();
-        return {};
-    }
 
     return file;
+}
+
+juce::MemoryBlock ThudWholeSoundRenderer::encodeWav (const juce::AudioBuffer<float>& buffer, int startSample,
+                                                     int numSamples, double sampleRate)
+{
+    juce::MemoryBlock data;
+    const auto numChannels = buffer.getNumChannels();
+
+    {
+        auto* stream = new juce::MemoryOutputStream (data, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream, sampleRate, (unsigned int) numChannels,
+                                                                              16, {}, 0));
+        if (writer == nullptr)
+        {
+            delete stream;
+            return {};
+        }
+
+        if (! writer->writeFromAudioSampleBuffer (buffer, startSample, numSamples))
+            return {};
+    }   // the writer completes the header and flushes into the block as it goes
+
+    if (getWavDataBytes (data) != (juce::int64) numChannels * numSamples * 2)
+        return {};
+
+    return data;
+}
+
+juce::int64 ThudWholeSoundRenderer::getWavDataBytes (const juce::MemoryBlock& file)
+{
+    const auto* bytes = static_cast<const char*> (file.getData());
+    const auto size = (juce::int64) file.getSize();
+
+    const auto readSize = [bytes] (juce::int64 offset)
+    {
+        return (juce::int64) juce::ByteOrder::littleEndianInt (bytes + offset);
+    };
+
+    // The RIFF size must cover exactly the file: a cut file is shorter than its header says.
+    if (size < 12 || std::memcmp (bytes, "RIFF", 4) != 0 || std::memcmp (bytes + 8, "WAVE", 4) != 0
+         || readSize (4) + 8 != size)
+        return -1;
+
+    for (juce::int64 offset = 12; offset + 8 <= size;)
+    {
+        const auto chunkSize = readSize (offset + 4);
+
+        if (offset + 8 + chunkSize > size)
+            return -1;
+
+        if (std::memcmp (bytes + offset, "data", 4) == 0)
+            return chunkSize;
+
+        offset += 8 + chunkSize + (chunkSize & 1);
+    }
+
+    return -1;
 }

@@ -49,6 +49,9 @@ public:
         /** The start of the file's name (the time of the rendering and ".wav" follow) and its folder. */
         virtual juce::String getRenderFileNamePrefix() const = 0;
         virtual juce::File getRenderFolder() const = 0;
+        /** Puts the finished file on the disk whole or not at all (replacing one of the same
+            name); false when it could not be written whole, a full disk included. */
+        virtual bool writeRenderFile (const juce::File& file, const juce::MemoryBlock& wav) const = 0;
     };
 
     /** Creates the chain, its equaliser sharing the live equaliser's parameters; the voice
@@ -60,8 +63,8 @@ public:
     void prepare (double newSampleRate);
 
     /** Renders the hit and returns the full path of its complete file, or an empty
-        string when it could not be written in time. Message thread; blocks it for
-        as long as the rendering takes (up to maxWaitMs). */
+        string when it could not be written whole (a full disk) or in time. Message
+        thread; blocks it for as long as the rendering takes (up to maxWaitMs). */
     juce::String renderToFile();
 
     /** The two halves of renderToFile(): start a rendering (after any running one has
@@ -77,10 +80,20 @@ public:
     bool isRendering() const        { return isThreadRunning(); }
 
     /** The hit of the last finished rendering as written to its file, in floats; empty
-        before the first. Call once waitForFile() has returned. */
+        before the first and when the last one wrote no file. Call once waitForFile() has returned. */
     juce::AudioBuffer<float> getLastHit() const;
 
     OutputChain& getOutputChain() noexcept      { return chain; }
+
+    /** The hit's samples as a complete 16-bit WAV file, or an empty block when the
+        encoding fails or does not come to the size the header promises. */
+    static juce::MemoryBlock encodeWav (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+                                        double sampleRate);
+
+    /** The size of the sample data of a complete WAV file: one whose RIFF header covers
+        exactly its bytes and whose data chunk lies whole inside them; -1 for anything else,
+        a file cut short by a full disk included. */
+    static juce::int64 getWavDataBytes (const juce::MemoryBlock& file);
 
     /** The files this renderer has written and not deleted since, oldest first.
         Any thread. */

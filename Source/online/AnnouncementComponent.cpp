@@ -23,7 +23,7 @@ AnnouncementComponent::AnnouncementComponent (const Announcement& a, const juce:
         addChildComponent (picture);
     }
 
-    text.setText (announcement.getDescription(), false);
+    text.setUntrustedText (announcement.getDescription());
     addAndMakeVisible (text);
 
     // The link carries no address of its own, so the button never hands one to

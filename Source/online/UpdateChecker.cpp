@@ -178,6 +178,12 @@ bool UpdateChecker::fetchVersions (Versions& result) const
     return true;
 }
 
+bool UpdateChecker::hasChangeLogAddress() const
+{
+    const juce::ScopedLock sl (addressLock);
+    return changeLogAddress.isNotEmpty();
+}
+
 bool UpdateChecker::fetchChangeLogText (const char* key, juce::String& result) const
 {
     juce::var document;
@@ -217,28 +223,34 @@ void UpdateChecker::run()
         }
         else if (changeLogRequested.exchange (false))
         {
+            if (! hasChangeLogAddress())
+                continue;
+
+            // A change log that cannot be fetched still lets the popup open, empty; the
+            // cache keeps the last good one.
             juce::String text;
 
             if (fetchChangeLogText ("change_log", text))
             {
                 const auto stored = withWindowsLineEnds (text);
                 CacheFile::write (cacheFile, stored.toRawUTF8(), stored.getNumBytesAsUTF8());
-
-                const juce::ScopedLock sl (resultLock);
-                changeLog = text;
-                changeLogReceived = served = true;
             }
+
+            const juce::ScopedLock sl (resultLock);
+            changeLog = text;
+            changeLogReceived = served = true;
         }
         else if (betaChangeLogRequested.exchange (false))
         {
-            juce::String text;
+            if (! hasChangeLogAddress())
+                continue;
 
-            if (fetchChangeLogText ("beta_change_log", text))
-            {
-                const juce::ScopedLock sl (resultLock);
-                betaChangeLog = text;
-                betaChangeLogReceived = served = true;
-            }
+            juce::String text;
+            fetchChangeLogText ("beta_change_log", text);
+
+            const juce::ScopedLock sl (resultLock);
+            betaChangeLog = text;
+            betaChangeLogReceived = served = true;
         }
         else
         {

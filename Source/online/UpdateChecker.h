@@ -11,8 +11,10 @@
 
     Only good answers count: status 200 and a JSON object within the caps,
     with a well-formed "latest_version_number_win" for the versions and a
-    "change_log" (or "beta_change_log") text for a change log. Anything else
-    calls no listener and leaves the cache as it was.
+    "change_log" (or "beta_change_log") text for a change log. A versions
+    answer that is anything else calls no listener. A change log that cannot
+    be fetched reaches the listeners as an empty text, so that a pending offer
+    is still shown; the cache keeps the last good one.
 
     Message thread: everything public. Requests are queued; the thread serves
     each one once, in the order versions, change log, beta change log, also
@@ -86,6 +88,7 @@ private:
     void request (std::atomic<bool>& flag);
     bool fetchDocument (const juce::String& address, juce::var& document) const;
     bool fetchVersions (Versions& result) const;
+    bool hasChangeLogAddress() const;
     bool fetchChangeLogText (const char* key, juce::String& result) const;
     void callChangeLogListeners (const juce::String& text);
 

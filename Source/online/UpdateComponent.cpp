@@ -74,7 +74,7 @@ void UpdateComponent::addListener (Listener* listener)
 
 void UpdateComponent::setChangeLogText (const juce::String& text)
 {
-    changeLogBox.setText (text, false);
+    changeLogBox.setUntrustedText (text);
 }
 
 float UpdateComponent::getLayoutScale() const

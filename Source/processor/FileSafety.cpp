@@ -111,7 +111,8 @@ bool FileSafety::isRegularFile (const juce::File& file)
     return file != juce::File() && ::stat (toNative (file).c_str(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
-bool FileSafety::readRegularFile (const juce::File& file, juce::MemoryBlock& result, size_t maxBytes)
+bool FileSafety::readRegularFile (const juce::File& file, juce::MemoryBlock& result, size_t maxBytes,
+                                  const std::function<bool()>& shouldStop)
 {
     result.reset();
 
@@ -135,9 +136,18 @@ bool FileSafety::readRegularFile (const juce::File& file, juce::MemoryBlock& res
         size_t done = 0;
         ok = true;
 
+        // In pieces, so that a caller can stop a long read (a slow disk, a network folder).
+        constexpr size_t pieceSize = 1 << 20;
+
         while (done < size)
         {
-            const auto n = ::read (fd, static_cast<char*> (result.getData()) + done, size - done);
+            if (shouldStop != nullptr && shouldStop())
+            {
+                ok = false;
+                break;
+            }
+
+            const auto n = ::read (fd, static_cast<char*> (result.getData()) + done, std::min (pieceSize, size - done));
 
             if (n < 0 && errno == EINTR)
                 continue;

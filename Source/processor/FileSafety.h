@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /**
     Checks for paths and files that come from outside: a state document, a
     preset shared online, a folder the user filled by hand.
@@ -28,8 +30,10 @@ struct FileSafety
     /** True for an existing regular file, reached through links or not. */
     static bool isRegularFile (const juce::File& file);
 
-    /** Reads a whole regular file of at most maxBytes; false for anything else or when reading fails. */
-    static bool readRegularFile (const juce::File& file, juce::MemoryBlock& result, size_t maxBytes);
+    /** Reads a whole regular file of at most maxBytes; false for anything else or when reading fails.
+        shouldStop, when given, is asked between pieces of the file: true ends the read with false. */
+    static bool readRegularFile (const juce::File& file, juce::MemoryBlock& result, size_t maxBytes,
+                                 const std::function<bool()>& shouldStop = {});
 
     /** The path with every symlink resolved. A part that does not exist yet is appended as
         written; a path that cannot be resolved (a loop, a ".." below a missing folder) gives none. */

@@ -3,6 +3,7 @@
 #include "GUI/editor/Thud2Editor.h"
 #include "processor/BoundedXmlReader.h"
 #include "processor/DataFolders.h"
+#include "processor/SafeFileWriter.h"
 #include "processor/ProcessorStateXml.h"
 #include "engine/XmlNumbers.h"
 #include "engine/AudioThreadMarker.h"
@@ -395,6 +396,11 @@ juce::String Thud2AudioProcessor::getRenderFileNamePrefix() const
 juce::File Thud2AudioProcessor::getRenderFolder() const
 {
     return DataFolders::getTemporaryFolder();
+}
+
+bool Thud2AudioProcessor::writeRenderFile (const juce::File& file, const juce::MemoryBlock& wav) const
+{
+    return SafeFileWriter::write (file, wav, SafeFileWriter::Mode::replace);
 }
 
 bool Thud2AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -183,6 +183,7 @@ private:
     float getRenderVelocity() const override;
     juce::String getRenderFileNamePrefix() const override;
     juce::File getRenderFolder() const override;
+    bool writeRenderFile (const juce::File& file, const juce::MemoryBlock& wav) const override;
 
     //==============================================================================
     ThudPresetsBrowserContentsLists::Ptr presetsContentsLists, clicksContentsLists[ProductParameters::numClickLayers],

@@ -264,7 +264,7 @@ TEST_F (PresetConverterTest, ConvertPresetWritesAFileOnlyForAThud1Preset)
     EXPECT_EQ (converter.convertPreset (good, out.getChildFile ("a/good.preset")), "");
     EXPECT_EQ (converter.convertPreset (junk, out.getChildFile ("junk.preset")), PresetConverter::notThud1Text);
     EXPECT_EQ (converter.convertPreset (damaged, out.getChildFile ("damaged.preset")), PresetConverter::damagedText);
-    EXPECT_EQ (converter.convertPreset (folder.getChildFile ("missing.preset"), out.getChildFile ("missing.preset")), PresetConverter::notThud1Text);
+    EXPECT_EQ (converter.convertPreset (folder.getChildFile ("missing.preset"), out.getChildFile ("missing.preset")), PresetConverter::unreadableText);
 
     const auto written = juce::XmlDocument::parse (out.getChildFile ("a/good.preset"));
     ASSERT_NE (written, nullptr);
@@ -290,10 +290,11 @@ TEST_F (PresetConverterTest, TheDefaultFoldersFollowTheDataFolder)
     maker.getChildFile ("Thud - Arlo Venn/Presets").createDirectory();
     EXPECT_EQ (PresetConverter::getDefaultThud1PresetsFolder(), maker.getChildFile ("Thud - Arlo Venn/Presets"));
 
-    // Converted presets land in a category of the plug-in's User presets.
+    // Converted presets land in the plug-in's User presets; asking for the folder makes nothing.
+    maker.getChildFile ("Thud 2/presets/User").deleteRecursively();
     const auto destination = PresetConverter::getDefaultThud2PresetsFolder();
-    EXPECT_EQ (destination, maker.getChildFile ("Thud 2/presets/User/Thud 1 Presets"));
-    EXPECT_TRUE (destination.isDirectory());
+    EXPECT_EQ (destination, maker.getChildFile ("Thud 2/presets/User"));
+    EXPECT_FALSE (destination.exists());
 
     EXPECT_EQ (converter.getThud1ClicksFolder(), library.getClicksFolder());
     EXPECT_EQ (converter.getThud2ClicksFolder(), library.maker.getChildFile ("Thud 2/Clicks"));

@@ -57,9 +57,11 @@ protected:
 };
 }
 
-TEST_F (PresetFolderConversionTest, EveryPresetIsConvertedToTheSameRelativePath)
+TEST_F (PresetFolderConversionTest, EveryPresetLandsInTheCategoryOfItsFolder)
 {
     destination.getChildFile (".directory").replaceWithText ("hidden");   // a lone hidden file is no content
+    destination.getChildFile ("User Presets").createDirectory();       // other categories may be there
+    ASSERT_TRUE (destination.getChildFile ("User Presets/Mine.preset").replaceWithText ("<thud2/>"));
 
     RecordingSink sink;
     ASSERT_TRUE (converter.convertFolder (source, destination, sink));
@@ -76,7 +78,8 @@ TEST_F (PresetFolderConversionTest, EveryPresetIsConvertedToTheSameRelativePath)
     ASSERT_GE (kick, 0);
     EXPECT_EQ (sink.lines[kick + 1], "");
 
-    for (auto path : { "Kick.preset", "Deep/Low.preset", "Deep/Deeper/Gone.preset" })
+    // The top of the source goes to the default category; folders, nested ones joined, to their own.
+    for (auto path : { "Thud 1 Presets/Kick.preset", "Deep/Low.preset", "Deep - Deeper/Gone.preset" })
     {
         const auto document = juce::XmlDocument::parse (destination.getChildFile (path));
         ASSERT_NE (document, nullptr) << path;
@@ -85,22 +88,41 @@ TEST_F (PresetFolderConversionTest, EveryPresetIsConvertedToTheSameRelativePath)
 
     EXPECT_EQ (juce::XmlDocument::parse (destination.getChildFile ("Deep/Low.preset"))->getStringAttribute ("pitchClick0"), "12");
     EXPECT_FALSE (destination.getChildFile ("Deep/Junk.preset").exists());
-    EXPECT_FALSE (destination.getChildFile ("notes.txt").exists());
+    EXPECT_FALSE (destination.getChildFile ("Thud 1 Presets/notes.txt").exists());
+    EXPECT_EQ (destination.getChildFile ("User Presets/Mine.preset").loadFileAsString(), "<thud2/>");
 
-    // The destination is no longer empty: a second run is refused and changes nothing.
-    const auto before = destination.getChildFile ("Kick.preset").loadFileAsString();
+    // The categories are no longer empty: a second run is refused and changes nothing.
+    const auto before = destination.getChildFile ("Thud 1 Presets/Kick.preset").loadFileAsString();
     RecordingSink again;
     EXPECT_FALSE (converter.convertFolder (source, destination, again));
-    EXPECT_EQ (again.lines, juce::StringArray (PresetConverter::notEmptyText));
-    EXPECT_EQ (destination.getChildFile ("Kick.preset").loadFileAsString(), before);
+    EXPECT_EQ (again.lines, juce::StringArray (PresetConverter::getCategoriesInUseText ({ "Deep", "Deep - Deeper", "Thud 1 Presets" })));
+    EXPECT_EQ (destination.getChildFile ("Thud 1 Presets/Kick.preset").loadFileAsString(), before);
 }
 
-TEST_F (PresetFolderConversionTest, MissingFoldersAndStopsEndTheRun)
+TEST_F (PresetFolderConversionTest, CategoryNames)
+{
+    const std::pair<const char*, const char*> rows[] {
+        { "Kick.preset", "Thud 1 Presets" },
+        { "Kicks/test2.preset", "Kicks" },
+        { "Kicks/Deep/Sub/x.preset", "Kicks - Deep - Sub" },
+    };
+
+    for (const auto& [relative, category] : rows)
+        EXPECT_EQ (PresetConverter::getCategoryFor (relative), category) << relative;
+}
+
+TEST_F (PresetFolderConversionTest, AMissingSourceEndsTheRunAMissingDestinationIsCreatedAndAStopEndsIt)
 {
     RecordingSink sink;
     EXPECT_FALSE (converter.convertFolder (source.getChildFile ("none"), destination, sink));
-    EXPECT_FALSE (converter.convertFolder (source, destination.getChildFile ("none"), sink));
-    EXPECT_FALSE (destination.getChildFile ("none").exists());
+    const auto aFile = destination.getChildFile ("a file");
+    ASSERT_TRUE (aFile.replaceWithText ("x"));
+    EXPECT_FALSE (converter.convertFolder (source, aFile, sink));
+    ASSERT_TRUE (aFile.deleteFile());
+
+    const auto created = destination.getChildFile ("new/User");
+    EXPECT_TRUE (converter.convertFolder (source, created, sink));
+    EXPECT_TRUE (created.getChildFile ("Thud 1 Presets/Kick.preset").existsAsFile());
 
     // Asked to stop after the first preset's lines.
     RecordingSink stopping;
@@ -110,15 +132,19 @@ TEST_F (PresetFolderConversionTest, MissingFoldersAndStopsEndTheRun)
     EXPECT_FALSE (stopping.lines.contains ("done!"));
 }
 
-TEST_F (PresetFolderConversionTest, TheDestinationMayNotHoldVisibleEntries)
+TEST_F (PresetFolderConversionTest, OnlyCategoriesWithVisibleEntriesRefuseTheRun)
 {
-    EXPECT_TRUE (PresetConverter::isEmptyDestination (destination));
+    EXPECT_TRUE (PresetConverter::findCategoriesInUse (source, destination).isEmpty());
 
-    destination.getChildFile (".hidden").createDirectory();
-    EXPECT_TRUE (PresetConverter::isEmptyDestination (destination));
+    destination.getChildFile ("Deep/.hidden").createDirectory();
+    destination.getChildFile ("Thud 1 Presets").createDirectory();
+    destination.getChildFile ("Other").createDirectory();
+    ASSERT_TRUE (destination.getChildFile ("Other/Some.preset").replaceWithText ("<thud2/>"));
+    EXPECT_TRUE (PresetConverter::findCategoriesInUse (source, destination).isEmpty());
 
-    destination.getChildFile ("Folder").createDirectory();
-    EXPECT_FALSE (PresetConverter::isEmptyDestination (destination));
+    destination.getChildFile ("Deep - Deeper/Folder").createDirectory();
+    EXPECT_EQ (PresetConverter::findCategoriesInUse (source, destination), juce::StringArray ("Deep - Deeper"));
 
+    EXPECT_TRUE (PresetConverter::isEmptyDestination (destination.getChildFile ("Thud 1 Presets")));
     EXPECT_FALSE (PresetConverter::isEmptyDestination (destination.getChildFile ("missing")));
 }

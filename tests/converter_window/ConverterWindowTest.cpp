@@ -49,6 +49,11 @@ public:
         if (content == nullptr)
             return fail ("the window has no converter content");
 
+        // It proposes the plug-in's User presets and makes nothing there before a conversion.
+        expect (content->getDestinationChooser().getCurrentFile() == PresetConverter::getDefaultThud2PresetsFolder(),
+                "the destination is not the plug-in's User presets");
+        expect (! PresetConverter::getDefaultThud2PresetsFolder().exists(), "opening the window made the User presets folder");
+
         steps = {
             [this] { return checkChoosingFolders(); },
             [this] { return checkRevealButtons(); },
@@ -182,7 +187,7 @@ private:
         expect (text.contains (PresetConverter::notThud1Text), "the junk file is not reported");
         expect (juce::StringArray::fromLines (text).joinIntoString ("\n").contains ("> converting Kick.preset..\n\n"), "no empty line after a clean preset");
 
-        for (auto path : { "Kick.preset", "Bank A/Deep Kick.preset", "Bank A/Moved Click.preset", "Bank B/Lost Click.preset" })
+        for (auto path : { "Thud 1 Presets/Kick.preset", "Bank A/Deep Kick.preset", "Bank A/Moved Click.preset", "Bank B/Lost Click.preset" })
             expect (juce::XmlDocument::parse (destination.getChildFile (path)) != nullptr, juce::String ("missing ") + path);
 
         expect (! destination.getChildFile ("Bank B/Readme.preset").exists(), "the junk file was written");
@@ -282,7 +287,7 @@ private:
 
         content = nullptr;
         window.reset();
-        expect (empty.getNumberOfChildFiles (juce::File::findFiles) < 300, "the run was not stopped");
+        expect (empty.findChildFiles (juce::File::findFiles, true).size() < 300, "the run was not stopped");
         return true;
     }
 

@@ -60,3 +60,29 @@ TEST (CurveControlPointTest, TheControlPointStaysOverTheSegmentAndInTheUnitSquar
     const auto point = computeCurveControlPoint ({ 0.4f, 0.4f }, { 0.4f, 0.4f }, 0.7f, 2.126183f);
     EXPECT_EQ (point, juce::Point<float> (0.4f, 0.4f));
 }
+
+TEST (CurveControlPointTest, ChordsTooSmallForTheAngleArithmeticGiveAPointOnTheSegment)
+{
+    // Widths and heights down in the denormal range, as a converted or hostile preset may hold.
+    const struct { juce::Point<float> p0, p2; float curve; } cases[] {
+        { { 0.0f, 0.5f }, { 1.0e-40f, 0.2f }, 0.5f },
+        { { 0.0f, 0.5f }, { 1.0e-40f, 0.5f }, -1.0f },
+        { { 0.3f, 0.5f }, { 0.3f, 0.5f + 1.0e-40f }, 1.0f },
+        { { 4.0e-34f, 4.0e-34f }, { 4.1e-34f, 1.0f }, 3.8e-36f },
+        { { 0.0f, 1.0f }, { 1.0e-44f, 1.0e-44f }, 0.9f },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (float scale : { 1.0f, 2.126183f })
+        {
+            SCOPED_TRACE (c.p0.toString() + " " + c.p2.toString() + " " + juce::String (c.curve) + " " + juce::String (scale));
+            const auto control = computeCurveControlPoint (c.p0, c.p2, c.curve, scale);
+            ASSERT_TRUE (std::isfinite (control.x) && std::isfinite (control.y));
+            EXPECT_GE (control.x, c.p0.x);
+            EXPECT_LE (control.x, c.p2.x);
+            EXPECT_GE (control.y, 0.0f);
+            EXPECT_LE (control.y, 1.0f);
+        }
+    }
+}

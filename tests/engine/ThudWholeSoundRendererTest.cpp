@@ -4,6 +4,7 @@
 #include "presets/PluginPresetManager.h"
 #include "processor/DataFolders.h"
 #include "processor/Thud2AudioProcessor.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 
 #include <atomic>
@@ -170,6 +171,14 @@ TEST_F (ThudWholeSoundRendererTest, FileIsNamedAfterPresetKeyAndTimeInTheTempora
         EXPECT_GE (millis.getLargeIntValue(), before);
         EXPECT_LE (millis.getLargeIntValue(), after);
     }
+
+    // A preset name that getChildFile would take for a home folder stays a name.
+    const juce::File tilde (TestEnvironment::getHome().getFullPathName() + "/Analog/~root.preset");
+    TestEnvironment::runOnMessageThread ([&] { processor->getPresetManager().setCurrentPresetFile (tilde); });
+    const juce::File file (renderer().renderToFile());
+    EXPECT_EQ (file.getParentDirectory(), DataFolders::getTemporaryFolder());
+    EXPECT_TRUE (file.getFileName().startsWith ("~root_")) << file.getFullPathName();
+    EXPECT_TRUE (file.existsAsFile());
 }
 
 TEST_F (ThudWholeSoundRendererTest, FileHoldsTheRenderedBlocksLessTheLookAhead)
@@ -388,4 +397,72 @@ TEST (ThudWholeSoundRenderer, DestroyingTheProcessorDuringARenderingIsClean)
         juce::Thread::sleep (i);        // at different points of the rendering; any of them must be clean
         processor.reset();
     }
+}
+
+TEST_F (ThudWholeSoundRendererTest, ARenderCutByAFullDiskGivesNoFileAndLeavesNothingBehind)
+{
+    const auto folder = DataFolders::getTemporaryFolder();
+    const auto filesIn = [&folder]
+    {
+        juce::StringArray names;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::findDirectories, false, "*"))
+            names.add (file.getFileName());
+
+        names.sort (false);
+        return names;
+    };
+
+    const juce::File good (renderer().renderToFile());
+    ASSERT_TRUE (good.existsAsFile());
+    const auto before = filesIn();
+    const auto written = renderer().getWrittenFiles();
+
+    // The disk fills up a little before the end of the file, as in the field.
+    {
+        thud::test::ScopedFileSizeLimit limit ((rlim_t) good.getSize() - 1024);
+        EXPECT_EQ (renderer().renderToFile(), "");
+    }
+
+    EXPECT_EQ (filesIn(), before);
+    EXPECT_EQ (renderer().getWrittenFiles(), written);
+    EXPECT_EQ (renderer().getLastHit().getNumSamples(), 0);
+
+    // with room again it renders as before
+    const juce::File again (renderer().renderToFile());
+    ASSERT_TRUE (again.existsAsFile());
+    EXPECT_EQ (again.getSize(), good.getSize());
+}
+
+TEST (ThudWholeSoundRenderer, OnlyAWholeWavFileHasItsDataSize)
+{
+    juce::AudioBuffer<float> hit (2, 1001);
+    hit.clear();
+    hit.setSample (0, 10, 0.5f);
+
+    const auto wav = ThudWholeSoundRenderer::encodeWav (hit, 1, 1000, 48000.0);
+    ASSERT_EQ (ThudWholeSoundRenderer::getWavDataBytes (wav), 2 * 1000 * 2);
+
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (wav, false), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 1000);
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->bitsPerSample, 16u);
+    }
+
+    const auto changed = [&wav] (std::function<void (juce::MemoryBlock&)> change)
+    {
+        auto copy = wav;
+        change (copy);
+        return ThudWholeSoundRenderer::getWavDataBytes (copy);
+    };
+
+    EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b.setSize (b.getSize() - 1); }), -1);                // cut by a full disk
+    EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b.setSize (b.getSize() - 1128); }), -1);
+    EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b.append ("xx", 2); }), -1);                         // longer than its header
+    EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b.setSize (11); }), -1);
+    EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b[0] = 'X'; }), -1);
+    EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b.setSize (0); }), -1);
 }

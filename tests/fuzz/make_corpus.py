@@ -174,3 +174,53 @@ for name, text in {
                                              '<other name="button" x="1" y="1" w="2" h="2"/>\n<comp name="button" x="3" y="3" w="4" h="4"/>'),
 }.items():
     put("SkinLayout", name + ".xml", text)
+
+
+def thud1_preset(values=None, count=None, name=b"", name_length=None, cut=None):
+    values = values or {}
+    n = 784 if count is None else count
+    body = b"PHXF" + struct.pack("<i", 0) + b"Thd1" + struct.pack("<q", 0) + struct.pack("<i", n)
+    body += b"".join(struct.pack("<f", values.get(i, 0.0)) for i in range(max(0, min(n, 784))))
+    body += b"clik" + struct.pack("<q", 0) + b"name" + struct.pack("<i", len(name) if name_length is None else name_length) + name
+    return body if cut is None else body[:cut]
+
+
+envelope_records = {0: 1.0, 1: 0.0, 2: 1.0, 3: 40.0, 4: 1.0, 5: 0.4, 6: 0.2, 258: 1.0, 259: 0.0, 260: 1.0, 514: 1.0, 515: 0.6}
+for name, data in {
+    "ordinary": thud1_preset({**envelope_records, 770: 6.0, 771: 2000.0, 773: 100.0, 774: 50.0, 777: 1.0}, name=b"Bass:Low01.wav"),
+    "empty": thud1_preset(count=0),
+    "user-click": thud1_preset(name=b"User:Mine.wav"),
+    "moved-click": thud1_preset(name=b"Elsewhere:Low01.wav"),
+    "leaving-click": thud1_preset(name=b"..:..:..:etc:passwd"),
+    "not-utf8-click": thud1_preset(name=b"Bass:\xff\x00Low.wav"),
+    "negative-count": thud1_preset(count=-1),
+    "huge-count": thud1_preset(count=0x40000000),
+    "negative-name": thud1_preset(name=b"x", name_length=-5),
+    "long-name": thud1_preset(name=b"x", name_length=0x7FFFFFFF),
+    "cut-in-values": thud1_preset(cut=100),
+    "cut-in-name": thud1_preset(name=b"Bass:Low01.wav", cut=24 + 784 * 4 + 22),
+    "non-finite": thud1_preset({1: float("nan"), 2: float("inf"), 256: float("-inf"), 770: float("nan"), 771: 1e38}),
+    "q-limits": thud1_preset({770: -2.0, 771: 44100.0}),
+    "not-phxf": b"PHXG" + bytes(40),
+}.items():
+    put("Thud1Preset", name + ".preset", data)
+
+long_word = "x" * 5000
+png_1x1 = base64.b64encode(bytes.fromhex(
+    "89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+    "1f15c4890000000d49444154789c6360f8cf000000020001e221bc330000000049454e44ae426082")).decode()
+for name, text in {
+    "ordinary-news": '[{"id":12,"title":"New kicks","description":"Forty new presets.","date":"2026-11-02T10:00:00Z",'
+                     '"url":"https://www.tavorquillon.example/news/12"},{"id":15,"title":"Version 1.1.5","description":"Faster loading."}]',
+    "news-with-picture": '[{"id":1,"title":"Picture","small_image_data":"%s"}]' % png_1x1,
+    "news-long-words": "[" + ",".join('{"id":%d,"title":"Long","description":"%s"}' % (i, long_word) for i in range(5)) + "]",
+    "news-wrong-types": '[{"id":"12","title":7,"description":null,"date":[],"url":{}},1,"x",null]',
+    "news-bad-picture": '[{"id":1,"small_image_data":"%s"}]' % base64.b64encode(b"\x89PNG\r\n\x1a\n" + bytes(40)).decode(),
+    "versions": '{"latest_version_number_win":"1.1.5","latest_version_release_date_win":"2026-11-03T10:00:00Z",'
+                '"latest_beta_version_number_win":"1.1.6b2","latest_version_number_mac":"99999999999.1.1"}',
+    "change-log": '{"change_log":"1.1.5\\r\\n- Faster loading\\n- Two new kits","beta_change_log":"Beta."}',
+    "change-log-one-word": '{"change_log":"%s"}' % ("x" * 100000),
+    "deep": "[" * 40 + "]" * 40,
+    "not-json": "<html><body>Maintenance</body></html>",
+}.items():
+    put("NewsJson", name + ".json", text)

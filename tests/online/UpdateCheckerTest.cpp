@@ -203,25 +203,24 @@ TEST_F (UpdateCheckerTest, TheCacheKeepsWindowsLineEndsWithoutMarkAndSurvivesAFa
     ASSERT_TRUE (waitFor (recorder.changeLogCalls, 2));
     EXPECT_EQ (cache.loadFileAsString(), expected);
 
-    for (const auto& bad : { juce::String ("{}"), juce::String ("{\"change_log\":7}"), juce::String ("not json") })
+    // Each failed fetch reaches the listeners as an empty change log and leaves the cache alone.
+    struct Bad { const char* body; int status; };
+    int calls = 2;
+
+    for (const auto& bad : { Bad { "{}", 200 }, Bad { "{\"change_log\":7}", 200 }, Bad { "not json", 200 },
+                             Bad { "{\"change_log\":\"x\"}", 404 } })
     {
-        server.setJson (changeLogPath, bad);
+        SCOPED_TRACE (bad.body);
+        server.setJson (changeLogPath, bad.body, bad.status);
         onMessageThread ([] (UpdateChecker& c) { c.fetchChangeLog (false); });
+        ASSERT_TRUE (waitFor (recorder.changeLogCalls, ++calls));
+        EXPECT_EQ (recorder.get (recorder.changeLog), "");
+        EXPECT_EQ (cache.loadFileAsString(), expected);
     }
 
-    server.setJson (changeLogPath, "{\"change_log\":\"x\"}", 404);
-    onMessageThread ([] (UpdateChecker& c) { c.fetchChangeLog (false); });
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (changeLogPath) >= 3; }));
-
-    // The requests are served in order; a cached read goes straight to the listeners.
-    server.setJson (versionsPath, versionsJson ("1.1.4"));
-    onMessageThread ([] (UpdateChecker& c) { c.checkForUpdates(); });
-    ASSERT_TRUE (waitFor (recorder.versionCalls, 1));
-    EXPECT_EQ (recorder.changeLogCalls, 2);
-    EXPECT_EQ (cache.loadFileAsString(), expected);
-
+    // A cached read goes straight to the listeners.
     onMessageThread ([] (UpdateChecker& c) { c.fetchChangeLog (true); });
-    EXPECT_EQ (recorder.changeLogCalls, 3);
+    EXPECT_EQ (recorder.changeLogCalls, calls + 1);
     EXPECT_EQ (recorder.get (recorder.changeLog), expected);
 }
 

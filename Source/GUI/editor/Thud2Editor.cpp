@@ -1998,7 +1998,14 @@ void Thud2Editor::exportRenderedHit()
     // The answer may come after a newer render: it exports the hit that was asked for.
     fileChooser.launch (request, [this, hit] (const juce::File& chosen)
     {
-        if (chosen != juce::File() && FileCopy::replaceWithCopy (hit, chosen, maxExportBytes))
+        // Only a complete WAV ever replaces the user's file: one cut short since (a temporary
+        // folder cleaned, a full disk) leaves the chosen file as it was.
+        juce::MemoryBlock wav;
+
+        if (chosen != juce::File()
+             && FileSafety::readRegularFile (hit, wav, maxExportBytes)
+             && ThudWholeSoundRenderer::getWavDataBytes (wav) >= 0
+             && (chosen == hit || SafeFileWriter::write (chosen, wav, SafeFileWriter::Mode::replace)))
             exportFolder = chosen.getParentDirectory();
     });
 }

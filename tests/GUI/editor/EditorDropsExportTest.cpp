@@ -625,3 +625,37 @@ TEST_F (EditorRenderTest, AnAnswerAfterTheEditorIsGoneIsIgnored)
     onMessageThread ([&] { answer (target); });
     EXPECT_FALSE (target.exists());
 }
+
+TEST_F (EditorRenderTest, ACutRenderIsNeitherShownNorExportedAndACutHitNeverReplacesTheUsersFile)
+{
+    renderThroughTheEditor();
+    const auto hit = exportFile();
+    ASSERT_TRUE (hit.existsAsFile());
+    const auto whole = bytesOf (hit);
+    onMessageThread ([&] { editor->getRenderMarker().setVisible (true); });
+
+    // The disk fills up before the end of the next render: the previous hit stays.
+    {
+        ScopedFileSizeLimit limit ((rlim_t) hit.getSize() - 1024);
+        onMessageThread ([&] { editor->renderWholeHit(); });
+    }
+    EXPECT_EQ (exportFile(), hit);
+    onMessageThread ([&] { EXPECT_TRUE (editor->getRenderMarker().isVisible()); });
+
+    // A hit file cut short since (by anything) is not copied over the user's file.
+    const auto target = outside().getChildFile ("mine.wav");
+    ASSERT_TRUE (outside().createDirectory());
+    ASSERT_TRUE (target.replaceWithText ("the user's earlier file"));
+    ASSERT_TRUE (hit.replaceWithData (whole.getData(), whole.getSize() - 1128));
+    onMessageThread ([&]
+    {
+        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer answer) { answer (target); });
+        editor->exportRenderedHit();
+    });
+    EXPECT_EQ (target.loadFileAsString(), "the user's earlier file");
+
+    // the whole one is
+    ASSERT_TRUE (hit.replaceWithData (whole.getData(), whole.getSize()));
+    onMessageThread ([&] { editor->exportRenderedHit(); });
+    EXPECT_EQ (bytesOf (target), whole);
+}

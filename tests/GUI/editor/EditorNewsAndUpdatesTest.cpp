@@ -359,3 +359,43 @@ TEST_F (EditorNewsAndUpdatesTest, AManualCheckThatFailsSaysNothing)
         close();
     }
 }
+
+TEST_F (EditorNewsAndUpdatesTest, AChangeLogThatCannotBeFetchedStillOpensThePopupEmpty)
+{
+    struct Case { const char* what; int status; const char* body; const char* mode; };
+    const Case cases[] {
+        { "404", 404, "{\"change_log\":\"- Faster loading\"}", "normal" },
+        { "a truncated answer", 200, "{\"change_log\":\"- Faster loading\"}", "truncate" },
+        { "no change log in the answer", 200, "{\"beta_change_log\":\"Beta.\"}", "normal" },
+    };
+
+    serve ("1.1.5");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HttpsTestServer::Route route;
+        route.status = c.status;
+        route.body = HttpsTestServer::bytesOf (c.body);
+        route.mode = c.mode;
+        server.setRoute (changeLogPath, route);
+
+        const auto before = server.countRequests (changeLogPath);
+        open (server.getCertificateAuthority());
+        ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getUpdatePopup().isVisible(); }));
+        EXPECT_GT (server.countRequests (changeLogPath), before);
+
+        onMessageThread ([this]
+        {
+            auto& popup = editor->getUpdatePopup();
+            EXPECT_EQ (popup.getChangeLogText(), "");
+
+            // the offer goes on as with a change log: remind later leaves the button
+            popup.buttonClicked (&popup.getRemindLaterButton());
+            EXPECT_FALSE (popup.isVisible());
+            EXPECT_TRUE (button ("updateStillAvailableButton").isVisible());
+            settings().removeValue ("lastUpdateCheck");
+        });
+        close();
+    }
+}

@@ -1,0 +1,53 @@
+// What the news and update services answer, as the editor reads it from their caches and
+// shows it: an array of announcements becomes the news panel's rows; an object is read as the
+// versions answer and its change log goes into the update popup; the bytes as the change-log
+// cache are read back.
+#include "FuzzEnvironment.h"
+#include "online/NewsFeedComponent.h"
+#include "online/NewsFeedDownloader.h"
+#include "online/UntrustedJson.h"
+#include "online/UpdateChecker.h"
+#include "online/UpdateComponent.h"
+#include "online/VersionNumber.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    thud::fuzz::FuzzEnvironment::initialise();
+    juce::var document;
+
+    if (UntrustedJson::parse (data, size, NewsFeedDownloader::maxCacheBytes, document))
+    {
+        if (const auto* elements = document.getArray())
+        {
+            NewsFeedComponent panel;
+            panel.setSize (420, 700);
+
+            for (int i = 0; i < juce::jmin (elements->size(), NewsFeedDownloader::maxAnnouncements); ++i)
+            {
+                // Where the panel's animation would take it, at once.
+                if (auto* row = panel.addAnnouncement (Announcement (elements->getReference (i))))
+                    row->setBounds (0, 0, 400, 120);
+            }
+        }
+        else if (document.isObject())
+        {
+            for (auto key : { "latest_version_number_win", "latest_beta_version_number_win",
+                              "latest_version_number_mac", "latest_beta_version_number_mac" })
+                if (document[key].isString() && VersionNumber::isWellFormed (document[key].toString()))
+                    VersionNumber::parse (document[key].toString());
+
+            UpdateComponent popup;
+            popup.setSize (900, 600);
+
+            for (auto key : { "change_log", "beta_change_log" })
+                if (document[key].isString())
+                    popup.setChangeLogText (document[key].toString().substring (0, UpdateChecker::maxChangeLogLength));
+        }
+    }
+
+    const auto cache = thud::fuzz::FuzzEnvironment::writeInput (data, size, "changelog");
+    UpdateComponent popup;
+    popup.setSize (900, 600);
+    popup.setChangeLogText (UpdateChecker (cache).loadCachedChangeLog());
+    return 0;
+}
