@@ -30,7 +30,10 @@ protected:
             const auto file = factory.getChildFile (path);
             file.getParentDirectory().createDirectory();
             setGain (writer, gain);
-            ASSERT_TRUE (writer.getPresetManager().savePreset (file));
+            // The manager tells its listeners where it saves: on the message thread.
+            bool saved = false;
+            TestEnvironment::runOnMessageThread ([&] { saved = writer.getPresetManager().savePreset (file); });
+            ASSERT_TRUE (saved);
         }
     }
 
