@@ -19,6 +19,12 @@ namespace
     {
         return juce::MessageManager::existsAndIsCurrentThread();
     }
+
+    bool mayCallListeners()
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        return mm == nullptr || mm->currentThreadHasLockedMessageManager();
+    }
 }
 
 PluginPresetManager::PluginPresetManager (PluginProcessor& processorToUse, const juce::String& extensionToUse)
@@ -27,10 +33,12 @@ PluginPresetManager::PluginPresetManager (PluginProcessor& processorToUse, const
       extension (extensionToUse),
       presetsFolder (createPresetsFolder (processorToUse))
 {
+    MessageThreadPoller::add (this);
 }
 
 PluginPresetManager::~PluginPresetManager()
 {
+    MessageThreadPoller::remove (this);
     cancelPendingLoad();
     stopThread (2000);
 }
@@ -69,6 +77,23 @@ void PluginPresetManager::loadPreset (const juce::File& file)
         applyPresetFile (file);
     else
         startLoadThread();
+}
+
+bool PluginPresetManager::loadPresetOnThisThread (const juce::File& file)
+{
+    if (! file.existsAsFile())
+    {
+        setCurrentPresetFile (file);
+        return false;
+    }
+
+    {
+        const juce::ScopedLock sl (fileLock);
+        requestedPresetFile = file;
+        loadPending = false;
+    }
+
+    return applyPresetFile (file);
 }
 
 void PluginPresetManager::startLoadThread()
@@ -134,7 +159,10 @@ bool PluginPresetManager::applyPresetFile (const juce::File& file)
     if (document == nullptr || (onLoadThread && threadShouldExit()))
         return false;
 
-    processor.readStateFromXml (*document);
+    {
+        const juce::ScopedLock sl (processor.getStateLock());
+        processor.readStateFromXml (*document);
+    }
 
     // Listeners still see the previous file as current while they hear of the new one.
     listeners.call ([this, &file] (Listener& l) { l.presetFileChanged (this, file); });
@@ -172,7 +200,11 @@ void PluginPresetManager::cancelPendingLoad()
 bool PluginPresetManager::savePreset (const juce::File& file)
 {
     juce::XmlElement state (processor.getStateTagName());
-    processor.writeStateToXml (state);
+
+    {
+        const juce::ScopedLock sl (processor.getStateLock());
+        processor.writeStateToXml (state);
+    }
 
     // Written whole or not at all: a failed save keeps the old file and reports false.
     if (file == juce::File() || ! SafeFileWriter::writeXml (file, state, SafeFileWriter::Mode::replace))
@@ -219,6 +251,32 @@ void PluginPresetManager::setCurrentPresetFile (const juce::File& file)
     }
 
     listeners.call ([this, &file] (Listener& l) { l.presetFileChanged (this, file); });
+}
+
+void PluginPresetManager::restoreCurrentPresetFile (const juce::File& file)
+{
+    if (mayCallListeners())
+    {
+        setCurrentPresetFile (file);
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (fileLock);
+        currentPresetFile = file;
+    }
+
+    // The editor listens and touches its components: told from the message thread.
+    fileChangePending = true;
+}
+
+void PluginPresetManager::deliverPendingNotifications()
+{
+    if (fileChangePending.exchange (false))
+    {
+        const auto file = getCurrentPresetFile();
+        listeners.call ([this, &file] (Listener& l) { l.presetFileChanged (this, file); });
+    }
 }
 
 void PluginPresetManager::setModified (bool shouldBeModified)
