@@ -274,8 +274,12 @@ void PluginPresetManager::deliverPendingNotifications()
 {
     if (fileChangePending.exchange (false))
     {
+        // The flag follows the file, as after a load: a listener that takes the file's
+        // name as the preset's name puts the modified mark back on it.
         const auto file = getCurrentPresetFile();
+        const bool isModifiedNow = modified;
         listeners.call ([this, &file] (Listener& l) { l.presetFileChanged (this, file); });
+        listeners.call ([this, isModifiedNow] (Listener& l) { l.modifiedChanged (this, isModifiedNow); });
     }
 }
 

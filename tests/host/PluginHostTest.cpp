@@ -136,9 +136,9 @@ TEST_P (PluginHost, IdentityAndParameters)
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->getName (100), c.name);
 
+        // The values are the default preset's (the factory library is installed).
         if (! isLv2)
             EXPECT_EQ (p->getText (p->getDefaultValue(), 100).trimEnd(), juce::String (c.text).trimEnd());
-        EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-6f);
     }
 
     if (! isLv2)
@@ -254,8 +254,11 @@ void playWithNotesAndAutomation (juce::AudioPluginInstance& plugin, double rate)
 
                 if (t % (int) (rate / 50) == 0)
                 {
-                    auto* p = automated[(size_t) (t / (int) (rate / 50)) % std::size (automated)];
-                    p->setValueNotifyingHost (random.nextFloat());
+                    // The output gain (above -18 dB) and the amplitude node stay high: the
+                    // hits stay audible whichever table the envelope has rendered by then.
+                    const auto index = (size_t) (t / (int) (rate / 50)) % std::size (automated);
+                    const auto lowest = index == 0 || index == 4 ? 0.7f : 0.0f;
+                    automated[index]->setValueNotifyingHost (lowest + (1.0f - lowest) * random.nextFloat());
                 }
             }
 
@@ -391,6 +394,30 @@ std::vector<float> renderSettledHit (juce::AudioPluginInstance& plugin, double r
     }
 }
 
+/** Hits of two instances rendered in turn until they are the same: each plays what its
+    state holds once its envelopes have rendered their tables in the background, which
+    the host cannot see. False only when they still differ at a bound that ends a
+    failing run. */
+bool renderUntilSame (juce::AudioPluginInstance& a, juce::AudioPluginInstance& b, double rate, int block, int total,
+                      std::vector<float>& hitA, std::vector<float>& hitB)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+    for (;;)
+    {
+        hitA = renderHit (a, rate, block, total);
+        hitB = renderHit (b, rate, block, total);
+
+        if (maxDifference (hitA, hitB) < 1.0e-5f)
+            return true;
+
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+}
+
 float peak (const std::vector<float>& samples)
 {
     float level = 0.0f;
@@ -421,18 +448,22 @@ struct HostEdits
     std::vector<float> values;
 };
 
-/** Twenty continuous parameters spread over the product's 180, moved away from where
-    the default preset put them. */
+/** Twenty continuous parameters that nothing else constrains (a node's position is
+    bound by its neighbours, a switch rounds), moved away from where they are; looked
+    up by name, as the LV2 host neither keeps the plug-in's order nor knows the steps. */
 HostEdits editTwentyParameters (juce::AudioPluginInstance& plugin)
 {
+    const char* const names[] = { "Velocity Sensitivity", "Click 1 Pitch", "Click 1 Start", "Click 2 Pan", "Click 2 Length",
+                                  "Click 3 LP/HP", "Sub Pitch", "Sub Pan", "Sub Harmonics", "Max Time", "Max Pitch",
+                                  "Dist Amount", "Dist LP/HP", "Dist Mix", "Drive Amount", "Comp Threshold",
+                                  "Comp Attack", "Comp Release", "Porta Time", "Filter 2 Freq" };
     HostEdits edits;
-    const auto& all = plugin.getParameters();
 
-    for (int i = 0; i < juce::jmin (180, all.size()) && edits.parameters.size() < 20; i += 7)
+    for (const auto* name : names)
     {
-        auto* p = all[i];
+        auto* p = parameterNamed (plugin, name);
 
-        if (p->isBoolean() || p->isDiscrete() || p->getNumSteps() != juce::AudioProcessor::getDefaultNumParameterSteps())
+        if (p == nullptr)
             continue;
 
         const auto value = p->getValue() < 0.5f ? 0.7f + 0.01f * (float) edits.parameters.size()
@@ -525,12 +556,12 @@ TEST_P (PluginHost, HostEditsMadeAtOnceAreSavedAndRestored)
 
     // The restored hit is the session's: the same as another instance given the same
     // state, and unlike the default preset's.
-    const auto restoredHit = renderSettledHit (*restored, rate, block, 24000);
-    const auto referenceHit = renderSettledHit (*reference, rate, block, 24000);
+    std::vector<float> restoredHit, referenceHit;
+    EXPECT_TRUE (renderUntilSame (*restored, *reference, rate, block, 24000, restoredHit, referenceHit))
+        << maxDifference (restoredHit, referenceHit);
     const auto defaultHit = renderSettledHit (*untouched, rate, block, 24000);
 
     EXPECT_GT (peak (restoredHit), 0.01f);
-    EXPECT_LT (maxDifference (restoredHit, referenceHit), 1.0e-5f);
     EXPECT_GT (maxDifference (restoredHit, defaultHit), 0.01f);
 }
 
@@ -558,11 +589,9 @@ TEST_P (PluginHost, StateRestoresIntoAFreshInstance)
     const auto state = stateOf (*first);
     second->setStateInformation (state.getData(), (int) state.getSize());
 
-    const auto a = renderSettledHit (*first, rate, block, 24000);
-    const auto b = renderSettledHit (*second, rate, block, 24000);
-
+    std::vector<float> a, b;
+    EXPECT_TRUE (renderUntilSame (*first, *second, rate, block, 24000, a, b)) << maxDifference (a, b);
     EXPECT_GT (peak (a), 0.01f);
-    EXPECT_LT (maxDifference (a, b), 1.0e-5f);
 }
 
 // The host's latency follows the limiter: read after one block (LV2 reads its latency
