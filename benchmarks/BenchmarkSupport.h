@@ -70,8 +70,9 @@ struct TimedMessageLoop
 {
     double longestStepMs = 0.0;
 
-    /** False when the condition still does not hold after timeoutMs. */
-    bool pumpUntil (std::function<bool()> condition, int timeoutMs)
+    /** False when the condition still does not hold after timeoutMs (generous: the bound
+        only ends a failing run, also on a loaded machine). */
+    bool pumpUntil (std::function<bool()> condition, int timeoutMs = 60000)
     {
         const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
         while (! condition())

@@ -19,15 +19,20 @@
 
 namespace
 {
+/** Polls a condition until it holds; the bound only ends a failing run. */
 bool waitFor (std::function<bool()> condition)
 {
-    for (int i = 0; i < 4000; ++i)
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+    while (! condition())
     {
-        if (condition())
-            return true;
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
         juce::Thread::sleep (5);
     }
-    return false;
+
+    return true;
 }
 
 void DisplaysSubWaveRender3s (benchmark::State& state)

@@ -45,7 +45,7 @@ struct ClickLibrary : thud::bench::TimedMessageLoop
 
         editor = std::make_unique<Thud2Editor> (*processor);
         processor->getClicksContentsLists (0).showFile (clicks[0]);
-        pumpUntil ([this] { return ! processor->getClicksContentsLists (0).isStillLoading(); }, 5000);
+        pumpUntil ([this] { return ! processor->getClicksContentsLists (0).isStillLoading(); });
     }
 
     ~ClickLibrary()
@@ -100,7 +100,7 @@ void EditorClickPick (benchmark::State& state)
         if (waitForLoad)
         {
             library.longestStepMs = 0.0;
-            totalLoad += timeMs ([&] { library.pumpUntil ([&] { return library.loaded (before); }, 5000); });
+            totalLoad += timeMs ([&] { library.pumpUntil ([&] { return library.loaded (before); }); });
             longestPick = juce::jmax (longestPick, library.longestStepMs);
         }
     }

@@ -35,7 +35,7 @@ struct BrowserLibrary : thud::bench::TimedMessageLoop
         lists = new ThudPresetsBrowserContentsLists ("*.preset");
         lists->setFactoryFolder (root.getChildFile ("Factory"));
         lists->showFile (current);
-        pumpUntil ([this] { return ! lists->isStillLoading(); }, 5000);
+        pumpUntil ([this] { return ! lists->isStillLoading(); });
     }
 
     ~BrowserLibrary()
@@ -61,14 +61,14 @@ void PresetBrowserOpenToCurrentPreset (benchmark::State& state)
         browser->setLookAndFeel (&lf);
         browser->setSize (395, 400);
         browser->setCurrentFile (library.current);
-        allSelected = library.pumpUntil ([&] { return browser->getItemsList().getSelectedFile (0) == library.current; }, 5000) && allSelected;
+        allSelected = library.pumpUntil ([&] { return browser->getItemsList().getSelectedFile (0) == library.current; }) && allSelected;
 
         state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
         longest = juce::jmax (longest, library.longestStepMs);
 
         browser->setLookAndFeel (nullptr);
         browser.reset();
-        library.pumpUntil ([&] { return ! library.lists->isStillLoading(); }, 5000);
+        library.pumpUntil ([&] { return ! library.lists->isStillLoading(); });
     }
 
     state.counters["longest_step_ms"] = longest;
@@ -84,7 +84,7 @@ void PresetBrowserSearchKeystroke (benchmark::State& state)
     browser->setLookAndFeel (&lf);
     browser->setSize (395, 400);
     browser->setCurrentFile (library.current);
-    library.pumpUntil ([&] { return browser->getItemsList().getSelectedFile (0) == library.current; }, 5000);
+    library.pumpUntil ([&] { return browser->getItemsList().getSelectedFile (0) == library.current; });
 
     double messageThreadMs = 0.0, listedMs = 0.0;
     int count = 0;
@@ -97,9 +97,9 @@ void PresetBrowserSearchKeystroke (benchmark::State& state)
         const juce::String text (texts[count % 2]);
         const auto start = juce::Time::getMillisecondCounterHiRes();
         browser->getSearchBox().setText (text, true);
-        library.pumpUntil ([&] { return library.lists->getSearchText() == text; }, 5000);
+        library.pumpUntil ([&] { return library.lists->getSearchText() == text; });
         const auto typed = juce::Time::getMillisecondCounterHiRes();
-        library.pumpUntil ([&] { return ! library.lists->isStillLoading(); }, 5000);
+        library.pumpUntil ([&] { return ! library.lists->isStillLoading(); });
         while (juce::dispatchNextMessageOnSystemQueue (true)) {}    // the list takes the new entries
         const auto listed = juce::Time::getMillisecondCounterHiRes();
 

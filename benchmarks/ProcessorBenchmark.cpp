@@ -4,6 +4,7 @@
 #include "../tests/support/FrozenSound.h"
 
 #include <juce_events/juce_events.h>
+#include <chrono>
 #include <thread>
 
 // The whole plug-in: ten seconds of audio at 48 kHz in blocks of 256 samples,
@@ -22,7 +23,10 @@ namespace
 
     void waitForEnvelopeTables (Thud2AudioProcessor& processor)
     {
-        for (int i = 0; i < 500; ++i)
+        // The bound only ends a failing run.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+
+        while (std::chrono::steady_clock::now() < end)
         {
             if (std::abs (processor.getSubAmpEnvelope().getTable()[0] - 0.5f) < 1.0e-6f
                  && std::abs (processor.getSubPitchEnvelope().getTable()[0] - 0.5f) < 1.0e-6f)

@@ -40,8 +40,10 @@ void RendererExportFullChain (benchmark::State& state)
     processor.getEq().setBandGain (0, 2.0f);
     processor.getEq().setBandGain (2, 0.5f);
 
-    // The envelopes' tables are rendered on their own thread.
-    for (int i = 0; i < 500 && processor.getSubAmpEnvelope().getTable()[0] <= 0.0f; ++i)
+    // The envelopes' tables are rendered on their own thread; the bound only ends a failing run.
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+    while (processor.getSubAmpEnvelope().getTable()[0] <= 0.0f && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (2);
 
     juce::AudioBuffer<float> block (2, 512);

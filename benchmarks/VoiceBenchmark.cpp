@@ -4,6 +4,7 @@
 #include "../tests/support/EngineTestProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <chrono>
 #include <thread>
 
 // One voice with three clicks and eight partials at 48 kHz, rendered in blocks of
@@ -55,10 +56,13 @@ namespace
         return file;
     }
 
+    /** Polls a condition until it holds; the bound only ends a failing run. */
     template <typename Condition>
     bool waitFor (Condition condition)
     {
-        for (int i = 0; i < 1000 && ! condition(); ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+
+        while (! condition() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
         return condition();

@@ -637,8 +637,12 @@ void ThudEnvelope::run()
 {
     while (! threadShouldExit())
     {
+        // Marked before the edits' flag is taken, so that isIdle() never sees neither.
+        rendering = true;
+
         if (! dirty.exchange (false))
         {
+            rendering = false;
             wait (30);
             continue;
         }
@@ -647,7 +651,15 @@ void ThudEnvelope::run()
 
         if (! threadShouldExit() && ! dirty.load())
             triggerAsyncUpdate();
+
+        rendering = false;
     }
+}
+
+bool ThudEnvelope::isIdle() const noexcept
+{
+    // The flag first: the renderer marks itself busy before it clears the flag.
+    return ! dirty.load() && ! rendering.load();
 }
 
 void ThudEnvelope::renderTable()

@@ -186,6 +186,10 @@ public:
     /** The output table, held for as long as the returned reader lives. */
     TableReader getTable() const noexcept               { return TableReader (*this); }
 
+    /** True when no edit waits to be rendered and no rendering is under way (one that
+        waits for the readers of a table is); the listeners' message is queued by then. */
+    bool isIdle() const noexcept;
+
     //==============================================================================
     /** A new element named tag with one "point" child per node ("x", "y", "c"). */
     std::unique_ptr<juce::XmlElement> writeNodesToXml (const juce::String& tag) const;
@@ -224,6 +228,7 @@ private:
     std::atomic<int> curveAlgorithm { 0 };
     std::atomic<bool> dirty { false }, loaded { false }, deliveringUpdate { false };
     std::atomic<bool> wakePending { false }, algorithmChanged { false };
+    std::atomic<bool> rendering { false };
 
     // Node list. nodeLock is only ever held for a short copy or edit of the list
     // and never while a parameter is written; writerLock keeps the threads that

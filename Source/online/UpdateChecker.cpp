@@ -210,6 +210,9 @@ void UpdateChecker::run()
     {
         bool served = false;
 
+        // Marked before a request's flag is taken, so that isIdle() never sees neither.
+        serving = true;
+
         if (versionsRequested.exchange (false))
         {
             Versions fetched;
@@ -248,6 +251,7 @@ void UpdateChecker::run()
         }
         else
         {
+            serving = false;
             wait (-1);
             continue;
         }
@@ -255,6 +259,15 @@ void UpdateChecker::run()
         if (served && ! threadShouldExit())
             triggerAsyncUpdate();
     }
+
+    serving = false;
+}
+
+bool UpdateChecker::isIdle() const
+{
+    // The requests first: the thread marks itself serving before it takes one.
+    return ! versionsRequested.load() && ! changeLogRequested.load() && ! betaChangeLogRequested.load()
+            && ! serving.load();
 }
 
 void UpdateChecker::handleAsyncUpdate()

@@ -64,6 +64,10 @@ public:
     void fetchChangeLog (bool fromCache);
     void fetchBetaChangeLog();
 
+    /** True when no request waits and none is being served; by then the listeners'
+        message for the last answer is queued. */
+    bool isIdle() const;
+
     /** The cache file's text; empty when it is missing or unreadable. */
     juce::String loadCachedChangeLog() const;
 
@@ -95,6 +99,7 @@ private:
     juce::String versionsAddress, changeLogAddress;
 
     std::atomic<bool> versionsRequested { false }, changeLogRequested { false }, betaChangeLogRequested { false };
+    std::atomic<bool> serving { false };
 
     juce::CriticalSection resultLock;
     bool versionsReceived = false, changeLogReceived = false, betaChangeLogReceived = false;

@@ -182,6 +182,12 @@ bool PluginPresetManager::hasPendingLoad() const
     return loadPending;
 }
 
+bool PluginPresetManager::isIdle() const
+{
+    const juce::ScopedLock sl (fileLock);
+    return ! loadPending && ! threadActive;
+}
+
 void PluginPresetManager::cancelPendingLoad()
 {
     {

@@ -65,6 +65,8 @@ public:
     void cancelPendingLoad();
     /** True while a load requested off the message thread waits to be applied. */
     bool hasPendingLoad() const;
+    /** True when no load waits and the manager's thread has nothing left to apply. */
+    bool isIdle() const;
 
     //==============================================================================
     juce::File getCurrentPresetFile() const;
@@ -77,6 +79,9 @@ public:
     /** Stores the flag and tells every listener, also when it did not change. */
     void setModified (bool modified);
     bool isModified() const noexcept                    { return modified.load(); }
+    /** Any thread, the audio thread too: sets the flag and tells nobody; the caller has the
+        listeners told with setModified() on the message thread. */
+    void setModifiedWithoutTelling() noexcept           { modified = true; }
 
     const juce::String& getFileExtension() const noexcept   { return extension; }
     juce::File getPresetsFolder() const                 { return presetsFolder; }

@@ -58,6 +58,9 @@ Thud2AudioProcessor::Thud2AudioProcessor()
 
     createContentsLists();
     MessageThreadPoller::add (this);
+
+    // Every parameter exists by now, the envelopes' node parameters included.
+    presetEditWatcher = std::make_unique<PresetEditWatcher> (getPresetManager(), getPluginParameters());
 }
 
 Thud2AudioProcessor::~Thud2AudioProcessor()
@@ -505,6 +508,12 @@ void Thud2AudioProcessor::writeStateToXml (juce::XmlElement& element)
 void Thud2AudioProcessor::writeExtraStateToXml (juce::XmlElement& element)
 {
     ProcessorStateXml (*this).writeExtraState (element);
+}
+
+void Thud2AudioProcessor::readStateFromXml (const juce::XmlElement& element)
+{
+    const PresetEditWatcher::ScopedLoad load (presetEditWatcher.get());
+    PluginProcessor::readStateFromXml (element);
 }
 
 void Thud2AudioProcessor::readExtraStateFromXml (const juce::XmlElement& element)

@@ -10,6 +10,7 @@
 #include "engine/ThudEnvelope.h"
 #include "engine/ThudSynth.h"
 #include "engine/ThudWholeSoundRenderer.h"
+#include "presets/PresetEditWatcher.h"
 #include "presets/ThudPresetsBrowserContentsLists.h"
 
 /**
@@ -69,6 +70,9 @@ public:
     void writeStateToXml (juce::XmlElement&) override;
     void writeExtraStateToXml (juce::XmlElement&) override;
     void readExtraStateFromXml (const juce::XmlElement&) override;
+    /** Reads a state document (a preset or the host's state); what it sets does not count as
+        a change of the preset. */
+    void readStateFromXml (const juce::XmlElement&) override;
 
     /** Reads a ".subs" file into the sub parameters; false when it does not parse. */
     bool loadSubsFile (const juce::File& file);
@@ -213,6 +217,8 @@ private:
     juce::CriticalSection latencyLock;
     int preparedBlockSize = 0;
     juce::MidiBuffer pieceMidi;
+    // Last, so that it stops listening before anything it listens to goes.
+    std::unique_ptr<PresetEditWatcher> presetEditWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Thud2AudioProcessor)
 };

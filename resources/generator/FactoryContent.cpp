@@ -126,7 +126,29 @@ bool FactoryContent::writeDocument (const juce::XmlElement& document, const juce
 
 bool FactoryContent::write (const juce::File& outputFolder)
 {
-    return writeContentFiles (outputFolder) && writePresets (outputFolder);
+    return writeContentFiles (outputFolder)
+        && writePresets (outputFolder)
+        && writeFontLicences (outputFolder.getChildFile ("Licences/Fonts"));
+}
+
+bool FactoryContent::writeFontLicences (const juce::File& root)
+{
+    // The build names the licence files of the embedded fonts; a library without
+    // them would ship the fonts without their terms, so a missing one is a failure.
+    const auto licences = juce::StringArray::fromTokens (THUD_FONT_LICENCES, "|", {});
+
+    if (licences.isEmpty() || ! root.createDirectory())
+        return false;
+
+    for (const auto& path : licences)
+    {
+        const juce::File licence (path);
+
+        if (! licence.existsAsFile() || ! licence.copyFileTo (root.getChildFile (licence.getFileName())))
+            return false;
+    }
+
+    return true;
 }
 
 bool FactoryContent::writeContentFiles (const juce::File& outputFolder)

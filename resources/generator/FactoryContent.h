@@ -12,7 +12,7 @@
     presets, each levelled by rendering and measuring its hit. The
     output folder takes the layout of the plug-in's data folder
     ("Clicks/Factory/<category>/...", "Subs/Factory/<category>/...", and so
-    on), so installing is a copy of the tree.
+    on, and "Licences/Fonts"), so installing is a copy of the tree.
 
     The presets come from FactoryPresetTable: each is written by a processor of
     its own, played (FactoryHitRenderer) and given the output gain that brings
@@ -23,7 +23,8 @@
 */
 struct FactoryContent
 {
-    /** Writes the whole library below the folder; false when a file could not be written. */
+    /** Writes the whole library below the folder, the licences of the fonts the plug-in
+        embeds included; false when a file could not be written. */
     static bool write (const juce::File& outputFolder);
 
     /** Writes the content files alone: clicks, subs, curves and equaliser settings, no presets. */
@@ -40,5 +41,6 @@ private:
     static bool writeEqs (const juce::File& root);
     static bool writeCurve (const std::vector<EnvelopeNode>& nodes, const juce::File& file);
     static bool writePresets (const juce::File& outputFolder);
+    static bool writeFontLicences (const juce::File& root);
     static bool writeDocument (const juce::XmlElement& document, const juce::File& file);
 };

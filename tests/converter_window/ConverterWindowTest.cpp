@@ -78,14 +78,22 @@ public:
     void systemRequestedQuit() override     { quit(); }
 
 private:
-    /** Each step returns true when it is done; the timer moves on to the next. */
+    /** Each step returns true when it is done; the timer moves on to the next. A step's
+        time-out only ends a failing run: a loaded machine under a sanitizer is slow. */
     void timerCallback() override
     {
-        if (++ticks > 600)
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (stepStarted == 0)
+            stepStarted = now;
+        else if (now - stepStarted > 60000)
             return fail ("timed out in step " + juce::String (step));
 
         if (step < steps.size() && steps[step]())
+        {
             ++step;
+            stepStarted = 0;
+        }
     }
 
     void makeFixtures()
@@ -187,14 +195,16 @@ private:
         if (screenshot == juce::File())
             return true;
 
-        if (++waits < 40)   // let the window settle and paint
-            return false;
-
         auto* peer = window->getPeer();
         expect (peer != nullptr, "the window has no peer");
 
         if (peer == nullptr)
             return true;
+
+        if (! window->isShowing())
+            return false;
+
+        peer->performAnyPendingRepaintsNow();   // on the screen before the picture is taken
 
         screenshot.deleteFile();
         const auto id = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
@@ -228,8 +238,8 @@ private:
                 {
                     errorBox = alert;
 
-                    if (++errorBoxWaits < 10)   // let it paint
-                        return false;
+                    if (auto* peer = alert->getPeer())
+                        peer->performAnyPendingRepaintsNow();   // on the screen before the picture is taken
 
                     if (screenshot != juce::File())
                         importer.start (juce::StringArray { "import", "-window", "root",
@@ -303,7 +313,7 @@ private:
     MainContentComponent* content = nullptr;
     std::vector<std::function<bool()>> steps;
     size_t step = 0;
-    int ticks = 0, waits = 0, errorBoxWaits = 0;
+    juce::uint32 stepStarted = 0;
     juce::ChildProcess importer;
     juce::Component::SafePointer<juce::AlertWindow> errorBox;
     juce::StringArray failures;

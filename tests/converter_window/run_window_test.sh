@@ -8,4 +8,5 @@ XVFB_SCREEN=1024x768x24
 source "$(dirname "$0")/../support/virtual_display.sh"
 export TMPDIR="$home"
 
-timeout 60 "$program" "$screenshot"
+# A bound that only ends a hung run: each step of the program has its own.
+timeout 600 "$program" "$screenshot"

@@ -67,8 +67,7 @@ void expectNodes (const ThudEnvelope& envelope, const std::vector<EnvelopeNode>&
     may publish tables of their intermediate states first). */
 bool waitForTable (const ThudEnvelope& envelope, const std::function<bool (const ThudEnvelope::TableReader&)>& condition)
 {
-    // Generous: a sanitizer build on a busy machine renders a table in well under a second.
-    return TestEnvironment::waitUntil ([&] { return condition (envelope.getTable()); }, 20000);
+    return TestEnvironment::waitUntil ([&] { return condition (envelope.getTable()); });
 }
 
 /** Time fraction of output point i mapped onto the node x axis. */
@@ -376,7 +375,7 @@ TEST_F (ThudEnvelopeTest, AnEnvelopeWithoutNodesKeepsItsTable)
     const auto element = juce::parseXML (R"(<env><a/><b/></env>)");
     envelope->readNodesFromXml (element.get());
     EXPECT_EQ (envelope->getNumNodes(), 0);
-    juce::Thread::sleep (100);
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return envelope->isIdle(); }));
     EXPECT_EQ (envelope->getTable()[1000], before);
 
     ASSERT_TRUE (watcher.editAndWait ([this] { envelope->resetNodes (1.0f, 0.0f); }));
@@ -392,10 +391,13 @@ TEST_F (ThudEnvelopeTest, AHeldTableStaysUnchangedWhileNewOnesArePublished)
     ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setNodeY (0, 1.0f); }));
     EXPECT_NE (envelope->getTable()[N / 2], heldValue);
 
-    // The next rendering needs the held table back, so it waits for its reader.
+    // The next rendering needs the held table back, so it waits for its reader. A
+    // rendering that does not wait has no event to wait for: the pauses give it time to
+    // show. A slow machine can only hide such a fault, never fail a right renderer.
     const auto before = watcher.changes.load();
     envelope->setNodeY (0, 0.8f);
     juce::Thread::sleep (100);
+    EXPECT_FALSE (envelope->isIdle());
     EXPECT_EQ ((*held)[N / 2], heldValue);
     EXPECT_EQ (watcher.changes.load(), before);
 
@@ -403,6 +405,7 @@ TEST_F (ThudEnvelopeTest, AHeldTableStaysUnchangedWhileNewOnesArePublished)
         ThudEnvelope::TableReader moved (std::move (*held));
         held.reset();
         juce::Thread::sleep (50);
+        EXPECT_FALSE (envelope->isIdle());
         EXPECT_EQ (moved[N / 2], heldValue);
         EXPECT_EQ (watcher.changes.load(), before);
     }

@@ -385,7 +385,7 @@ TEST (ThudWholeSoundRenderer, DestroyingTheProcessorDuringARenderingIsClean)
         auto processor = std::make_unique<Thud2AudioProcessor>();
         processor->prepareToPlay (48000.0, 256);
         ASSERT_TRUE (processor->getRenderer().startRendering());
-        juce::Thread::sleep (i);
+        juce::Thread::sleep (i);        // at different points of the rendering; any of them must be clean
         processor.reset();
     }
 }

@@ -28,6 +28,23 @@ void onMessageThread (Fn&& fn)
     done.wait (-1);
 }
 
+/** Polls a condition until it holds; the bound only ends a failing run on a loaded machine. */
+template <typename Condition>
+bool waitUntil (Condition condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::Thread::sleep (10);
+    }
+
+    return true;
+}
+
 void touch (const juce::File& f)
 {
     f.getParentDirectory().createDirectory();
@@ -177,14 +194,12 @@ private:
         });
 
         // Let the lists scan and the browser select the current file.
-        for (int i = 0; i < 200; ++i)
+        waitUntil ([&]
         {
             bool settled = false;
             onMessageThread ([&] { settled = ! browser->isTimerRunning() && ! lists->isStillLoading(); });
-            if (settled)
-                break;
-            juce::Thread::sleep (10);
-        }
+            return settled;
+        });
 
         bool selected = false;
         onMessageThread ([&]
@@ -238,7 +253,16 @@ private:
 
         if (extra == 2)
         {
-            juce::Thread::sleep (100);
+            waitUntil ([&]
+            {
+                bool scanned = false;
+                onMessageThread ([&]
+                {
+                    auto* browser = panel->getCategoriesBrowser();
+                    scanned = browser == nullptr || ! browser->getFolderList().isStillLoading();
+                });
+                return scanned;
+            });
             onMessageThread ([&]
             {
                 if (auto* browser = panel->getCategoriesBrowser())

@@ -55,13 +55,7 @@ bool writePicture (const juce::Image& backdrop, juce::Component& c, const juce::
 /** Waits, without a message loop, until a condition holds. */
 bool waitFor (std::function<bool()> condition)
 {
-    for (int i = 0; i < 2000; ++i)
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (5);
-    }
-    return false;
+    return thud::test::TestEnvironment::waitUntil (std::move (condition));
 }
 
 bool setNodes (ThudEnvelope& envelope, std::initializer_list<EnvelopeNode> nodes)

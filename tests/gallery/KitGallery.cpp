@@ -361,11 +361,11 @@ struct ControlsSheet : public juce::Component
         owned.getLast()->setTopLeftPosition (px (10), px (186));
         add (new ImageBasedComponent(), 0, 0, 0, 0)->setImage (makeDisplay (170 * r, 20 * r, (float) r), dbl, scale);
         owned.getLast()->setTopLeftPosition (px (250), px (186));
-        auto* preset = add (new juce::TextButton ("presetComboBox"), 10, 186, 230, 20);
+        auto* preset = add (new juce::TextButton ("presetComboBox2018"), 10, 186, 230, 20);
         preset->setButtonText ("Factory / Kicks / Deep Thud 808*");
         auto* category = add (new juce::TextButton ("categoryComboBox"), 250, 186, 170, 20);
         category->setButtonText ("Acoustic");
-        caption ("presetComboBox, categoryComboBox", 10, 208, 240);
+        caption ("presetComboBox2018, categoryComboBox", 10, 208, 240);
 
         // Number boxes.
         for (int i = 0; i < 3; ++i)

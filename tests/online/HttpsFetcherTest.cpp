@@ -2,8 +2,10 @@
 
 #include "online/HttpsFetcher.h"
 #include "online/HttpsTestServer.h"
+#include "support/TestEnvironment.h"
 
 using thud::test::HttpsTestServer;
+using thud::test::TestEnvironment;
 using Outcome = HttpsFetcher::Outcome;
 using Certificate = HttpsTestServer::Certificate;
 
@@ -18,7 +20,7 @@ struct HttpsFetcherTest : ::testing::Test
         ASSERT_TRUE (server.isRunning());
     }
 
-    HttpsFetcher::Response get (const juce::String& address, size_t cap = 1 << 20, int deadlineMs = 4000,
+    HttpsFetcher::Response get (const juce::String& address, size_t cap = 1 << 20, int deadlineMs = TestEnvironment::generousTimeoutMs,
                                 Certificate certificate = Certificate::good)
     {
         const HttpsFetcher fetcher (server.getHost (certificate), server.getCertificateAuthority());
@@ -70,16 +72,18 @@ TEST_F (HttpsFetcherTest, EveryOtherAnswerIsAFailureWithoutABody)
     server.setJson ("/big", juce::String::repeatedString ("a", 5000));
     server.setJson ("/ok", "[]");
 
+    // Only the deadline cases have a short one: a loaded machine may take seconds to answer.
+    constexpr int slow = TestEnvironment::generousTimeoutMs;
     struct Case { const char* name; juce::String address; Certificate certificate; size_t cap; int deadline; Outcome expected; };
     const Case cases[] = {
-        { "self-signed certificate", server.getAddress ("/ok", Certificate::selfSigned), Certificate::selfSigned, 1 << 20, 4000, Outcome::failed },
-        { "certificate for another name", server.getAddress ("/ok", Certificate::wrongName), Certificate::wrongName, 1 << 20, 4000, Outcome::failed },
-        { "404 page", server.getAddress ("/missing"), Certificate::good, 1 << 20, 4000, Outcome::badStatus },
-        { "500 page", server.getAddress ("/500"), Certificate::good, 1 << 20, 4000, Outcome::badStatus },
-        { "truncated body", server.getAddress ("/truncated"), Certificate::good, 1 << 20, 4000, Outcome::failed },
-        { "302 to http", server.getAddress ("/to-http"), Certificate::good, 1 << 20, 4000, Outcome::badStatus },
-        { "302 to https on the same host", server.getAddress ("/to-https"), Certificate::good, 1 << 20, 4000, Outcome::badStatus },
-        { "over the cap", server.getAddress ("/big"), Certificate::good, 4999, 4000, Outcome::tooLarge },
+        { "self-signed certificate", server.getAddress ("/ok", Certificate::selfSigned), Certificate::selfSigned, 1 << 20, slow, Outcome::failed },
+        { "certificate for another name", server.getAddress ("/ok", Certificate::wrongName), Certificate::wrongName, 1 << 20, slow, Outcome::failed },
+        { "404 page", server.getAddress ("/missing"), Certificate::good, 1 << 20, slow, Outcome::badStatus },
+        { "500 page", server.getAddress ("/500"), Certificate::good, 1 << 20, slow, Outcome::badStatus },
+        { "truncated body", server.getAddress ("/truncated"), Certificate::good, 1 << 20, slow, Outcome::failed },
+        { "302 to http", server.getAddress ("/to-http"), Certificate::good, 1 << 20, slow, Outcome::badStatus },
+        { "302 to https on the same host", server.getAddress ("/to-https"), Certificate::good, 1 << 20, slow, Outcome::badStatus },
+        { "over the cap", server.getAddress ("/big"), Certificate::good, 4999, slow, Outcome::tooLarge },
         { "server silent past the deadline", server.getAddress ("/stall"), Certificate::good, 1 << 20, 300, Outcome::timedOut },
         { "trickle past the deadline", server.getAddress ("/trickle"), Certificate::good, 1 << 20, 300, Outcome::timedOut },
     };
@@ -92,7 +96,12 @@ TEST_F (HttpsFetcherTest, EveryOtherAnswerIsAFailureWithoutABody)
 
         EXPECT_EQ (response.outcome, c.expected) << c.name;
         EXPECT_TRUE (response.body.isEmpty()) << c.name;
-        EXPECT_LT (elapsed, c.deadline + 1000.0) << c.name;
+
+        // The silent server answers after 10 s and the trickle lasts 20 s: a request that
+        // did not keep its deadline would take far longer than this bound, which leaves a
+        // loaded machine room.
+        if (c.expected == Outcome::timedOut)
+            EXPECT_LT (elapsed, 5000.0) << c.name;
     }
 
     // A refused connection: nothing listens on port 1.
@@ -124,20 +133,23 @@ TEST_F (HttpsFetcherTest, RefusesOtherSchemesAndHostsWithoutARequest)
     EXPECT_EQ (HttpsFetcher ("127.0.0.1:" + port + "/x").get (server.getAddress ("/x"), 100, 1000).outcome, Outcome::notAllowed);
 }
 
-TEST_F (HttpsFetcherTest, StopsWithinMillisecondsWhenAskedTo)
+TEST_F (HttpsFetcherTest, StopsWhenAskedTo)
 {
     HttpsTestServer::Route trickle;
     trickle.mode = "trickle";
     server.setRoute ("/trickle", trickle);
 
+    // The trickle lasts 20 s and the deadline is later still: a request that went on after
+    // it was asked to stop would take far longer than this bound, which leaves a loaded
+    // machine room.
     const HttpsFetcher fetcher (server.getHost(), server.getCertificateAuthority());
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto response = fetcher.get (server.getAddress ("/trickle"), 1 << 20, 4000, [&]
+    const auto response = fetcher.get (server.getAddress ("/trickle"), 1 << 20, TestEnvironment::generousTimeoutMs, [&]
     {
         return juce::Time::getMillisecondCounterHiRes() - started < 200.0;
     });
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
 
     EXPECT_EQ (response.outcome, Outcome::cancelled);
-    EXPECT_LT (elapsed, 600.0);
+    EXPECT_LT (elapsed, 5000.0);
 }

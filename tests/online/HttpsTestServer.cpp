@@ -1,4 +1,5 @@
 #include "online/HttpsTestServer.h"
+#include "support/TestEnvironment.h"
 
 #include <cstdlib>
 
@@ -17,14 +18,17 @@ HttpsTestServer::HttpsTestServer()
     const juce::StringArray command { "/usr/bin/python3",
                                       juce::String (THUD_TEST_SOURCE_DIR) + "/online/https_test_server.py",
                                       "--folder", folder.getFullPathName(),
-                                      "--max-requests", "1000", "--lifetime", "120" };
+                                      "--max-requests", "1000", "--lifetime", "600" };
 
     if (! process.start (command, 0))
         return;
 
     const auto portsFile = folder.getChildFile ("ports.json");
 
-    for (int i = 0; i < 1000 && ! portsFile.existsAsFile() && process.isRunning(); ++i)
+    // The server makes its certificates first, which a loaded machine takes a while for.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) TestEnvironment::generousTimeoutMs;
+
+    while (! portsFile.existsAsFile() && process.isRunning() && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (10);
 
     ports = juce::JSON::parse (portsFile);

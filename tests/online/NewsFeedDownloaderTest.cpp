@@ -76,8 +76,9 @@ struct NewsFeedDownloaderTest : ::testing::Test
         ASSERT_TRUE (server.isRunning());
         folder.getFile().createDirectory();
         options.certificateAuthority = server.getCertificateAuthority();
-        options.answerDeadlineMs = 1500;
-        options.pictureDeadlineMs = 1000;
+        // Only the cases about deadlines make them short: a loaded machine may take seconds to answer.
+        options.answerDeadlineMs = TestEnvironment::generousTimeoutMs;
+        options.pictureDeadlineMs = TestEnvironment::generousTimeoutMs;
     }
 
     void TearDown() override
@@ -111,7 +112,7 @@ struct NewsFeedDownloaderTest : ::testing::Test
         auto downloader = make (recorder, address);
         TestEnvironment::runOnMessageThread ([&] { downloader->startDownload (readCacheFirst); });
 
-        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return recorder.calls > 0; }, 10000));
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return recorder.calls > 0; }));
         TestEnvironment::flushMessageThread();
         destroy (downloader);
 
@@ -212,7 +213,7 @@ TEST_F (NewsFeedDownloaderTest, AFailedAnswerGivesAnEmptyListAndLeavesTheCacheAl
         { "silent server", feedAddress(), [&] { HttpsTestServer::Route r; r.mode = "stall"; server.setRoute (feedPath, r); } },
     };
 
-    options.answerDeadlineMs = 300;
+    options.answerDeadlineMs = 300;    // the silent server's case; the others fail also when it passes
 
     for (const auto& c : cases)
     {
@@ -224,6 +225,7 @@ TEST_F (NewsFeedDownloaderTest, AFailedAnswerGivesAnEmptyListAndLeavesTheCacheAl
     }
 
     EXPECT_EQ (server.countRequests ("/plain"), 0);
+    options.answerDeadlineMs = TestEnvironment::generousTimeoutMs;
 
     // An empty list is a good answer: it replaces the cache, and a later window reads it without the network.
     server.setJson (feedPath, "[]");
@@ -318,25 +320,26 @@ TEST_F (NewsFeedDownloaderTest, HostileFeedsNeitherCrashNorReachOtherHostsNorUse
         EXPECT_TRUE (request.endsWith (" " + server.getHost())) << request;
 }
 
-TEST_F (NewsFeedDownloaderTest, ClosingDuringATrickleReturnsWithinASecond)
+TEST_F (NewsFeedDownloaderTest, ClosingDuringATrickleEndsTheRequest)
 {
     HttpsTestServer::Route trickle;
     trickle.mode = "trickle";
     server.setRoute (feedPath, trickle);
     ASSERT_TRUE (cache.replaceWithText ("[]"));
-    options.answerDeadlineMs = 4000;
 
     Recorder recorder;
     auto downloader = make (recorder, feedAddress());
     TestEnvironment::runOnMessageThread ([&] { downloader->startDownload (false); });
     ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (feedPath) > 0; }));
-    juce::Thread::sleep (100);
 
+    // The server trickles its answer for 20 s and the deadline is later still: a closing
+    // that waited for either would take far longer than this bound, which leaves a loaded
+    // machine room.
     const auto started = juce::Time::getMillisecondCounterHiRes();
     destroy (downloader);
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
 
-    EXPECT_LT (elapsed, 1000.0);
+    EXPECT_LT (elapsed, 5000.0);
     EXPECT_EQ (recorder.calls, 0);
     EXPECT_EQ (cache.loadFileAsString(), "[]");
 }

@@ -115,7 +115,7 @@ TEST (NewsFeedComponent, A500PixelPanelHasA20PixelBarAnd87PixelRowsAndTheSixthGe
         bool done = false;
         TestEnvironment::runOnMessageThread ([&] { done = ! panel->getAnimator().isAnimating(); });
         return done;
-    }, 3000));
+    }));
     TestEnvironment::runOnMessageThread ([&]
     {
         EXPECT_EQ (panel->getRow (0)->getBounds(), juce::Rectangle<int> (4, 24, 292, 87));
@@ -389,7 +389,7 @@ TEST (NewsFeedComponent, ShowsTheFeedFromTheServerWithItsPictureAndLink)
         downloader->startDownload (false);
     });
 
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { int c = 0; TestEnvironment::runOnMessageThread ([&] { c = filler->calls; }); return c > 0; }, 10000));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { int c = 0; TestEnvironment::runOnMessageThread ([&] { c = filler->calls; }); return c > 0; }));
 
     TestEnvironment::runOnMessageThread ([&]
     {

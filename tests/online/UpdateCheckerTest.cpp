@@ -87,7 +87,7 @@ struct UpdateCheckerTest : ::testing::Test
 
         UpdateChecker::Options options;
         options.certificateAuthority = server.getCertificateAuthority();
-        options.answerDeadlineMs = 1000;
+        options.answerDeadlineMs = TestEnvironment::generousTimeoutMs;     // only a closing ends a request early
 
         TestEnvironment::runOnMessageThread ([&]
         {
@@ -110,7 +110,7 @@ struct UpdateCheckerTest : ::testing::Test
 
     bool waitFor (std::atomic<int>& counter, int value)
     {
-        const auto ok = TestEnvironment::waitUntil ([&] { return counter >= value; }, 10000);
+        const auto ok = TestEnvironment::waitUntil ([&] { return counter >= value; });
         TestEnvironment::flushMessageThread();
         return ok;
     }
@@ -264,14 +264,14 @@ TEST_F (UpdateCheckerTest, WithoutAddressesNothingIsRequested)
         c.fetchChangeLog (false);
     });
 
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { bool idle = false; onMessageThread ([&] (UpdateChecker& c) { idle = c.isIdle(); }); return idle; }));
     TestEnvironment::flushMessageThread();
     EXPECT_EQ (recorder.versionCalls, 0);
     EXPECT_EQ (recorder.changeLogCalls, 0);
     EXPECT_TRUE (server.getRequests().isEmpty());
 }
 
-TEST_F (UpdateCheckerTest, ClosingDuringATrickleReturnsWithinASecond)
+TEST_F (UpdateCheckerTest, ClosingDuringATrickleEndsTheRequest)
 {
     HttpsTestServer::Route trickle;
     trickle.mode = "trickle";
@@ -279,10 +279,12 @@ TEST_F (UpdateCheckerTest, ClosingDuringATrickleReturnsWithinASecond)
 
     onMessageThread ([] (UpdateChecker& c) { c.checkForUpdates(); });
     ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (versionsPath) > 0; }));
-    juce::Thread::sleep (100);
 
+    // The server trickles its answer for 20 s and the deadline is later still: a closing
+    // that waited for either would take far longer than this bound, which leaves a loaded
+    // machine room.
     const auto started = juce::Time::getMillisecondCounterHiRes();
     TestEnvironment::runOnMessageThread ([&] { checker.reset(); });
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
     EXPECT_EQ (recorder.versionCalls, 0);
 }

@@ -165,8 +165,8 @@ TEST_F (PluginPresetManagerTest, RequestsWaitingForTheMessageThreadLoadOnlyTheLa
         manager().loadPreset (a);
         manager().loadPreset (b);
         manager().loadPreset (c);
-        juce::Thread::sleep (20);
-        EXPECT_EQ (processor->restores.load(), 0);
+        EXPECT_FALSE (manager().isIdle());
+        EXPECT_EQ (processor->restores.load(), 0);     // none ran on this thread
     }
 
     ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return manager().getCurrentPresetFile() == c; }));
@@ -263,7 +263,7 @@ TEST_F (PluginPresetManagerTest, APresetThatDoesNotParseChangesNothing)
         else
             manager().loadPreset (corrupt);
 
-        TestEnvironment::waitUntil ([&] { return ! listener.flags.isEmpty(); }, 300);
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return manager().isIdle(); }));
         TestEnvironment::flushMessageThread();
 
         // The unsaved edits keep their mark, and the file that is still loaded stays current.
@@ -401,7 +401,8 @@ TEST_F (PluginPresetManagerTest, HostStateRestoreWinsOverAPendingLoad)
         host.join();
     }
 
-    juce::Thread::sleep (50);
+    // Nothing is left to land late: the manager's thread is done, and so is the queue.
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return manager().isIdle(); }));
     TestEnvironment::flushMessageThread();
 
     EXPECT_FLOAT_EQ (processor->getGain(), 0.75f);

@@ -94,11 +94,14 @@ TEST (MidiControllableActionTest, StopOffTheMessageThreadWaitsForARunningCallAnd
     action.setCallback ([&] { entered.signal(); release.wait (-1); ++calls; });
 
     action.setMidiValue (1.0f);
-    ASSERT_TRUE (entered.wait (5000));
+    ASSERT_TRUE (entered.wait (TestEnvironment::generousTimeoutMs));
 
     std::atomic<bool> stopped { false };
     std::thread stopper ([&] { action.stop(); stopped = true; });
 
+    // That stop() does not return while the call runs has no event to wait for: the pause
+    // gives a wrong stop() time to return. A slow machine can only hide such a fault, never
+    // fail a right one.
     juce::Thread::sleep (20);
     EXPECT_FALSE (stopped.load());      // still inside the callback
     release.signal();

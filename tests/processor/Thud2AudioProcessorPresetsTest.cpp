@@ -127,6 +127,8 @@ TEST_F (Thud2AudioProcessorPresetsTest, ASessionRestoredRightAfterConstructionOf
         processor->setStateInformation (session.getData(), (int) session.getSize());
     }
 
+    // Nothing is left to land late: the manager's thread is done, and so is the queue.
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return processor->getPresetManager().isIdle(); }));
     TestEnvironment::flushMessageThread();
     EXPECT_FLOAT_EQ (gainOf (*processor), -30.0f);
     EXPECT_EQ (processor->getPresetManager().getCurrentPresetFile(), juce::File());

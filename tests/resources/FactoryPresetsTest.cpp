@@ -29,7 +29,7 @@ protected:
         const auto data = processor->getDataFolder();
         processor.reset();
 
-        for (auto* kind : { "Clicks", "Subs", "Curves", "EQs", "presets" })
+        for (auto* kind : { "Clicks", "Subs", "Curves", "EQs", "presets", "Licences" })
             data.getChildFile (kind).deleteRecursively();
     }
 
@@ -46,6 +46,21 @@ protected:
 
     std::unique_ptr<Thud2AudioProcessor> processor;
 };
+}
+
+TEST_F (FactoryPresetsTest, TheFontsTravelWithTheirLicences)
+{
+    // What SetUp installed is what a fresh install holds: every licence of the fonts the
+    // plug-in embeds, as the repository keeps it.
+    const auto installed = processor->getDataFolder().getChildFile ("Licences/Fonts");
+    const auto sources = juce::File (THUD_TEST_SOURCE_DIR).getParentDirectory().getChildFile ("Source/ressources/fonts");
+
+    for (auto name : { "LICENSE-TeXGyre.txt", "LICENSE-DejaVu.txt", "LICENSE-Spleen.txt" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (installed.getChildFile (name).existsAsFile());
+        EXPECT_TRUE (installed.getChildFile (name).hasIdenticalContentTo (sources.getChildFile (name)));
+    }
 }
 
 TEST_F (FactoryPresetsTest, EveryPresetLoadsItsFactoryFilesAndParameters)

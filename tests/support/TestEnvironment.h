@@ -19,8 +19,12 @@ struct TestEnvironment
     /** Runs fn on the message thread and waits for it to finish. */
     static void runOnMessageThread (std::function<void()> fn);
 
+    /** The bound of a wait for work that is known to finish: generous, since a loaded
+        machine under a sanitizer can be ten times slower; it only ends a failing run. */
+    static constexpr int generousTimeoutMs = 60000;
+
     /** Polls condition every few milliseconds until it holds or the time-out passes. */
-    static bool waitUntil (std::function<bool()> condition, int timeoutMs = 5000);
+    static bool waitUntil (std::function<bool()> condition, int timeoutMs = generousTimeoutMs);
 
     /** Lets the message thread deliver what other threads flagged for it
         (MessageThreadPoller) and work off what is queued for it. */

@@ -111,7 +111,8 @@ private:
     juce::File proposed;
     juce::File dropped = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("drops/Dropped Kick.wav");
     juce::ChildProcess dragSource;
-    juce::uint32 sourceEnded = 0;
+    juce::File dropTrigger = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("drops/drop-now");
+    bool dropDelivered = false;
 
     juce::Component& child (const juce::String& name)
     {
@@ -149,8 +150,11 @@ private:
 
             const auto at = editor->getDropOverlay (1).getScreenBounds().getCentre();
             const auto windowId = (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
-            script.check (dragSource.start (juce::StringArray { THUD_XDND_DRAG_SOURCE, "--drop", juce::String (windowId),
-                                                                juce::String (at.x), juce::String (at.y), dropped.getFullPathName() }, 0),
+            // The source holds the file over the window until the hover has been looked at.
+            dropTrigger.deleteFile();
+            script.check (dragSource.start (juce::StringArray { THUD_XDND_DRAG_SOURCE, "--drop-when", dropTrigger.getFullPathName(),
+                                                                juce::String (windowId), juce::String (at.x), juce::String (at.y),
+                                                                dropped.getFullPathName() }, 0),
                           "the drag source starts");
             return true;
         });
@@ -163,6 +167,7 @@ private:
                            && editor->getDropOverlay (0).getFillColour() == juce::Colour (0xffffff00).withAlpha (0.25f)
                            && editor->getDropOverlay (2).getFillColour() == juce::Colour (0xffff0000).withAlpha (0.25f),
                           "the overlays' colours");
+            script.check (dropTrigger.create().wasOk(), "the source is told to drop");
             return true;
         });
 
@@ -175,7 +180,7 @@ private:
             script.check (editor->getHighlightedDropOverlay() == -1 && editor->getDropOverlay (1).getFillColour().isTransparent(),
                           "the overlays are clear again");
             return true;
-        }, 8000);
+        });
 
         script.then ("drop a sample from the temporary folder on the first slot", [this]
         {
@@ -186,24 +191,30 @@ private:
             script.check (dragSource.start (juce::StringArray { THUD_XDND_DRAG_SOURCE, "--drop", juce::String (windowId),
                                                                 juce::String (at.x), juce::String (at.y), temporary.getFullPathName() }, 0),
                           "the drag source starts");
-            sourceEnded = 0;
+            return true;
+        });
+
+        script.then ("the source ends", [this]
+        {
+            if (dragSource.isRunning())
+                return false;
+            script.check (dragSource.getExitCode() == 0, "the window told the source the drop finished");
+            // The window told the source before it queued the drop for the editor: once a
+            // message queued now arrives, the drop has arrived too.
+            dropDelivered = false;
+            juce::MessageManager::callAsync ([this] { dropDelivered = true; });
             return true;
         });
 
         script.then ("the file from the temporary folder is refused", [this]
         {
-            if (dragSource.isRunning())
-                return false;
-            // the window hands a drop over asynchronously: give it time to arrive
-            if (sourceEnded == 0)
-                sourceEnded = juce::Time::getMillisecondCounter();
-            if (juce::Time::getMillisecondCounter() - sourceEnded < 500)
+            if (! dropDelivered)
                 return false;
             script.check (processor.getClickFiles()[0].isEmpty(), "the first slot stays empty");
             script.check (editor->getHighlightedDropOverlay() == -1 && editor->getDropOverlay (0).getFillColour().isTransparent(),
                           "no overlay lit");
             return true;
-        }, 8000);
+        });
     }
 
     void renderAndExport()
@@ -219,7 +230,7 @@ private:
                 return false;
             script.check (! editor->getRenderMarker().isVisible(), "the render marker is hidden");
             return true;
-        }, 5000);
+        });
 
         script.then ("answer the export's chooser with a file", [this]
         {

@@ -168,13 +168,24 @@ private:
         script.then ("the presets browser opens below the button with the current preset selected", [this]
         {
             auto* browser = editor->getContentBrowser (Thud2Editor::ContentKind::presets);
-            if (browser == nullptr || browser->getItemsList().getSelectedFile (0) != editorPresets[0])
+            if (browser == nullptr)
+                return false;
+            if (browser->getItemsList().getSelectedFile (0) != editorPresets[0])
+            {
+                // The browser gives up on items still being scanned when its timer looks (a
+                // loaded machine scans slowly): tell it the current file again, as the editor did.
+                if (! browser->isTimerRunning() && ! browser->getContentLists().isStillLoading())
+                    browser->setCurrentFile (editorPresets[0]);
+                return false;
+            }
+            // Until its timer stops, the browser may select its current file again, over a pick.
+            if (browser->isTimerRunning())
                 return false;
             script.check (browser->isShowing(), "the browser is showing");
             script.check (browser->getScreenY() > editor->findChild ("presetComboBox2018")->getScreenBounds().getBottom(),
                           "the browser lies below its button");
             return true;
-        }, 5000);
+        });
 
         script.then ("click the other preset", [this]
         {
@@ -304,7 +315,7 @@ private:
             if (browser == nullptr)
                 return false;
             if (browser->getItemsList().getSelectedFile (0) == current)
-                return true;
+                return ! browser->isTimerRunning();     // else it may select its current file again
             // The browser gives up on items still being scanned when its timer looks: ask again.
             if (! browser->isTimerRunning() && ! lists->isStillLoading())
                 browser->setCurrentFile (current);

@@ -9,13 +9,17 @@
 namespace thud::test
 {
 /** Steps run one after another from a timer; a step answers true when it is done,
-    false to be asked again on the next tick (up to its time-out). */
+    false to be asked again on the next tick (up to its time-out). The time-out only
+    ends a failing run: a loaded machine, or one under a sanitizer, can be ten times
+    slower than a quiet one. */
 class ScenarioScript : private juce::Timer
 {
 public:
     using Step = std::function<bool()>;
 
-    void then (const juce::String& what, Step step, int timeoutMs = 3000)
+    static constexpr int generousTimeoutMs = 60000;
+
+    void then (const juce::String& what, Step step, int timeoutMs = generousTimeoutMs)
     {
         steps.push_back ({ what, std::move (step), timeoutMs });
     }

@@ -2,24 +2,29 @@
 // what a window shows while files are dragged over it: an X client that speaks
 // the drag-and-drop protocol (XDND version 3) as the source.
 //
-//   xdnd_drag_source [--drop] WINDOW ROOT_X ROOT_Y FILE...
+//   xdnd_drag_source [--drop | --drop-when TRIGGER] WINDOW ROOT_X ROOT_Y FILE...
 //
 // It offers the files as "text/uri-list", enters WINDOW and moves to the point
 // (ROOT_X, ROOT_Y) of the screen and answers the window's requests for the files.
 // Without --drop it keeps the drag there until it gets SIGTERM or SIGINT, then
-// leaves the window and ends. With --drop it drops the files there and ends when
-// the window reports the drop finished (exit status 0), or after 5 s (status 1).
+// leaves the window and ends. With --drop it drops the files there; with
+// --drop-when it drops them once the file TRIGGER exists, so that a test can look
+// at the window while the files hover for as long as it needs. Either ends when
+// the window reports the drop finished (exit status 0), or after two minutes
+// without that (status 1), a bound that only ends a failing run.
 // Built by the screenshot scenario that uses it (g++ xdnd_drag_source.cpp -lX11)
 // and by the tests' CMake (thud_xdnd_drag_source).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/select.h>
+#include <unistd.h>
 
 namespace
 {
@@ -80,8 +85,11 @@ std::string fileUri (const std::string& path)
 
 int main (int argc, char** argv)
 {
-    const bool dropping = argc > 1 && std::string (argv[1]) == "--drop";
-    const int first = dropping ? 2 : 1;
+    const bool dropAtOnce = argc > 1 && std::string (argv[1]) == "--drop";
+    const bool dropOnTrigger = argc > 2 && std::string (argv[1]) == "--drop-when";
+    const bool dropping = dropAtOnce || dropOnTrigger;
+    const std::string trigger = dropOnTrigger ? argv[2] : "";
+    const int first = dropOnTrigger ? 3 : dropAtOnce ? 2 : 1;
 
     if (argc < first + 4)
     {
@@ -119,6 +127,7 @@ int main (int argc, char** argv)
     // A few moves that end on the point: a target takes the files on the first and
     // shows them from the next.
     int moves = 0, ticks = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (2);
     bool dropped = false, dropFinished = false;
     const int fd = ConnectionNumber (d);
 
@@ -158,13 +167,13 @@ int main (int argc, char** argv)
 
         ++ticks;
 
-        if (dropping && moves >= 8 && ! dropped && ticks > 12)
+        if (dropping && moves >= 8 && ! dropped && ticks > 12 && (trigger.empty() || access (trigger.c_str(), F_OK) == 0))
         {
             send (d, target, atoms.drop, (long) source, 0, CurrentTime, 0, 0);
             dropped = true;
         }
 
-        if (dropping && ticks > 90)
+        if (dropping && std::chrono::steady_clock::now() > giveUp)
             break;
 
         if (moves < 8)

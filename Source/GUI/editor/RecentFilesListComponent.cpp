@@ -88,6 +88,16 @@ void RecentFilesListComponent::ItemComponent::mouseDown (const juce::MouseEvent&
 void RecentFilesListComponent::ItemComponent::paint (juce::Graphics& g)
 {
     if (auto* lf = dynamic_cast<ThudPresetsComponentsLookAndFeel*> (&getLookAndFeel()))
-        lf->drawRecentFileRow (&owner, g, getWidth(), getHeight(),
-                               entry.fromLastOccurrenceOf ("/", false, false), selected);
+        lf->drawRecentFileRow (&owner, g, getWidth(), getHeight(), getRowText(), selected);
+}
+
+juce::String RecentFilesListComponent::ItemComponent::getRowText() const
+{
+    if (entry.isEmpty())
+        return {};
+
+    // The platform's own idea of the last path element; a root folder has none
+    // and shows its whole path.
+    const auto name = juce::File (entry).getFileName();
+    return name.isNotEmpty() ? name : entry;
 }

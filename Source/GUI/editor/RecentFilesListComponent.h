@@ -41,6 +41,8 @@ public:
         void paint (juce::Graphics&) override;
 
         const juce::String& getEntry() const noexcept   { return entry; }
+        /** What the row shows: the folder's name, or the whole path of a root folder. */
+        juce::String getRowText() const;
 
     private:
         RecentFilesListComponent& owner;

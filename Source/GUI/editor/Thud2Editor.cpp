@@ -337,7 +337,7 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p, const juce::File& certificateA
         s.setName (isKey ? "rendererKeySlider" : "rendererVelocitySlider");
         s.setLookAndFeel (&numberSliderLookAndFeel);
         s.setPopupDisplayEnabled (false, false, nullptr);
-        s.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xffd3d3d3));
+        s.setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0xffd3d3d3));
         s.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffd3d3d3));
         s.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::black);
         addAndMakeVisible (s);
@@ -871,13 +871,16 @@ void Thud2Editor::buttonClicked (juce::Button* button)
     else if (button == mainMenuButton.get())        menus->showMainMenu (mainMenu, *mainMenuButton);
     else if (button == resetEqCurveButton.get())
     {
+        // A reset is one undo step of its own: it must not join the edit before it.
         if (eqComponent->isVisible())
         {
+            undoManager.beginNewTransaction();
             for (int band = 0; band < 4; ++band)
                 eqParameters[band * 4 + 3]->setRealValueUndoable (0.0f, &undoManager);
         }
         else if (auto* envelope = getSelectedEnvelope())
         {
+            undoManager.beginNewTransaction();
             envelope->resetNodes (0.5f, 0.0f, &undoManager);
         }
     }
@@ -920,21 +923,34 @@ void Thud2Editor::mouseDown (const juce::MouseEvent& event)
 
     auto* under = event.originalComponent;
 
-    if (auto* slider = dynamic_cast<ParamSlider*> (under))
+    if (const auto target = getMidiLearnTarget (under); target.control != nullptr)
     {
-        menus->showMidiLearnMenu (*slider, slider->getParameter().getParameterID());
-        return;
-    }
-
-    if (under == previousPresetButton.get() || under == nextPresetButton.get())
-    {
-        menus->showMidiLearnMenu (*under, under == previousPresetButton.get() ? "previousPreset" : "nextPreset");
+        menus->showMidiLearnMenu (*target.control, target.targetId);
         return;
     }
 
     if ((under == this || (under != nullptr && under->getParentComponent() == this))
         && event.mods.isCtrlDown() && event.mods.isShiftDown())
         menus->showScaleMenu();
+}
+
+Thud2Editor::MidiLearnTarget Thud2Editor::getMidiLearnTarget (juce::Component* clicked) const
+{
+    if (clicked == nullptr)
+        return {};
+
+    if (clicked == previousPresetButton.get() || clicked == nextPresetButton.get())
+        return { clicked, clicked == previousPresetButton.get() ? "previousPreset" : "nextPreset" };
+
+    // A number box's text lies over its whole slider and takes the press.
+    auto* slider = dynamic_cast<ParamSlider*> (clicked);
+    if (slider == nullptr)
+        slider = clicked->findParentComponentOfClass<ParamSlider>();
+
+    if (slider == nullptr)
+        return {};
+
+    return { slider, slider->getParameter().getParameterID() };
 }
 
 //==============================================================================
@@ -947,10 +963,7 @@ void Thud2Editor::applyPendingFlags()
         renderMarker->setVisible (true);
 
     if (pendingPresetModified.exchange (false))
-    {
-        presetManager.setModified (true);
-        modifiedChanged (&presetManager, true);
-    }
+        modifiedChanged (&presetManager, presetManager.isModified());
 
     if (pendingEqModified.exchange (false))
     {
@@ -1075,7 +1088,10 @@ void Thud2Editor::changeListenerCallback (juce::ChangeBroadcaster* source)
 
         // no skin could be read (not installed): keep a window the host can show
         if (getWidth() <= 0 || getHeight() <= 0)
+        {
             setSize (juce::roundToInt (designWidth * interfaceScale), juce::roundToInt (designHeight * interfaceScale));
+            repaintWindow();
+        }
     }
 }
 
@@ -1587,9 +1603,8 @@ void Thud2Editor::modifiedChanged (PluginPresetManager*, bool modified)
 
 void Thud2Editor::markParameterEdit (PluginParameter* parameter)
 {
+    // The preset's own modified flag is the processor's to set (the window may be closed).
     renderMarker->setVisible (true);
-    presetManager.setModified (true);
-    modifiedChanged (&presetManager, true);
 
     if (std::find (std::begin (eqParameters), std::end (eqParameters), parameter) != std::end (eqParameters))
     {
@@ -1613,7 +1628,6 @@ void Thud2Editor::parameterValueChanged (PluginParameter* parameter, double, dou
 
     // host or audio thread: only flags, the timer does the rest
     pendingRenderMarker = true;
-    pendingPresetModified = true;
 
     if (std::find (std::begin (eqParameters), std::end (eqParameters), parameter) != std::end (eqParameters))
         pendingEqModified = true;
@@ -1651,6 +1665,7 @@ void Thud2Editor::saveFileChosen (ThudSavePresetComp* panel, const juce::File& f
 //==============================================================================
 bool Thud2Editor::applyLayout (const juce::String& name, bool hiDpiFlag, float scale)
 {
+    const auto sizeBefore = getLocalBounds();
     const bool useDouble = hiDpiFlag || scale > 1.0f;
     loadSkinImages (editorLayout.getSkinFolder (name));
 
@@ -1664,7 +1679,20 @@ bool Thud2Editor::applyLayout (const juce::String& name, bool hiDpiFlag, float s
     editorLayout.apply (name, useDouble, scale, false);
     applyLayoutFonts();
     aboutBox.setImage (BuiltInPictures::about (useDouble), useDouble, scale);
+
+    if (getLocalBounds() != sizeBefore)
+        repaintWindow();
+
     return true;
+}
+
+void Thud2Editor::repaintWindow()
+{
+    // The window around the editor (the Standalone app's, with its title bar) has
+    // grown or shrunk with it by now. Drawn again with the editor, its new area does
+    // not wait for the window system to ask for it: it showed blank for a frame.
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
+        window->repaint();
 }
 
 void Thud2Editor::loadSkinImages (const juce::File& folder)

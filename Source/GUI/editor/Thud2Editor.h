@@ -102,6 +102,17 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
 
+    /** What a right click on a component opens a MIDI-learn menu for: the control the
+        menu is shown at and its target, a parameter identifier or the name of a preset
+        step action. A press on a slider's own child (the number of a number box) belongs
+        to the slider. Null and empty for any other component. */
+    struct MidiLearnTarget
+    {
+        juce::Component* control = nullptr;
+        juce::String targetId;
+    };
+    MidiLearnTarget getMidiLearnTarget (juce::Component* clicked) const;
+
     void buttonClicked (juce::Button*) override;
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -131,6 +142,7 @@ public:
     UpdateComponent& getUpdatePopup() noexcept          { return updatePopup; }
     InfoComponent& getInfoOverlay() noexcept            { return infoOverlay; }
     juce::ComponentAnimator& getAnimator() noexcept     { return animator; }
+    UpdateChecker& getUpdateChecker() noexcept          { return *updateChecker; }
     /** The main menu's "Check for Updates" and "Check Notifications". */
     void checkForUpdates();
     void checkNotifications();
@@ -268,6 +280,8 @@ private:
     void refreshContentNames();
     void applyPendingFlags();
     void markParameterEdit (PluginParameter*);
+    /** Repaints the top-level window the editor sits in (after the editor's size changed). */
+    void repaintWindow();
     int curveSlotForEnvelope (const ThudEnvelope*) const;
 
     //==============================================================================

@@ -127,7 +127,7 @@ void ThudLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, in
 
 juce::Font ThudLookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
 {
-    if (button.getName() == "presetComboBox")
+    if (button.getName() == "presetComboBox2018")
         return mainPresetFont;
 
     return comboBoxFont.withHeight (juce::jmin (comboBoxFont.getHeight(), (float) buttonHeight));
@@ -355,10 +355,11 @@ void ThudLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, in
         const auto r = getSliderThumbRadius (slider);
         const auto left = juce::roundToInt (sliderPos - 45.0f * scale);
 
+        const auto font = getNumberFont (10.5f * scale);
         g.setColour (lightGrey);
-        g.setFont (getNumberFont (10.5f * scale));
+        g.setFont (font);
         g.drawText ("LENGTH", left, y, r, height, juce::Justification::bottomLeft, true);
-        g.drawText (slider.getTextFromValue (slider.getValue()), left + juce::roundToInt (45.0f * scale), y, r, height,
+        g.drawText (slider.getTextFromValue (slider.getValue()), left + getReadoutOffset (font, "LENGTH", 45.0f), y, r, height,
                     juce::Justification::bottomLeft, true);
         return;
     }
@@ -373,10 +374,11 @@ void ThudLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, in
 
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (juce::AffineTransform::rotation (-1.5707964f));
+        const auto font = getNumberFont (10.5f * scale);
         g.setColour (lightGrey);
-        g.setFont (getNumberFont (10.5f * scale));
+        g.setFont (font);
         g.drawText ("PITCH", f, 1, r, width, juce::Justification::topLeft, true);
-        g.drawText (text, f + juce::roundToInt (32.0f * scale), 1, r, width, juce::Justification::topLeft, true);
+        g.drawText (text, f + getReadoutOffset (font, "PITCH", 32.0f), 1, r, width, juce::Justification::topLeft, true);
         return;
     }
 
@@ -387,6 +389,14 @@ void ThudLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, in
     else if (style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearBar
              || style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal)
         g.fillRect ((int) sliderPos - 1, y, 2, height);
+}
+
+int ThudLookAndFeel::getReadoutOffset (const juce::Font& font, const juce::String& caption, float designOffset) const
+{
+    // The design offset leaves a space after the caption at 100 %; the font's
+    // widths do not grow exactly with the scale, so at other scales the caption
+    // and a space may need more.
+    return juce::roundToInt (juce::jmax (designOffset * scale, font.getStringWidthFloat (caption + " ")));
 }
 
 int ThudLookAndFeel::getSliderThumbRadius (juce::Slider& slider)

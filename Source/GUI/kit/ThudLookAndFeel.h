@@ -10,7 +10,7 @@ class ParamComboBox;
     The product's look-and-feel: the colour table of the whole window, the
     embedded fonts and the four fonts the skin sets, the interface scale, and
     drawing rules chosen by component name ("velocityFader", "gainFader",
-    "maxTimeSlider", "maxPitchSlider", "presetComboBox", "distoTypeComboBox",
+    "maxTimeSlider", "maxPitchSlider", "presetComboBox2018", "distoTypeComboBox",
     names containing "ComboBox"), and the placement of the content browsers'
     children by browser name (layoutPresetBrowser).
 
@@ -61,6 +61,9 @@ public:
 
     /** The text "maxPitchSlider" shows for a value: "1.0 K" from 1000 up, else "440.5 Hz". */
     static juce::String formatPitchText (double value);
+    /** Where the readout of "maxTimeSlider" or "maxPitchSlider" starts after its caption, drawn
+        in this font: the design offset times the scale, or the caption and a space when wider. */
+    int getReadoutOffset (const juce::Font& font, const juce::String& caption, float designOffset) const;
 
     //==============================================================================
     void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height,

@@ -445,7 +445,8 @@ TEST_F (EditorFileHandlingTest, SavesReportOnlyWhatWasWritten)
     {
         auto& manager = processor->getPresetManager();
         manager.loadPreset (presetA);
-        editor->parameterValueChanged (processor->getProductParameters().gate, 1.0, 1.0);
+        auto* gate = processor->getProductParameters().gate;
+        gate->setValueNotifyingHost (gate->getValue() < 0.5f ? 1.0f : 0.0f);     // the processor marks the preset
         ASSERT_EQ (editor->getPresetName(), "Preset A*");
 
         // a preset save that fails keeps the marker and the current file

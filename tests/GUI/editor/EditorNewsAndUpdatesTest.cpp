@@ -104,7 +104,7 @@ namespace
                 bool holds = false;
                 onMessageThread ([&] { holds = condition(); });
                 return holds;
-            }, 10000);
+            });
         }
 
         /** Where the animator sends the news panel: in the window's right 35 %, or just outside it. */
@@ -158,7 +158,7 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorS
     EXPECT_TRUE (TestEnvironment::waitUntil ([this]
     {
         return server.countRequests (announcementsPath) == 1 && server.countRequests (versionsPath) == 1;
-    }, 10000));
+    }));
     EXPECT_EQ (countThreadsNamed ("Web connection"), 2);
     close();
     EXPECT_GE (HttpsFetcher::getNumRequestsSent(), before + 2);
@@ -277,7 +277,7 @@ TEST_F (EditorNewsAndUpdatesTest, MenuChecksForUpdatesAndNotificationsAgain)
     onMessageThread ([this] { settings().setValue ("skip", "1.1.5"); settings().setValue ("lastUpdateCheck", "12345"); });
     open (server.getCertificateAuthority());
     ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2; }));
-    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return server.countRequests (versionsPath) == 1; }, 10000));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return server.countRequests (versionsPath) == 1; }));
     TestEnvironment::flushMessageThread();
 
     onMessageThread ([this]
@@ -303,7 +303,7 @@ TEST_F (EditorNewsAndUpdatesTest, MenuChecksForUpdatesAndNotificationsAgain)
         EXPECT_EQ (editor->getNewsPanel().getNumRows(), 2) << "the panel keeps its rows until the new list is there";
     });
     ASSERT_TRUE (waitOnMessageThread ([this] { return editor->isNewsPanelShown(); }));
-    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return server.countRequests (announcementsPath) == 2; }, 10000));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return server.countRequests (announcementsPath) == 2; }));
     ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2; }));
     EXPECT_EQ (server.countRequests (versionsPath), 2);
 }
@@ -360,10 +360,10 @@ TEST_F (EditorNewsAndUpdatesTest, AManualCheckThatFailsSaysNothing)
         const auto before = server.countRequests (versionsPath);
         open (server.getCertificateAuthority());
         onMessageThread ([this] { editor->getMenus().mainMenuItemChosen (EditorMenus::checkForUpdatesItem); });
-        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (versionsPath) >= before + 2; }, 10000));
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (versionsPath) >= before + 2; }));
 
-        // the answer is read and dropped within milliseconds; give it time to show anything it would
-        juce::Thread::sleep (200);
+        // the answer is read and dropped: once the checker is idle, anything it would show is queued
+        ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getUpdateChecker().isIdle(); }));
         TestEnvironment::flushMessageThread();
         onMessageThread ([this]
         {

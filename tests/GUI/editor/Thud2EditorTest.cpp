@@ -6,6 +6,8 @@
 #include "GUI/editor/PitchParamsKnob.h"
 #include "GUI/editor/StripImageButtonNoRightClick.h"
 #include "GUI/editor/Thud2Editor.h"
+#include "GUI/kit/KitTestSupport.h"
+#include "GUI/kit/ThudLookAndFeel.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
@@ -276,6 +278,256 @@ TEST_F (Thud2EditorTest, Dispatcher)
         const auto sourceBefore = editor->getSelectedSource();
         editor->buttonClicked (&button ("limiterButton"));
         EXPECT_EQ (editor->getSelectedSource(), sourceBefore);
+    });
+}
+
+TEST_F (Thud2EditorTest, RightClickMenusOfTheControls)
+{
+    // The MIDI-learn target a right click opens a menu for; "" for no menu.
+    const struct { const char* name; const char* target; } rows[] = {
+        { "rendererKeySlider", "rendererKey" },             { "rendererVelocitySlider", "rendererVelocity" },
+        { "velocityFader", "velocitySensitivity" },         { "gainFader", "outGain" },
+        { "limiterThresholdFader", "threshold" },           { "clickPitchKnob0", "pitchClick0" },
+        { "clickLengthKnob1", "lengthClick1" },             { "clickPanKnob2", "panClick2" },
+        { "clickGainFader1", "gainClick1" },                { "subPitchKnob", "subPitch" },
+        { "subPanKnob", "subPan" },                         { "highEqKnob", "filter4Gain" },
+        { "maxPitchSlider", "maxEnvPitch" },                { "maxTimeSlider", "maxEnvTime" },
+        { "compressorThresholdFader", "compThreshold" },    { "compressorReleaseKnob", "compRelease" },
+        { "portaTimeKnob", "portaTime" },                   { "driveAmountKnob", "driveAmount" },
+        { "previousPresetButton2018", "previousPreset" },   { "nextPresetButton2018", "nextPreset" },
+        { "muteButton0", "" },                              { "soloButton3", "" },
+        { "eqOnOffButton", "" },                            { "sourceButton1", "" },
+        { "waveformButton2", "" },                          { "distoTypeComboBox", "" },
+        { "subHarmonicsMultiSlider", "" },                  { "presetComboBox2018", "" },
+        { "clickComboBox0", "" },                           { "undoButton", "" },
+    };
+
+    open();
+    onMessageThread ([&]
+    {
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.name);
+            auto* control = editor->findChild (row.name);
+            ASSERT_NE (control, nullptr);
+
+            // The control and whatever lies on it inside (a number box's text covers its slider).
+            juce::Array<juce::Component*> pressed { control };
+            for (int i = 0; i < pressed.size(); ++i)
+                for (auto* c : pressed[i]->getChildren())
+                    pressed.add (c);
+
+            for (auto* c : pressed)
+            {
+                const auto target = editor->getMidiLearnTarget (c);
+                EXPECT_EQ (target.targetId, juce::String (row.target)) << c->getName();
+                EXPECT_EQ (target.control, juce::String (row.target).isEmpty() ? nullptr : control);
+            }
+        }
+
+        EXPECT_GT (child<ParamSlider> ("rendererKeySlider")->getNumChildComponents(), 0) << "the number box's text";
+
+        // Every knob, fader and slider anywhere in the window offers it.
+        int sliders = 0;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (auto* slider = dynamic_cast<ParamSlider*> (&c))
+            {
+                ++sliders;
+                EXPECT_EQ (editor->getMidiLearnTarget (slider).targetId, slider->getParameter().getParameterID()) << slider->getName();
+                for (auto* inside : slider->getChildren())
+                    EXPECT_EQ (editor->getMidiLearnTarget (inside).control, slider) << slider->getName();
+            }
+            for (auto* inside : c.getChildren())
+                visit (*inside);
+        };
+        visit (*editor);
+        EXPECT_GE (sliders, 40);
+    });
+}
+
+TEST_F (Thud2EditorTest, ARightClickFlipsNoToggle)
+{
+    open();
+    onMessageThread ([&]
+    {
+        const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier), left (juce::ModifierKeys::leftButtonModifier);
+        auto press = [] (juce::Component& c, juce::ModifierKeys button)
+        {
+            c.mouseDown (mouseEvent (c, { 2.0f, 2.0f }, button, { 2.0f, 2.0f }));
+            c.mouseUp (mouseEvent (c, { 2.0f, 2.0f }, button, { 2.0f, 2.0f }));
+        };
+
+        auto& undo = processor->getUndoManager();
+
+        for (auto name : { "muteButton0", "soloButton3", "eqOnOffButton", "distSubButton", "gateButton" })
+        {
+            SCOPED_TRACE (name);
+            auto& toggle = button (name);
+            auto& parameter = child<ParamButton> (name)->getParameter();
+            const auto value = parameter.getValue();
+            const auto state = toggle.getToggleState();
+            undo.clearUndoHistory();
+
+            press (toggle, right);
+            EXPECT_EQ (toggle.getToggleState(), state);
+            EXPECT_EQ (parameter.getValue(), value);
+            EXPECT_FALSE (undo.canUndo()) << "no edit";
+
+            press (toggle, left);
+            EXPECT_NE (toggle.getToggleState(), state) << "the left button still clicks it";
+            EXPECT_TRUE (undo.canUndo()) << "an edit";
+        }
+
+        auto& source = button ("sourceButton3");
+        press (source, right);
+        EXPECT_FALSE (source.getToggleState());
+        EXPECT_EQ (editor->getSelectedSource(), 0);
+    });
+}
+
+TEST_F (Thud2EditorTest, AResetIsOneUndoStepOfItsOwn)
+{
+    // Each row: an edit, then the reset button in the named view; one undo takes back the
+    // reset only, a second one the edit.
+    struct Row { const char* view; std::function<float()> read; std::function<void (juce::UndoManager&)> edit; };
+
+    open();
+    auto& eq = processor->getEq();
+    auto gains = [&eq] { float sum = 0.0f; for (int b = 0; b < 4; ++b) sum += std::abs (eq.getGainParameter (b)->getRealValue()) * (float) (b + 1); return sum; };
+    auto nodes = [] (ThudEnvelope& e) { return [&e] { float sum = (float) e.getNumNodes() * 100.0f; for (int i = 0; i < e.getNumNodes(); ++i) sum += e.getNodeY (i) * (float) (i + 1); return sum; }; };
+
+    const Row rows[] = {
+        { "eqEditButton", gains, [&eq] (juce::UndoManager& undo)
+            {
+                for (int b = 0; b < 4; ++b)
+                    eq.getGainParameter (b)->setRealValueUndoable (3.0f + (float) b, &undo);
+            } },
+        { "sourceButton0", nodes (processor->getSubPitchEnvelope()), [this] (juce::UndoManager& undo)
+            {
+                processor->getSubPitchEnvelope().addNode (0.4f, 0.8f, 0.0f, &undo);
+            } },
+        { "sourceButton1", nodes (processor->getSubAmpEnvelope()), [this] (juce::UndoManager& undo)
+            {
+                processor->getSubAmpEnvelope().setNodeY (0, 0.9f, &undo);
+            } },
+        { "sourceButton4", nodes (*processor->getClickAmpEnvelope (2)), [this] (juce::UndoManager& undo)
+            {
+                processor->getClickAmpEnvelope (2)->addNode (0.3f, 0.2f, 0.0f, &undo);
+            } },
+    };
+
+    onMessageThread ([&]
+    {
+        auto& undo = processor->getUndoManager();
+
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.view);
+            if (juce::String (row.view) == "eqEditButton")
+                editor->buttonClicked (&button ("eqEditButton"));
+            else
+                button (row.view).setToggleState (true, juce::sendNotificationSync);
+
+            undo.clearUndoHistory();
+            const auto before = row.read();
+            undo.beginNewTransaction();     // as a knob drag or a press on the envelope begins its edit
+            row.edit (undo);
+            const auto edited = row.read();
+            ASSERT_NE (edited, before);
+
+            editor->buttonClicked (&button ("resetEqCurveButton"));
+            const auto reset = row.read();
+            ASSERT_NE (reset, edited);
+
+            EXPECT_TRUE (undo.undo());
+            EXPECT_FLOAT_EQ (row.read(), edited) << "the first undo takes back the reset alone";
+            EXPECT_TRUE (undo.undo());
+            EXPECT_FLOAT_EQ (row.read(), before) << "the second one the edit";
+            EXPECT_TRUE (undo.redo());
+            EXPECT_TRUE (undo.redo());
+            EXPECT_FLOAT_EQ (row.read(), reset);
+
+            if (juce::String (row.view) == "eqEditButton")
+                editor->buttonClicked (&button ("eqEditButton"));
+        }
+    });
+}
+
+TEST_F (Thud2EditorTest, ThePresetNameUsesTheSkinsMainPresetFontAndTheNumberBoxesALightHighlight)
+{
+    open();
+    onMessageThread ([&]
+    {
+        auto& presetButton = *child<juce::TextButton> ("presetComboBox2018");
+        auto* lf = dynamic_cast<ThudLookAndFeel*> (&presetButton.getLookAndFeel());
+        ASSERT_NE (lf, nullptr);
+        const auto font = lf->getTextButtonFont (presetButton, presetButton.getHeight());
+        EXPECT_EQ (font.getTypefaceName(), editor->getEditorLayout().getMainPresetFont().getTypefaceName());
+        EXPECT_NE (font.getTypefaceName(), lf->getTextButtonFont (*child<juce::TextButton> ("subComboBox"), 100).getTypefaceName());
+
+        // The render section's number boxes are drawn in this colour while hovered or dragged.
+        for (auto name : { "rendererKeySlider", "rendererVelocitySlider" })
+            EXPECT_EQ (child<ParamSlider> (name)->findColour (juce::Slider::textBoxHighlightColourId), juce::Colour (0xffd3d3d3)) << name;
+    });
+}
+
+TEST_F (Thud2EditorTest, AScaleChangeRepaintsTheWindowAroundTheEditorOnceItHasGrown)
+{
+    // A window with a title bar that follows the editor's size, as the Standalone app's
+    // does. A window repaints itself while it is being resized, before its own area on
+    // screen has grown; only a repaint after that covers the new part of its title bar.
+    struct Window : public juce::Component, private juce::ComponentListener
+    {
+        /** Owned by the window, as a cached image is: told of every repaint of it. */
+        struct Recorder : public juce::CachedComponentImage
+        {
+            explicit Recorder (Window& w) : window (w) {}
+            void paint (juce::Graphics&) override {}
+            bool invalidateAll() override                               { window.repaintedSinceResize = true; return true; }
+            bool invalidate (const juce::Rectangle<int>& area) override
+            {
+                window.repaintedSinceResize = window.repaintedSinceResize || area.contains (window.getLocalBounds());
+                return true;
+            }
+            void releaseResources() override {}
+            Window& window;
+        };
+
+        explicit Window (juce::Component& e) : editor (e)
+        {
+            addAndMakeVisible (editor);
+            editor.addComponentListener (this);
+            setCachedComponentImage (new Recorder (*this));
+            setVisible (true);
+            follow();
+        }
+        ~Window() override      { editor.removeComponentListener (this); removeChildComponent (&editor); }
+
+        void follow()           { editor.setTopLeftPosition (0, titleBar); setSize (editor.getWidth(), editor.getHeight() + titleBar); }
+        void componentMovedOrResized (juce::Component&, bool, bool resized) override     { if (resized) follow(); }
+        void resized() override { repaintedSinceResize = false; }
+
+        enum { titleBar = 24 };
+        juce::Component& editor;
+        bool repaintedSinceResize = false;
+    };
+
+    open();
+    onMessageThread ([&]
+    {
+        Window window (*editor);
+        const auto before = window.getWidth();
+
+        settings().setValue ("defaultUIscaleOption", 200);
+        editor->changeListenerCallback (&settings());
+        EXPECT_EQ (window.getWidth(), editor->getWidth());
+        EXPECT_GT (window.getWidth(), before);
+        EXPECT_TRUE (window.repaintedSinceResize);
+
+        window.repaintedSinceResize = false;
+        editor->changeListenerCallback (&settings());
+        EXPECT_FALSE (window.repaintedSinceResize) << "the same size: nothing to draw again";
     });
 }
 

@@ -108,12 +108,19 @@ protected:
         return false;
     }
 
-    /** Lets timers and scans settle for a moment. */
-    void settle (int ms = 150)
+    /** Waits until no list is scanning and the browser's timer has stopped, and works off what
+        that queued. Twice: a scan reports its end just after it ends, and the report may start
+        the timer again. */
+    void settle()
     {
-        juce::Thread::sleep (ms);
-        TestEnvironment::waitUntil ([&] { return onMessageThread ([&] { return ! lists->isStillLoading(); }); });
-        TestEnvironment::flushMessageThread();
+        for (int round = 0; round < 2; ++round)
+        {
+            EXPECT_TRUE (TestEnvironment::waitUntil ([&]
+            {
+                return onMessageThread ([&] { return ! lists->isStillLoading() && (browser == nullptr || ! browser->isTimerRunning()); });
+            }));
+            TestEnvironment::flushMessageThread();
+        }
     }
 };
 
@@ -245,7 +252,7 @@ TEST_F (PresetBrowserTest, SearchFiltersAsYouTypeAndClearingRestores)
     TestEnvironment::runOnMessageThread ([&] { browser->setCurrentFile (library.file ("Factory/Analog/A1.preset")); });
     ASSERT_TRUE (waitForItem (library.file ("Factory/Analog/A1.preset")));
 
-    auto count = [&] { settle (0); return onMessageThread ([&] { return lists->getItemsList().getNumFiles(); }); };
+    auto count = [&] { settle(); return onMessageThread ([&] { return lists->getItemsList().getNumFiles(); }); };
     EXPECT_EQ (count(), 3);
     TestEnvironment::runOnMessageThread ([&] { browser->getSearchBox().setText ("a2", true); });
     EXPECT_EQ (count(), 1);
@@ -332,7 +339,7 @@ TEST_F (PresetBrowserTest, AnItemStillScanningStaysUnselected)
     } blocker;
     auto& thread = lists->getItemsList().getTimeSliceThread();
     thread.addTimeSliceClient (&blocker);
-    ASSERT_TRUE (blocker.entered.wait (5000));
+    ASSERT_TRUE (blocker.entered.wait (TestEnvironment::generousTimeoutMs));
 
     TestEnvironment::runOnMessageThread ([&]
     {
@@ -393,7 +400,11 @@ TEST_F (PresetBrowserTest, ABrowserInsideItsCallOutBoxGoesCleanly)
         b.setLookAndFeel (lf.get());
         box = &b;
     });
-    juce::Thread::sleep (60);
+    TestEnvironment::flushMessageThread();
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&]
+    {
+        return onMessageThread ([&] { return inside != nullptr && ! inside->isTimerRunning() && ! lists->isStillLoading(); });
+    }));
 
     // The editor goes while the box is open: the box lets go of the look-and-feel and is dismissed.
     TestEnvironment::runOnMessageThread ([&]

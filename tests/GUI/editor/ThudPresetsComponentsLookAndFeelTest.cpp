@@ -35,8 +35,7 @@ struct ListRig
         thread.startThread();
         contents = std::make_unique<juce::DirectoryContentsList> (&filter, thread);
         contents->setDirectory (folder, true, true);
-        while (contents->isStillLoading())
-            juce::Thread::sleep (2);
+        EXPECT_TRUE (TestEnvironment::waitUntil ([this] { return ! contents->isStillLoading(); })) << "the folder is still being scanned";
         list = std::make_unique<juce::FileListComponent> (*contents);
         list->setLookAndFeel (&lf);
         list->setRowHeight (rowHeight);

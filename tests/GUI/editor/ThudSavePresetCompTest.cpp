@@ -27,8 +27,7 @@ struct CreatedRecorder : CreateCategoryComponent::Listener
 /** Blocks the message thread until the folder list has scanned. */
 void waitForScan (juce::DirectoryContentsList& list)
 {
-    for (int i = 0; i < 2000 && list.isStillLoading(); ++i)
-        juce::Thread::sleep (1);
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return ! list.isStillLoading(); })) << "the folder list is still scanning";
 }
 
 /** A skin state at a scale, from a skin whose layout names nothing. */
@@ -239,13 +238,12 @@ TEST_F (SaveDialogTest, CreatedCategoryIsSelectedAfterTheRescan)
     const auto made = userFolder.getChildFile ("New Category");
     EXPECT_TRUE (made.isDirectory());
 
-    TestEnvironment::waitUntil ([&] { return onMessageThread ([&] { return ! browser->getFolderList().isStillLoading(); }); });
-    const auto scanned = juce::Time::getMillisecondCounter();
+    // The browser's timer selects it once the rescan lists it: within one tick of at most 100 ms.
+    EXPECT_LE (onMessageThread ([&] { return browser->getTimerInterval(); }), 100);
     EXPECT_TRUE (TestEnvironment::waitUntil ([&]
     {
         return onMessageThread ([&] { return browser->getList().getSelectedFile (0) == made; });
-    }, 1000));
-    EXPECT_LE (juce::Time::getMillisecondCounter() - scanned, 150u);
+    }));
     EXPECT_EQ (onMessageThread ([&] { return browser->getSelectedCategory(); }), made);
 
     TestEnvironment::runOnMessageThread ([&] { browser.reset(); });

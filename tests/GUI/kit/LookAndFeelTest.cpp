@@ -227,7 +227,7 @@ TEST (ThudLookAndFeel, FontsAreScaledWhenStoredAndByNameForButtons)
         lf.scale = 3.0f;
         EXPECT_FLOAT_EQ (lf.getStoredLabelFont().getHeight(), 24.0f);
 
-        juce::TextButton preset ("presetComboBox"), other ("otherComboBox");
+        juce::TextButton preset ("presetComboBox2018"), other ("presetComboBox");
         EXPECT_FLOAT_EQ (lf.getTextButtonFont (preset, 4).getHeight(), 20.0f);
         EXPECT_FLOAT_EQ (lf.getTextButtonFont (preset, 400).getHeight(), 20.0f);
         EXPECT_EQ (lf.getTextButtonFont (preset, 4).getTypefaceName(), juce::String ("Tavor Curve Bit 7"));
@@ -266,6 +266,31 @@ TEST (ThudLookAndFeel, PitchTextAndScaledGeometry)
         juce::Slider bar (juce::Slider::LinearBarVertical, juce::Slider::NoTextBox);
         bar.setSize (20, 100);
         EXPECT_EQ (lf.getSliderLayout (bar).sliderBounds, bar.getLocalBounds()) << "bars keep their whole bounds";
+    });
+}
+
+TEST (ThudLookAndFeel, FaderReadoutsLeaveASpaceAfterTheirCaptionAtEveryScale)
+{
+    TestEnvironment::runOnMessageThread ([]
+    {
+        ThudLookAndFeel lf;
+        const std::pair<const char*, float> captions[] = { { "PITCH", 32.0f }, { "LENGTH", 45.0f } };
+
+        for (auto scale : { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f })
+        {
+            lf.scale = scale;
+            const auto font = lf.getNumberFont (10.5f * scale);
+
+            for (auto [caption, designOffset] : captions)
+            {
+                const auto offset = lf.getReadoutOffset (font, caption, designOffset);
+                EXPECT_GE ((float) offset, font.getStringWidthFloat (juce::String (caption) + " ") - 0.5f) << caption << " at " << scale;
+                EXPECT_GE (offset, juce::roundToInt (designOffset * scale)) << "never closer than designed";
+            }
+        }
+
+        lf.scale = 1.0f;
+        EXPECT_EQ (lf.getReadoutOffset (lf.getNumberFont (10.5f), "LENGTH", 45.0f), 45) << "the design where it has room";
     });
 }
 

@@ -63,9 +63,97 @@ juce::String EnvelopeComponent::getNodeLabelText (float y) const
 }
 
 //==============================================================================
+float EnvelopeComponent::getNodeMargin() const
+{
+    // A ring's radius on every side, so that no node is drawn partly outside;
+    // never more than a small component can give.
+    return juce::jmax (0.0f, juce::jmin (getNodeRadius(), (float) getWidth() * 0.5f, (float) getHeight() * 0.5f));
+}
+
 juce::Point<float> EnvelopeComponent::nodeToPixels (float x, float y) const
 {
-    return { ((float) getWidth() - 10.0f) * x, ((float) getHeight() - 20.0f) * (1.0f - y) + 10.0f };
+    const auto m = getNodeMargin();
+    return { m + ((float) getWidth() - 2.0f * m) * x, m + ((float) getHeight() - 2.0f * m) * (1.0f - y) };
+}
+
+juce::Point<float> EnvelopeComponent::pixelsToNode (juce::Point<float> position) const
+{
+    const auto m = getNodeMargin();
+    const auto spanX = (float) getWidth() - 2.0f * m, spanY = (float) getHeight() - 2.0f * m;
+    return { spanX > 0.0f ? (position.x - m) / spanX : 0.0f,
+             spanY > 0.0f ? 1.0f - (position.y - m) / spanY : 0.0f };
+}
+
+juce::Array<juce::Rectangle<float>> EnvelopeComponent::getNodeLabelBoxes() const
+{
+    const auto nodes = envelope.getNodes();
+    const auto font = getNodeLabelFont();
+    const auto r = getNodeRadius();
+    const auto gap = 5.0f * scale;
+    const auto lh = 15.0f * scale;
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto bounds = getLocalBounds().toFloat();
+
+    juce::Array<juce::Rectangle<float>> rings, boxes;
+    for (const auto& node : nodes)
+    {
+        const auto p = nodeToPixels (node.x, node.y);
+        rings.add ({ p.x - r, p.y - r, 2.0f * r, 2.0f * r });
+    }
+
+    auto inside = [&] (juce::Rectangle<float> box)
+    {
+        return box.withX (juce::jlimit (1.0f, juce::jmax (1.0f, w - box.getWidth()), box.getX()))
+                  .withY (juce::jlimit (0.0f, juce::jmax (0.0f, h - box.getHeight()), box.getY()));
+    };
+
+    auto clearOf = [] (juce::Rectangle<float> box, const juce::Array<juce::Rectangle<float>>& others, int skip)
+    {
+        for (int j = 0; j < others.size(); ++j)
+            if (j != skip && box.intersects (others.getReference (j)))
+                return false;
+        return true;
+    };
+
+    for (int i = 0; i < (int) nodes.size(); ++i)
+    {
+        const auto tw = font.getStringWidthFloat (getNodeLabelText (nodes[(size_t) i].y));
+        const auto p = nodeToPixels (nodes[(size_t) i].x, nodes[(size_t) i].y);
+        const auto centred = p.x - tw * 0.5f;
+
+        // Above the node first, as the display always drew it, then below, then
+        // beside it, then further away in steps of a label's height.
+        juce::Array<juce::Rectangle<float>> candidates;
+        const float tops[] = { p.y - r - gap - lh, p.y + r + gap, p.y - lh * 0.5f };
+        candidates.add ({ centred, tops[0], tw, lh });
+        candidates.add ({ centred, tops[1], tw, lh });
+        candidates.add ({ p.x + r + gap, tops[2], tw, lh });
+        candidates.add ({ p.x - r - gap - tw, tops[2], tw, lh });
+
+        for (int step = 1; step * lh < h; ++step)
+        {
+            candidates.add ({ centred, tops[0] - (float) step * (lh + gap), tw, lh });
+            candidates.add ({ centred, tops[1] + (float) step * (lh + gap), tw, lh });
+        }
+
+        for (auto& candidate : candidates)
+            candidate = inside (candidate);
+
+        auto chosen = std::find_if (candidates.begin(), candidates.end(), [&] (juce::Rectangle<float> c)
+        {
+            return clearOf (c, boxes, -1) && clearOf (c, rings, -1) && bounds.contains (c);
+        });
+
+        if (chosen == candidates.end())
+            chosen = std::find_if (candidates.begin(), candidates.end(), [&] (juce::Rectangle<float> c)
+            {
+                return clearOf (c, boxes, -1);
+            });
+
+        boxes.add (chosen != candidates.end() ? *chosen : candidates.getFirst());
+    }
+
+    return boxes;
 }
 
 int EnvelopeComponent::getNodeIndexAt (float x, float y) const
@@ -89,10 +177,9 @@ int EnvelopeComponent::getSegmentIndexAt (float x, float y) const
         return -1;
 
     const auto nodes = envelope.getNodes();
-    const auto span = (float) getWidth() - 10.0f;
 
     for (int i = 0; i + 1 < (int) nodes.size(); ++i)
-        if (span * nodes[(size_t) i].x < x && x < span * nodes[(size_t) i + 1].x)
+        if (nodeToPixels (nodes[(size_t) i].x, 0.0f).x < x && x < nodeToPixels (nodes[(size_t) i + 1].x, 0.0f).x)
             return i;
 
     return -1;
@@ -103,11 +190,11 @@ void EnvelopeComponent::paint (juce::Graphics& g)
 {
     paintBackground (g, getLocalBounds());
 
-    g.setFont ((float) (15.0 * scale));
+    g.setFont (getNodeLabelFont());
     const auto nodes = envelope.getNodes();
     const auto count = (int) nodes.size();
-    const auto r = 10.0f * scale;
-    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto r = getNodeRadius();
+    const auto labelBoxes = showNodeLabels ? getNodeLabelBoxes() : juce::Array<juce::Rectangle<float>>();
 
     auto drawNode = [&] (int i)
     {
@@ -119,17 +206,8 @@ void EnvelopeComponent::paint (juce::Graphics& g)
         ring.addPieSegment (p.x - r, p.y - r, 2.0f * r, 2.0f * r, 0.0f, juce::MathConstants<float>::twoPi, 0.75f);
         g.fillPath (ring);
 
-        if (showNodeLabels)
-        {
-            const auto text = getNodeLabelText (nodes[(size_t) i].y);
-            const auto tw = g.getCurrentFont().getStringWidthFloat (text);
-            const auto left = juce::jmin (juce::jmax (p.x - tw / 2.0f, 1.0f), w - tw);
-            auto top = p.y - r - 20.0f;
-            if (top < 0.0f)
-                top = p.y + r + 5.0f;
-
-            g.drawText (text, juce::Rectangle<float> (left, top, tw, 15.0f * scale), juce::Justification::left, true);
-        }
+        if (juce::isPositiveAndBelow (i, labelBoxes.size()))
+            g.drawText (getNodeLabelText (nodes[(size_t) i].y), labelBoxes.getReference (i), juce::Justification::left, true);
     };
 
     for (int i = 0; i + 1 < count; ++i)
@@ -139,10 +217,11 @@ void EnvelopeComponent::paint (juce::Graphics& g)
         const auto control = computeCurveControlPoint ({ a.x, 1.0f - a.y }, { b.x, 1.0f - b.y }, b.curve,
                                                        ThudEnvelope::newCurveScale);
         const auto start = nodeToPixels (a.x, a.y), end = nodeToPixels (b.x, b.y);
+        const auto controlPixels = nodeToPixels (control.x, 1.0f - control.y);
 
         juce::Path segment;
         segment.startNewSubPath (start);
-        segment.quadraticTo ((w - 10.0f) * control.x, (h - 20.0f) * control.y + 10.0f, end.x, end.y);
+        segment.quadraticTo (controlPixels, end);
         g.setColour (i == hoveredSegment ? highlightColour : normalColour);
         g.strokePath (segment, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
@@ -274,9 +353,8 @@ void EnvelopeComponent::mouseDoubleClick (const juce::MouseEvent& e)
     }
     else
     {
-        const auto x = (float) mouseDownPoint.x / ((float) getWidth() - 10.0f);
-        const auto y = 1.0f - ((float) mouseDownPoint.y - 10.0f) / ((float) getHeight() - 20.0f);
-        envelope.addNode (x, y, 0.0f, undoManager);
+        const auto node = pixelsToNode (mouseDownPoint.toFloat());
+        envelope.addNode (node.x, node.y, 0.0f, undoManager);
     }
 
     dragStart.reset();

@@ -52,8 +52,18 @@ public:
     /** The segment whose horizontal span holds x, -1 on a node or outside. */
     int getSegmentIndexAt (float x, float y) const;
 
-    /** A node's position in component pixels. */
+    /** A node's position in component pixels: the node's ring (radius 10 x scale)
+        stays inside the component at every position. */
     juce::Point<float> nodeToPixels (float x, float y) const;
+    /** The node position (x, y in 0..1, not limited) at a point in component pixels. */
+    juce::Point<float> pixelsToNode (juce::Point<float> position) const;
+
+    /** Where each node's label is drawn, in node order, in the label font: inside the
+        component, and clear of the other labels and of the other nodes' rings where
+        the component has room. */
+    juce::Array<juce::Rectangle<float>> getNodeLabelBoxes() const;
+    juce::Font getNodeLabelFont() const                 { return juce::Font (15.0f * scale); }
+    float getNodeRadius() const noexcept                { return 10.0f * scale; }
 
     virtual juce::String getValueText (float y) const;
     virtual juce::String getNodeLabelText (float y) const;
@@ -81,6 +91,7 @@ private:
     void takeDragStart (int node);
     void restoreMousePosition();
     void repaintIfChanged (bool changed)                { if (changed) repaint(); }
+    float getNodeMargin() const;
 
     juce::Point<float> lastMousePosition;
     juce::Point<int> mouseDownPoint;

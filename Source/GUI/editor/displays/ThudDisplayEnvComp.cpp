@@ -381,9 +381,9 @@ juce::String ThudDisplayEnvComp::getReadoutText (juce::Point<float> p) const
     if (editor == nullptr)
         return {};
 
-    const auto we = (float) editor->getWidth(), he = (float) editor->getHeight();
-    const auto u = juce::jlimit (0.0f, 1.0f, p.x / (we - 10.0f));
-    const auto v = juce::jlimit (0.0f, 1.0f, 1.0f - (p.y - 10.0f) / (he - 20.0f));
+    const auto node = editor->pixelsToNode (p);
+    const auto u = juce::jlimit (0.0f, 1.0f, node.x);
+    const auto v = juce::jlimit (0.0f, 1.0f, node.y);
     const auto m = juce::jlimit (50.0, 3000.0, 50.0 * std::exp (std::log (60.0) * u));
     const auto seconds = timeStart + (timeEnd - timeStart) * (m - 50.0) / 2950.0;
     return juce::String (seconds, 3) + "s / " + editor->getValueText (v);

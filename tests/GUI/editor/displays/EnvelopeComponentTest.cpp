@@ -2,6 +2,7 @@
 
 #include "GUI/editor/displays/PitchEnvelopeComponent.h"
 #include "GUI/kit/KitTestSupport.h"
+#include "GUI/kit/ThudLookAndFeel.h"
 #include "processor/Thud2AudioProcessor.h"
 
 using namespace thud::test;
@@ -11,7 +12,7 @@ namespace
 using Mods = juce::ModifierKeys;
 const Mods left (Mods::leftButtonModifier), alt (Mods::leftButtonModifier | Mods::altModifier);
 
-/** A 210 x 120 editor: node (x, y) sits at (200 x, 100 (1 - y) + 10). */
+/** A 220 x 120 editor: node (x, y) sits at (200 x + 10, 100 (1 - y) + 10). */
 struct EnvelopeEditorTest : public ::testing::Test
 {
     Thud2AudioProcessor processor;
@@ -55,7 +56,7 @@ struct EnvelopeEditorTest : public ::testing::Test
         TestEnvironment::runOnMessageThread ([&]
         {
             EnvelopeComponent editor (envelope, &undo);
-            editor.setSize (210, 120);
+            editor.setSize (220, 120);
             editor.setValueRange (0.0f, 1.0f);
             fn (editor);
         });
@@ -70,13 +71,13 @@ TEST_F (EnvelopeEditorTest, HitTestingOfNodesAndSegments)
         EXPECT_EQ (editor.getHoveredNode(), 1) << "drawn highlighted before the mouse first moves";
 
         const struct { float x, y; int node, segment; } cases[] = {
-            { 100, 60, 1, -1 },     // on the node
-            { 109, 69, 1, -1 },     // 9 px off in both directions
-            { 110, 60, -1, 1 },     // 10 px: missed, and between nodes 1 and 2
-            { 100, 70, -1, -1 },    // right above the node's x: neither segment holds it
-            { 50, 115, -1, 0 },     // any height counts for a segment
-            { 0, 90, 0, -1 },       // first node
-            { 205, 5, -1, -1 },     // right of the last node
+            { 110, 60, 1, -1 },     // on the node
+            { 119, 69, 1, -1 },     // 9 px off in both directions
+            { 120, 60, -1, 1 },     // 10 px: missed, and between nodes 1 and 2
+            { 110, 70, -1, -1 },    // right above the node's x: neither segment holds it
+            { 60, 115, -1, 0 },     // any height counts for a segment
+            { 10, 90, 0, -1 },      // first node
+            { 215, 5, -1, -1 },     // right of the last node
         };
 
         for (auto c : cases)
@@ -86,7 +87,7 @@ TEST_F (EnvelopeEditorTest, HitTestingOfNodesAndSegments)
         }
 
         envelope.addNode (0.52f, 0.5f, 0.0f, nullptr);
-        EXPECT_EQ (editor.getNodeIndexAt (103, 60), 1) << "where squares overlap the first node wins";
+        EXPECT_EQ (editor.getNodeIndexAt (113, 60), 1) << "where squares overlap the first node wins";
     });
 }
 
@@ -96,7 +97,7 @@ TEST_F (EnvelopeEditorTest, NodeDragsMoveEndsVerticallyStopAtNeighboursAndAreOne
     {
         GestureCounter x0 (*envelope.getXParameter (0)), y0 (*envelope.getYParameter (0));
 
-        drag (editor, { 0, 90 }, { { 20, 80 }, { 50, 60 } });
+        drag (editor, { 10, 90 }, { { 30, 80 }, { 60, 60 } });
         EXPECT_EQ (envelope.getNodeX (0), 0.0f) << "the first node moves in y only";
         EXPECT_NEAR (envelope.getNodeY (0), 0.2f + 30.0f / 120.0f, 1e-5f);
         EXPECT_EQ (y0.begins, 1);
@@ -109,12 +110,12 @@ TEST_F (EnvelopeEditorTest, NodeDragsMoveEndsVerticallyStopAtNeighboursAndAreOne
         EXPECT_FLOAT_EQ (envelope.getNodeY (0), 0.2f) << "one undo step per drag";
         EXPECT_FALSE (undo.canUndo());
 
-        drag (editor, { 100, 60 }, { { 150, 60 }, { 250, 60 } });
+        drag (editor, { 110, 60 }, { { 160, 60 }, { 260, 60 } });
         EXPECT_EQ (envelope.getNodeX (1), 1.0f) << "stops at its neighbour";
-        drag (editor, { 200, 60 }, { { -300, 60 } });
+        drag (editor, { 210, 60 }, { { -290, 60 } });
         EXPECT_EQ (envelope.getNodeX (1), 0.0f);
 
-        drag (editor, { 200, 70 }, { { 180, 70 } });
+        drag (editor, { 210, 70 }, { { 190, 70 } });
         EXPECT_EQ (envelope.getNodeX (2), 1.0f) << "the last node moves in y only";
         EXPECT_EQ (envelope.getNumNodes(), 3);
     });
@@ -124,16 +125,16 @@ TEST_F (EnvelopeEditorTest, SegmentDragsBendTwicePerHeightAndAltClickStraightens
 {
     withEditor ([this] (EnvelopeComponent& editor)
     {
-        drag (editor, { 50, 100 }, { { 50, 90 }, { 50, 70 } });
+        drag (editor, { 60, 100 }, { { 60, 90 }, { 60, 70 } });
         EXPECT_NEAR (envelope.getNodeCurve (1), 2.0f * 30.0f / 120.0f, 1e-5f) << "up bends one way";
-        drag (editor, { 50, 10 }, { { 50, 40 }, { 50, 70 } });
+        drag (editor, { 60, 10 }, { { 60, 40 }, { 60, 70 } });
         EXPECT_NEAR (envelope.getNodeCurve (1), 0.5f - 2.0f * 60.0f / 120.0f, 1e-5f) << "down the other";
-        drag (editor, { 50, 10 }, { { 50, 130 } });
+        drag (editor, { 60, 10 }, { { 60, 130 } });
         EXPECT_EQ (envelope.getNodeCurve (1), -1.0f) << "a full height gives -2, clamped by the envelope";
         undo.clearUndoHistory();
 
         GestureCounter y1 (*envelope.getYParameter (1));
-        drag (editor, { 50, 50 }, {}, alt);
+        drag (editor, { 60, 50 }, {}, alt);
         EXPECT_EQ (envelope.getNodeCurve (1), 0.0f);
         EXPECT_TRUE (undo.canUndo());
         undo.undo();
@@ -141,8 +142,8 @@ TEST_F (EnvelopeEditorTest, SegmentDragsBendTwicePerHeightAndAltClickStraightens
         EXPECT_FALSE (undo.canUndo());
 
         // Alt-click on a node after that node was selected: nothing, and no gesture left open.
-        drag (editor, { 100, 60 }, {});
-        drag (editor, { 100, 60 }, {}, alt);
+        drag (editor, { 110, 60 }, {});
+        drag (editor, { 110, 60 }, {}, alt);
         EXPECT_EQ (y1.begins, y1.ends);
         EXPECT_EQ (envelope.getNodeCurve (1), -1.0f);
     });
@@ -154,19 +155,19 @@ TEST_F (EnvelopeEditorTest, DoubleClicksAddAndRemoveNodesWithBalancedGestures)
     {
         GestureCounter y1 (*envelope.getYParameter (1)), y0 (*envelope.getYParameter (0));
 
-        doubleClick (editor, { 100, 60 });
+        doubleClick (editor, { 110, 60 });
         EXPECT_EQ (envelope.getNumNodes(), 2) << "an inner node is removed";
         EXPECT_EQ (y1.begins, y1.ends) << "gestures of the removed node's press are closed";
 
-        doubleClick (editor, { 150, 30 });
+        doubleClick (editor, { 160, 30 });
         ASSERT_EQ (envelope.getNumNodes(), 3) << "empty space adds a node";
         EXPECT_FLOAT_EQ (envelope.getNodeX (1), 0.75f);
         EXPECT_FLOAT_EQ (envelope.getNodeY (1), 0.8f);
         EXPECT_EQ (envelope.getNodeCurve (1), 0.0f);
 
-        doubleClick (editor, { 0, 90 });
+        doubleClick (editor, { 10, 90 });
         EXPECT_EQ (envelope.getNumNodes(), 4) << "the first node is never removed: a node is added";
-        doubleClick (editor, { 200, 70 });
+        doubleClick (editor, { 210, 70 });
         EXPECT_EQ (envelope.getNumNodes(), 5) << "nor the last";
         EXPECT_EQ (y0.begins, y0.ends);
 
@@ -181,12 +182,12 @@ TEST_F (EnvelopeEditorTest, ANodeListChangeMidDragEndsOnlyTheGesturesThatBegan)
     {
         GestureCounter x1 (*envelope.getXParameter (1)), x2 (*envelope.getXParameter (2));
 
-        move (editor, { 100, 60 });
-        editor.mouseDown (mouseEvent (editor, { 100, 60 }, left, { 100, 60 }));
+        move (editor, { 110, 60 });
+        editor.mouseDown (mouseEvent (editor, { 110, 60 }, left, { 110, 60 }));
         envelope.removeNode (1, nullptr);
         editor.envelopeChanged (&envelope);
-        editor.mouseDrag (mouseEvent (editor, { 120, 50 }, left, { 100, 60 }, 1, true));
-        editor.mouseUp (mouseEvent (editor, { 120, 50 }, {}, { 100, 60 }, 1, true));
+        editor.mouseDrag (mouseEvent (editor, { 130, 50 }, left, { 110, 60 }, 1, true));
+        editor.mouseUp (mouseEvent (editor, { 130, 50 }, {}, { 110, 60 }, 1, true));
 
         EXPECT_EQ (x1.begins, 1);
         EXPECT_EQ (x1.ends, 1);
@@ -202,7 +203,7 @@ TEST_F (EnvelopeEditorTest, PitchTextsLabelsAndSemitoneSnapping)
     TestEnvironment::runOnMessageThread ([&]
     {
         PitchEnvelopeComponent editor (pitch, &undo);
-        editor.setSize (210, 120);
+        editor.setSize (220, 120);
         editor.setValueRange (20.0f, 20000.0f);
         const auto yFor = [] (double hz) { return (float) (std::log (hz / 20.0) / std::log (1000.0)); };
 
@@ -215,14 +216,14 @@ TEST_F (EnvelopeEditorTest, PitchTextsLabelsAndSemitoneSnapping)
         editor.setSnapToSemitones (true);
         for (int target : { 130, 171, 200, 250 })
         {
-            drag (editor, { 0, 110 }, { { 10, 110.0f - (float) target * 0.6f } });
+            drag (editor, { 10, 110 }, { { 20, 110.0f - (float) target * 0.6f } });
             const auto f = exponentialMap (pitch.getNodeY (0), 20.0f, 20000.0f);
             const auto semitones = 12.0 * std::log (f / 440.0) / std::log (2.0);
             EXPECT_NEAR (semitones, std::round (semitones), 0.01) << f;
         }
 
         editor.setSnapToSemitones (false);
-        drag (editor, { 0, 110 }, { { 0, 50 } });
+        drag (editor, { 10, 110 }, { { 10, 50 } });
         const auto f = exponentialMap (pitch.getNodeY (0), 20.0f, 20000.0f);
         const auto semitones = 12.0 * std::log (f / 440.0) / std::log (2.0);
         EXPECT_GT (std::abs (semitones - std::round (semitones)), 0.01) << "lands anywhere";
@@ -231,12 +232,76 @@ TEST_F (EnvelopeEditorTest, PitchTextsLabelsAndSemitoneSnapping)
         editor.setSnapToSemitones (true);
         editor.setValueRange (0.0f, 1.0f);
         EXPECT_EQ (editor.snapValue (0.3f), 0.3f);
-        drag (editor, { 0, 50 }, { { 0, 40 } });
+        drag (editor, { 10, 50 }, { { 10, 40 } });
         EXPECT_TRUE (std::isfinite (pitch.getNodeY (0)));
     });
 }
 
-TEST_F (EnvelopeEditorTest, LabelsKeepInsideAndPaint)
+TEST_F (EnvelopeEditorTest, NodesAndLabelsStayInsideAndApart)
+{
+    // Nodes crowded at the top left, as a fast pitch drop draws them, and nodes on every corner.
+    const std::vector<std::pair<float, float>> layouts[] = {
+        { { 0.0f, 1.0f }, { 0.01f, 0.95f }, { 0.03f, 0.6f }, { 0.06f, 0.55f }, { 0.08f, 0.5f }, { 0.5f, 0.1f }, { 1.0f, 0.0f } },
+        { { 0.0f, 0.0f }, { 0.02f, 1.0f }, { 0.98f, 1.0f }, { 1.0f, 0.0f } },
+        { { 0.0f, 0.5f }, { 0.3f, 0.52f }, { 0.31f, 0.5f }, { 0.32f, 0.48f }, { 1.0f, 0.5f } },
+    };
+    const struct { int w, h; float scale; } sizes[] = { { 745, 364, 1.0f }, { 1490, 728, 2.0f }, { 220, 120, 1.0f } };
+
+    TestEnvironment::runOnMessageThread ([&]
+    {
+        ThudLookAndFeel lf;
+
+        for (auto size : sizes)
+        {
+            for (const auto& layout : layouts)
+            {
+                envelope.resetNodes (layout.front().second, layout.back().second);
+                for (size_t i = 1; i + 1 < layout.size(); ++i)
+                    envelope.addNode (layout[i].first, layout[i].second, 0.0f, nullptr);
+
+                EnvelopeComponent editor (envelope, &undo);
+                lf.scale = size.scale;
+                editor.setLookAndFeel (&lf);
+                editor.setSize (size.w, size.h);
+                editor.setValueRange (0.0f, 1.0f);
+                editor.setShowNodeLabels (true);
+
+                SCOPED_TRACE (juce::String (size.w) + " wide, " + juce::String (layout.size()) + " nodes");
+                const auto area = editor.getLocalBounds().toFloat();
+                const auto r = editor.getNodeRadius();
+                EXPECT_FLOAT_EQ (r, 10.0f * size.scale);
+
+                juce::Array<juce::Rectangle<float>> rings;
+                for (int i = 0; i < envelope.getNumNodes(); ++i)
+                {
+                    const auto p = editor.nodeToPixels (envelope.getNodeX (i), envelope.getNodeY (i));
+                    rings.add ({ p.x - r, p.y - r, 2.0f * r, 2.0f * r });
+                    EXPECT_TRUE (area.contains (rings.getLast())) << "ring " << i;
+                    EXPECT_LT (editor.pixelsToNode (p).getDistanceFrom ({ envelope.getNodeX (i), envelope.getNodeY (i) }), 1e-5f);
+                }
+
+                const auto boxes = editor.getNodeLabelBoxes();
+                ASSERT_EQ (boxes.size(), envelope.getNumNodes());
+                for (int i = 0; i < boxes.size(); ++i)
+                {
+                    EXPECT_TRUE (area.contains (boxes[i])) << "label " << i;
+                    EXPECT_GE (boxes[i].getWidth(), editor.getNodeLabelFont().getStringWidthFloat (editor.getNodeLabelText (envelope.getNodeY (i))) - 0.01f);
+                    for (int j = 0; j < boxes.size(); ++j)
+                    {
+                        if (j == i)
+                            continue;
+                        EXPECT_FALSE (boxes[i].intersects (boxes[j])) << "labels " << i << " and " << j;
+                        EXPECT_FALSE (boxes[i].intersects (rings[j])) << "label " << i << " on node " << j;
+                    }
+                }
+
+                editor.setLookAndFeel (nullptr);
+            }
+        }
+    });
+}
+
+TEST_F (EnvelopeEditorTest, LabelsPaintAboveTheNodeWhereThereIsRoom)
 {
     withEditor ([this] (EnvelopeComponent& editor)
     {
@@ -244,16 +309,22 @@ TEST_F (EnvelopeEditorTest, LabelsKeepInsideAndPaint)
         EXPECT_EQ (editor.getValueText (0.5f), "0.50");
         envelope.setNodeY (2, 1.0f, nullptr);
 
-        juce::Image image (juce::Image::ARGB, 210, 120, true);
+        const auto boxes = editor.getNodeLabelBoxes();
+        EXPECT_FLOAT_EQ (boxes[1].getBottom(), 60.0f - 10.0f - 5.0f) << "the middle node's label sits above it";
+        EXPECT_GT (boxes[2].getY(), 10.0f + 10.0f) << "the top right node's label goes below it";
+        EXPECT_FLOAT_EQ (boxes[2].getRight(), 220.0f) << "flush with the right edge";
+
+        juce::Image image (juce::Image::ARGB, 220, 120, true);
         juce::Graphics g (image);
         editor.paintEntireComponent (g, false);
 
-        // The last node sits at the top right: its label goes below it, flush with the right edge.
-        bool labelBelow = false;
-        for (int x = 150; x < 210; ++x)
-            for (int y = 27; y < 45; ++y)
-                labelBelow = labelBelow || image.getPixelAt (x, y).getAlpha() > 0;
-        EXPECT_TRUE (labelBelow);
-        EXPECT_GT (image.getPixelAt (100, 60).getAlpha(), 0) << "the node's dot";
+        bool labelPainted = false;
+        const auto box = boxes[2].toNearestInt();
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                labelPainted = labelPainted || image.getPixelAt (x, y).getAlpha() > 0;
+        EXPECT_TRUE (labelPainted);
+        EXPECT_GT (image.getPixelAt (110, 60).getAlpha(), 0) << "the node's dot";
+        EXPECT_GT (image.getPixelAt (1, 90).getAlpha(), 0) << "the first node's ring, whole inside the left edge";
     });
 }

@@ -34,7 +34,7 @@ struct SubPreviews : public ::testing::Test
             const auto t = envelope.getTable();
             auto near = [y] (float v) { return std::abs (v - y) < 1.0e-5f; };
             return near (t[0]) && near (t[t.size() / 2]) && near (t[t.size() - 1]);
-        }, 20000));
+        }));
     }
 
     static void setReal (PluginParameter& p, float real)  { p.setValueNotifyingHost (p.convertTo0to1 (real)); }

@@ -153,7 +153,7 @@ TEST_F (FrameTest, ReadoutWarpsTimeLogarithmically)
         const auto we = (float) editor.getWidth(), he = (float) editor.getHeight();
 
         EXPECT_EQ (frame.getReadoutText ({ 0.0f, 10.0f }), "0.000s / 1.00");
-        EXPECT_EQ (frame.getReadoutText ({ (we - 10.0f) / 2.0f, he / 2.0f }), "0.229s / 0.50") << "11.4 % of the range";
+        EXPECT_EQ (frame.getReadoutText ({ we / 2.0f, he / 2.0f }), "0.229s / 0.50") << "11.4 % of the range: the middle node position";
         EXPECT_EQ (frame.getReadoutText ({ we, he }), "2.000s / 0.00");
 
         editor.mouseMove (mouseEvent (editor, { 0.0f, 10.0f }, {}));

@@ -42,7 +42,7 @@ struct ClickThumbnailTest : public ::testing::Test
         load (writeWav ("dc.wav", 48000, [] (int i) { return i < 24000 ? 0.5f : 0.25f; }));
 
         envelope.resetNodes (1.0f, 1.0f);
-        ASSERT_TRUE (TestEnvironment::waitUntil ([this] { auto t = envelope.getTable(); return t[0] == 1.0f && t[t.size() - 1] == 1.0f; }, 20000));
+        ASSERT_TRUE (TestEnvironment::waitUntil ([this] { auto t = envelope.getTable(); return t[0] == 1.0f && t[t.size() - 1] == 1.0f; }));
         TestEnvironment::flushMessageThread();
         TestEnvironment::runOnMessageThread ([this] { thumb = std::make_unique<ClickThumbnail> (cache, click, envelope); });
     }
@@ -108,7 +108,7 @@ TEST_F (ClickThumbnailTest, PhaseEnvelopeAndDrawing)
 
     // The envelope's table shapes the level: a node half way down halves it.
     envelope.resetNodes (0.5f, 0.5f);
-    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return std::abs (envelope.getTable()[0] - 0.5f) < 1e-6f; }, 20000));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return std::abs (envelope.getTable()[0] - 0.5f) < 1e-6f; }));
     rebuiltSamples();
     thumb->getThumbnail().getApproximateMinMax (0.0, 0.4, 0, lo, hi);
     EXPECT_NEAR (lo, -0.25f, 0.02f);
@@ -142,7 +142,7 @@ TEST_F (ClickThumbnailTest, SettingAndNodeChangesRebuild)
         float lo = 0, hi = 0;
         TestEnvironment::runOnMessageThread ([&] { thumb->getThumbnail().getApproximateMinMax (0.0, 0.5, 0, lo, hi); });
         return lo < 0.3f;
-    }, 20000));
+    }));
 }
 
 TEST_F (ClickThumbnailTest, NoSampleZeroLengthAndSwapsDuringRebuildsAndALoadAfterDestruction)
