@@ -273,12 +273,25 @@ void PluginPresetManager::restoreCurrentPresetFile (const juce::File& file)
     }
 
     // The editor listens and touches its components: told from the message thread.
-    fileChangePending = true;
+    restorePending = true;
+}
+
+void PluginPresetManager::restoreModified (bool shouldBeModified)
+{
+    if (mayCallListeners())
+    {
+        setModified (shouldBeModified);
+        return;
+    }
+
+    // Listeners are never called from two threads at once: told from the message thread.
+    modified = shouldBeModified;
+    restorePending = true;
 }
 
 void PluginPresetManager::deliverPendingNotifications()
 {
-    if (fileChangePending.exchange (false))
+    if (restorePending.exchange (false))
     {
         // The flag follows the file, as after a load: a listener that takes the file's
         // name as the preset's name puts the modified mark back on it.

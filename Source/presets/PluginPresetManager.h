@@ -19,7 +19,7 @@ class PluginProcessor;
     processor's state holds the processor's state lock.
 
     Listeners are called on the message thread or with it blocked; a host's
-    restore of the current file off the message thread reaches them on the
+    restore of the current file and its flag off the message thread reaches them on the
     message thread, within MessageThreadPoller::intervalMs.
 */
 class PluginPresetManager : private juce::Thread,
@@ -75,6 +75,8 @@ public:
     /** The same for a host's state restore, on any thread: the listeners hear of it at once
         on the message thread (or with it locked), otherwise from the message thread soon after. */
     void restoreCurrentPresetFile (const juce::File& file);
+    /** setModified() for a host's state restore, on any thread: told as restoreCurrentPresetFile() tells. */
+    void restoreModified (bool modified);
 
     /** Stores the flag and tells every listener, also when it did not change. */
     void setModified (bool modified);
@@ -109,7 +111,7 @@ private:
     bool threadActive = false;          // the thread has been started and has not decided to end yet
 
     std::atomic<bool> modified { false };
-    std::atomic<bool> fileChangePending { false };     // a restored file the listeners have not heard of
+    std::atomic<bool> restorePending { false };     // a restored file and flag the listeners have not heard of
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetManager)
 };

@@ -96,11 +96,11 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto presetPath = state->getStringAttribute ("PresetFile");
     presetManager->restoreCurrentPresetFile (juce::File::isAbsolutePath (presetPath) && FileSafety::isUsablePathText (presetPath)
                                                  ? juce::File (presetPath) : juce::File());
-    presetManager->setModified (false);
+    presetManager->restoreModified (false);
 
     readStateFromXml (*state);
 
-    presetManager->setModified (state->getBoolAttribute ("HasBeenModified", false));
+    presetManager->restoreModified (state->getBoolAttribute ("HasBeenModified", false));
 }
 
 void PluginProcessor::writeStateToXml (juce::XmlElement& element)
