@@ -21,6 +21,18 @@ namespace
     const char* const onlineKeys[] { WebService::serviceHostKey, WebService::siteHostKey, "newsAlreadySeen",
                                      "newsAlreadyShown", "skip", "lastUpdateCheck", "layout", "defaultUIscaleOption" };
 
+    /** Threads of this process with the name, as the system lists them. */
+    int countThreadsNamed (const juce::String& name)
+    {
+        int count = 0;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+            if (entry.getFile().getChildFile ("comm").loadFileAsString().trim() == name)
+                ++count;
+
+        return count;
+    }
+
     juce::String twoAnnouncements()
     {
         return "[{\"id\":12,\"title\":\"New kicks\",\"description\":\"Forty new presets.\",\"date\":\"2026-11-02T10:00:00Z\"},"
@@ -116,7 +128,7 @@ namespace
     };
 }
 
-TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorSendsNoRequest)
+TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorSendsNoRequestAndStartsNoThread)
 {
     const auto before = HttpsFetcher::getNumRequestsSent();
 
@@ -124,9 +136,10 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorS
     {
         processor->setFeedDownloaded (false);
         open();
-        // the news thread has answered from the (missing) cache and the update thread has run
+        // the news has been answered from the (missing) cache, without a thread
         ASSERT_TRUE (waitOnMessageThread ([this] { return processor->hasFeedBeenDownloaded(); }));
         TestEnvironment::flushMessageThread();
+        EXPECT_EQ (countThreadsNamed ("Web connection"), 0);
         onMessageThread ([this]
         {
             EXPECT_EQ (editor->getNewsPanel().getNumRows(), 0);
@@ -146,6 +159,7 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorS
     {
         return server.countRequests (announcementsPath) == 1 && server.countRequests (versionsPath) == 1;
     }));
+    EXPECT_EQ (countThreadsNamed ("Web connection"), 2);
     close();
     EXPECT_GE (HttpsFetcher::getNumRequestsSent(), before + 2);
 }
