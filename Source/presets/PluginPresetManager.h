@@ -100,7 +100,9 @@ private:
     bool applyPresetFile (const juce::File& file);
     void startLoadThread();
 
-    juce::ListenerList<Listener> listeners;
+    // Locked: a caller may save or set the flag off the message thread while the message
+    // thread tells the listeners of a change of its own.
+    juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
     PluginProcessor& processor;
     const juce::String extension;
     const juce::File presetsFolder;
