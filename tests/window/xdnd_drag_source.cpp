@@ -128,7 +128,7 @@ int main (int argc, char** argv)
     // shows them from the next.
     int moves = 0, ticks = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (2);
-    bool dropped = false, dropFinished = false;
+    bool dropped = false, dropFinished = false, filesSent = false;
     const int fd = ConnectionNumber (d);
 
     while (! stopRequested && ! dropFinished)
@@ -154,6 +154,7 @@ int main (int argc, char** argv)
                     XChangeProperty (d, r.requestor, r.property, atoms.uriList, 8, PropModeReplace,
                                      reinterpret_cast<const unsigned char*> (list.data()), (int) list.size());
                     reply.xselection.property = r.property;
+                    filesSent = true;
                 }
 
                 XSendEvent (d, r.requestor, False, NoEventMask, &reply);
@@ -167,7 +168,10 @@ int main (int argc, char** argv)
 
         ++ticks;
 
-        if (dropping && moves >= 8 && ! dropped && ticks > 12 && (trigger.empty() || access (trigger.c_str(), F_OK) == 0))
+        // Dropped only once the window has the files: the X server hands it the answer to
+        // its request before the drop, so the drop never finds the window still asking.
+        if (dropping && moves >= 8 && ! dropped && ticks > 12 && filesSent
+            && (trigger.empty() || access (trigger.c_str(), F_OK) == 0))
         {
             send (d, target, atoms.drop, (long) source, 0, CurrentTime, 0, 0);
             dropped = true;
