@@ -2,6 +2,7 @@
 #include <JuceHeader.h>
 
 #include "../support/QuietXErrorHandler.h"
+#include "ProductIdentity.h"
 
 #include <algorithm>
 #include <iterator>
@@ -63,10 +64,10 @@ TEST_P (PluginHost, IdentityAndParameters)
     ASSERT_NE (plugin, nullptr) << GetParam().bundle;
 
     const auto desc = plugin->getPluginDescription();
-    EXPECT_EQ (desc.name, "Thud 2");
-    EXPECT_EQ (desc.manufacturerName, "Tavor Quillon");
+    EXPECT_EQ (desc.name, ProductIdentity::name);
+    EXPECT_EQ (desc.manufacturerName, ProductIdentity::maker);
     if (juce::String (GetParam().name) == "VST3")
-        EXPECT_EQ (desc.version, "1.1.4");     // LV2 descriptions carry no version
+        EXPECT_EQ (desc.version, ProductIdentity::versionString);     // LV2 descriptions carry no version
     EXPECT_TRUE (desc.isInstrument);
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
@@ -468,7 +469,8 @@ bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs)
 void writeScaleOption (int option)
 {
     const auto file = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
-                          .getChildFile ("Tavor Quillon").getChildFile ("Thud 2").getChildFile ("Thud 2.settings");
+                          .getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name)
+                          .getChildFile (juce::String (ProductIdentity::name) + ".settings");
     file.deleteFile();
 
     if (option != 0)
@@ -496,7 +498,8 @@ TEST_P (PluginHost, OpensTheEditorAtTheSkinSize)
     // The skin as the build drew it, installed where the plug-in looks for it.
     const juce::File builtSkin (THUD_DEFAULT_SKIN_DIR);
     const auto skinFolder = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
-                                .getChildFile ("Tavor Quillon/Thud 2/GUI/Default");
+                                .getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name)
+                                .getChildFile ("GUI/Default");
     if (! skinFolder.getChildFile ("layout.xml").existsAsFile())
         ASSERT_TRUE (builtSkin.copyDirectoryTo (skinFolder));
 
