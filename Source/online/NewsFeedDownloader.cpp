@@ -59,18 +59,33 @@ void NewsFeedDownloader::addListener (Listener* listener)
 void NewsFeedDownloader::startDownload (bool readCacheFirst)
 {
     juce::uint64 requestGeneration = 0;
+    bool nothingToFetch = false;
 
     {
         const juce::ScopedLock sl (requestLock);
         requestGeneration = ++generation;
+        nothingToFetch = feedAddress.isEmpty() && ! isThreadRunning();
         pending = { requestGeneration, readCacheFirst, feedAddress };
-        requestPending = true;
+        requestPending = ! nothingToFetch;
     }
 
     {
         const juce::ScopedLock sl (listLock);
         announcements.clear();
         listGeneration = requestGeneration;
+    }
+
+    if (nothingToFetch)
+    {
+        // Without a feed address there is no network: the cache is the answer, read
+        // here (it is small) rather than on a thread started for nothing.
+        juce::Array<Announcement> list;
+
+        if (! readCache (list))
+            list.clearQuick();
+
+        publish (requestGeneration, list);
+        return;
     }
 
     if (! isThreadRunning())

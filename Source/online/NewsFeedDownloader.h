@@ -57,7 +57,8 @@ public:
 
     /** Empties the list and queues a request: with readCacheFirst a cache
         holding a list answers it without the network; otherwise (or when the
-        cache holds no list) the feed is downloaded. */
+        cache holds no list) the feed is downloaded. Without a feed address only
+        the cache is read, on the calling thread: no thread is started for it. */
     void startDownload (bool readCacheFirst);
 
     int getNumAnnouncements() const;

@@ -67,6 +67,15 @@ void UpdateChecker::addListener (Listener* listener)
 
 void UpdateChecker::request (std::atomic<bool>& flag)
 {
+    // Without an address there is nothing to fetch: no thread is started for it
+    // (it would find nothing to serve either).
+    {
+        const juce::ScopedLock sl (addressLock);
+
+        if ((&flag == &versionsRequested ? versionsAddress : changeLogAddress).isEmpty())
+            return;
+    }
+
     flag = true;
 
     // The thread waits for requests once started, so none is lost to a run

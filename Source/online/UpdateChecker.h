@@ -18,7 +18,9 @@
 
     Message thread: everything public. Requests are queued; the thread serves
     each one once, in the order versions, change log, beta change log, also
-    when one is made while another is being served.
+    when one is made while another is being served. A request whose address is
+    empty is dropped at once: the thread starts only when there is something
+    to fetch.
 */
 class UpdateChecker : private juce::Thread,
                       private juce::AsyncUpdater

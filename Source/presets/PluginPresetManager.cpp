@@ -19,6 +19,12 @@ namespace
     {
         return juce::MessageManager::existsAndIsCurrentThread();
     }
+
+    bool mayCallListeners()
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        return mm == nullptr || mm->currentThreadHasLockedMessageManager();
+    }
 }
 
 PluginPresetManager::PluginPresetManager (PluginProcessor& processorToUse, const juce::String& extensionToUse)
@@ -27,10 +33,12 @@ PluginPresetManager::PluginPresetManager (PluginProcessor& processorToUse, const
       extension (extensionToUse),
       presetsFolder (createPresetsFolder (processorToUse))
 {
+    MessageThreadPoller::add (this);
 }
 
 PluginPresetManager::~PluginPresetManager()
 {
+    MessageThreadPoller::remove (this);
     cancelPendingLoad();
     stopThread (2000);
 }
@@ -69,6 +77,23 @@ void PluginPresetManager::loadPreset (const juce::File& file)
         applyPresetFile (file);
     else
         startLoadThread();
+}
+
+bool PluginPresetManager::loadPresetOnThisThread (const juce::File& file)
+{
+    if (! file.existsAsFile())
+    {
+        setCurrentPresetFile (file);
+        return false;
+    }
+
+    {
+        const juce::ScopedLock sl (fileLock);
+        requestedPresetFile = file;
+        loadPending = false;
+    }
+
+    return applyPresetFile (file);
 }
 
 void PluginPresetManager::startLoadThread()
@@ -134,7 +159,10 @@ bool PluginPresetManager::applyPresetFile (const juce::File& file)
     if (document == nullptr || (onLoadThread && threadShouldExit()))
         return false;
 
-    processor.readStateFromXml (*document);
+    {
+        const juce::ScopedLock sl (processor.getStateLock());
+        processor.readStateFromXml (*document);
+    }
 
     // Listeners still see the previous file as current while they hear of the new one.
     listeners.call ([this, &file] (Listener& l) { l.presetFileChanged (this, file); });
@@ -178,7 +206,11 @@ void PluginPresetManager::cancelPendingLoad()
 bool PluginPresetManager::savePreset (const juce::File& file)
 {
     juce::XmlElement state (processor.getStateTagName());
-    processor.writeStateToXml (state);
+
+    {
+        const juce::ScopedLock sl (processor.getStateLock());
+        processor.writeStateToXml (state);
+    }
 
     // Written whole or not at all: a failed save keeps the old file and reports false.
     if (file == juce::File() || ! SafeFileWriter::writeXml (file, state, SafeFileWriter::Mode::replace))
@@ -225,6 +257,49 @@ void PluginPresetManager::setCurrentPresetFile (const juce::File& file)
     }
 
     listeners.call ([this, &file] (Listener& l) { l.presetFileChanged (this, file); });
+}
+
+void PluginPresetManager::restoreCurrentPresetFile (const juce::File& file)
+{
+    if (mayCallListeners())
+    {
+        setCurrentPresetFile (file);
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (fileLock);
+        currentPresetFile = file;
+    }
+
+    // The editor listens and touches its components: told from the message thread.
+    restorePending = true;
+}
+
+void PluginPresetManager::restoreModified (bool shouldBeModified)
+{
+    if (mayCallListeners())
+    {
+        setModified (shouldBeModified);
+        return;
+    }
+
+    // Listeners are never called from two threads at once: told from the message thread.
+    modified = shouldBeModified;
+    restorePending = true;
+}
+
+void PluginPresetManager::deliverPendingNotifications()
+{
+    if (restorePending.exchange (false))
+    {
+        // The flag follows the file, as after a load: a listener that takes the file's
+        // name as the preset's name puts the modified mark back on it.
+        const auto file = getCurrentPresetFile();
+        const bool isModifiedNow = modified;
+        listeners.call ([this, &file] (Listener& l) { l.presetFileChanged (this, file); });
+        listeners.call ([this, isModifiedNow] (Listener& l) { l.modifiedChanged (this, isModifiedNow); });
+    }
 }
 
 void PluginPresetManager::setModified (bool shouldBeModified)

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include "engine/MessageThreadPoller.h"
+
 class PluginProcessor;
 
 /**
@@ -13,11 +15,15 @@ class PluginProcessor;
     another thread runs on the manager's own thread, "presetsManager", which
     applies the preset while it holds the message-manager lock; the preset is
     read only once that lock is held, so of several quick requests the last
-    one wins. Saving runs on the calling thread.
+    one wins. Saving runs on the calling thread. Reading and writing the
+    processor's state holds the processor's state lock.
 
-    Listeners are called on the message thread or with it blocked.
+    Listeners are called on the message thread or with it blocked; a host's
+    restore of the current file and its flag off the message thread reaches them on the
+    message thread, within MessageThreadPoller::intervalMs.
 */
-class PluginPresetManager : private juce::Thread
+class PluginPresetManager : private juce::Thread,
+                            private MessageThreadPoller::Client
 {
 public:
     class Listener
@@ -39,6 +45,11 @@ public:
         A path that names no file becomes the current file without loading anything. */
     void loadPreset (const juce::File& file);
 
+    /** Loads an existing preset file on the calling thread, whichever it is, and makes it
+        current; false when it does not parse. Only for a processor that nothing else can
+        reach yet (its construction): the state is applied without the message thread. */
+    bool loadPresetOnThisThread (const juce::File& file);
+
     /** Writes the processor's state to the file. On success the file becomes current and
         the listeners hear of it; on failure nothing changes. The modified flag is left to
         the caller. */
@@ -59,8 +70,13 @@ public:
 
     //==============================================================================
     juce::File getCurrentPresetFile() const;
-    /** Makes the file current without loading it and tells the listeners (host state restore). */
+    /** Makes the file current without loading it and tells the listeners. */
     void setCurrentPresetFile (const juce::File& file);
+    /** The same for a host's state restore, on any thread: the listeners hear of it at once
+        on the message thread (or with it locked), otherwise from the message thread soon after. */
+    void restoreCurrentPresetFile (const juce::File& file);
+    /** setModified() for a host's state restore, on any thread: told as restoreCurrentPresetFile() tells. */
+    void restoreModified (bool modified);
 
     /** Stores the flag and tells every listener, also when it did not change. */
     void setModified (bool modified);
@@ -79,11 +95,14 @@ public:
 
 private:
     void run() override;
+    void deliverPendingNotifications() override;
     /** Parses the file and applies it; the caller is the message thread or holds its lock. */
     bool applyPresetFile (const juce::File& file);
     void startLoadThread();
 
-    juce::ListenerList<Listener> listeners;
+    // Locked: a caller may save or set the flag off the message thread while the message
+    // thread tells the listeners of a change of its own.
+    juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
     PluginProcessor& processor;
     const juce::String extension;
     const juce::File presetsFolder;
@@ -94,6 +113,7 @@ private:
     bool threadActive = false;          // the thread has been started and has not decided to end yet
 
     std::atomic<bool> modified { false };
+    std::atomic<bool> restorePending { false };     // a restored file and flag the listeners have not heard of
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetManager)
 };

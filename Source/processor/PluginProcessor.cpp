@@ -63,23 +63,12 @@ juce::String PluginProcessor::getVersionString() const
     return version;
 }
 
-std::unique_ptr<juce::MessageManagerLock> PluginProcessor::lockMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (mm == nullptr || mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager())
-        return {};
-
-    return std::make_unique<juce::MessageManagerLock> (juce::Thread::getCurrentThread());
-}
-
 //==============================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto messageThreadLock = lockMessageThread();
-
-    if (messageThreadLock != nullptr && ! messageThreadLock->lockWasGained())
-        return;
+    // Taken under the state lock only: a host saving its session never waits for
+    // the message thread, and never gets an empty chunk because that thread was busy.
+    const juce::ScopedLock sl (stateLock);
 
     juce::XmlElement state (getStateTagName());
     writeStateToXml (state);
@@ -99,25 +88,20 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (state == nullptr || ! state->getTagName().equalsIgnoreCase (getStateTagName()))
         return;
 
-    // A preset load still waiting (the default preset of a plug-in built off the
-    // message thread, say) must not land on top of the session restored here.
-    // Dropped before the wait for the message thread, and again once it is locked.
+    // A preset load still waiting must not land on top of the session restored here.
+    // The editor and the preset manager hear of the restore through their listeners,
+    // which hand over to the message thread what must run there.
     presetManager->cancelPendingLoad();
-    const auto messageThreadLock = lockMessageThread();
-
-    if (messageThreadLock != nullptr && ! messageThreadLock->lockWasGained())
-        return;
-
-    presetManager->cancelPendingLoad();
+    const juce::ScopedLock sl (stateLock);
 
     const auto presetPath = state->getStringAttribute ("PresetFile");
-    presetManager->setCurrentPresetFile (juce::File::isAbsolutePath (presetPath) && FileSafety::isUsablePathText (presetPath)
-                                             ? juce::File (presetPath) : juce::File());
-    presetManager->setModified (false);
+    presetManager->restoreCurrentPresetFile (juce::File::isAbsolutePath (presetPath) && FileSafety::isUsablePathText (presetPath)
+                                                 ? juce::File (presetPath) : juce::File());
+    presetManager->restoreModified (false);
 
     readStateFromXml (*state);
 
-    presetManager->setModified (state->getBoolAttribute ("HasBeenModified", false));
+    presetManager->restoreModified (state->getBoolAttribute ("HasBeenModified", false));
 }
 
 void PluginProcessor::writeStateToXml (juce::XmlElement& element)

@@ -10,12 +10,14 @@ class PluginPresetManager;
     state chunk as XML and a share of the process-wide settings file.
 
     Threads: the host may build, restore and destroy the processor on a thread
-    that is not the message thread (LV2 does). getStateInformation() and
-    setStateInformation() then lock the message thread for the whole read or
-    write, so that they never run beside the editor, a preset step or the
-    preset manager's thread. Destruction there does not lock the message
-    thread: each member that the message thread calls back waits, as it goes,
-    for a call that is running.
+    that is not the message thread (LV2 and VST3 on Linux do). Every read and
+    write of the whole state (the host's chunk, a preset load or save) holds the
+    state lock, and so does every change of the state a product keeps beside its
+    parameters: a chunk is a consistent snapshot however busy the message thread
+    is, and none of it waits for that thread. Whatever the message thread must do
+    after a restore reaches it through the listeners' own hand-over. Destruction
+    off the message thread does not lock it either: each member that the message
+    thread calls back waits, as it goes, for a call that is running.
 */
 class PluginProcessor : public juce::AudioProcessor
 {
@@ -63,6 +65,10 @@ public:
     //==============================================================================
     PluginPresetManager& getPresetManager() const noexcept      { return *presetManager; }
 
+    /** Held while the whole state is read or written, and while the state kept beside
+        the parameters changes. Held briefly; nothing waits for the message thread under it. */
+    juce::CriticalSection& getStateLock() const noexcept        { return stateLock; }
+
     //==============================================================================
     juce::PropertiesFile& getGlobalProperties() const;
     GlobalSettings& getGlobalSettings() const;
@@ -71,16 +77,12 @@ protected:
     /** Writes the parameters' real values as attributes of the element. */
     void writeParametersToXml (juce::XmlElement& element) const;
 
-    /** Off the message thread, locks it for as long as the result lives; on the message
-        thread, or when this thread holds the lock already, returns null. The lock is given
-        up when the calling juce::Thread is asked to exit (check lockWasGained()). */
-    static std::unique_ptr<juce::MessageManagerLock> lockMessageThread();
-
 private:
     /** The stereo output, and an input bus (off by default) only where hosts choose among
         layouts that have one: not for LV2 or the Standalone app. */
     static BusesProperties getBusesForWrapper (WrapperType type);
 
+    mutable juce::CriticalSection stateLock;
     std::unique_ptr<juce::SharedResourcePointer<GlobalSettings>> settings;
     std::unique_ptr<PluginPresetManager> presetManager;
 

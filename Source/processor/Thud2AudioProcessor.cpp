@@ -113,6 +113,88 @@ void Thud2AudioProcessor::createContentsLists()
     eqsContentsLists = makeLists ("*.eq", eqsFolder.getChildFile ("Factory"));
 }
 
+juce::File Thud2AudioProcessor::getSubFilePath() const
+{
+    const juce::ScopedLock sl (getStateLock());
+    return subFile;
+}
+
+juce::File Thud2AudioProcessor::getCurveFilePath (int slot) const
+{
+    const juce::ScopedLock sl (getStateLock());
+    return juce::isPositiveAndBelow (slot, numCurveSlots) ? curveFiles[slot] : juce::File();
+}
+
+juce::File Thud2AudioProcessor::getEqFilePath() const
+{
+    const juce::ScopedLock sl (getStateLock());
+    return eqFile;
+}
+
+bool Thud2AudioProcessor::isSubModified() const
+{
+    const juce::ScopedLock sl (getStateLock());
+    return subModified;
+}
+
+bool Thud2AudioProcessor::isEqModified() const
+{
+    const juce::ScopedLock sl (getStateLock());
+    return eqModified;
+}
+
+int Thud2AudioProcessor::getSubWaveformsViewState() const
+{
+    const juce::ScopedLock sl (getStateLock());
+    return subWaveformsViewState;
+}
+
+bool Thud2AudioProcessor::isCurveModified (int slot) const
+{
+    const juce::ScopedLock sl (getStateLock());
+    return juce::isPositiveAndBelow (slot, numCurveSlots) && curveModified[slot];
+}
+
+void Thud2AudioProcessor::setSubModified (bool isModified)
+{
+    const juce::ScopedLock sl (getStateLock());
+    subModified = isModified;
+}
+
+void Thud2AudioProcessor::setEqModified (bool isModified)
+{
+    const juce::ScopedLock sl (getStateLock());
+    eqModified = isModified;
+}
+
+void Thud2AudioProcessor::setCurveModified (int slot, bool isModified)
+{
+    const juce::ScopedLock sl (getStateLock());
+
+    if (juce::isPositiveAndBelow (slot, numCurveSlots))
+        curveModified[slot] = isModified;
+}
+
+void Thud2AudioProcessor::setSubWaveformsViewState (int state)
+{
+    const juce::ScopedLock sl (getStateLock());
+    subWaveformsViewState = state;
+}
+
+void Thud2AudioProcessor::setCurveFilePath (int slot, const juce::File& file)
+{
+    const juce::ScopedLock sl (getStateLock());
+
+    if (juce::isPositiveAndBelow (slot, numCurveSlots))
+        curveFiles[slot] = file;
+}
+
+void Thud2AudioProcessor::setEqFilePath (const juce::File& file)
+{
+    const juce::ScopedLock sl (getStateLock());
+    eqFile = file;
+}
+
 ThudClick* Thud2AudioProcessor::getClick (int index) const noexcept
 {
     return synth->getSound().getClick (index);
@@ -229,9 +311,15 @@ void Thud2AudioProcessor::updatePlayPosition (const juce::AudioPlayHead::Positio
 
 void Thud2AudioProcessor::updateLatency()
 {
-    // Telling the host of a new latency posts a message in some wrappers, so the
-    // audio thread only records it; the message thread reports it (reportLatency).
     latencyTarget = params->limiterActive->isOn() ? outputChain.getLimiter().getLatencySamples() : 0;
+
+    // An LV2 host reads the latency port right after this block, and JUCE's LV2 wrapper
+    // writes it from getLatencySamples() there and posts nothing when it changes: the
+    // new latency is set here, in the block where it changes. Other wrappers tell their
+    // host at once (VST3 asks for a restart), which may post a message, so the audio
+    // thread only records it and the message thread reports it (reportLatency).
+    if (wrapperType == wrapperType_LV2 && latencyTarget.load() != getLatencySamples())
+        setLatencySamples (latencyTarget.load());
 }
 
 void Thud2AudioProcessor::reportLatency()
@@ -246,7 +334,9 @@ void Thud2AudioProcessor::reportLatency()
 
 void Thud2AudioProcessor::deliverPendingNotifications()
 {
-    reportLatency();
+    // An LV2 block reports its own latency; the message thread would race with it.
+    if (wrapperType != wrapperType_LV2)
+        reportLatency();
 }
 
 //==============================================================================
@@ -445,6 +535,7 @@ void Thud2AudioProcessor::readExtraStateFromXml (const juce::XmlElement& element
 
 bool Thud2AudioProcessor::loadSubsFile (const juce::File& file)
 {
+    const juce::ScopedLock sl (getStateLock());
     return ProcessorStateXml (*this).loadSubsFile (file);
 }
 
@@ -486,13 +577,16 @@ void Thud2AudioProcessor::loadDefaultPreset()
     auto& manager = getPresetManager();
     const auto defaultPreset = dataFolder.getChildFile ("presets/Factory/Analog/default.preset");
 
+    // On the calling thread, whichever it is: a VST3 plug-in on Linux is built on the
+    // host's thread, and a load left to the message thread would land after the host's
+    // first calls (its parameter changes, a restored session) and overwrite them.
     if (! defaultPreset.existsAsFile())
     {
-        manager.loadDefaultPreset();
+        manager.loadPresetOnThisThread (manager.getDefaultPresetFile());
         return;
     }
 
-    manager.loadPreset (defaultPreset);
+    manager.loadPresetOnThisThread (defaultPreset);
 
     // Only the AAX build takes the parameters' defaults from the default preset.
     if (wrapperType != wrapperType_AAX)

@@ -19,7 +19,9 @@
     Threads: processBlock() runs on the audio thread, marks it (AudioThreadMarker)
     and never posts a message there: the latency the limiter needs is recorded
     there and reported to the host by the message thread, within
-    MessageThreadPoller::intervalMs (prepareToPlay() reports it at once).
+    MessageThreadPoller::intervalMs (prepareToPlay() reports it at once). As LV2
+    the block reports it itself: the wrapper hands it to the host after the block
+    without posting anything.
 */
 class Thud2AudioProcessor : public PluginProcessor,
                             private ThudWholeSoundRenderer::Source,
@@ -106,30 +108,24 @@ public:
     juce::File getSubsFolder() const        { return subsFolder; }
     juce::File getGuiFolder() const         { return guiFolder; }
 
-    juce::File getSubFilePath() const                   { return subFile; }
-    juce::File getCurveFilePath (int slot) const        { return juce::isPositiveAndBelow (slot, numCurveSlots) ? curveFiles[slot] : juce::File(); }
-    juce::File getEqFilePath() const                    { return eqFile; }
-    bool isSubModified() const noexcept                 { return subModified; }
-    bool isEqModified() const noexcept                  { return eqModified; }
-    int getSubWaveformsViewState() const noexcept       { return subWaveformsViewState; }
-    bool isCurveModified (int slot) const noexcept      { return juce::isPositiveAndBelow (slot, numCurveSlots) && curveModified[slot]; }
+    /** The files and marks kept beside the parameters: any thread, under the state lock,
+        so that a host's state is whole while the editor changes them. */
+    juce::File getSubFilePath() const;
+    juce::File getCurveFilePath (int slot) const;
+    juce::File getEqFilePath() const;
+    bool isSubModified() const;
+    bool isEqModified() const;
+    int getSubWaveformsViewState() const;
+    bool isCurveModified (int slot) const;
 
-    /** The editor's marks (message thread). */
-    void setSubModified (bool isModified) noexcept      { subModified = isModified; }
-    void setEqModified (bool isModified) noexcept       { eqModified = isModified; }
-    void setCurveModified (int slot, bool isModified) noexcept
-    {
-        if (juce::isPositiveAndBelow (slot, numCurveSlots))
-            curveModified[slot] = isModified;
-    }
-    void setSubWaveformsViewState (int state) noexcept  { subWaveformsViewState = state; }
-    /** The curve file last loaded into a slot's envelope and the equaliser file last loaded (message thread). */
-    void setCurveFilePath (int slot, const juce::File& file)
-    {
-        if (juce::isPositiveAndBelow (slot, numCurveSlots))
-            curveFiles[slot] = file;
-    }
-    void setEqFilePath (const juce::File& file)         { eqFile = file; }
+    /** The editor's marks. */
+    void setSubModified (bool isModified);
+    void setEqModified (bool isModified);
+    void setCurveModified (int slot, bool isModified);
+    void setSubWaveformsViewState (int state);
+    /** The curve file last loaded into a slot's envelope and the equaliser file last loaded. */
+    void setCurveFilePath (int slot, const juce::File& file);
+    void setEqFilePath (const juce::File& file);
 
     /** The host's last tempo and time signature (any thread). */
     double getHostBpm() const noexcept                  { return hostBpm.load(); }
@@ -154,7 +150,9 @@ public:
     void stepToPreviousPreset();
     void stepToNextPreset();
 
-    /** Asks the preset manager for the factory default preset; run once right after construction. */
+    /** Loads the factory default preset on the calling thread; run once right after
+        construction, before the host can reach the instance, so that nothing the host
+        sets later is overwritten by it. */
     void loadDefaultPreset();
 
     //==============================================================================

@@ -32,19 +32,14 @@ std::unique_ptr<juce::AudioPluginInstance> load (const Format& format, double ra
 {
     auto pluginFormat = format.create();
     juce::OwnedArray<juce::PluginDescription> found;
-    const auto bundle = juce::File (format.bundle);
 
+    // JUCE's LV2 format reads its default folders once, when it is made: the test's
+    // ~/.lv2 holds only the built bundle (see main). Asking it to search again would
+    // make its lilv world load everything a second time, which leaks in that library.
     if (juce::String (format.name) == "LV2")
-    {
-        // The LV2 scan covers the bundle's folder and the system folders: pick ours by URI.
-        for (const auto& id : pluginFormat->searchPathsForPlugins (bundle.getParentDirectory().getFullPathName(), true, false))
-            if (id == THUD_LV2_URI)
-                pluginFormat->findAllTypesForFile (found, id);
-    }
+        pluginFormat->findAllTypesForFile (found, THUD_LV2_URI);
     else
-    {
-        pluginFormat->findAllTypesForFile (found, bundle.getFullPathName());
-    }
+        pluginFormat->findAllTypesForFile (found, format.bundle);
 
     if (found.isEmpty())
         return {};
@@ -53,6 +48,31 @@ std::unique_ptr<juce::AudioPluginInstance> load (const Format& format, double ra
     auto instance = pluginFormat->createInstanceFromDescription (*found[0], rate, block, error);
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
+}
+
+/** Runs the host's message loop until the condition holds or the time is up. */
+bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+            return p;
+
+    return nullptr;
 }
 
 class PluginHost : public ::testing::TestWithParam<Format> {};
@@ -67,7 +87,9 @@ TEST_P (PluginHost, IdentityAndParameters)
     EXPECT_EQ (desc.name, ProductIdentity::name);
     EXPECT_EQ (desc.manufacturerName, ProductIdentity::maker);
     if (juce::String (GetParam().name) == "VST3")
-        EXPECT_EQ (desc.version, ProductIdentity::versionString);     // LV2 descriptions carry no version
+        EXPECT_EQ (desc.version, ProductIdentity::versionString);
+    else
+        EXPECT_TRUE (desc.version.isEmpty()) << "JUCE's LV2 host now reads a version: check it here";
     EXPECT_TRUE (desc.isInstrument);
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
@@ -115,9 +137,9 @@ TEST_P (PluginHost, IdentityAndParameters)
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->getName (100), c.name);
 
+        // The values are the default preset's (the factory library is installed).
         if (! isLv2)
             EXPECT_EQ (p->getText (p->getDefaultValue(), 100).trimEnd(), juce::String (c.text).trimEnd());
-        EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-6f);
     }
 
     if (! isLv2)
@@ -233,8 +255,11 @@ void playWithNotesAndAutomation (juce::AudioPluginInstance& plugin, double rate)
 
                 if (t % (int) (rate / 50) == 0)
                 {
-                    auto* p = automated[(size_t) (t / (int) (rate / 50)) % std::size (automated)];
-                    p->setValueNotifyingHost (random.nextFloat());
+                    // The output gain (above -18 dB) and the amplitude node stay high: the
+                    // hits stay audible whichever table the envelope has rendered by then.
+                    const auto index = (size_t) (t / (int) (rate / 50)) % std::size (automated);
+                    const auto lowest = index == 0 || index == 4 ? 0.7f : 0.0f;
+                    automated[index]->setValueNotifyingHost (lowest + (1.0f - lowest) * random.nextFloat());
                 }
             }
 
@@ -315,45 +340,165 @@ TEST_P (PluginHost, ProcessesEveryRateBlockSizeAndLayout)
     }
 }
 
+namespace
+{
+std::vector<float> renderHit (juce::AudioPluginInstance& plugin, double rate, int block, int total, int note = 40)
+{
+    std::vector<float> left ((size_t) juce::jmax (0, total));
+    juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), block);
+    juce::ignoreUnused (rate);
+
+    // A few silent blocks first, so that the gain ramps have arrived.
+    for (int start = -8 * block; start < total; start += block)
+    {
+        juce::MidiBuffer midi;
+
+        if (start == 0 && total > 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+
+        for (int i = 0; start >= 0 && i < block && start + i < total; ++i)
+            left[(size_t) (start + i)] = buffer.getSample (0, i);
+    }
+
+    return left;
+}
+
+float maxDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    float difference = 0.0f;
+
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        difference = std::max (difference, std::abs (a[i] - b[i]));
+
+    return difference;
+}
+
+/** A hit rendered once the plug-in's envelopes have rendered their tables in the
+    background: hits are played until two in a row are the same. */
+std::vector<float> renderSettledHit (juce::AudioPluginInstance& plugin, double rate, int block, int total, int note = 40)
+{
+    auto previous = renderHit (plugin, rate, block, total, note);
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+    for (;;)
+    {
+        auto next = renderHit (plugin, rate, block, total, note);
+
+        if (maxDifference (previous, next) < 1.0e-6f || juce::Time::getMillisecondCounter() > end)
+            return next;
+
+        previous = std::move (next);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+}
+
+/** Hits of two instances rendered in turn until they are the same: each plays what its
+    state holds once its envelopes have rendered their tables in the background, which
+    the host cannot see. False only when they still differ at a bound that ends a
+    failing run. */
+bool renderUntilSame (juce::AudioPluginInstance& a, juce::AudioPluginInstance& b, double rate, int block, int total,
+                      std::vector<float>& hitA, std::vector<float>& hitB)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+    for (;;)
+    {
+        hitA = renderHit (a, rate, block, total);
+        hitB = renderHit (b, rate, block, total);
+
+        if (maxDifference (hitA, hitB) < 1.0e-5f)
+            return true;
+
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+}
+
+float peak (const std::vector<float>& samples)
+{
+    float level = 0.0f;
+
+    for (auto x : samples)
+        level = std::max (level, std::abs (x));
+
+    return level;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPrepared (const Format& format, double rate, int block)
+{
+    auto plugin = load (format, rate, block);
+
+    if (plugin != nullptr)
+    {
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (rate, block);
+    }
+
+    return plugin;
+}
+
+/** Normalised values that differ from the current ones; a host's automation. */
+struct HostEdits
+{
+    std::vector<juce::AudioProcessorParameter*> parameters;
+    std::vector<float> values;
+};
+
+/** Twenty continuous parameters that nothing else constrains (a node's position is
+    bound by its neighbours, a switch rounds), moved away from where they are; looked
+    up by name, as the LV2 host neither keeps the plug-in's order nor knows the steps. */
+HostEdits editTwentyParameters (juce::AudioPluginInstance& plugin)
+{
+    const char* const names[] = { "Velocity Sensitivity", "Click 1 Pitch", "Click 1 Start", "Click 2 Pan", "Click 2 Length",
+                                  "Click 3 LP/HP", "Sub Pitch", "Sub Pan", "Sub Harmonics", "Max Time", "Max Pitch",
+                                  "Dist Amount", "Dist LP/HP", "Dist Mix", "Drive Amount", "Comp Threshold",
+                                  "Comp Attack", "Comp Release", "Porta Time", "Filter 2 Freq" };
+    HostEdits edits;
+
+    for (const auto* name : names)
+    {
+        auto* p = parameterNamed (plugin, name);
+
+        if (p == nullptr)
+            continue;
+
+        const auto value = p->getValue() < 0.5f ? 0.7f + 0.01f * (float) edits.parameters.size()
+                                                : 0.2f + 0.01f * (float) edits.parameters.size();
+        p->setValueNotifyingHost (value);
+        edits.parameters.push_back (p);
+        edits.values.push_back (value);
+    }
+
+    return edits;
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+}
+
 TEST_P (PluginHost, PlaysTheDefaultHit)
 {
     constexpr double rate = 48000.0;
     constexpr int block = 512;
-    auto plugin = load (GetParam(), rate, block);
+    auto plugin = loadPrepared (GetParam(), rate, block);
     ASSERT_NE (plugin, nullptr);
 
-    plugin->enableAllBuses();
-    plugin->prepareToPlay (rate, block);
-    juce::Thread::sleep (300);    // the envelopes render their tables in the background
-
-    const int total = (int) rate;   // one second
-    std::vector<float> left ((size_t) juce::jmax (0, total));
-    juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), block);
-
-    for (int start = 0; start < total; start += block)
-    {
-        juce::MidiBuffer midi;
-
-        if (start == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), 0);
-
-        buffer.clear();
-        plugin->processBlock (buffer, midi);
-
-        for (int i = 0; i < block && start + i < total; ++i)
-            left[(size_t) (start + i)] = buffer.getSample (0, i);
-    }
-
-    float peakLevel = 0.0f;
+    const auto left = renderSettledHit (*plugin, rate, block, (int) rate, 36);
 
     for (auto x : left)
-    {
         ASSERT_TRUE (std::isfinite (x));
-        peakLevel = std::max (peakLevel, std::abs (x));
-    }
 
-    EXPECT_GT (peakLevel, 0.05f);
-    EXPECT_LE (peakLevel, 1.0f);
+    EXPECT_GT (peak (left), 0.05f);
+    EXPECT_LE (peak (left), 1.0f);
 
     // The sub's pitch sweeps down towards its low body: count zero crossings between 100 and 300 ms.
     int crossings = 0;
@@ -368,102 +513,147 @@ TEST_P (PluginHost, PlaysTheDefaultHit)
     plugin->releaseResources();
 }
 
-namespace
+// The factory library is installed in the test's home, so each instance starts with the
+// default preset. Whatever the host sets right after making an instance (before the
+// plug-in's own message loop has run) is what the saved state holds, and a fresh
+// instance given that state plays that sound, not the default preset's.
+TEST_P (PluginHost, HostEditsMadeAtOnceAreSavedAndRestored)
 {
-std::vector<float> renderHit (juce::AudioPluginInstance& plugin, double rate, int block, int total)
-{
-    std::vector<float> left ((size_t) juce::jmax (0, total));
-    juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), block);
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    auto first = loadPrepared (GetParam(), rate, block);
+    auto untouched = loadPrepared (GetParam(), rate, block);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (untouched, nullptr);
 
-    // A few silent blocks first, so that the gain ramps have arrived.
-    for (int start = -8 * block; start < total; start += block)
+    const auto edits = editTwentyParameters (*first);
+    ASSERT_EQ (edits.parameters.size(), 20u);
+
+    // Two blocks: an LV2 host hands parameter changes over with the next block.
+    renderHit (*first, rate, block, 0);
+    renderHit (*first, rate, block, 0);
+
+    for (size_t i = 0; i < edits.parameters.size(); ++i)
+        EXPECT_NEAR (edits.parameters[i]->getValue(), edits.values[i], 1.0e-4f) << edits.parameters[i]->getName (100);
+
+    const auto state = stateOf (*first);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto restored = loadPrepared (GetParam(), rate, block);
+    auto reference = loadPrepared (GetParam(), rate, block);
+    ASSERT_NE (restored, nullptr);
+    ASSERT_NE (reference, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    reference->setStateInformation (state.getData(), (int) state.getSize());
+    renderHit (*restored, rate, block, 0);
+
+    const auto& restoredParameters = restored->getParameters();
+
+    for (size_t i = 0; i < edits.parameters.size(); ++i)
     {
-        juce::MidiBuffer midi;
-
-        if (start == 0 && total > 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
-
-        buffer.clear();
-        plugin.processBlock (buffer, midi);
-
-        for (int i = 0; start >= 0 && i < block && start + i < total; ++i)
-            left[(size_t) (start + i)] = buffer.getSample (0, i);
+        auto* p = restoredParameters[edits.parameters[i]->getParameterIndex()];
+        EXPECT_NEAR (p->getValue(), edits.values[i], 1.0e-4f) << p->getName (100);
     }
 
-    return left;
-}
+    // The restored hit is the session's: the same as another instance given the same
+    // state, and unlike the default preset's.
+    std::vector<float> restoredHit, referenceHit;
+    EXPECT_TRUE (renderUntilSame (*restored, *reference, rate, block, 24000, restoredHit, referenceHit))
+        << maxDifference (restoredHit, referenceHit);
+    const auto defaultHit = renderSettledHit (*untouched, rate, block, 24000);
+
+    EXPECT_GT (peak (restoredHit), 0.01f);
+    EXPECT_GT (maxDifference (restoredHit, defaultHit), 0.01f);
 }
 
 TEST_P (PluginHost, StateRestoresIntoAFreshInstance)
 {
     constexpr double rate = 48000.0;
     constexpr int block = 512;
-    auto first = load (GetParam(), rate, block);
-    auto second = load (GetParam(), rate, block);
+    auto first = loadPrepared (GetParam(), rate, block);
+    auto second = loadPrepared (GetParam(), rate, block);
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
 
     // Change a few parameters the way a host does: sub pitch, distortion, output gain.
-    const auto& params = first->getParameters();
-    auto setByName = [&] (const juce::String& name, float normalised)
+    for (const auto& [name, value] : { std::pair<const char*, float> { "Sub Pitch", 0.75f }, { "Dist Amount", 0.6f },
+                                       { "Dist Mix", 1.0f }, { "Output Gain", 0.9f } })
     {
-        for (auto* p : params)
-            if (p->getName (100) == name)
-                p->setValueNotifyingHost (normalised);
-    };
-
-    for (auto* plugin : { first.get(), second.get() })
-    {
-        plugin->enableAllBuses();
-        plugin->prepareToPlay (rate, block);
+        auto* p = parameterNamed (*first, name);
+        ASSERT_NE (p, nullptr) << name;
+        p->setValueNotifyingHost (value);
     }
-
-    setByName ("Sub Pitch", 0.75f);
-    setByName ("Dist Amount", 0.6f);
-    setByName ("Dist Mix", 1.0f);
-    setByName ("Output Gain", 0.9f);
 
     // An LV2 host hands parameter changes over with the next block.
     renderHit (*first, rate, block, 0);
-    juce::Thread::sleep (300);
 
-    juce::MemoryBlock state;
-    first->getStateInformation (state);
+    const auto state = stateOf (*first);
     second->setStateInformation (state.getData(), (int) state.getSize());
-    juce::Thread::sleep (300);
 
-    const auto a = renderHit (*first, rate, block, 24000);
-    const auto b = renderHit (*second, rate, block, 24000);
-    float difference = 0.0f, level = 0.0f;
+    std::vector<float> a, b;
+    EXPECT_TRUE (renderUntilSame (*first, *second, rate, block, 24000, a, b)) << maxDifference (a, b);
+    EXPECT_GT (peak (a), 0.01f);
+}
 
-    for (size_t i = 0; i < a.size(); ++i)
+// The host's latency follows the limiter: read after one block (LV2 reads its latency
+// port after each block), or once VST3's restart notification has arrived.
+TEST_P (PluginHost, LatencyFollowsTheLimiterInTheBlockItChanges)
+{
+    const bool isLv2 = juce::String (GetParam().name) == "LV2";
+    constexpr int block = 256;
+
+    for (const double rate : { 48000.0, 44100.0 })
     {
-        difference = std::max (difference, std::abs (a[i] - b[i]));
-        level = std::max (level, std::abs (a[i]));
-    }
+        SCOPED_TRACE (juce::String (rate) + " Hz");
+        auto plugin = loadPrepared (GetParam(), rate, block);
+        ASSERT_NE (plugin, nullptr);
 
-    EXPECT_GT (level, 0.01f);
-    EXPECT_LT (difference, 1.0e-5f);
+        auto* active = parameterNamed (*plugin, "Limiter on/off");
+        auto* lookahead = parameterNamed (*plugin, "Limiter Lookahead");
+        ASSERT_NE (active, nullptr);
+        ASSERT_NE (lookahead, nullptr);
+
+        const auto samples = [rate] (double ms) { return (int) std::floor (rate * ms / 1000.0); };
+
+        // look-ahead: 0 "high" 5 ms, 0.5 "medium" 2.5 ms, 1 "none"
+        const struct { float on, lookaheadValue; int latency; } steps[] = {
+            { 1.0f, 0.0f, samples (5.0) },
+            { 1.0f, 0.5f, samples (2.5) },
+            { 0.0f, 0.5f, 0 },
+            { 1.0f, 0.0f, samples (5.0) },
+            { 1.0f, 1.0f, 0 },
+        };
+
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE ("on " + juce::String (step.on) + ", look-ahead " + juce::String (step.lookaheadValue));
+            active->setValueNotifyingHost (step.on);
+            lookahead->setValueNotifyingHost (step.lookaheadValue);
+            renderHit (*plugin, rate, block, 0);
+
+            if (isLv2)
+                EXPECT_EQ (plugin->getLatencySamples(), step.latency);
+            else
+                EXPECT_TRUE (dispatchUntil ([&] { return plugin->getLatencySamples() == step.latency; }, 20000))
+                    << plugin->getLatencySamples() << " instead of " << step.latency;
+        }
+    }
+}
+
+// The bundle carries the configured version where LV2 has a place for it.
+TEST (PluginHostLv2Bundle, DescribesTheVersion)
+{
+    const auto dsp = juce::File (THUD_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+    const auto parts = juce::StringArray::fromTokens (ProductIdentity::versionString, ".", "");
+    ASSERT_EQ (parts.size(), 3);
+
+    EXPECT_TRUE (dsp.contains ("doap:revision \"" + juce::String (ProductIdentity::versionString) + "\""));
+    EXPECT_TRUE (dsp.contains ("lv2:minorVersion " + parts[1] + " ;"));
+    EXPECT_TRUE (dsp.contains ("lv2:microVersion " + parts[2] + " ;"));
 }
 
 namespace
 {
-/** Runs the host's message loop until the condition holds or the time is up. */
-bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
-
-    return true;
-}
-
 /** The plug-in's settings file in the test's own home: holds only the interface scale
     option when one is given, and is gone otherwise. */
 void writeScaleOption (int option)
@@ -561,5 +751,27 @@ int main (int argc, char** argv)
         thud::test::installQuietXErrorHandler();
 
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // The factory library in the test's data folder, as a user installs it: every
+    // instance starts with the default preset.
+    juce::ChildProcess installer;
+
+    if (! installer.start (juce::StringArray { THUD_FACTORY_GENERATOR, "--install", THUD_FACTORY_DIR })
+         || ! installer.waitForProcessToFinish (120000) || installer.getExitCode() != 0)
+    {
+        std::cerr << "could not install the factory content: " << installer.readAllProcessOutput() << "\n";
+        return 1;
+    }
+
+    // The built LV2 bundle is the only one in the test's own ~/.lv2.
+    const auto lv2Folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
+    const juce::File bundle (THUD_LV2_BUNDLE);
+
+    if (! lv2Folder.createDirectory() || ! bundle.createSymbolicLink (lv2Folder.getChildFile (bundle.getFileName()), true))
+    {
+        std::cerr << "could not link the LV2 bundle into " << lv2Folder.getFullPathName() << "\n";
+        return 1;
+    }
+
     return RUN_ALL_TESTS();
 }

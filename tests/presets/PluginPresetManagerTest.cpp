@@ -19,17 +19,20 @@ struct RecordingListener : public PluginPresetManager::Listener
     {
         files.add (file);
         currentAtReport.add (manager->getCurrentPresetFile());
+        order.add ("file");
     }
 
     void modifiedChanged (PluginPresetManager*, bool modified) override
     {
         flags.add (modified);
+        order.add ("flag");
     }
 
-    void clear()    { files.clear(); currentAtReport.clear(); flags.clear(); }
+    void clear()    { files.clear(); currentAtReport.clear(); flags.clear(); order.clear(); }
 
     juce::Array<juce::File> files, currentAtReport;
     juce::Array<bool> flags;
+    juce::StringArray order;
 };
 
 /** Holds the message thread inside a callback until released, so that a load on the
@@ -391,7 +394,7 @@ TEST_F (PluginPresetManagerTest, HostStateRestoreWinsOverAPendingLoad)
         manager().loadPreset (defaultPreset);      // waits for the message thread
         ASSERT_TRUE (manager().hasPendingLoad());
 
-        // The host's thread drops the waiting load before it waits for the message thread itself.
+        // The host's thread drops the waiting load and restores without the message thread.
         std::thread host ([&] { processor->setStateInformation (session.getData(), (int) session.getSize()); });
         EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return ! manager().hasPendingLoad(); }));
         blocker.unblock();
@@ -406,6 +409,20 @@ TEST_F (PluginPresetManagerTest, HostStateRestoreWinsOverAPendingLoad)
     EXPECT_EQ (processor->restores.load(), 1);
     EXPECT_EQ (manager().getCurrentPresetFile(), sessionPreset);
     EXPECT_TRUE (manager().isModified());
+
+    // The listeners hear of the restored file from the message thread, and of its flag after it.
+    bool heard = false;
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&]
+    {
+        TestEnvironment::runOnMessageThread ([&] { heard = listener.files.contains (sessionPreset); });
+        return heard;
+    }));
+    TestEnvironment::runOnMessageThread ([&]
+    {
+        EXPECT_EQ (listener.files.getLast(), sessionPreset);
+        EXPECT_EQ (listener.order.joinIntoString (" ").fromLastOccurrenceOf ("file", true, false), "file flag");
+        EXPECT_TRUE (listener.flags.getLast());
+    });
 
     // The dropped request does not stop a later pick of the same file.
     loadOnMessageThread (defaultPreset);

@@ -110,22 +110,25 @@ TEST_F (Thud2AudioProcessorPresetsTest, ASessionRestoredRightAfterConstructionOf
         original.getStateInformation (session);
     }
 
-    // As a host that builds the plug-in on a worker thread (LV2) does, with the message
-    // thread busy meanwhile: the default preset's load waits for it, and so does the
-    // restore once it has dropped that load.
+    // As a host that builds the plug-in on a worker thread (VST3 and LV2 on Linux) does,
+    // with the message thread busy meanwhile: the default preset is in place when its load
+    // returns, nothing is left to land later, and the session restored next stays.
     std::unique_ptr<Thud2AudioProcessor> processor;
-    juce::WaitableEvent entered, release;
-    juce::MessageManager::callAsync ([&] { entered.signal(); release.wait (-1); });
+    juce::WaitableEvent entered, release, left;
+    juce::MessageManager::callAsync ([&] { entered.signal(); release.wait (-1); left.signal(); });
     entered.wait (-1);
 
-    processor = std::make_unique<Thud2AudioProcessor>();
-    processor->loadDefaultPreset();
-    ASSERT_TRUE (processor->getPresetManager().hasPendingLoad());
+    {
+        const juce::ScopeGuard unblock { [&] { release.signal(); left.wait (-1); } };
 
-    std::thread host ([&] { processor->setStateInformation (session.getData(), (int) session.getSize()); });
-    EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getPresetManager().hasPendingLoad(); }));
-    release.signal();
-    host.join();
+        processor = std::make_unique<Thud2AudioProcessor>();
+        processor->loadDefaultPreset();
+        EXPECT_FLOAT_EQ (gainOf (*processor), -1.0f);
+        EXPECT_EQ (processor->getPresetManager().getCurrentPresetFile(), factory.getChildFile ("Analog/default.preset"));
+        EXPECT_FALSE (processor->getPresetManager().hasPendingLoad());
+
+        processor->setStateInformation (session.getData(), (int) session.getSize());
+    }
 
     // Nothing is left to land late: the manager's thread is done, and so is the queue.
     EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return processor->getPresetManager().isIdle(); }));

@@ -2,6 +2,12 @@
 
 #include "processor/Thud2AudioProcessor.h"
 #include "ProductIdentity.h"
+#include "presets/PluginPresetManager.h"
+#include "support/TestEnvironment.h"
+
+#include <thread>
+
+using thud::test::TestEnvironment;
 
 TEST (Thud2AudioProcessor, Identity)
 {
@@ -106,4 +112,127 @@ TEST (Thud2AudioProcessor, ParameterStateRoundTrips)
     const auto before = restored[16]->getValue();
     b.setStateInformation (otherChunk.getData(), (int) otherChunk.getSize());
     EXPECT_EQ (restored[16]->getValue(), before);
+}
+
+namespace
+{
+/** Keeps the message thread inside a callback until released. */
+class BusyMessageThread
+{
+public:
+    BusyMessageThread()
+    {
+        juce::MessageManager::callAsync ([this] { entered.signal(); release.wait (-1); left.signal(); });
+        entered.wait (-1);
+    }
+
+    ~BusyMessageThread()
+    {
+        release.signal();
+        left.wait (-1);
+    }
+
+private:
+    juce::WaitableEvent entered, release, left;
+};
+
+/** Runs the call on a juce::Thread that has been asked to exit, as a host's worker that
+    is being shut down; false when it does not end within the bound. */
+bool runOnExitingThread (std::function<void()> call)
+{
+    struct Worker : public juce::Thread
+    {
+        explicit Worker (std::function<void()> c) : juce::Thread ("host worker"), call (std::move (c)) {}
+        void run() override
+        {
+            signalThreadShouldExit();
+            call();
+            done.signal();
+        }
+        std::function<void()> call;
+        juce::WaitableEvent done;
+    };
+
+    Worker worker (std::move (call));
+    worker.startThread();
+    const auto finished = worker.done.wait (20000);
+    worker.stopThread (-1);
+    return finished;
+}
+}
+
+// A host saving or restoring its session on its own thread neither waits for the
+// plug-in's message thread nor gets an empty chunk when that thread is busy (an
+// editor loading a skin) and its own thread is being asked to stop.
+TEST (Thud2AudioProcessor, StateIsWholeWhileTheMessageThreadIsBusy)
+{
+    Thud2AudioProcessor a, b;
+    const auto params = a.getPluginParameters();
+
+    for (int i = 0; i < params.size(); ++i)
+        params[i]->setValue (std::fmod ((float) i * 0.291f, 1.0f));
+
+    juce::MemoryBlock chunk;
+
+    {
+        BusyMessageThread busy;
+        ASSERT_TRUE (runOnExitingThread ([&] { a.getStateInformation (chunk); }));
+        ASSERT_GT (chunk.getSize(), 0u) << "an empty chunk passed for a state";
+        ASSERT_TRUE (runOnExitingThread ([&] { b.setStateInformation (chunk.getData(), (int) chunk.getSize()); }));
+    }
+
+    const auto restored = b.getPluginParameters();
+
+    for (int i = 0; i < params.size(); ++i)
+        EXPECT_EQ (restored[i]->getRealValue(), params[i]->getRealValue()) << params[i]->getParameterID();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+// A VST3 plug-in on Linux is built on the host's thread: the default preset is in place
+// when the factory function returns there, with no load left to land on what the host
+// sets next.
+TEST (Thud2AudioProcessor, DefaultPresetIsInPlaceWhenBuiltOffTheMessageThread)
+{
+    juce::File defaultPreset;
+
+    {
+        Thud2AudioProcessor writer;
+        defaultPreset = writer.getDataFolder().getChildFile ("presets/Factory/Analog/default.preset");
+        ASSERT_FALSE (defaultPreset.exists()) << "the test's data folder holds no factory library";
+        auto& porta = *writer.getProductParameters().portaTime;
+        porta.setValue (porta.convertTo0to1 (315.5f));
+        ASSERT_TRUE (defaultPreset.getParentDirectory().createDirectory());
+        ASSERT_TRUE (writer.getPresetManager().savePreset (defaultPreset));
+    }
+
+    std::unique_ptr<juce::AudioProcessor> plugin;
+    float portaAtReturn = 0.0f;
+    bool pendingAtReturn = true;
+
+    {
+        BusyMessageThread busy;
+        std::thread host ([&]
+        {
+            plugin.reset (createPluginFilter());
+            auto& thud = dynamic_cast<Thud2AudioProcessor&> (*plugin);
+            portaAtReturn = thud.getProductParameters().portaTime->getRealValue();
+            pendingAtReturn = thud.getPresetManager().hasPendingLoad();
+
+            // The host's own edit, made at once, stays.
+            auto& porta = *thud.getProductParameters().portaTime;
+            porta.setValueNotifyingHost (porta.convertTo0to1 (100.0f));
+        });
+        host.join();
+    }
+
+    auto& thud = dynamic_cast<Thud2AudioProcessor&> (*plugin);
+    EXPECT_NEAR (portaAtReturn, 315.5f, 0.01f);
+    EXPECT_FALSE (pendingAtReturn);
+    EXPECT_EQ (thud.getPresetManager().getCurrentPresetFile(), defaultPreset);
+    TestEnvironment::flushMessageThread();
+    EXPECT_NEAR (thud.getProductParameters().portaTime->getRealValue(), 100.0f, 0.01f);
+
+    plugin.reset();
+    defaultPreset.getParentDirectory().getParentDirectory().deleteRecursively();
 }

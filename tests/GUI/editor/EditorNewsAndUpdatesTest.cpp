@@ -26,6 +26,18 @@ namespace
     const juce::String runningVersion (ProductIdentity::versionString);
     const juce::String newerVersion (juce::String (runningVersion.upToFirstOccurrenceOf (".", false, false).getIntValue() + 1) + ".0.0");
 
+    /** Threads of this process with the name, as the system lists them. */
+    int countThreadsNamed (const juce::String& name)
+    {
+        int count = 0;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+            if (entry.getFile().getChildFile ("comm").loadFileAsString().trim() == name)
+                ++count;
+
+        return count;
+    }
+
     juce::String twoAnnouncements()
     {
         return "[{\"id\":12,\"title\":\"New kicks\",\"description\":\"Forty new presets.\",\"date\":\"2026-11-02T10:00:00Z\"},"
@@ -121,7 +133,7 @@ namespace
     };
 }
 
-TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorSendsNoRequest)
+TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorSendsNoRequestAndStartsNoThread)
 {
     const auto before = HttpsFetcher::getNumRequestsSent();
 
@@ -129,9 +141,10 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorS
     {
         processor->setFeedDownloaded (false);
         open();
-        // the news thread has answered from the (missing) cache and the update thread has run
+        // the news has been answered from the (missing) cache, without a thread
         ASSERT_TRUE (waitOnMessageThread ([this] { return processor->hasFeedBeenDownloaded(); }));
         TestEnvironment::flushMessageThread();
+        EXPECT_EQ (countThreadsNamed ("Web connection"), 0);
         onMessageThread ([this]
         {
             EXPECT_EQ (editor->getNewsPanel().getNumRows(), 0);
@@ -151,6 +164,7 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorS
     {
         return server.countRequests (announcementsPath) == 1 && server.countRequests (versionsPath) == 1;
     }));
+    EXPECT_EQ (countThreadsNamed ("Web connection"), 2);
     close();
     EXPECT_GE (HttpsFetcher::getNumRequestsSent(), before + 2);
 }

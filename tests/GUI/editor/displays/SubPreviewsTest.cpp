@@ -99,7 +99,7 @@ TEST_F (SubPreviews, WholeSubFollowsThePitchEnvelopeEndsAndNeverPasses20kHz)
         display = new ThudSubWaveDisplay (processor);
         display->setSize (300, 100);
         display->renderWave();
-        EXPECT_EQ (display->getNumRenderedSamples(), 0) << "no sample rate yet: nothing rendered";
+        EXPECT_EQ (display->getNumRenderedSamples(), 48000) << "no sample rate yet: drawn at 48 kHz";
     });
 
     processor.setRateAndBufferSizeDetails (rate, 512);
@@ -218,9 +218,9 @@ TEST_F (SubPreviews, WholeSubRendersOnlyOnChangesAndRepaintsNothingWhenSteady)
 }
 
 // Before the host prepares the plug-in (a Standalone app without an audio device)
-// nothing can be drawn: the display then stays still instead of repainting on
-// every tick, and draws once the rate is known.
-TEST_F (SubPreviews, WholeSubWithoutSampleRateStaysStillAndDrawsOnceTheRateIsKnown)
+// the sub is drawn at 48 kHz, stays still while nothing changes, and is drawn again
+// at the rate a host gives later.
+TEST_F (SubPreviews, WholeSubWithoutSampleRateDrawsAt48kHzUntilTheRateIsKnown)
 {
     onlyPartial (0, 1.0f);
     sub.setLengthMs (300.0f);
@@ -231,16 +231,21 @@ TEST_F (SubPreviews, WholeSubWithoutSampleRateStaysStillAndDrawsOnceTheRateIsKno
         ThudSubWaveDisplay display (processor);
         display.setSize (200, 100);
         display.update();
-        EXPECT_EQ (display.getNumRenderedSamples(), 0);
+        EXPECT_EQ (display.getNumRenderedSamples(), 14400);
+
+        float peak = 0.0f;
+        for (int i = 0; i < display.getNumRenderedSamples(); ++i)
+            peak = std::max (peak, std::abs (display.getRenderedSamples()[i]));
+        EXPECT_GT (peak, 0.1f) << "a waveform, not a flat line";
 
         auto& repaints = RepaintCounter::attachTo (display);
         display.update();
         display.update();
         EXPECT_EQ (repaints.count, 0);
 
-        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.setRateAndBufferSizeDetails (44100.0, 512);
         display.update();
-        EXPECT_EQ (display.getNumRenderedSamples(), 14400);
+        EXPECT_EQ (display.getNumRenderedSamples(), 13230);
         EXPECT_GE (repaints.count, 1);
     });
 }
