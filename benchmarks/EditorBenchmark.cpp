@@ -19,6 +19,7 @@
 #include "GUI/editor/Thud2Editor.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "../tests/support/QuietXErrorHandler.h"
+#include "ProductIdentity.h"
 
 #include <atomic>
 #include <ctime>
@@ -36,8 +37,10 @@ struct EditorHome
 
     explicit EditorHome (int scaleOption)
     {
-        builtSkin.copyDirectoryTo (home.folder.getChildFile ("data/Tavor Quillon/Thud 2/GUI/Default"));
-        const auto settings = home.folder.getChildFile ("config/Tavor Quillon/Thud 2/Thud 2.settings");
+        builtSkin.copyDirectoryTo (home.folder.getChildFile ("data").getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name)
+                                        .getChildFile ("GUI/Default"));
+        const auto settings = home.folder.getChildFile ("config").getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name)
+                                  .getChildFile (juce::String (ProductIdentity::name) + ".settings");
         settings.getParentDirectory().createDirectory();
         settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                                   "  <VALUE name=\"defaultUIscaleOption\" val=\"" + juce::String (scaleOption) + "\"/>\n"

@@ -5,14 +5,15 @@
 #include "processor/SafeFileWriter.h"
 #include "engine/ThudClick.h"
 #include "engine/XmlNumbers.h"
+#include "ProductIdentity.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-    const juce::String makerName ("Tavor Quillon");
-    const juce::String pluginName ("Thud 2");
+    const juce::String makerName (ProductIdentity::maker);
+    const juce::String pluginName (ProductIdentity::name);
     const juce::String thud1Name ("Thud - Arlo Venn");
 
     /** Indexes past this one carry nothing that is converted. */

@@ -85,7 +85,7 @@ public:
     static bool isEmptyDestination (const juce::File& folder);
 
     //==============================================================================
-    /** <common application data> / "Tavor Quillon" */
+    /** <common application data> / <maker> */
     static juce::File getMakerDataFolder();
     /** The old presets folder when it exists, otherwise the maker folder. */
     static juce::File getDefaultThud1PresetsFolder();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "converter/ConverterLookAndFeel.h"
+#include "ProductIdentity.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,7 @@ class PresetLoaderApplication : public juce::JUCEApplication
 {
 public:
     const juce::String getApplicationName() override       { return "ThudPresetConverter"; }
-    const juce::String getApplicationVersion() override    { return "1.0.0"; }
+    const juce::String getApplicationVersion() override    { return ProductIdentity::versionString; }
     bool moreThanOneInstanceAllowed() override             { return true; }
 
     void initialise (const juce::String& commandLine) override;

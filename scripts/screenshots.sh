@@ -70,7 +70,19 @@ if [ "$build" -eq 1 ]; then
     cmake --build "$tree" --target Thud2_Standalone factory_content -j "$(nproc)" || exit 1
 fi
 
-app=$(ls "$tree"/Thud2_artefacts/*/Standalone/"Thud 2" 2>/dev/null | head -n 1)
+# The product's name and maker as the tree was configured with them (its ProductIdentity.h):
+# the app's file name and the data and settings folders follow them.
+identity_value() {
+    sed -n "s/^ *inline constexpr const char\* $1 = \"\(.*\)\";$/\1/p" "$tree/generated/ProductIdentity.h" 2>/dev/null
+}
+product=$(identity_value name)
+maker=$(identity_value maker)
+if [ -z "$product" ] || [ -z "$maker" ]; then
+    echo "no generated/ProductIdentity.h in $tree: configure it with CMake, or pass --build" >&2
+    exit 1
+fi
+
+app=$(ls "$tree"/Thud2_artefacts/*/Standalone/"$product" 2>/dev/null | head -n 1)
 skin="$tree/skin/Default"
 if [ -z "$app" ] || [ ! -f "$skin/layout.xml" ]; then
     echo "no Standalone app or no Default skin in $tree: build Thud2_Standalone there, or pass --build" >&2
@@ -200,8 +212,8 @@ capture() {
 start_app() {
     home=$(mktemp -d "$base_home/run.XXXXXX")
     export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
-    data_folder="$XDG_DATA_HOME/Tavor Quillon/Thud 2"
-    settings_file="$XDG_CONFIG_HOME/Tavor Quillon/Thud 2/Thud 2.settings"
+    data_folder="$XDG_DATA_HOME/$maker/$product"
+    settings_file="$XDG_CONFIG_HOME/$maker/$product/$product.settings"
     mkdir -p "$data_folder/GUI" "$(dirname "$settings_file")"
     cp -R "$skin" "$data_folder/GUI/Default"
     if [ -n "$generator" ] && [ -d "$tree/factory" ]; then

@@ -1,4 +1,5 @@
 #include "online/HttpsFetcher.h"
+#include "ProductIdentity.h"
 
 #include <curl/curl.h>
 #include <atomic>
@@ -170,7 +171,7 @@ HttpsFetcher::Response HttpsFetcher::get (const juce::String& address,
     curl_easy_setopt (e, CURLOPT_TIMEOUT_MS, (long) juce::jmax (1, deadlineMs));
     curl_easy_setopt (e, CURLOPT_CONNECTTIMEOUT_MS, (long) juce::jmax (1, deadlineMs));
     curl_easy_setopt (e, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maxBodyBytes);
-    curl_easy_setopt (e, CURLOPT_USERAGENT, "Thud 2");
+    curl_easy_setopt (e, CURLOPT_USERAGENT, ProductIdentity::userAgent);
     curl_easy_setopt (e, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl_easy_setopt (e, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt (e, CURLOPT_NOPROGRESS, 0L);

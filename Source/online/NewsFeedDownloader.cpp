@@ -4,6 +4,7 @@
 #include "online/HttpsFetcher.h"
 #include "GUI/kit/UntrustedImage.h"
 #include "online/UntrustedJson.h"
+#include "ProductIdentity.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ juce::var firstElements (const juce::var& array)
 
 juce::File NewsFeedDownloader::getDefaultCacheFile()
 {
-    return DataFolders::getUserDataFolder ("Tavor Quillon", "Thud 2").getChildFile ("newsfeed");
+    return DataFolders::getUserDataFolder (ProductIdentity::maker, ProductIdentity::name).getChildFile ("newsfeed");
 }
 
 NewsFeedDownloader::NewsFeedDownloader (const juce::File& file)

@@ -1,4 +1,5 @@
 #include "online/PopupLookAndFeel.h"
+#include "ProductIdentity.h"
 
 namespace
 {
@@ -115,7 +116,7 @@ void PopupLookAndFeel::drawPopupPanel (juce::Graphics& g, juce::Rectangle<int> b
 
     g.setColour (dimGrey);
     g.setFont (getFontSet().getFont (EmbeddedTypefaces::condensedFont, px (12.0f)));
-    g.drawFittedText ("A newer version of Thud 2 is ready to download.",
+    g.drawFittedText ("A newer version of " + juce::String (ProductIdentity::name) + " is ready to download.",
                       juce::Rectangle<float> (x0 + px (27.0f), y0 + px (72.0f), w - px (54.0f), px (18.0f)).toNearestInt(),
                       juce::Justification::centredLeft, 1, 1.0f);
 

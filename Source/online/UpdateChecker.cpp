@@ -4,6 +4,7 @@
 #include "online/HttpsFetcher.h"
 #include "online/UntrustedJson.h"
 #include "online/VersionNumber.h"
+#include "ProductIdentity.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ juce::Time readDate (const juce::var& document, const char* key)
 
 juce::File UpdateChecker::getDefaultCacheFile()
 {
-    return DataFolders::getUserDataFolder ("Tavor Quillon", "Thud 2").getChildFile ("changelog");
+    return DataFolders::getUserDataFolder (ProductIdentity::maker, ProductIdentity::name).getChildFile ("changelog");
 }
 
 UpdateChecker::UpdateChecker (const juce::File& file)

@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 /**
-    A product version such as "1.1.4" or "1.1.4b3" (beta 3 of 1.1.4).
+    A product version such as "1.2.0" or "1.2.0b3" (beta 3 of 1.2.0).
 
     Versions compare part by part in 64-bit numbers: major, then minor, then
     patch, then a release above every beta of the same numbers, then the beta

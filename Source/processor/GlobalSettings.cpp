@@ -3,6 +3,7 @@
 #include "processor/DataFolders.h"
 #include "processor/FileSafety.h"
 #include "processor/SafeFileWriter.h"
+#include "ProductIdentity.h"
 
 #include <cstring>
 
@@ -157,9 +158,9 @@ PluginProcessor::GlobalSettings::~GlobalSettings()
 juce::PropertiesFile::Options PluginProcessor::GlobalSettings::makeSettingsFileOptions()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = "Thud 2";
+    options.applicationName = ProductIdentity::name;
     options.filenameSuffix = "settings";
-    options.folderName = juce::String ("Tavor Quillon") + juce::File::getSeparatorString() + "Thud 2";
+    options.folderName = juce::String (ProductIdentity::maker) + juce::File::getSeparatorString() + ProductIdentity::name;
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = true;
@@ -172,7 +173,8 @@ juce::PropertiesFile::Options PluginProcessor::GlobalSettings::makeSettingsFileO
 
 juce::File PluginProcessor::GlobalSettings::getSettingsFile()
 {
-    return DataFolders::getUserDataFolder ("Tavor Quillon", "Thud 2").getChildFile ("Thud 2.settings");
+    return DataFolders::getUserDataFolder (ProductIdentity::maker, ProductIdentity::name)
+        .getChildFile (juce::String (ProductIdentity::name) + ".settings");
 }
 
 juce::PropertiesFile& PluginProcessor::GlobalSettings::getProperties() noexcept

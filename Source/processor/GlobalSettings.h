@@ -16,7 +16,7 @@ public:
     ~GlobalSettings() override;
 
     static juce::PropertiesFile::Options makeSettingsFileOptions();
-    /** <per-user data>/Tavor Quillon/Thud 2/Thud 2.settings */
+    /** <per-user data>/<maker>/<name>/<name>.settings (ProductIdentity) */
     static juce::File getSettingsFile();
 
     juce::PropertiesFile& getProperties() noexcept;

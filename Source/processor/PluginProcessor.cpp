@@ -5,6 +5,7 @@
 #include "processor/PluginParameter.h"
 #include "engine/XmlNumbers.h"
 #include "presets/PluginPresetManager.h"
+#include "ProductIdentity.h"
 
 juce::AudioProcessor::BusesProperties PluginProcessor::getBusesForWrapper (WrapperType type)
 {
@@ -39,12 +40,12 @@ PluginProcessor::~PluginProcessor()
 
 const juce::String PluginProcessor::getName() const
 {
-    return "Thud 2";
+    return ProductIdentity::name;
 }
 
 juce::String PluginProcessor::getCompanyName() const
 {
-    return "Tavor Quillon";
+    return ProductIdentity::maker;
 }
 
 juce::String PluginProcessor::getStateTagName() const
@@ -54,7 +55,7 @@ juce::String PluginProcessor::getStateTagName() const
 
 juce::String PluginProcessor::getVersionString() const
 {
-    juce::String version ("1.1.4");
+    juce::String version (ProductIdentity::versionString);
 
     if (isBetaVersion())
         version << "b" << getBetaNumber();

@@ -1,4 +1,5 @@
 #include "FactoryContactSheet.h"
+#include "ProductIdentity.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -142,7 +143,7 @@ bool FactoryContactSheet::writeSheet (const std::vector<FactoryLibraryCheck::Ent
 
     g.setColour (textColour);
     g.setFont (juce::Font (20.0f, juce::Font::bold));
-    g.drawText ("Thud 2 factory presets", margin, 10, 600, 24, juce::Justification::centredLeft);
+    g.drawText (juce::String (ProductIdentity::name) + " factory presets", margin, 10, 600, 24, juce::Justification::centredLeft);
     g.setColour (dimText);
     g.setFont (juce::Font (12.0f));
     g.drawText ("note 36, velocity 127, 48 kHz   |   waveform and spectrogram over 0 .. 1.5 s   |   spectrogram 20 Hz .. 20 kHz (log), "

@@ -2,6 +2,7 @@
 #include "FactoryContent.h"
 #include "FactoryLibraryCheck.h"
 #include "processor/DataFolders.h"
+#include "ProductIdentity.h"
 
 #include <juce_events/juce_events.h>
 
@@ -14,7 +15,7 @@ namespace
         there and checks the figures; writes the table and contact sheet when asked. */
     bool checkLibrary (const juce::File& library, const juce::File& sheetFolder)
     {
-        const auto dataFolder = DataFolders::getCommonDataFolder ("Tavor Quillon", "Thud 2");
+        const auto dataFolder = DataFolders::getCommonDataFolder (ProductIdentity::maker, ProductIdentity::name);
         std::vector<FactoryLibraryCheck::Entry> entries;
 
         if (! FactoryContent::install (library, dataFolder) || ! FactoryLibraryCheck::measure (entries))
@@ -59,7 +60,7 @@ int main (int argc, char** argv)
 
     if (args.size() == 2 && args[0] == "--install")
     {
-        const auto dataFolder = DataFolders::getCommonDataFolder ("Tavor Quillon", "Thud 2");
+        const auto dataFolder = DataFolders::getCommonDataFolder (ProductIdentity::maker, ProductIdentity::name);
         const auto from = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
 
         if (! FactoryContent::install (from, dataFolder))

@@ -1,4 +1,5 @@
 #include "DefaultSkin.h"
+#include "ProductIdentity.h"
 
 using Rect = juce::Rectangle<int>;
 using RectF = juce::Rectangle<float>;
@@ -831,7 +832,7 @@ void DefaultSkin::buildOnline()
         g.fillRect (25.0f, 48.0f, 28.0f, 2.0f);
         p.headerRule (g, 1.0f, 62.0f, 332.0f);
 
-        p.label (g, "A newer version of Thud 2 is ready to download.", { 27.0f, 72.0f, 280.0f, 16.0f },
+        p.label (g, "A newer version of " + juce::String (ProductIdentity::name) + " is ready to download.", { 27.0f, 72.0f, 280.0f, 16.0f },
                  col (0xffc4c9ce), juce::Justification::centredLeft, 11.0f);
         p.label (g, "Update now opens the download page.", { 27.0f, 89.0f, 280.0f, 14.0f },
                  col (SkinPainter::dimGrey), juce::Justification::centredLeft, 10.0f);

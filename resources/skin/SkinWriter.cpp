@@ -1,5 +1,6 @@
 #include "SkinWriter.h"
 #include "SkinPreviewTree.h"
+#include "ProductIdentity.h"
 
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/kit/ThudLookAndFeel.h"
@@ -277,7 +278,7 @@ juce::Image SkinWriter::contactSheet (int resolution) const
     const float s = (float) resolution;
     g.addTransform (juce::AffineTransform::scale (s));
     p.windowBackground (g, { 0.0f, 0.0f, (float) sheetWidth, (float) sheetHeight });
-    p.sectionTitle (g, "THUD 2  -  DEFAULT SKIN CONTACT SHEET", 12.0f, 12.0f);
+    p.sectionTitle (g, juce::String (ProductIdentity::name).toUpperCase() + "  -  DEFAULT SKIN CONTACT SHEET", 12.0f, 12.0f);
 
     for (size_t i = 0; i < cells.size(); ++i)
     {

@@ -1,6 +1,7 @@
 #include "DefaultSkin.h"
 #include "SkinWriter.h"
 #include "processor/DataFolders.h"
+#include "ProductIdentity.h"
 
 #include <juce_events/juce_events.h>
 
@@ -60,7 +61,7 @@ int main (int argc, char** argv)
     const SkinWriter writer (skin, painter);
 
     if (install)
-        skinFolder = DataFolders::getCommonDataFolder ("Tavor Quillon", "Thud 2").getChildFile ("GUI").getChildFile ("Default");
+        skinFolder = DataFolders::getCommonDataFolder (ProductIdentity::maker, ProductIdentity::name).getChildFile ("GUI").getChildFile ("Default");
 
     if (skinFolder != juce::File() && ! writer.writeSkin (skinFolder, fontFolders))
     {

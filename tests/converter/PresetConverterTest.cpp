@@ -1,6 +1,7 @@
 #include "converter/PresetConverter.h"
 #include "converter/Thud1PresetFile.h"
 #include "converter/Thud1PresetWriter.h"
+#include "ProductIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -283,7 +284,7 @@ TEST_F (PresetConverterTest, ConvertPresetWritesAFileOnlyForAThud1Preset)
 TEST_F (PresetConverterTest, TheDefaultFoldersFollowTheDataFolder)
 {
     const auto maker = PresetConverter::getMakerDataFolder();
-    EXPECT_EQ (maker.getFileName(), "Tavor Quillon");
+    EXPECT_EQ (maker.getFileName(), ProductIdentity::maker);
 
     maker.getChildFile ("Thud - Arlo Venn/Presets").deleteRecursively();
     EXPECT_EQ (PresetConverter::getDefaultThud1PresetsFolder(), maker);

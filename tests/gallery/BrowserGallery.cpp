@@ -12,6 +12,7 @@
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
 #include "GUI/editor/ThudSavePresetComp.h"
 #include "processor/DataFolders.h"
+#include "ProductIdentity.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -84,7 +85,7 @@ public:
 
     bool run()
     {
-        data = DataFolders::getCommonDataFolder ("Tavor Quillon", "Thud 2");
+        data = DataFolders::getCommonDataFolder (ProductIdentity::maker, ProductIdentity::name);
         skinFolder.copyDirectoryTo (data.getChildFile ("GUI/Default"));
 
         const juce::StringArray presetNames { "Analog Thump", "Big Room", "Deep Floor", "Dusty 909", "Hard Kick", "Low End Theory",
@@ -144,7 +145,7 @@ private:
     {
         onMessageThread ([&]
         {
-            layout = std::make_unique<EditorLayout> (owner, "Tavor Quillon", "Thud 2");
+            layout = std::make_unique<EditorLayout> (owner, ProductIdentity::maker, ProductIdentity::name);
             layout->apply ("Default", scale > 1.0f, scale, false);
             lf = std::make_unique<ThudPresetsComponentsLookAndFeel>();
             lf->scale = scale;

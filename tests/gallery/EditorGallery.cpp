@@ -15,6 +15,7 @@
 #include "GUI/editor/ThudAboutComp.h"
 #include "GUI/editor/ThudSettingsComponent.h"
 #include "processor/Thud2AudioProcessor.h"
+#include "ProductIdentity.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -37,7 +38,7 @@ class EditorStandIn : public juce::Component
 {
 public:
     EditorStandIn (Thud2AudioProcessor& p, const juce::File& skin, float s)
-        : processor (p), scale (s), layout (*this, "Tavor Quillon", "Thud 2"), settings (p)
+        : processor (p), scale (s), layout (*this, ProductIdentity::maker, ProductIdentity::name), settings (p)
     {
         setName ("Thud2Editor");
         setOpaque (true);

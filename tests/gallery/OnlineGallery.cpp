@@ -6,6 +6,7 @@
 #include "online/NewsFeedComponent.h"
 #include "online/PopupLookAndFeel.h"
 #include "online/UpdateComponent.h"
+#include "ProductIdentity.h"
 
 namespace
 {
@@ -144,7 +145,7 @@ bool renderUpdatePopup (float scale, bool skinned, const juce::File& file)
 
     UpdateComponent popup;
     popup.setLookAndFeel (&lf);
-    popup.setUpdateUrl ("https://www.tavorquillon.example/products/thud-2/update?version=1.1.4");
+    popup.setUpdateUrl ("https://www.tavorquillon.example/products/thud-2/update?version=" + juce::String (ProductIdentity::versionString));
     popup.setChangeLogText ("Version 1.1.5\r\n"
                             "- Presets load up to three times faster.\r\n"
                             "- The click layer stays quiet at low velocities.\r\n"

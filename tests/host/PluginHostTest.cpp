@@ -2,6 +2,7 @@
 #include <JuceHeader.h>
 
 #include "../support/QuietXErrorHandler.h"
+#include "ProductIdentity.h"
 
 #include <algorithm>
 #include <iterator>
@@ -83,10 +84,10 @@ TEST_P (PluginHost, IdentityAndParameters)
     ASSERT_NE (plugin, nullptr) << GetParam().bundle;
 
     const auto desc = plugin->getPluginDescription();
-    EXPECT_EQ (desc.name, "Thud 2");
-    EXPECT_EQ (desc.manufacturerName, "Tavor Quillon");
+    EXPECT_EQ (desc.name, ProductIdentity::name);
+    EXPECT_EQ (desc.manufacturerName, ProductIdentity::maker);
     if (juce::String (GetParam().name) == "VST3")
-        EXPECT_EQ (desc.version, THUD_VERSION);
+        EXPECT_EQ (desc.version, ProductIdentity::versionString);
     else
         EXPECT_TRUE (desc.version.isEmpty()) << "JUCE's LV2 host now reads a version: check it here";
     EXPECT_TRUE (desc.isInstrument);
@@ -639,14 +640,14 @@ TEST_P (PluginHost, LatencyFollowsTheLimiterInTheBlockItChanges)
     }
 }
 
-// The bundle carries the project's version where LV2 has a place for it.
+// The bundle carries the configured version where LV2 has a place for it.
 TEST (PluginHostLv2Bundle, DescribesTheVersion)
 {
     const auto dsp = juce::File (THUD_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
-    const auto parts = juce::StringArray::fromTokens (THUD_VERSION, ".", "");
+    const auto parts = juce::StringArray::fromTokens (ProductIdentity::versionString, ".", "");
     ASSERT_EQ (parts.size(), 3);
 
-    EXPECT_TRUE (dsp.contains ("doap:revision \"" THUD_VERSION "\""));
+    EXPECT_TRUE (dsp.contains ("doap:revision \"" + juce::String (ProductIdentity::versionString) + "\""));
     EXPECT_TRUE (dsp.contains ("lv2:minorVersion " + parts[1] + " ;"));
     EXPECT_TRUE (dsp.contains ("lv2:microVersion " + parts[2] + " ;"));
 }
@@ -658,7 +659,8 @@ namespace
 void writeScaleOption (int option)
 {
     const auto file = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
-                          .getChildFile ("Tavor Quillon").getChildFile ("Thud 2").getChildFile ("Thud 2.settings");
+                          .getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name)
+                          .getChildFile (juce::String (ProductIdentity::name) + ".settings");
     file.deleteFile();
 
     if (option != 0)
@@ -686,7 +688,8 @@ TEST_P (PluginHost, OpensTheEditorAtTheSkinSize)
     // The skin as the build drew it, installed where the plug-in looks for it.
     const juce::File builtSkin (THUD_DEFAULT_SKIN_DIR);
     const auto skinFolder = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
-                                .getChildFile ("Tavor Quillon/Thud 2/GUI/Default");
+                                .getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name)
+                                .getChildFile ("GUI/Default");
     if (! skinFolder.getChildFile ("layout.xml").existsAsFile())
         ASSERT_TRUE (builtSkin.copyDirectoryTo (skinFolder));
 

@@ -4,6 +4,7 @@
 #include "online/NewsFeedDownloader.h"
 #include "online/UpdateChecker.h"
 #include "support/TestEnvironment.h"
+#include "ProductIdentity.h"
 
 #include <atomic>
 #include <thread>
@@ -84,7 +85,8 @@ TEST (CacheFile, ReadsRefuseMissingAndOversizedFiles)
 
 TEST (CacheFile, TheCachesLiveInThePerUserDataFolder)
 {
-    const auto folder = thud::test::TestEnvironment::getHome().getChildFile (".config/Tavor Quillon/Thud 2");
+    const auto folder = thud::test::TestEnvironment::getHome().getChildFile (".config").getChildFile (ProductIdentity::maker)
+                            .getChildFile (ProductIdentity::name);
     EXPECT_EQ (NewsFeedDownloader::getDefaultCacheFile(), folder.getChildFile ("newsfeed"));
     EXPECT_EQ (UpdateChecker::getDefaultCacheFile(), folder.getChildFile ("changelog"));
 }

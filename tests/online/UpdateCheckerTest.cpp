@@ -18,9 +18,9 @@ const juce::String changeLogPath = "/products/thud-2/changelog";
 
 juce::String versionsJson (const juce::String& windows)
 {
-    return "{\"latest_version_number_mac\":\"1.1.5\",\"latest_version_release_date_mac\":\"2026-11-02T10:00:00Z\","
+    return "{\"latest_version_number_mac\":\"1.3.5\",\"latest_version_release_date_mac\":\"2026-11-02T10:00:00Z\","
            "\"latest_version_number_win\":\"" + windows + "\",\"latest_version_release_date_win\":\"2026-11-03T10:00:00Z\","
-           "\"latest_beta_version_number_win\":\"1.1.6b2\"}";
+           "\"latest_beta_version_number_win\":\"1.3.6b2\"}";
 }
 
 struct Recorder : UpdateChecker::Listener
@@ -119,12 +119,12 @@ struct UpdateCheckerTest : ::testing::Test
 
 TEST_F (UpdateCheckerTest, DeliversTheLatestVersionsOnTheMessageThread)
 {
-    server.setJson (versionsPath, versionsJson ("1.1.5"));
+    server.setJson (versionsPath, versionsJson ("1.3.5"));
     onMessageThread ([] (UpdateChecker& c) { c.checkForUpdates(); });
 
     ASSERT_TRUE (waitFor (recorder.versionCalls, 1));
-    EXPECT_EQ (recorder.get (recorder.windows), "1.1.5");
-    EXPECT_EQ (recorder.get (recorder.windowsBeta), "1.1.6b2");
+    EXPECT_EQ (recorder.get (recorder.windows), "1.3.5");
+    EXPECT_EQ (recorder.get (recorder.windowsBeta), "1.3.6b2");
     EXPECT_EQ (recorder.get (recorder.macBeta), "0.0.0");             // missing keys keep their defaults
     EXPECT_EQ (recorder.windowsDate, juce::Time::fromISO8601 ("2026-11-03T10:00:00Z"));
     EXPECT_EQ (recorder.macBetaDate, juce::Time());
@@ -141,9 +141,9 @@ TEST_F (UpdateCheckerTest, AFailedCheckIsNeverTakenForTheLatestVersion)
     const Case cases[] = {
         { "404", [&] { auto r = html; r.status = 404; server.setRoute (versionsPath, r); } },
         { "HTML with 200", [&] { server.setRoute (versionsPath, html); } },
-        { "truncated", [&] { HttpsTestServer::Route r; r.body = HttpsTestServer::bytesOf (versionsJson ("1.1.4")); r.mode = "truncate"; server.setRoute (versionsPath, r); } },
+        { "truncated", [&] { HttpsTestServer::Route r; r.body = HttpsTestServer::bytesOf (versionsJson ("1.3.4")); r.mode = "truncate"; server.setRoute (versionsPath, r); } },
         { "empty object", [&] { server.setJson (versionsPath, "{}"); } },
-        { "an array", [&] { server.setJson (versionsPath, "[\"1.1.4\"]"); } },
+        { "an array", [&] { server.setJson (versionsPath, "[\"1.3.4\"]"); } },
         { "a number for the version", [&] { server.setJson (versionsPath, "{\"latest_version_number_win\":114}"); } },
         { "no version", [&] { server.setJson (versionsPath, versionsJson ("x.y.z")); } },
     };
@@ -157,17 +157,17 @@ TEST_F (UpdateCheckerTest, AFailedCheckIsNeverTakenForTheLatestVersion)
         onMessageThread ([] (UpdateChecker& ch) { ch.checkForUpdates(); });
         ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (versionsPath) > expected * 2; }));
 
-        server.setJson (versionsPath, versionsJson ("1.1.4"));
+        server.setJson (versionsPath, versionsJson ("1.3.4"));
         onMessageThread ([] (UpdateChecker& ch) { ch.checkForUpdates(); });
         ASSERT_TRUE (waitFor (recorder.versionCalls, ++expected)) << c.name;
         EXPECT_EQ (recorder.versionCalls, expected) << c.name;
-        EXPECT_EQ (recorder.get (recorder.windows), "1.1.4") << c.name;
+        EXPECT_EQ (recorder.get (recorder.windows), "1.3.4") << c.name;
     }
 }
 
 TEST_F (UpdateCheckerTest, AChangeLogRequestedFromTheVersionsAnswerIsServedOnce)
 {
-    server.setJson (versionsPath, versionsJson ("1.1.5"));
+    server.setJson (versionsPath, versionsJson ("1.3.5"));
     server.setJson (changeLogPath, "{\"change_log\":\"Fixed the thud.\",\"beta_change_log\":\"Beta.\"}");
 
     // The editor asks for the change log from within the versions call, while the thread may be ending its run.
@@ -227,17 +227,17 @@ TEST_F (UpdateCheckerTest, TheCacheKeepsWindowsLineEndsWithoutMarkAndSurvivesAFa
 TEST_F (UpdateCheckerTest, ASkippedLatestVersionShowsTheCachedChangeLog)
 {
     ASSERT_TRUE (cache.replaceWithText ("Cached log\r\n"));
-    server.setJson (versionsPath, versionsJson ("1.1.5"));
+    server.setJson (versionsPath, versionsJson ("1.3.5"));
 
     juce::TemporaryFile settingsFile (".settings");
     auto settings = thud::test::makeTestSettings (settingsFile.getFile());
-    settings->setValue (UpdateOffer::skipKey, "1.1.5");
+    settings->setValue (UpdateOffer::skipKey, "1.3.5");
     UpdateOffer offer (*settings);
     UpdateOffer::Action action = UpdateOffer::Action::nothing;
 
     recorder.onVersions = [&] (UpdateChecker& c)
     {
-        const auto decision = offer.latestVersionsReceived ("1.1.4", false, recorder.get (recorder.windows), "0.0.0");
+        const auto decision = offer.latestVersionsReceived ("1.3.4", false, recorder.get (recorder.windows), "0.0.0");
         action = decision.action;
 
         if (action == UpdateOffer::Action::stillAvailable)

@@ -18,21 +18,21 @@ struct UpdateOfferTest : ::testing::Test
 
     UpdateOffer::Decision release (const juce::String& latest)
     {
-        return offer.latestVersionsReceived ("1.1.4", false, latest, "0.0.0");
+        return offer.latestVersionsReceived ("1.3.4", false, latest, "0.0.0");
     }
 };
 }
 
 TEST_F (UpdateOfferTest, OffersOnlyANewerVersion)
 {
-    EXPECT_EQ (release ("1.1.5").action, Action::offer);
+    EXPECT_EQ (release ("1.3.5").action, Action::offer);
     EXPECT_TRUE (offer.isOfferPending());
-    EXPECT_FALSE (release ("1.1.5").wantsBetaChangeLog);
-    EXPECT_EQ (offer.getLatestOffered(), "1.1.5");
+    EXPECT_FALSE (release ("1.3.5").wantsBetaChangeLog);
+    EXPECT_EQ (offer.getLatestOffered(), "1.3.5");
 
     UpdateOffer fresh (*settings, [this] { return now; });
-    EXPECT_EQ (fresh.latestVersionsReceived ("1.1.4", false, "1.1.4", "0.0.0").action, Action::nothing);
-    EXPECT_EQ (fresh.latestVersionsReceived ("1.1.4", false, "1.1.4b2", "0.0.0").action, Action::nothing);
+    EXPECT_EQ (fresh.latestVersionsReceived ("1.3.4", false, "1.3.4", "0.0.0").action, Action::nothing);
+    EXPECT_EQ (fresh.latestVersionsReceived ("1.3.4", false, "1.3.4b2", "0.0.0").action, Action::nothing);
     EXPECT_FALSE (fresh.isOfferPending());
 }
 
@@ -51,62 +51,62 @@ TEST_F (UpdateOfferTest, RemindLaterWaitsMoreThanOneDayAndAClockSetBackExpires)
     for (const auto& c : cases)
     {
         settings->setValue (UpdateOffer::lastUpdateCheckKey, juce::String (now - c.remindedAgo));
-        EXPECT_EQ (release ("1.1.5").action, c.expected) << c.name;
+        EXPECT_EQ (release ("1.3.5").action, c.expected) << c.name;
     }
 
     for (auto* stored : { "", "garbage", "99999999999999999999999", "-99999999999999999999999" })
     {
         settings->setValue (UpdateOffer::lastUpdateCheckKey, stored);
-        EXPECT_EQ (release ("1.1.5").action, Action::offer) << stored;
+        EXPECT_EQ (release ("1.3.5").action, Action::offer) << stored;
     }
 }
 
 TEST_F (UpdateOfferTest, PopupAnswersAreRemembered)
 {
-    release ("1.1.5");
+    release ("1.3.5");
     EXPECT_TRUE (offer.popupClosed (false, true, false));       // remind later: the button stays
     EXPECT_EQ (settings->getValue (UpdateOffer::lastUpdateCheckKey), juce::String (now));
-    EXPECT_EQ (release ("1.1.5").action, Action::nothing);
+    EXPECT_EQ (release ("1.3.5").action, Action::nothing);
 
     now += 25 * hour;
-    EXPECT_EQ (release ("1.1.5").action, Action::offer);
+    EXPECT_EQ (release ("1.3.5").action, Action::offer);
     EXPECT_TRUE (offer.popupClosed (false, false, true));       // skip
-    EXPECT_EQ (settings->getValue (UpdateOffer::skipKey), "1.1.5");
+    EXPECT_EQ (settings->getValue (UpdateOffer::skipKey), "1.3.5");
 
     // A skipped version shows the button and the cached change log, never the popup.
-    const auto skipped = release ("1.1.5");
+    const auto skipped = release ("1.3.5");
     EXPECT_EQ (skipped.action, Action::stillAvailable);
     EXPECT_FALSE (skipped.wantsBetaChangeLog);
     EXPECT_FALSE (offer.isOfferPending());
 
     // A newer one than the skipped version is offered again.
-    EXPECT_EQ (release ("1.1.6").action, Action::offer);
+    EXPECT_EQ (release ("1.3.6").action, Action::offer);
 
     EXPECT_FALSE (offer.popupClosed (true, false, false));      // update now hides the button
-    EXPECT_EQ (settings->getValue (UpdateOffer::skipKey), "1.1.5");
+    EXPECT_EQ (settings->getValue (UpdateOffer::skipKey), "1.3.5");
 }
 
 TEST_F (UpdateOfferTest, ManualCheckForgetsSkipAndReminderAndReportsTheLatest)
 {
-    settings->setValue (UpdateOffer::skipKey, "1.1.5");
+    settings->setValue (UpdateOffer::skipKey, "1.3.5");
     settings->setValue (UpdateOffer::lastUpdateCheckKey, juce::String (now));
 
     offer.startManualCheck();
-    EXPECT_EQ (release ("1.1.5").action, Action::offer);
+    EXPECT_EQ (release ("1.3.5").action, Action::offer);
 
     offer.startManualCheck();
-    EXPECT_EQ (release ("1.1.4").action, Action::runningLatest);
-    EXPECT_EQ (release ("1.1.4").action, Action::nothing);      // said once
+    EXPECT_EQ (release ("1.3.4").action, Action::runningLatest);
+    EXPECT_EQ (release ("1.3.4").action, Action::nothing);      // said once
 }
 
 TEST_F (UpdateOfferTest, ABetaBuildPrefersTheBetaOnlyWhenItIsNotOlder)
 {
-    const auto newerRelease = offer.latestVersionsReceived ("1.1.4b3", true, "1.1.4", "1.1.4b5");
-    EXPECT_EQ (newerRelease.latest, "1.1.4");
+    const auto newerRelease = offer.latestVersionsReceived ("1.3.4b3", true, "1.3.4", "1.3.4b5");
+    EXPECT_EQ (newerRelease.latest, "1.3.4");
     EXPECT_FALSE (newerRelease.wantsBetaChangeLog);
     EXPECT_EQ (newerRelease.action, Action::offer);
 
-    const auto tie = offer.latestVersionsReceived ("1.1.4b3", true, "1.1.5b1", "1.1.5b1");
-    EXPECT_EQ (tie.latest, "1.1.5b1");
+    const auto tie = offer.latestVersionsReceived ("1.3.4b3", true, "1.3.5b1", "1.3.5b1");
+    EXPECT_EQ (tie.latest, "1.3.5b1");
     EXPECT_TRUE (tie.wantsBetaChangeLog);
 }

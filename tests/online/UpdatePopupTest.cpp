@@ -213,8 +213,8 @@ TEST (UpdateComponent, EachButtonHidesThePopupAndReportsExactlyItsChoice)
     TestEnvironment::runOnMessageThread ([]
     {
         const auto host = "www.tavorquillon.example";
-        const auto address = WebService::getUpdatePageAddress (host, "1.1.4");
-        ASSERT_EQ (address, "https://www.tavorquillon.example/products/thud-2/update?version=1.1.4");
+        const auto address = WebService::getUpdatePageAddress (host, "1.3.4");
+        ASSERT_EQ (address, "https://www.tavorquillon.example/products/thud-2/update?version=1.3.4");
 
         struct Case { const char* name; Choice expected; bool launches; };
         const Case cases[] = {
@@ -277,7 +277,7 @@ TEST (UpdateComponent, AnEmptyOrUnusableUpdateAddressOpensNothingButStillReports
             LaunchLog log;
             UpdateComponent popup (log.opener());
             popup.setBounds (0, 0, 800, 600);
-            popup.setUpdateUrl (WebService::getUpdatePageAddress (host, "1.1.4"));
+            popup.setUpdateUrl (WebService::getUpdatePageAddress (host, "1.3.4"));
             ChoiceRecorder recorder;
             popup.addListener (&recorder);
             popup.setVisible (true);
@@ -312,9 +312,9 @@ TEST (UpdateComponent, ChangeLogBoxIsReadOnlyAndKeepsTheLastText)
         } changes;
         box.addListener (&changes);
 
-        popup.setChangeLogText ("1.1.5\r\n- Faster loading");
-        popup.setChangeLogText ("1.1.6\n- Quieter clicks");
-        EXPECT_EQ (popup.getChangeLogText(), "1.1.6\n- Quieter clicks");
+        popup.setChangeLogText ("1.3.5\r\n- Faster loading");
+        popup.setChangeLogText ("1.3.6\n- Quieter clicks");
+        EXPECT_EQ (popup.getChangeLogText(), "1.3.6\n- Quieter clicks");
         EXPECT_EQ (changes.count, 0);
         box.removeListener (&changes);
 

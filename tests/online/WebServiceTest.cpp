@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "online/WebService.h"
+#include "ProductIdentity.h"
 
 TEST (WebService, AddressesExistOnlyForAUsableHost)
 {
@@ -9,15 +10,15 @@ TEST (WebService, AddressesExistOnlyForAUsableHost)
     EXPECT_EQ (WebService::getLatestVersionsAddress ("127.0.0.1:8443"),
                "https://127.0.0.1:8443/products/thud-2/latestversions");
     EXPECT_EQ (WebService::getChangeLogAddress (" Api.Example "), "https://api.example/products/thud-2/changelog");
-    EXPECT_EQ (WebService::getUpdatePageAddress ("www.tavorquillon.example", JucePlugin_VersionString),
-               "https://www.tavorquillon.example/products/thud-2/update?version=1.1.4");
+    EXPECT_EQ (WebService::getUpdatePageAddress ("www.tavorquillon.example", ProductIdentity::versionString),
+               "https://www.tavorquillon.example/products/thud-2/update?version=" + juce::String (ProductIdentity::versionString));
 
     for (auto* host : { "", "  ", "a b", "host/path", "user@host", "host:", "host:0", "host:70000", "host:8x",
                         "-host", ".host", "a..b", "http://host", "[::1]" })
     {
         EXPECT_TRUE (WebService::normaliseHost (host).isEmpty()) << host;
         EXPECT_TRUE (WebService::getAnnouncementsAddress (host).isEmpty()) << host;
-        EXPECT_TRUE (WebService::getUpdatePageAddress (host, "1.1.4").isEmpty()) << host;
+        EXPECT_TRUE (WebService::getUpdatePageAddress (host, ProductIdentity::versionString).isEmpty()) << host;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "processor/GlobalSettings.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
+#include "ProductIdentity.h"
 
 using thud::test::TestEnvironment;
 
@@ -30,12 +31,13 @@ TEST (GlobalSettings, FoldersFollowTheXdgVariables)
     EXPECT_EQ (DataFolders::getCommonAppDataDirectory(), home.getChildFile (".local/share"));
     EXPECT_EQ (DataFolders::getUserAppDataDirectory(), home.getChildFile (".config"));
     EXPECT_EQ (PluginProcessor::GlobalSettings::getSettingsFile(),
-               home.getChildFile (".config/Tavor Quillon/Thud 2/Thud 2.settings"));
+               home.getChildFile (".config").getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name)
+                   .getChildFile (juce::String (ProductIdentity::name) + ".settings"));
 }
 
 TEST (GlobalSettings, ProcessorCreatesOnlyTheDataFolder)
 {
-    const auto data = TestEnvironment::getHome().getChildFile (".local/share/Tavor Quillon/Thud 2");
+    const auto data = TestEnvironment::getHome().getChildFile (".local/share").getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name);
     data.getParentDirectory().deleteRecursively();
 
     Thud2AudioProcessor processor;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/Thud2AudioProcessor.h"
+#include "ProductIdentity.h"
 #include "presets/PluginPresetManager.h"
 #include "support/TestEnvironment.h"
 
@@ -11,10 +12,10 @@ using thud::test::TestEnvironment;
 TEST (Thud2AudioProcessor, Identity)
 {
     Thud2AudioProcessor p;
-    EXPECT_EQ (p.getName(), "Thud 2");
-    EXPECT_EQ (p.getCompanyName(), "Tavor Quillon");
-    EXPECT_EQ (p.getStateTagName(), "Thud2");
-    EXPECT_EQ (p.getVersionString(), "1.1.4");
+    EXPECT_EQ (p.getName(), ProductIdentity::name);
+    EXPECT_EQ (p.getCompanyName(), ProductIdentity::maker);
+    EXPECT_EQ (p.getStateTagName(), "Thud2");       // the root element of every stored state and preset
+    EXPECT_EQ (p.getVersionString(), ProductIdentity::versionString);
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_TRUE (p.hasEditor());
@@ -22,10 +23,24 @@ TEST (Thud2AudioProcessor, Identity)
     EXPECT_EQ (p.getCurrentProgram(), 0);
     EXPECT_EQ (p.getProgramName (7), "Default");
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
-    EXPECT_EQ (p.createStateXml()->getStringAttribute ("company"), "Tavor Quillon");
+    EXPECT_EQ (p.createStateXml()->getStringAttribute ("company"), ProductIdentity::maker);
 
     const auto state = p.createStateXml();
     EXPECT_EQ (state->getTagName(), "Thud2");
+}
+
+// The plug-in's metadata (written by JUCE's CMake) and the configured header come
+// from the same project values.
+TEST (Thud2AudioProcessor, IdentityMatchesThePluginMetadata)
+{
+    EXPECT_STREQ (ProductIdentity::name, JucePlugin_Name);
+    EXPECT_STREQ (ProductIdentity::maker, JucePlugin_Manufacturer);
+    EXPECT_STREQ (ProductIdentity::versionString, JucePlugin_VersionString);
+    EXPECT_EQ (ProductIdentity::versionCode, JucePlugin_VersionCode);
+
+    const auto parts = juce::StringArray::fromTokens (ProductIdentity::versionString, ".", {});
+    ASSERT_EQ (parts.size(), 3);
+    EXPECT_EQ (ProductIdentity::versionCode, (parts[0].getIntValue() << 16) + (parts[1].getIntValue() << 8) + parts[2].getIntValue());
 }
 
 TEST (Thud2AudioProcessor, BusLayouts)

@@ -7,6 +7,7 @@
 #include "online/WebService.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
+#include "ProductIdentity.h"
 
 using namespace thud::test;
 
@@ -20,6 +21,10 @@ namespace
 
     const char* const onlineKeys[] { WebService::serviceHostKey, WebService::siteHostKey, "newsAlreadySeen",
                                      "newsAlreadyShown", "skip", "lastUpdateCheck", "layout", "defaultUIscaleOption" };
+
+    /** The running version, and a later one that the update check offers. */
+    const juce::String runningVersion (ProductIdentity::versionString);
+    const juce::String newerVersion (juce::String (runningVersion.upToFirstOccurrenceOf (".", false, false).getIntValue() + 1) + ".0.0");
 
     /** Threads of this process with the name, as the system lists them. */
     int countThreadsNamed (const juce::String& name)
@@ -215,7 +220,7 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostTheCachedNewsIsShownAndTheB
 
 TEST_F (EditorNewsAndUpdatesTest, NewsAndUpdateButtonsSlideThePanelAndTogglePopup)
 {
-    serve ("1.1.5");
+    serve (newerVersion);
     open (server.getCertificateAuthority());
 
     // the list arrives in the panel and the newer version opens the popup with its change log
@@ -225,7 +230,7 @@ TEST_F (EditorNewsAndUpdatesTest, NewsAndUpdateButtonsSlideThePanelAndTogglePopu
     {
         auto& popup = editor->getUpdatePopup();
         EXPECT_EQ (popup.getChangeLogText(), "- Faster loading\n- Two new kits");
-        EXPECT_EQ (popup.getUpdateUrl(), "https://www.tavorquillon.example/products/thud-2/update?version=1.1.4");
+        EXPECT_EQ (popup.getUpdateUrl(), "https://www.tavorquillon.example/products/thud-2/update?version=" + runningVersion);
         EXPECT_EQ (popup.getBounds(), editor->getLocalBounds());
         EXPECT_TRUE (editor->hasUnseenNews());
         EXPECT_EQ (panelDestination(), panelTarget (false));
@@ -273,8 +278,8 @@ TEST_F (EditorNewsAndUpdatesTest, NewsAndUpdateButtonsSlideThePanelAndTogglePopu
 
 TEST_F (EditorNewsAndUpdatesTest, MenuChecksForUpdatesAndNotificationsAgain)
 {
-    serve ("1.1.4");
-    onMessageThread ([this] { settings().setValue ("skip", "1.1.5"); settings().setValue ("lastUpdateCheck", "12345"); });
+    serve (runningVersion);
+    onMessageThread ([this] { settings().setValue ("skip", newerVersion); settings().setValue ("lastUpdateCheck", "12345"); });
     open (server.getCertificateAuthority());
     ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2; }));
     ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return server.countRequests (versionsPath) == 1; }));
@@ -338,15 +343,17 @@ TEST_F (EditorNewsAndUpdatesTest, ThePopupLookAndFeelTakesTheInterfaceScaleAndTh
 
 TEST_F (EditorNewsAndUpdatesTest, AManualCheckThatFailsSaysNothing)
 {
-    struct Case { const char* what; int status; const char* body; const char* mode; };
+    // Read as answers, the 404 and the truncated one would say the running version is the latest.
+    const auto runningIsLatest = "{\"latest_version_number_win\":\"" + runningVersion + "\"}";
+    struct Case { const char* what; int status; juce::String body; const char* mode; };
     const Case cases[] {
-        { "404", 404, "{\"latest_version_number_win\":\"1.1.4\"}", "normal" },
+        { "404", 404, runningIsLatest, "normal" },
         { "an HTML page", 200, "<html><body>Maintenance</body></html>", "normal" },
-        { "a truncated answer", 200, "{\"latest_version_number_win\":\"1.1.4\"}", "truncate" },
+        { "a truncated answer", 200, runningIsLatest, "truncate" },
         { "an empty object", 200, "{}", "normal" },
     };
 
-    serve ("1.1.4");
+    serve (runningVersion);
 
     for (const auto& c : cases)
     {
@@ -383,7 +390,7 @@ TEST_F (EditorNewsAndUpdatesTest, AChangeLogThatCannotBeFetchedStillOpensThePopu
         { "no change log in the answer", 200, "{\"beta_change_log\":\"Beta.\"}", "normal" },
     };
 
-    serve ("1.1.5");
+    serve (newerVersion);
 
     for (const auto& c : cases)
     {

@@ -3,6 +3,7 @@
 #include "GUI/editor/EditorLayout.h"
 #include "GUI/editor/ThudSavePresetComp.h"
 #include "processor/DataFolders.h"
+#include "ProductIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ struct SkinState
 class SaveDialogTest : public ::testing::Test
 {
 protected:
-    juce::File userFolder = DataFolders::getCommonDataFolder ("Tavor Quillon", "Thud 2").getChildFile ("presets").getChildFile ("User");
+    juce::File userFolder = DataFolders::getCommonDataFolder (ProductIdentity::maker, ProductIdentity::name).getChildFile ("presets").getChildFile ("User");
     std::unique_ptr<ThudPresetsComponentsLookAndFeel> lf;
     std::unique_ptr<ThudSavePresetComp> panel;
     Recorder recorder;
