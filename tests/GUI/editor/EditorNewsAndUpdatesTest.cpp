@@ -86,6 +86,16 @@ namespace
             onMessageThread ([this] { editor.reset(); });
         }
 
+        /** Makes the local server answer the path with this status, body and delivery. */
+        void answer (const juce::String& path, int status, const juce::String& body, const char* mode)
+        {
+            HttpsTestServer::Route route;
+            route.status = status;
+            route.body = HttpsTestServer::bytesOf (body);
+            route.mode = mode;
+            server.setRoute (path, route);
+        }
+
         /** Points the editor's web service at the local server, which answers news, versions and change log. */
         void serve (const juce::String& latestVersion)
         {
@@ -358,11 +368,7 @@ TEST_F (EditorNewsAndUpdatesTest, AManualCheckThatFailsSaysNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        HttpsTestServer::Route route;
-        route.status = c.status;
-        route.body = HttpsTestServer::bytesOf (c.body);
-        route.mode = c.mode;
-        server.setRoute (versionsPath, route);
+        answer (versionsPath, c.status, c.body, c.mode);
 
         const auto before = server.countRequests (versionsPath);
         open (server.getCertificateAuthority());
@@ -395,11 +401,7 @@ TEST_F (EditorNewsAndUpdatesTest, AChangeLogThatCannotBeFetchedStillOpensThePopu
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        HttpsTestServer::Route route;
-        route.status = c.status;
-        route.body = HttpsTestServer::bytesOf (c.body);
-        route.mode = c.mode;
-        server.setRoute (changeLogPath, route);
+        answer (changeLogPath, c.status, c.body, c.mode);
 
         const auto before = server.countRequests (changeLogPath);
         open (server.getCertificateAuthority());
