@@ -15,10 +15,16 @@ echo "window $window is up"
 
 # With no window manager the window draws its own title bar; its close button
 # sits at the right-hand end and quits the app.
+# A click that reaches the window before its title bar is drawn is lost: it is sent
+# again every five seconds while the window is still there. A sanitized app on a
+# busy machine can take a while to quit (the leak check runs at exit): the bound
+# of a minute only ends a failing run.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove --window "$window" $(( WIDTH - 20 )) 15 click 1
 
-for _ in $(seq 100); do
+for tick in $(seq 600); do
+    if (( tick % 50 == 1 )) && xdotool getwindowname "$window" >/dev/null 2>&1; then
+        xdotool mousemove --window "$window" $(( WIDTH - 20 )) 15 click 1 2>/dev/null
+    fi
     if ! kill -0 "$pid" 2>/dev/null; then
         wait "$pid"; status=$?
         echo "exit status $status"
