@@ -13,6 +13,7 @@
 #include "GUI/editor/ThudSavePresetComp.h"
 #include "processor/DataFolders.h"
 #include "ProductIdentity.h"
+#include "support/TestEnvironment.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -27,23 +28,6 @@ void onMessageThread (Fn&& fn)
     juce::WaitableEvent done;
     juce::MessageManager::callAsync ([&] { fn(); done.signal(); });
     done.wait (-1);
-}
-
-/** Polls a condition until it holds; the bound only ends a failing run on a loaded machine. */
-template <typename Condition>
-bool waitUntil (Condition condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 60000;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::Thread::sleep (10);
-    }
-
-    return true;
 }
 
 void touch (const juce::File& f)
@@ -195,7 +179,7 @@ private:
         });
 
         // Let the lists scan and the browser select the current file.
-        waitUntil ([&]
+        thud::test::TestEnvironment::waitUntil ([&]
         {
             bool settled = false;
             onMessageThread ([&] { settled = ! browser->isTimerRunning() && ! lists->isStillLoading(); });
@@ -254,7 +238,7 @@ private:
 
         if (extra == 2)
         {
-            waitUntil ([&]
+            thud::test::TestEnvironment::waitUntil ([&]
             {
                 bool scanned = false;
                 onMessageThread ([&]
