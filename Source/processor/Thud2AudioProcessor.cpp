@@ -195,6 +195,53 @@ void Thud2AudioProcessor::setEqFilePath (const juce::File& file)
     eqFile = file;
 }
 
+ThudEnvelope* Thud2AudioProcessor::getCurveEnvelope (int slot) noexcept
+{
+    switch (slot)
+    {
+        case 0:  return subPitchEnvelope.get();
+        case 1:  return subAmpEnvelope.get();
+        default: return juce::isPositiveAndBelow (slot - 2, ProductParameters::numClickLayers) ? clickAmpEnvelopes[slot - 2] : nullptr;
+    }
+}
+
+void Thud2AudioProcessor::loadCurveFile (int slot, const juce::File& file)
+{
+    auto* envelope = getCurveEnvelope (slot);
+    if (envelope == nullptr)
+        return;
+
+    envelope->readNodesFromXml (ProcessorStateXml::parseDocumentFile (file).get());
+    setCurveFilePath (slot, file);
+    setCurveModified (slot, false);
+}
+
+bool Thud2AudioProcessor::saveCurveFile (int slot, const juce::File& file)
+{
+    auto* envelope = getCurveEnvelope (slot);
+    const auto document = envelope != nullptr ? envelope->writeNodesToXml ("env") : nullptr;
+    return document != nullptr && SafeFileWriter::writeXml (file, *document, SafeFileWriter::Mode::replace);
+}
+
+void Thud2AudioProcessor::loadEqFile (const juce::File& file)
+{
+    getEq().loadFromXml (ProcessorStateXml::parseDocumentFile (file).get());
+    setEqFilePath (file);
+    setEqModified (false);
+}
+
+bool Thud2AudioProcessor::saveEqFile (const juce::File& file)
+{
+    const auto document = getEq().writeToXml ("eq");
+    return document != nullptr && SafeFileWriter::writeXml (file, *document, SafeFileWriter::Mode::replace);
+}
+
+void Thud2AudioProcessor::setClickFile (int layer, const juce::String& path)
+{
+    if (juce::isPositiveAndBelow (layer, ProductParameters::numClickLayers))
+        synth->setClickFile (layer, path);
+}
+
 ThudClick* Thud2AudioProcessor::getClick (int index) const noexcept
 {
     return synth->getSound().getClick (index);

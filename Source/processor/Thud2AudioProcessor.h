@@ -96,6 +96,10 @@ public:
     /** The click layer i of the synthesiser's sound; null when out of range. */
     ThudClick* getClick (int index) const noexcept;
     juce::StringArray getClickFiles() const                     { return synth->getClickFiles(); }
+    /** A click layer's file path, empty for an empty layer or an index out of range. */
+    juce::String getClickFile (int layer) const                 { return getClickFiles()[layer]; }
+    /** Gives a click layer a new file (an empty path empties it); the synthesiser loads it. */
+    void setClickFile (int layer, const juce::String& path);
     LevelCapture& getLevelCapture (CaptureIndex index) noexcept { return levelCaptures[index]; }
     const ProductParameters& getProductParameters() const noexcept  { return *params; }
     juce::UndoManager& getUndoManager() noexcept                { return undoManager; }
@@ -126,6 +130,18 @@ public:
     /** The curve file last loaded into a slot's envelope and the equaliser file last loaded. */
     void setCurveFilePath (int slot, const juce::File& file);
     void setEqFilePath (const juce::File& file);
+
+    /** The envelope of a curve slot: 0 the sub's pitch, 1 the sub's amplitude, 2.. the clicks'
+        amplitudes; null for any other slot. */
+    ThudEnvelope* getCurveEnvelope (int slot) noexcept;
+    /** Reads a curve file into a slot's envelope, which then counts as that file, unmodified. */
+    void loadCurveFile (int slot, const juce::File& file);
+    /** Writes a slot's envelope to a curve file; false when nothing was written. */
+    bool saveCurveFile (int slot, const juce::File& file);
+    /** Reads an equaliser file into the equaliser, which then counts as that file, unmodified. */
+    void loadEqFile (const juce::File& file);
+    /** Writes the equaliser to a file; false when nothing was written. */
+    bool saveEqFile (const juce::File& file);
 
     /** The host's last tempo and time signature (any thread). */
     double getHostBpm() const noexcept                  { return hostBpm.load(); }
