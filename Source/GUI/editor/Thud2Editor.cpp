@@ -1,10 +1,6 @@
 #include "GUI/editor/Thud2Editor.h"
 
-#include "GUI/editor/EditorKnobFactory.h"
-#include "GUI/editor/PanningSlider.h"
-#include "GUI/editor/PitchParamsKnob.h"
 #include "GUI/editor/SkinLayout.h"
-#include "GUI/editor/StripImageButtonNoRightClick.h"
 #include "BuiltInPictures.h"
 
 namespace
@@ -16,24 +12,8 @@ namespace
         return manager != nullptr && manager->currentThreadHasLockedMessageManager();
     }
 
-    /** A click slot button's text: the file name, or "-- No Click --" for an empty slot. */
-    juce::String clickLabel (const juce::String& path)
-    {
-        const auto stem = path.isEmpty() ? juce::String() : juce::File (path).getFileNameWithoutExtension();
-        return stem.isEmpty() ? juce::String ("-- No Click --") : stem;
-    }
-
-    juce::String withMarker (const juce::String& text, bool modified)
-    {
-        return modified && text.isNotEmpty() ? text + "*" : text;
-    }
-
-    juce::Colour layerColour (const juce::Component& c, int layer)
-    {
-        const int ids[4] { ThudLookAndFeel::yellowColourId, ThudLookAndFeel::greenColourId,
-                           ThudLookAndFeel::redColourId, ThudLookAndFeel::blueColourId };
-        return c.findColour (ids[layer]);
-    }
+    const auto clickLabel = MainControls::clickLabel;
+    const auto withMarker = MainControls::withMarker;
 }
 
 //==============================================================================
@@ -50,253 +30,11 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
       online (p, *this, overlays, popupLookAndFeel),
       files (p, *this, *this, overlays),
       browsers (p, *this, editorLayout, presetsLookAndFeel),
-      subDisplay (p)
+      controls (*this, *this, *this, p, { overlays, online, files })
 {
     setName ("Thud2Editor");
     setOpaque (true);
-
-    addChildComponent (overlays.getAboutBox());
     overlays.getAboutBox().addMouseListener (this, false);
-
-    createTopControls();
-    createLayerControls();
-    createSubControls();
-    createEnvelopeFrames();
-    createEqAndDistortionControls();
-    createCompressorAndRenderControls();
-    createMetersAndContentButtons();
-    createPresetBar();
-    finishConstruction();
-}
-
-Thud2Editor::~Thud2Editor()
-{
-    settings.removeChangeListener (this);
-
-    settings.setValue ("lastLoadedClicksFolders",
-                       processor.getClicksContentsLists (0).getRecentFiles().getAllFilenames().joinIntoString ("\n"));
-    if (settings.needsToBeSaved())
-        settings.saveIfNeeded();
-
-    for (int slot = 0; slot < numSources; ++slot)
-        processor.getCurveEnvelope (slot)->removeListener (this);
-
-    processor.removeListener (static_cast<Thud2AudioProcessor::Listener*> (this));
-    presetManager.removeListener (this);
-
-    for (auto* parameter : processor.getPluginParameters())
-        parameter->removeListener (this);
-
-    browsers.closeAll();
-    stopTimer();
-    openGLContext.detach();
-
-    for (auto* slider : { limiterThresholdFader.get(), compressorThresholdFader.get(),
-                          rendererKeySlider.get(), rendererVelocitySlider.get() })
-        slider->setLookAndFeel (nullptr);
-    for (auto& meter : masterMeters)
-        meter->setLookAndFeel (nullptr);
-
-    // the pages live in whichever frame showed them last: take them out before the frames go
-    if (auto* pagesParent = waveformPages.getParentComponent())
-        pagesParent->removeChildComponent (&waveformPages);
-    menus.reset();
-}
-
-//==============================================================================
-// Construction
-
-StripImageButton* Thud2Editor::addStripButton (std::unique_ptr<StripImageButton>& button, const juce::String& name,
-                                               bool overFrames)
-{
-    button = std::make_unique<StripImageButton> (name, juce::Image(), overFrames);
-    addAndMakeVisible (*button);
-    button->addListener (this);
-    return button.get();
-}
-
-void Thud2Editor::addToggle (std::unique_ptr<StripImageToggle>& toggle, const juce::String& name, int radioGroup)
-{
-    toggle = std::make_unique<StripImageToggle> (name);
-    toggle->setRadioGroupId (radioGroup);
-    addAndMakeVisible (*toggle);
-    toggle->addListener (this);
-}
-
-void Thud2Editor::addParamButton (std::unique_ptr<ParamButton>& button, const juce::String& name, PluginParameter& parameter,
-                                  bool listens, bool inverted)
-{
-    button = std::make_unique<ParamButton> (name, new StripImageToggle (name), parameter, &undoManager, inverted);
-    addAndMakeVisible (*button);
-    if (listens)
-        button->getButton().addListener (this);
-}
-
-void Thud2Editor::addFader (std::unique_ptr<ParamSlider>& fader, const juce::String& name, PluginParameter& parameter,
-                            double step, juce::Slider::SliderStyle style)
-{
-    fader = std::make_unique<ParamSlider> (parameter, style, juce::Slider::NoTextBox, &undoManager);
-    fader->setName (name);
-    fader->setInterval (step);
-    addAndMakeVisible (*fader);
-}
-
-void Thud2Editor::addKnob (std::unique_ptr<ParamSlider>& knob, const juce::String& name, PluginParameter& parameter, double step)
-{
-    knob = EditorKnobFactory::make (*this, parameter, name, &undoManager);
-    if (step > 0.0)
-        knob->setInterval (step);
-}
-
-PeakMeterComponent* Thud2Editor::addMeter (std::unique_ptr<PeakMeterComponent>& meter, const juce::String& name,
-                                           Thud2AudioProcessor::CaptureIndex capture, bool visible)
-{
-    meter = std::make_unique<PeakMeterComponent> (&processor.getLevelCapture (capture), -60.0f);
-    meter->setName (name);
-    if (visible)
-        addAndMakeVisible (*meter);
-    return meter.get();
-}
-
-juce::TextButton& Thud2Editor::addContentButton (std::unique_ptr<juce::TextButton>& button, const juce::String& name)
-{
-    button = std::make_unique<juce::TextButton> (name);
-    addAndMakeVisible (*button);
-    button->addListener (this);
-    return *button;
-}
-
-void Thud2Editor::createTopControls()
-{
-    // the equaliser panel is made first of all controls
-    eqComponent = std::make_unique<EqComponent> (processor.getEq(), &undoManager);
-    eqComponent->setName ("eqComponent");
-
-    addStripButton (undoButton, "undoButton", true);
-    addStripButton (redoButton, "redoButton", true);
-    addParamButton (gateButton, "gateButton", *params.gate, false);
-
-    for (int k = 0; k < 4; ++k)
-        addParamButton (keytrackButtons[k], "keytrackButton" + juce::String (k),
-                        k < 3 ? *params.clickKeytrack[k] : *params.subKeytrack, false);
-
-    addParamButton (limiterButton, "limiterButton", *params.limiterActive, true);
-    addFader (limiterThresholdFader, "limiterThresholdFader", *params.threshold, 0.01, juce::Slider::LinearVertical);
-    limiterThresholdFader->setLookAndFeel (&limiterThresholdLookAndFeel);
-    limiterThresholdFader->setEnabled (false);
-    addFader (gainFader, "gainFader", *params.outGain, 0.01, juce::Slider::LinearVertical);
-
-    addFader (velocityFader, "velocityFader", *params.velocitySensitivity, 1.0, juce::Slider::RotaryHorizontalVerticalDrag);
-    velocityFader->setColour (juce::Slider::thumbColourId, juce::Colour (0xff355570));
-    velocityFader->setPopupMenuEnabled (false);
-    velocityFader->setPopupDisplayEnabled (false, false, nullptr, 2000);
-
-    for (int n = 0; n < numSources; ++n)
-        addToggle (sourceButtons[n], "sourceButton" + juce::String (n), sourceRadioGroup);
-
-    for (int k = 0; k < 4; ++k)
-    {
-        const auto index = juce::String (k);
-        addParamButton (muteButtons[k], "muteButton" + index, k < 3 ? *params.muteClick[k] : *params.muteSub, true);
-        addParamButton (soloButtons[k], "soloButton" + index, k < 3 ? *params.soloClick[k] : *params.soloSub, true);
-        addParamButton (phaseButtons[k], "phaseButton" + index, k < 3 ? *params.phaseClick[k] : *params.invertPhaseSub, true);
-    }
-}
-
-void Thud2Editor::createLayerControls()
-{
-    auto* undo = &undoManager;
-
-    for (int i = 0; i < numClickLayers; ++i)
-    {
-        const auto index = juce::String (i);
-        clickPitchKnobs[i] = EditorKnobFactory::make<PitchParamsKnob> (*this, *params.pitchClick[i], "clickPitchKnob" + index, undo);
-        addKnob (clickLengthKnobs[i], "clickLengthKnob" + index, *params.lengthClick[i], 0.0);
-        addKnob (clickStartKnobs[i], "clickStartKnob" + index, *params.startClick[i], 0.0);
-        addKnob (clickToneKnobs[i], "clickToneKnob" + index, *params.toneClick[i], 0.001);
-        clickPanKnobs[i] = EditorKnobFactory::make<PanningSlider> (*this, *params.panClick[i], "clickPanKnob" + index, undo);
-        clickPanKnobs[i]->setInterval (0.001);
-        addFader (clickGainFaders[i], "clickGainFader" + index, *params.gainClick[i], 0.01, juce::Slider::LinearVertical);
-    }
-
-    subPanKnob = EditorKnobFactory::make<PanningSlider> (*this, *params.subPan, "subPanKnob", undo);
-    subPanKnob->setInterval (0.001);
-    addFader (subGainFader, "subGainFader", *params.subGain, 0.01, juce::Slider::LinearVertical);
-
-    for (int i = 0; i < numClickLayers; ++i)
-    {
-        clickSlotButtons[i] = std::make_unique<BrowseClickButton> (*this);
-        clickSlotButtons[i]->setName ("clickComboBox" + juce::String (i));
-        clickSlotButtons[i]->setButtonText (clickLabel (processor.getClickFile (i)));
-        addAndMakeVisible (*clickSlotButtons[i]);
-    }
-
-    // each click slot's load, previous and next buttons
-    for (int i = 0; i < numClickLayers; ++i)
-    {
-        addStripButton (loadClickButtons[i], "loadClickButton" + juce::String (i), false);
-        addStripButton (previousClickButtons[i], "previousClickButton" + juce::String (i), false);
-        addStripButton (nextClickButtons[i], "nextClickButton" + juce::String (i), false);
-    }
-}
-
-void Thud2Editor::createSubControls()
-{
-    subPitchKnob = EditorKnobFactory::make<PitchParamsKnob> (*this, *params.subPitch, "subPitchKnob", &undoManager);
-    addKnob (subHarmonicsKnob, "subHarmonicsKnob", *params.subHarmoMaster, 0.01);
-
-    juce::Array<PluginParameter*> harmonics;
-    for (auto* harmonic : params.subHarmo)
-        harmonics.add (harmonic);
-
-    subHarmonicsMultiSlider = std::make_unique<ParamsMultiSlider> (harmonics, &undoManager);
-    subHarmonicsMultiSlider->setName ("subHarmonicsMultiSlider");
-    subHarmonicsMultiSlider->setColour (juce::Slider::thumbColourId,
-                                        defaultLookAndFeel->findColour (ThudLookAndFeel::barColourId));
-    addAndMakeVisible (*subHarmonicsMultiSlider);
-
-    addContentButton (subComboBox, "subComboBox").setButtonText (withMarker (files.getSubName(), processor.isSubModified()));
-
-    addStripButton (previousSubButton, "previousSubButton", false);
-    addStripButton (nextSubButton, "nextSubButton", false);
-    addParamButton (subHarmonicsLockButton, "subHarmonicsLockButton", *params.subHarmoLock, true);
-
-    subDisplay.setName ("subDisplay");
-    addAndMakeVisible (subDisplay);
-}
-
-void Thud2Editor::createEnvelopeFrames()
-{
-    const auto blue = layerColour (*this, 3);
-
-    // the pages behind the envelope frames: the sub waveform and the click thumbnails
-    subWaveDisplay = new ThudSubWaveDisplay (processor);
-    subWaveDisplay->setColour (blue.darker (0.3f));
-    waveformPages.addComponent (subWaveDisplay);
-
-    for (int i = 0; i < numClickLayers; ++i)
-    {
-        clickThumbnails[i] = new ClickThumbnail (thumbnailCache, *processor.getClick (i), *processor.getClickAmpEnvelope (i));
-        clickThumbnails[i]->setColour (layerColour (*this, i).withAlpha (0.6f));
-        waveformPages.addComponent (clickThumbnails[i]);
-    }
-
-    pitchEnvelopeEditor = std::make_unique<PitchEnvelopeComponent> (processor.getSubPitchEnvelope(), &undoManager);
-    pitchEnvelopeEditor->setHighlightColour (blue);
-    pitchFrame = std::make_unique<ThudDisplayEnvComp> (*pitchEnvelopeEditor, &waveformPages);
-    pitchFrame->setName ("thudDisplayPitchEnvComp");
-    pitchFrame->setValueRange (20.0f, 20000.0f);
-    pitchFrame->setEnvelopeHighlightColour (blue);
-    addChildComponent (*pitchFrame);
-
-    for (int k = 0; k < 4; ++k)
-    {
-        ampEnvelopeEditors[k] = std::make_unique<EnvelopeComponent> (*processor.getCurveEnvelope (k + 1), &undoManager);
-        ampFrames[k] = std::make_unique<ThudDisplayEnvComp> (*ampEnvelopeEditors[k], &waveformPages);
-        ampFrames[k]->setName ("thudDisplayAmpEnvComps" + juce::String (k));
-        ampFrames[k]->setEnvelopeHighlightColour (k == 0 ? blue : layerColour (*this, k - 1));
-        addChildComponent (*ampFrames[k]);
-    }
 
     for (int slot = 0; slot < numSources; ++slot)
         processor.getCurveEnvelope (slot)->addListener (this);
@@ -305,189 +43,11 @@ void Thud2Editor::createEnvelopeFrames()
     for (int k = 0; k < 4; ++k)
         waveformMask[k] = ((mask >> k) & 1) != 0;
 
-    for (int k = 0; k < 4; ++k)
-        addToggle (waveformButtons[k], "waveformButton" + juce::String (k), 0);
-}
-
-void Thud2Editor::createEqAndDistortionControls()
-{
-    addParamButton (eqOnOffButton, "eqOnOffButton", *params.eqOnOff, true);
-    addChildComponent (*eqComponent);
-
-    const char* names[4] { "lowEqKnob", "lowMidEqKnob", "highMidEqKnob", "highEqKnob" };
-    for (int band = 3; band >= 0; --band)   // high, high-mid, low-mid, low
-        addKnob (eqKnobs[band], names[band], *processor.getEq().getGainParameter (band), 0.1);
-
-    addStripButton (eqEditButton, "eqEditButton", true);
-
-    addFader (maxPitchSlider, "maxPitchSlider", *params.maxEnvPitch, 1.0, juce::Slider::LinearVertical);
-    addFader (maxTimeSlider, "maxTimeSlider", *params.maxEnvTime, 1.0, juce::Slider::LinearHorizontal);
-    for (auto* slider : { maxPitchSlider.get(), maxTimeSlider.get() })
-    {
-        slider->setSliderSnapsToMousePosition (false);
-        slider->setPopupDisplayEnabled (false, false, nullptr);
-    }
-
-    addParamButton (distoOnOffButton, "distoOnOffButton", *params.distoOnOff, true);
-    addKnob (distDistKnob, "distDistKnob", *params.dist, 0.01);
-    addKnob (distToneKnob, "distToneKnob", *params.distTone, 0.01);
-    addKnob (distMixKnob, "distMixKnob", *params.distMix, 0.01);
-    distoTypeComboBox = std::make_unique<ParamComboBox> ("distoTypeComboBox", *params.distAlgo, &undoManager);
-    addAndMakeVisible (*distoTypeComboBox);
-    addParamButton (distSubButton, "distSubButton", *params.subDistoBypass, true, true);
-    addParamButton (distClicksButton, "distClicksButton", *params.clickDistoBypass, true, true);
-    addKnob (driveAmountKnob, "driveAmountKnob", *params.driveAmount, 0.01);
-
-    addToggle (showCompressorSectionButton, "showCompressorSectionButton", sectionRadioGroup);
-    addToggle (showRenderSectionButton, "showRenderSectionButton", sectionRadioGroup);
-
-    renderMarker = std::make_unique<juce::Label> (juce::String(), "*");
-    renderMarker->setJustificationType (juce::Justification::centredLeft);
-    renderMarker->setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (*renderMarker);
-}
-
-void Thud2Editor::createCompressorAndRenderControls()
-{
-    addParamButton (compressorOnOffButton, "compressorOnOffButton", *params.compressorOnOff, true);
-    compressorBackground = std::make_unique<juce::ImageComponent> ("compressorBackground");
-    compressorBackground->setImagePlacement (juce::RectanglePlacement::centred);
-    addAndMakeVisible (*compressorBackground);
-    addFader (compressorThresholdFader, "compressorThresholdFader", *params.compThreshold, 0.01, juce::Slider::LinearVertical);
-    compressorThresholdFader->setLookAndFeel (&compressorThresholdLookAndFeel);
-
-    const char* names[4] { "compressorRatioKnob", "compressorAttackKnob", "compressorMakeUpKnob", "compressorReleaseKnob" };
-    FloatParameter* knobParameters[4] { params.compRatio, params.compAttack, params.compMakeup, params.compRelease };
-    for (int n = 0; n < 4; ++n)
-        addKnob (compressorKnobs[n], names[n], *knobParameters[n], 0.01);
-
-    addAndMakeVisible (renderBackground);
-
-    for (auto* slider : { &rendererKeySlider, &rendererVelocitySlider })
-    {
-        const bool isKey = slider == &rendererKeySlider;
-        *slider = std::make_unique<ParamSlider> (isKey ? *params.rendererKey : *params.rendererVelocity,
-                                                 juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxLeft, &undoManager);
-        auto& s = **slider;
-        s.setName (isKey ? "rendererKeySlider" : "rendererVelocitySlider");
-        s.setLookAndFeel (&numberSliderLookAndFeel);
-        s.setPopupDisplayEnabled (false, false, nullptr);
-        s.setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0xffd3d3d3));
-        s.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffd3d3d3));
-        s.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::black);
-        addAndMakeVisible (s);
-    }
-
-    addStripButton (renderGenerateButton, "renderGenerateButton", true);
-    addStripButton (renderExportButton, "renderExportButton", true);
-
-    wholeWaveformDisplay = std::make_unique<ThudWholeWaveformDisplay> (files, thumbnailCache);
-    wholeWaveformDisplay->setName ("thudWholeWaveformDisplay");
-}
-
-void Thud2Editor::createMetersAndContentButtons()
-{
-    addMeter (compressorMeters[0], "compressorMeterL", Thud2AudioProcessor::compInputLeft, true);
-    addMeter (compressorMeters[1], "compressorMeterR", Thud2AudioProcessor::compInputRight, true);
-    addMeter (masterMeters[0], "masterMeterL", Thud2AudioProcessor::outputLeft, true)->setLookAndFeel (&outputMeterLookAndFeel);
-    addMeter (masterMeters[1], "masterMeterR", Thud2AudioProcessor::outputRight, true)->setLookAndFeel (&outputMeterLookAndFeel);
-
-    limiterMeter = std::make_unique<ThudLimiterMeterComponent> (processor.getLimiter());
-    limiterMeter->setName ("limiterMeter");
-    addAndMakeVisible (*limiterMeter);
-    compressorReductionMeter = std::make_unique<ThudCompressorMeterComponent> (processor.getCompressor());
-    compressorReductionMeter->setName ("compressorReductionMeter");
-    addAndMakeVisible (*compressorReductionMeter);
-
-    // the layer meters lie behind everything else
-    const Thud2AudioProcessor::CaptureIndex layerCaptures[4] { Thud2AudioProcessor::click1Capture, Thud2AudioProcessor::click2Capture,
-                                                               Thud2AudioProcessor::click3Capture, Thud2AudioProcessor::subCapture };
-    for (int k = 0; k < 4; ++k)
-    {
-        auto* meter = addMeter (layerMeters[k], k < 3 ? "clickMeter" + juce::String (k) : juce::String ("subMeter"),
-                                layerCaptures[k], false);
-        meter->setColour (PeakMeterComponent::meterColourId, layerColour (*this, k < 3 ? k : 3));
-        addChildComponent (*meter, 0);
-        meter->setVisible (true);
-    }
-
-    addToggle (snapButton, "snapButton", 0);
-    addToggle (tagsButton, "tagsButton", 0);
-
-    for (auto& opener : aboutOpeners)
-    {
-        addAndMakeVisible (opener);
-        opener.addListener (this);
-        opener.setAlpha (0.0f);     // clickable corners over the logo and the product name
-    }
-
-    addStripButton (resetEqCurveButton, "resetEqCurveButton", true);
-
-    curvePresetTitle = std::make_unique<juce::ImageComponent> ("curvePresetTitle");
-    addAndMakeVisible (*curvePresetTitle);
-    addContentButton (curvePresetCombobox, "curvePresetCombobox").setButtonText ({});
-    addStripButton (saveCurveButton, "saveCurveButton", true);
-    addChildComponent (overlays.getSaveCurvePanel());
-
-    eqPresetTitle = std::make_unique<juce::ImageComponent> ("eqPresetTitle");
-    addAndMakeVisible (*eqPresetTitle);
-    addContentButton (eqPresetCombobox, "eqPresetCombobox")
-        .setButtonText (withMarker (processor.getEqFilePath().getFileNameWithoutExtension(), processor.isEqModified()));
-    addStripButton (saveEqButton, "saveEqButton", true);
-    addChildComponent (overlays.getSaveEqPanel());
-
-    addParamButton (portaSlideButton, "portaSlideButton", *params.slider, false);
-    addKnob (portaTimeKnob, "portaTimeKnob", *params.portaTime, 0.01);
-}
-
-void Thud2Editor::createPresetBar()
-{
-    addContentButton (presetComboBox, "presetComboBox2018").setButtonText ({});
-    addStripButton (resetButton, "resetButton2018", false);
-
-    previousPresetButton = std::make_unique<StripImageButtonNoRightClick> ("previousPresetButton2018", *this);
-    nextPresetButton = std::make_unique<StripImageButtonNoRightClick> ("nextPresetButton2018", *this);
-    addAndMakeVisible (*previousPresetButton);
-    addAndMakeVisible (*nextPresetButton);
-
-    addStripButton (savePresetButton, "savePresetButton2018", true);
-    addChildComponent (overlays.getConfirmOverwrite());
-
-    addStripButton (saveAsPresetButton, "saveAsPresetButton2018", true);
-    addStripButton (settingsButton, "settingsButton2018", true);
-    addStripButton (helpButton, "helpButton2018", true);
-    addStripButton (mainMenuButton, "mainMenuButton2018", true);
-
-    // the news buttons share one place; the timer shows one of them
-    for (auto* button : { &online.getNewsButton(), &online.getNewsClearedButton() })
-    {
-        addChildComponent (*button);
-        button->addListener (this);
-    }
-
-    addChildComponent (overlays.getSavePresetPanel());
-}
-
-void Thud2Editor::finishConstruction()
-{
     processor.addListener (static_cast<Thud2AudioProcessor::Listener*> (this));
     presetManager.addListener (this);
 
-    addChildComponent (*wholeWaveformDisplay);
-
-    for (int i = 0; i < numClickLayers; ++i)
-        addAndMakeVisible (files.getDropOverlay (i));
-
-    addChildComponent (overlays.getSettingsPanel());
-    addAndMakeVisible (online.getNewsPanel());
-    addChildComponent (online.getUpdateStillAvailableButton());
-    online.getUpdateStillAvailableButton().addListener (this);
-    addChildComponent (online.getUpdatePopup());
-
-    showCompressorSectionButton->setToggleState (true, juce::sendNotificationSync);
-
+    controls.showCompressorSectionButton->setToggleState (true, juce::sendNotificationSync);
     online.start();
-    addChildComponent (overlays.getInfoBox());
 
     // the popup is skinned from the Default skin now, and again with the editor's skin
     applySkinLayout (online.getUpdatePopup(), editorLayout.getLayoutFile ("Default", usesDoubleImages()), hiDpi, 1.0f, false);
@@ -498,7 +58,7 @@ void Thud2Editor::finishConstruction()
 
     startTimer (40);
 
-    sourceButtons[0]->setToggleState (true, juce::sendNotificationSync);
+    controls.sourceButtons[0]->setToggleState (true, juce::sendNotificationSync);
 
     hiDpi = isOnHiDpiDisplay();
 
@@ -531,7 +91,7 @@ void Thud2Editor::finishConstruction()
 
     menus = std::make_unique<EditorMenus> (processor, *this,
                                            EditorMenus::EditorActions { [this] { files.loadPresetFromFile(); },
-                                                                        [this] { aboutOpeners[0].triggerClick(); } });
+                                                                        [this] { controls.aboutOpeners[0].triggerClick(); } });
     menus->setOnlineActions ({ [this] { online.checkForUpdates(); }, [this] { online.checkNotifications(); } });
     EditorMenus::fillMainMenu (mainMenu);
 
@@ -539,6 +99,30 @@ void Thud2Editor::finishConstruction()
 
     presetFileChanged (&presetManager, presetManager.getCurrentPresetFile());
     modifiedChanged (&presetManager, presetManager.isModified());
+}
+
+Thud2Editor::~Thud2Editor()
+{
+    settings.removeChangeListener (this);
+
+    settings.setValue ("lastLoadedClicksFolders",
+                       processor.getClicksContentsLists (0).getRecentFiles().getAllFilenames().joinIntoString ("\n"));
+    if (settings.needsToBeSaved())
+        settings.saveIfNeeded();
+
+    for (int slot = 0; slot < numSources; ++slot)
+        processor.getCurveEnvelope (slot)->removeListener (this);
+
+    processor.removeListener (static_cast<Thud2AudioProcessor::Listener*> (this));
+    presetManager.removeListener (this);
+
+    for (auto* parameter : processor.getPluginParameters())
+        parameter->removeListener (this);
+
+    browsers.closeAll();
+    stopTimer();
+    openGLContext.detach();
+    menus.reset();
 }
 
 //==============================================================================
@@ -559,29 +143,29 @@ void Thud2Editor::resized()
             c->setBounds (scaledRect (x, y, width, height, s));
     };
 
-    for (auto& frame : ampFrames)
+    for (auto& frame : controls.ampFrames)
         place (frame.get(), 13, 105, 745, 364);
-    place (pitchFrame.get(), 13, 105, 745, 364);
-    place (eqComponent.get(), 31, 105, 740, 317);
-    place (&subDisplay, 960, 502, 32, 26);
+    place (controls.pitchFrame.get(), 13, 105, 745, 364);
+    place (controls.eqComponent.get(), 31, 105, 740, 317);
+    place (&controls.subDisplay, 960, 502, 32, 26);
     files.placeDropOverlays (s);
-    place (renderMarker.get(), 739, 470, 20, 20);
+    place (controls.renderMarker.get(), 739, 470, 20, 20);
 
     const auto nearest = [] (float v) { return (int) std::nearbyint (v); };
-    aboutOpeners[0].setBounds (0, 0, nearest (150.0f * s), nearest (60.0f * s));
-    aboutOpeners[1].setBounds (w - nearest (130.0f * s), 0, nearest (130.0f * s), nearest (60.0f * s));
+    controls.aboutOpeners[0].setBounds (0, 0, nearest (150.0f * s), nearest (60.0f * s));
+    controls.aboutOpeners[1].setBounds (w - nearest (130.0f * s), 0, nearest (130.0f * s), nearest (60.0f * s));
 
-    place (resetButton.get(), 449, 9, 38, 28);
-    place (presetComboBox.get(), 487, 11, 206, 24);
-    place (previousPresetButton.get(), 693, 9, 20, 28);
-    place (nextPresetButton.get(), 711, 9, 20, 28);
-    place (savePresetButton.get(), 485, 35, 52, 18);
-    place (saveAsPresetButton.get(), 535, 35, 70, 18);
-    place (settingsButton.get(), 603, 35, 71, 18);
-    place (helpButton.get(), 672, 35, 59, 18);
+    place (controls.resetButton.get(), 449, 9, 38, 28);
+    place (controls.presetComboBox.get(), 487, 11, 206, 24);
+    place (controls.previousPresetButton.get(), 693, 9, 20, 28);
+    place (controls.nextPresetButton.get(), 711, 9, 20, 28);
+    place (controls.savePresetButton.get(), 485, 35, 52, 18);
+    place (controls.saveAsPresetButton.get(), 535, 35, 70, 18);
+    place (controls.settingsButton.get(), 603, 35, 71, 18);
+    place (controls.helpButton.get(), 672, 35, 59, 18);
     place (&online.getNewsButton(), 467, 35, 20, 18);
     place (&online.getNewsClearedButton(), 467, 35, 20, 18);
-    place (mainMenuButton.get(), 449, 35, 20, 18);
+    place (controls.mainMenuButton.get(), 449, 35, 20, 18);
     overlays.layOut (w, h, scaledRect (29, 73, 744, 376, s));
     online.getUpdatePopup().setBounds (0, 0, w, h);
 
@@ -616,7 +200,7 @@ juce::Component* Thud2Editor::findChild (const juce::String& name) const
 int Thud2Editor::getSelectedSource() const
 {
     for (int n = 0; n < numSources; ++n)
-        if (sourceButtons[n] != nullptr && sourceButtons[n]->getToggleState())
+        if (controls.sourceButtons[n] != nullptr && controls.sourceButtons[n]->getToggleState())
             return n;
     return -1;
 }
@@ -659,9 +243,9 @@ float Thud2Editor::scaleForOption (int option)
 void Thud2Editor::refreshCurveButton()
 {
     const auto slot = getSelectedSource();
-    curvePresetCombobox->setButtonText (processor.getCurveFilePath (slot).getFileNameWithoutExtension());
+    controls.curvePresetCombobox->setButtonText (processor.getCurveFilePath (slot).getFileNameWithoutExtension());
     if (processor.isCurveModified (slot))
-        appendModifiedMarker (*curvePresetCombobox);
+        appendModifiedMarker (*controls.curvePresetCombobox);
 }
 
 void Thud2Editor::sourceChanged (juce::Button* button)
@@ -669,39 +253,39 @@ void Thud2Editor::sourceChanged (juce::Button* button)
     const bool isSource = button->getRadioGroupId() == sourceRadioGroup;
     bool curveControlsShown = true;
 
-    if (isSource || eqComponent->isVisible())
+    if (isSource || controls.eqComponent->isVisible())
     {
-        eqComponent->setVisible (false);
-        pitchFrame->setVisible (sourceButtons[0]->getToggleState());
+        controls.eqComponent->setVisible (false);
+        controls.pitchFrame->setVisible (controls.sourceButtons[0]->getToggleState());
         for (int k = 0; k < 4; ++k)
-            ampFrames[k]->setVisible (sourceButtons[k + 1]->getToggleState());
+            controls.ampFrames[k]->setVisible (controls.sourceButtons[k + 1]->getToggleState());
 
         const auto source = getSelectedSource();
         const bool subSource = source == 0 || source == 1;
 
-        waveformButtons[0]->setToggleState (subSource && waveformMask[0], juce::sendNotificationSync);
+        controls.waveformButtons[0]->setToggleState (subSource && waveformMask[0], juce::sendNotificationSync);
         for (int i = 0; i < numClickLayers; ++i)
-            waveformButtons[i + 1]->setToggleState (source == i + 2 || (subSource && waveformMask[i + 1]),
+            controls.waveformButtons[i + 1]->setToggleState (source == i + 2 || (subSource && waveformMask[i + 1]),
                                                     juce::sendNotificationSync);
         refreshCurveButton();
     }
     else
     {
-        eqComponent->setVisible (true);
-        eqComponent->toFront (false);
-        pitchFrame->setVisible (false);
-        for (auto& frame : ampFrames)
+        controls.eqComponent->setVisible (true);
+        controls.eqComponent->toFront (false);
+        controls.pitchFrame->setVisible (false);
+        for (auto& frame : controls.ampFrames)
             frame->setVisible (false);
         curveControlsShown = false;
     }
 
-    const bool eqShown = eqComponent->isVisible();
-    for (auto* c : std::initializer_list<juce::Component*> { eqPresetTitle.get(), eqPresetCombobox.get(), saveEqButton.get() })
+    const bool eqShown = controls.eqComponent->isVisible();
+    for (auto* c : std::initializer_list<juce::Component*> { controls.eqPresetTitle.get(), controls.eqPresetCombobox.get(), controls.saveEqButton.get() })
         c->setVisible (eqShown);
-    for (auto* c : std::initializer_list<juce::Component*> { curvePresetTitle.get(), curvePresetCombobox.get(), saveCurveButton.get(),
-                                                             maxPitchSlider.get(), maxTimeSlider.get() })
+    for (auto* c : std::initializer_list<juce::Component*> { controls.curvePresetTitle.get(), controls.curvePresetCombobox.get(), controls.saveCurveButton.get(),
+                                                             controls.maxPitchSlider.get(), controls.maxTimeSlider.get() })
         c->setVisible (curveControlsShown);
-    resetEqCurveButton->setEnabled (eqShown || curveControlsShown);
+    controls.resetEqCurveButton->setEnabled (eqShown || curveControlsShown);
 }
 
 void Thud2Editor::updateWaveformMask()
@@ -715,22 +299,22 @@ void Thud2Editor::updateWaveformMask()
 
 void Thud2Editor::showSection (bool render)
 {
-    for (auto* c : std::initializer_list<juce::Component*> { &renderBackground, rendererKeySlider.get(), rendererVelocitySlider.get(),
-                                                             renderExportButton.get(), renderGenerateButton.get(), wholeWaveformDisplay.get() })
+    for (auto* c : std::initializer_list<juce::Component*> { &controls.renderBackground, controls.rendererKeySlider.get(), controls.rendererVelocitySlider.get(),
+                                                             controls.renderExportButton.get(), controls.renderGenerateButton.get(), controls.wholeWaveformDisplay.get() })
         c->setVisible (render);
-    for (auto* c : std::initializer_list<juce::Component*> { compressorBackground.get(), compressorKnobs[0].get(), compressorKnobs[1].get(),
-                                                             compressorKnobs[2].get(), compressorKnobs[3].get(), compressorThresholdFader.get(),
-                                                             compressorReductionMeter.get(), compressorMeters[0].get(), compressorMeters[1].get() })
+    for (auto* c : std::initializer_list<juce::Component*> { controls.compressorBackground.get(), controls.compressorKnobs[0].get(), controls.compressorKnobs[1].get(),
+                                                             controls.compressorKnobs[2].get(), controls.compressorKnobs[3].get(), controls.compressorThresholdFader.get(),
+                                                             controls.compressorReductionMeter.get(), controls.compressorMeters[0].get(), controls.compressorMeters[1].get() })
         c->setVisible (! render);
 }
 
 //==============================================================================
 void Thud2Editor::buttonClicked (juce::Button* button)
 {
-    if (button != settingsButton.get())
+    if (button != controls.settingsButton.get())
         overlays.hideSettings();
 
-    if (button->getRadioGroupId() == sourceRadioGroup || button == eqEditButton.get())
+    if (button->getRadioGroupId() == sourceRadioGroup || button == controls.eqEditButton.get())
     {
         sourceChanged (button);
         return;
@@ -738,18 +322,18 @@ void Thud2Editor::buttonClicked (juce::Button* button)
 
     if (button->getRadioGroupId() == sectionRadioGroup)
     {
-        showSection (showRenderSectionButton->getToggleState());
+        showSection (controls.showRenderSectionButton->getToggleState());
         return;
     }
 
     for (int k = 0; k < 4; ++k)
     {
-        if (button == waveformButtons[k].get())
+        if (button == controls.waveformButtons[k].get())
         {
-            if (auto* page = waveformPages.getPage (k))
+            if (auto* page = controls.waveformPages.getPage (k))
                 page->setVisible (button->getToggleState());
 
-            if (sourceButtons[0]->getToggleState() || sourceButtons[1]->getToggleState())
+            if (controls.sourceButtons[0]->getToggleState() || controls.sourceButtons[1]->getToggleState())
             {
                 waveformMask[k] = button->getToggleState();
                 updateWaveformMask();
@@ -761,32 +345,32 @@ void Thud2Editor::buttonClicked (juce::Button* button)
     if (fileButtonClicked (button) || overlayButtonClicked (button) || online.buttonClicked (button))
         return;
 
-    if (button == snapButton.get() || button == tagsButton.get())
+    if (button == controls.snapButton.get() || button == controls.tagsButton.get())
     {
         const bool on = button->getToggleState();
-        const bool isSnap = button == snapButton.get();
+        const bool isSnap = button == controls.snapButton.get();
         if (isSnap) synth.setSnap (on); else synth.setTags (on);
         settings.setValue (isSnap ? "snap" : "tags", on);
         settings.saveIfNeeded();
     }
-    else if (button == previousPresetButton.get())  processor.stepToPreviousPreset();
-    else if (button == nextPresetButton.get())      processor.stepToNextPreset();
-    else if (button == helpButton.get())            menus->openSupportSite();
-    else if (button == mainMenuButton.get())        menus->showMainMenu (mainMenu, *mainMenuButton);
-    else if (button == resetEqCurveButton.get())    resetEqOrCurve();
-    else if (button == undoButton.get())            undoManager.undo();
-    else if (button == redoButton.get())            undoManager.redo();
-    else if (button == resetButton.get())           presetManager.loadDefaultPreset();
+    else if (button == controls.previousPresetButton.get())  processor.stepToPreviousPreset();
+    else if (button == controls.nextPresetButton.get())      processor.stepToNextPreset();
+    else if (button == controls.helpButton.get())            menus->openSupportSite();
+    else if (button == controls.mainMenuButton.get())        menus->showMainMenu (mainMenu, *controls.mainMenuButton);
+    else if (button == controls.resetEqCurveButton.get())    resetEqOrCurve();
+    else if (button == controls.undoButton.get())            undoManager.undo();
+    else if (button == controls.redoButton.get())            undoManager.redo();
+    else if (button == controls.resetButton.get())           presetManager.loadDefaultPreset();
 }
 
 bool Thud2Editor::overlayButtonClicked (juce::Button* button)
 {
-    if (button == settingsButton.get())                                 overlays.toggleSettings();
-    else if (button == savePresetButton.get())                          files.savePreset();
-    else if (button == saveAsPresetButton.get())                        overlays.show (overlays.getSavePresetPanel());
-    else if (button == saveCurveButton.get())                           overlays.show (overlays.getSaveCurvePanel());
-    else if (button == saveEqButton.get())                              overlays.show (overlays.getSaveEqPanel());
-    else if (button == &aboutOpeners[0] || button == &aboutOpeners[1])  overlays.show (overlays.getAboutBox());
+    if (button == controls.settingsButton.get())                                 overlays.toggleSettings();
+    else if (button == controls.savePresetButton.get())                          files.savePreset();
+    else if (button == controls.saveAsPresetButton.get())                        overlays.show (overlays.getSavePresetPanel());
+    else if (button == controls.saveCurveButton.get())                           overlays.show (overlays.getSaveCurvePanel());
+    else if (button == controls.saveEqButton.get())                              overlays.show (overlays.getSaveEqPanel());
+    else if (button == &controls.aboutOpeners[0] || button == &controls.aboutOpeners[1])  overlays.show (overlays.getAboutBox());
     else return false;
 
     return true;
@@ -795,7 +379,7 @@ bool Thud2Editor::overlayButtonClicked (juce::Button* button)
 void Thud2Editor::resetEqOrCurve()
 {
     // A reset is one undo step of its own: it must not join the edit before it.
-    if (eqComponent->isVisible())
+    if (controls.eqComponent->isVisible())
     {
         undoManager.beginNewTransaction();
         for (int band = 0; band < 4; ++band)
@@ -810,21 +394,21 @@ void Thud2Editor::resetEqOrCurve()
 
 bool Thud2Editor::fileButtonClicked (juce::Button* button)
 {
-    if (button == presetComboBox.get())             openContentBrowser (ContentKind::presets);
-    else if (button == subComboBox.get())           openContentBrowser (ContentKind::subs);
-    else if (button == curvePresetCombobox.get())   openContentBrowser (ContentKind::curves);
-    else if (button == eqPresetCombobox.get())      openContentBrowser (ContentKind::eqs);
-    else if (button == previousSubButton.get())     files.stepSubFile (-1);
-    else if (button == nextSubButton.get())         files.stepSubFile (1);
-    else if (button == renderGenerateButton.get())  files.renderWholeHit();
-    else if (button == renderExportButton.get())    files.exportRenderedHit();
+    if (button == controls.presetComboBox.get())             openContentBrowser (ContentKind::presets);
+    else if (button == controls.subComboBox.get())           openContentBrowser (ContentKind::subs);
+    else if (button == controls.curvePresetCombobox.get())   openContentBrowser (ContentKind::curves);
+    else if (button == controls.eqPresetCombobox.get())      openContentBrowser (ContentKind::eqs);
+    else if (button == controls.previousSubButton.get())     files.stepSubFile (-1);
+    else if (button == controls.nextSubButton.get())         files.stepSubFile (1);
+    else if (button == controls.renderGenerateButton.get())  files.renderWholeHit();
+    else if (button == controls.renderExportButton.get())    files.exportRenderedHit();
     else
     {
         for (int i = 0; i < numClickLayers; ++i)
         {
-            if (button == loadClickButtons[i].get())        { files.chooseClickFile (i); return true; }
-            if (button == previousClickButtons[i].get())    { files.stepClickFile (i, -1); return true; }
-            if (button == nextClickButtons[i].get())        { files.stepClickFile (i, 1); return true; }
+            if (button == controls.loadClickButtons[i].get())        { files.chooseClickFile (i); return true; }
+            if (button == controls.previousClickButtons[i].get())    { files.stepClickFile (i, -1); return true; }
+            if (button == controls.nextClickButtons[i].get())        { files.stepClickFile (i, 1); return true; }
         }
         return false;
     }
@@ -837,11 +421,11 @@ void Thud2Editor::openContentBrowser (ContentKind kind, int slot)
 
     switch (kind)
     {
-        case ContentKind::presets:  button = presetComboBox.get(); break;
-        case ContentKind::subs:     button = subComboBox.get(); break;
-        case ContentKind::curves:   button = curvePresetCombobox.get(); slot = getSelectedSource(); break;
-        case ContentKind::eqs:      button = eqPresetCombobox.get(); break;
-        case ContentKind::clicks:   button = juce::isPositiveAndBelow (slot, numClickLayers) ? clickSlotButtons[slot].get() : nullptr; break;
+        case ContentKind::presets:  button = controls.presetComboBox.get(); break;
+        case ContentKind::subs:     button = controls.subComboBox.get(); break;
+        case ContentKind::curves:   button = controls.curvePresetCombobox.get(); slot = getSelectedSource(); break;
+        case ContentKind::eqs:      button = controls.eqPresetCombobox.get(); break;
+        case ContentKind::clicks:   button = juce::isPositiveAndBelow (slot, numClickLayers) ? controls.clickSlotButtons[slot].get() : nullptr; break;
     }
 
     if (button != nullptr)
@@ -854,7 +438,7 @@ void Thud2Editor::clickSlotButtonClicked (BrowseClickButton& slotButton, bool ri
 
     for (int slot = 0; slot < numClickLayers; ++slot)
     {
-        if (clickSlotButtons[slot].get() != &slotButton)
+        if (controls.clickSlotButtons[slot].get() != &slotButton)
             continue;
 
         // the left button opens the slot's browser, the right one its menu
@@ -888,8 +472,8 @@ Thud2Editor::MidiLearnTarget Thud2Editor::getMidiLearnTarget (juce::Component* c
     if (clicked == nullptr)
         return {};
 
-    if (clicked == previousPresetButton.get() || clicked == nextPresetButton.get())
-        return { clicked, clicked == previousPresetButton.get() ? "previousPreset" : "nextPreset" };
+    if (clicked == controls.previousPresetButton.get() || clicked == controls.nextPresetButton.get())
+        return { clicked, clicked == controls.previousPresetButton.get() ? "previousPreset" : "nextPreset" };
 
     // A number box's text lies over its whole slider and takes the press.
     auto* slider = dynamic_cast<ParamSlider*> (clicked);
@@ -909,7 +493,7 @@ void Thud2Editor::applyPendingFlags()
         refreshContentNames();
 
     if (pendingRenderMarker.exchange (false))
-        renderMarker->setVisible (true);
+        controls.renderMarker->setVisible (true);
 
     if (pendingPresetModified.exchange (false))
         modifiedChanged (&presetManager, presetManager.isModified());
@@ -917,39 +501,39 @@ void Thud2Editor::applyPendingFlags()
     if (pendingEqModified.exchange (false))
     {
         processor.setEqModified (true);
-        appendModifiedMarker (*eqPresetCombobox);
+        appendModifiedMarker (*controls.eqPresetCombobox);
     }
 
     if (pendingSubModified.exchange (false))
     {
         processor.setSubModified (true);
-        appendModifiedMarker (*subComboBox);
+        appendModifiedMarker (*controls.subComboBox);
     }
 }
 
 void Thud2Editor::updateFrames()
 {
     const auto r = std::pow (2.0f, params.subPitch->getRealValue() / 12.0f);
-    pitchFrame->setValueRange (20.0f * r, juce::jmax (20.0f * r, params.maxEnvPitch->getRealValue() * r));
+    controls.pitchFrame->setValueRange (20.0f * r, juce::jmax (20.0f * r, params.maxEnvPitch->getRealValue() * r));
 
     const auto t = params.maxEnvTime->getRealValue() / 1000.0f;
-    for (auto& thumbnail : clickThumbnails)
+    for (auto& thumbnail : controls.clickThumbnails)
         thumbnail->setTimeSpan (t);
-    pitchFrame->setTimeRange (0.0f, juce::jmax (t, 0.0f));
-    for (auto& frame : ampFrames)
+    controls.pitchFrame->setTimeRange (0.0f, juce::jmax (t, 0.0f));
+    for (auto& frame : controls.ampFrames)
         frame->setTimeRange (0.0f, juce::jmax (t, 0.0f));
 
     const auto sampleRate = processor.getSampleRate();
     const auto bpm = processor.getHostBpm();
-    pitchFrame->setTempo (sampleRate, bpm, processor.getHostTimeSigNumerator(), processor.getHostTimeSigDenominator());
-    for (auto& frame : ampFrames)
+    controls.pitchFrame->setTempo (sampleRate, bpm, processor.getHostTimeSigNumerator(), processor.getHostTimeSigDenominator());
+    for (auto& frame : controls.ampFrames)
         frame->setTempo (sampleRate, bpm, processor.getHostTimeSigNumerator(), processor.getHostTimeSigDenominator());
 
-    snapButton->setToggleState (synth.getSnap(), juce::dontSendNotification);
-    tagsButton->setToggleState (synth.getTags(), juce::dontSendNotification);
-    pitchEnvelopeEditor->setSnapToSemitones (synth.getSnap());
-    pitchEnvelopeEditor->setShowNodeLabels (synth.getTags());
-    for (auto& editor : ampEnvelopeEditors)
+    controls.snapButton->setToggleState (synth.getSnap(), juce::dontSendNotification);
+    controls.tagsButton->setToggleState (synth.getTags(), juce::dontSendNotification);
+    controls.pitchEnvelopeEditor->setSnapToSemitones (synth.getSnap());
+    controls.pitchEnvelopeEditor->setShowNodeLabels (synth.getTags());
+    for (auto& editor : controls.ampEnvelopeEditors)
         editor->setShowNodeLabels (synth.getTags());
 }
 
@@ -959,11 +543,11 @@ void Thud2Editor::updateEqKnobs()
     for (int band = 0; band < 4; ++band)
     {
         const bool disabled = ! eqOn || eqParameters[band * 4 + 1]->getRealValue() > 0.5f;
-        auto& properties = eqKnobs[band]->getProperties();
+        auto& properties = controls.eqKnobs[band]->getProperties();
         if (! properties.contains ("drawAsDisabled") || (bool) properties["drawAsDisabled"] != disabled)
         {
             properties.set ("drawAsDisabled", disabled);
-            eqKnobs[band]->repaint();
+            controls.eqKnobs[band]->repaint();
         }
     }
 }
@@ -972,12 +556,12 @@ void Thud2Editor::timerCallback()
 {
     applyPendingFlags();
 
-    presetComboBox->setButtonText (presetName);
-    subComboBox->setButtonText (withMarker (files.getSubName(), processor.isSubModified()));
+    controls.presetComboBox->setButtonText (presetName);
+    controls.subComboBox->setButtonText (withMarker (files.getSubName(), processor.isSubModified()));
 
     updateFrames();
-    limiterThresholdFader->setEnabled (params.limiterActive->getRealValue() > 0.5f);
-    subHarmonicsMultiSlider->setEnabled (params.subHarmoLock->getRealValue() < 0.5f);
+    controls.limiterThresholdFader->setEnabled (params.limiterActive->getRealValue() > 0.5f);
+    controls.subHarmonicsMultiSlider->setEnabled (params.subHarmoLock->getRealValue() < 0.5f);
     updateEqKnobs();
     online.timerTick();
 
@@ -1001,11 +585,11 @@ void Thud2Editor::applySettings()
     const auto skinName = settings.getValue ("layout", "Default");
     interfaceScale = scaleForOption (settings.getIntValue ("defaultUIscaleOption", 100));
 
-    for (auto* lookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &compressorThresholdLookAndFeel,
-                                                                       &limiterThresholdLookAndFeel, &outputMeterLookAndFeel,
+    for (auto* lookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &controls.compressorThresholdLookAndFeel,
+                                                                       &controls.limiterThresholdLookAndFeel, &controls.outputMeterLookAndFeel,
                                                                        &presetsLookAndFeel, &popupLookAndFeel })
         lookAndFeel->scale = interfaceScale;
-    numberSliderLookAndFeel.scale = interfaceScale;
+    controls.numberSliderLookAndFeel.scale = interfaceScale;
 
     applyLayout (skinName, hiDpi, interfaceScale);
 
@@ -1020,10 +604,10 @@ void Thud2Editor::applySettings()
 void Thud2Editor::refreshContentNames()
 {
     for (int i = 0; i < numClickLayers; ++i)
-        clickSlotButtons[i]->setButtonText (clickLabel (processor.getClickFile (i)));
+        controls.clickSlotButtons[i]->setButtonText (clickLabel (processor.getClickFile (i)));
 
     files.readSubName();
-    subComboBox->setButtonText (withMarker (files.getSubName(), processor.isSubModified()));
+    controls.subComboBox->setButtonText (withMarker (files.getSubName(), processor.isSubModified()));
 }
 
 void Thud2Editor::contentFilesChanged (ContentKind kind)
@@ -1032,12 +616,12 @@ void Thud2Editor::contentFilesChanged (ContentKind kind)
     {
         case ContentKind::clicks:
             for (int i = 0; i < numClickLayers; ++i)
-                clickSlotButtons[i]->setButtonText (clickLabel (processor.getClickFile (i)));
+                controls.clickSlotButtons[i]->setButtonText (clickLabel (processor.getClickFile (i)));
             break;
 
         case ContentKind::subs:
             pendingSubModified = false;
-            subComboBox->setButtonText (withMarker (files.getSubName(), processor.isSubModified()));
+            controls.subComboBox->setButtonText (withMarker (files.getSubName(), processor.isSubModified()));
             break;
 
         case ContentKind::curves:
@@ -1046,7 +630,7 @@ void Thud2Editor::contentFilesChanged (ContentKind kind)
 
         case ContentKind::eqs:
             pendingEqModified = false;
-            eqPresetCombobox->setButtonText (withMarker (processor.getEqFilePath().getFileNameWithoutExtension(),
+            controls.eqPresetCombobox->setButtonText (withMarker (processor.getEqFilePath().getFileNameWithoutExtension(),
                                                          processor.isEqModified()));
             break;
 
@@ -1057,8 +641,8 @@ void Thud2Editor::contentFilesChanged (ContentKind kind)
 
 void Thud2Editor::hitRendered (const juce::File& hit)
 {
-    renderMarker->setVisible (false);
-    wholeWaveformDisplay->setFile (hit);
+    controls.renderMarker->setVisible (false);
+    controls.wholeWaveformDisplay->setFile (hit);
 }
 
 void Thud2Editor::stateRestored()
@@ -1071,11 +655,11 @@ void Thud2Editor::stateRestored()
 
 void Thud2Editor::envelopeChanged (ThudEnvelope* envelope)
 {
-    renderMarker->setVisible (true);
+    controls.renderMarker->setVisible (true);
     const auto slot = curveSlotForEnvelope (envelope);
     processor.setCurveModified (slot, true);
     if (slot == getSelectedSource())
-        appendModifiedMarker (*curvePresetCombobox);
+        appendModifiedMarker (*controls.curvePresetCombobox);
 }
 
 void Thud2Editor::envelopeLoaded (ThudEnvelope* envelope)
@@ -1083,21 +667,21 @@ void Thud2Editor::envelopeLoaded (ThudEnvelope* envelope)
     const auto slot = curveSlotForEnvelope (envelope);
     processor.setCurveModified (slot, false);
     if (slot == getSelectedSource())
-        curvePresetCombobox->setButtonText (curvePresetCombobox->getButtonText().removeCharacters ("*"));
+        controls.curvePresetCombobox->setButtonText (controls.curvePresetCombobox->getButtonText().removeCharacters ("*"));
 }
 
 void Thud2Editor::presetFileChanged (PluginPresetManager*, const juce::File& file)
 {
     if (file.getFullPathName().isEmpty() || file.isDirectory())
     {
-        savePresetButton->setEnabled (false);
+        controls.savePresetButton->setEnabled (false);
     }
     else
     {
         files.setPendingSaveTarget (file);
         refreshCurveButton();
-        eqPresetCombobox->setButtonText (withMarker (processor.getEqFilePath().getFileNameWithoutExtension(), processor.isEqModified()));
-        savePresetButton->setEnabled (true);
+        controls.eqPresetCombobox->setButtonText (withMarker (processor.getEqFilePath().getFileNameWithoutExtension(), processor.isEqModified()));
+        controls.savePresetButton->setEnabled (true);
         presetName = file.getFileNameWithoutExtension();
     }
 
@@ -1133,17 +717,17 @@ bool Thud2Editor::isSubParameter (const PluginParameter* parameter) const
 void Thud2Editor::markParameterEdit (PluginParameter* parameter)
 {
     // The preset's own modified flag is the processor's to set (the window may be closed).
-    renderMarker->setVisible (true);
+    controls.renderMarker->setVisible (true);
 
     if (isEqParameter (parameter))
     {
         processor.setEqModified (true);
-        appendModifiedMarker (*eqPresetCombobox);
+        appendModifiedMarker (*controls.eqPresetCombobox);
     }
     else if (isSubParameter (parameter))
     {
         processor.setSubModified (true);
-        appendModifiedMarker (*subComboBox);
+        appendModifiedMarker (*controls.subComboBox);
     }
 }
 
@@ -1233,11 +817,11 @@ void Thud2Editor::loadSkinImages (const juce::String& skinName)
 
     juce::Array<juce::Image> buttons { load ("lowShelfButton.png"), load ("lowMidButton.png"),
                                        load ("hiMidButton.png"), load ("hiShelfButton.png") };
-    eqComponent->setBandButtonImages (buttons, isDouble);
+    controls.eqComponent->setBandButtonImages (buttons, isDouble);
 
     juce::Array<juce::Image> texts { load ("lowShelfText.png"), load ("lowMidText.png"),
                                      load ("hiMidText.png"), load ("hiShelfText.png") };
-    eqComponent->setBandTextImages (texts, isDouble);
+    controls.eqComponent->setBandTextImages (texts, isDouble);
 
     auto image = load ("saveCurveBG.png");
     overlays.getSaveCurvePanel().setBackgroundImage (image, isDouble);

@@ -1,39 +1,16 @@
 #pragma once
 
-#include "GUI/editor/BrowseClickButton.h"
 #include "GUI/editor/ContentBrowsers.h"
 #include "GUI/editor/ContentFileHandler.h"
 #include "GUI/editor/DefaultLookAndFeel.h"
 #include "GUI/editor/EditorLayout.h"
 #include "GUI/editor/EditorMenus.h"
-#include "GUI/editor/EqComponent.h"
+#include "GUI/editor/MainControls.h"
 #include "GUI/editor/OnlineController.h"
 #include "GUI/editor/OverlayManager.h"
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
-#include "GUI/editor/displays/ClickThumbnail.h"
-#include "GUI/editor/displays/EnvelopeComponent.h"
-#include "GUI/editor/displays/PitchEnvelopeComponent.h"
-#include "GUI/editor/displays/ThudCompressorMeterComponent.h"
-#include "GUI/editor/displays/ThudDisplayEnvComp.h"
-#include "GUI/editor/displays/ThudLimiterMeterComponent.h"
-#include "GUI/editor/displays/ThudSubOnePeriodDisplay.h"
-#include "GUI/editor/displays/ThudSubWaveDisplay.h"
-#include "GUI/editor/displays/ThudWholeWaveformDisplay.h"
-#include "GUI/kit/ComponentSwitcher.h"
-#include "GUI/kit/ImageBasedComponent.h"
-#include "GUI/kit/ParamButton.h"
-#include "GUI/kit/ParamComboBox.h"
-#include "GUI/kit/ParamSlider.h"
-#include "GUI/kit/ParamsMultiSlider.h"
-#include "GUI/kit/PeakMeterComponent.h"
-#include "GUI/kit/StripImageButton.h"
-#include "GUI/kit/StripImageToggle.h"
-#include "GUI/kit/ThudCompressorThresholdLookAndFeel.h"
-#include "GUI/kit/ThudLimiterThresholdLookAndFeel.h"
-#include "GUI/kit/ThudNumberSliderLookAndFeel.h"
-#include "GUI/kit/ThudOutputMeterLookAndFeel.h"
 #include "online/PopupLookAndFeel.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/Thud2AudioProcessor.h"
@@ -45,9 +22,10 @@
     by its skin key, binds the parameter controls, applies the skin and the
     interface scale from the settings file and keeps the top bar, the content
     buttons and the envelope frames in step with the processor from a 40 ms
-    timer. Its rooms: the panels over the window (OverlayManager), news and
-    updates (OnlineController), content files, drops and the rendered hit
-    (ContentFileHandler) and the content browsers (ContentBrowsers).
+    timer. Its rooms: the controls themselves (MainControls), the panels over
+    the window (OverlayManager), news and updates (OnlineController), content
+    files, drops and the rendered hit (ContentFileHandler) and the content
+    browsers (ContentBrowsers).
 
     Threads: constructed, used and deleted on the message thread. The model
     callbacks may arrive on other threads: parameterValueChanged (host and audio
@@ -68,9 +46,9 @@ class Thud2Editor : public juce::AudioProcessorEditor,
                     private ContentFileHandler::Window
 {
 public:
-    static constexpr int numClickLayers = 3;
-    static constexpr int numSources = 5;
-    static constexpr int sourceRadioGroup = 222, sectionRadioGroup = 444;
+    static constexpr int numClickLayers = MainControls::numClickLayers;
+    static constexpr int numSources = MainControls::numSources;
+    static constexpr int sourceRadioGroup = MainControls::sourceRadioGroup, sectionRadioGroup = MainControls::sectionRadioGroup;
     /** The size at scale 1 when no skin can be read (the Default skin's background size). */
     static constexpr int designWidth = SkinLimits::designWidth, designHeight = SkinLimits::designHeight;
 
@@ -152,34 +130,12 @@ public:
     bool isUsingOpenGL() const noexcept                 { return openGLContext.isAttached(); }
     EditorLayout& getEditorLayout() noexcept            { return editorLayout; }
     EditorMenus& getMenus() noexcept                    { return *menus; }
-    juce::Label& getRenderMarker() noexcept             { return *renderMarker; }
+    juce::Label& getRenderMarker() noexcept             { return *controls.renderMarker; }
 
     /** The direct child of that name, or null. */
     juce::Component* findChild (const juce::String& name) const;
 
 private:
-    // the parts of construction, in the order the children are added
-    void createTopControls();
-    void createLayerControls();
-    void createSubControls();
-    void createEnvelopeFrames();
-    void createEqAndDistortionControls();
-    void createCompressorAndRenderControls();
-    void createMetersAndContentButtons();
-    void createPresetBar();
-    void finishConstruction();
-
-    StripImageButton* addStripButton (std::unique_ptr<StripImageButton>& button, const juce::String& name, bool overFrames);
-    void addToggle (std::unique_ptr<StripImageToggle>& toggle, const juce::String& name, int radioGroup);
-    void addParamButton (std::unique_ptr<ParamButton>& button, const juce::String& name, PluginParameter& parameter,
-                         bool listens, bool inverted = false);
-    void addFader (std::unique_ptr<ParamSlider>& fader, const juce::String& name, PluginParameter& parameter, double step,
-                   juce::Slider::SliderStyle style);
-    void addKnob (std::unique_ptr<ParamSlider>& knob, const juce::String& name, PluginParameter& parameter, double step);
-    PeakMeterComponent* addMeter (std::unique_ptr<PeakMeterComponent>& meter, const juce::String& name,
-                                  Thud2AudioProcessor::CaptureIndex capture, bool visible);
-    juce::TextButton& addContentButton (std::unique_ptr<juce::TextButton>& button, const juce::String& name);
-
     void clickSlotButtonClicked (BrowseClickButton&, bool rightButtonDown) override;
     /** The buttons of the content files; false for a button they do not own. */
     bool fileButtonClicked (juce::Button*);
@@ -212,13 +168,8 @@ private:
     PluginPresetManager& presetManager;
     ThudSynth& synth;
     juce::UndoManager& undoManager;
-    juce::AudioThumbnailCache thumbnailCache { 10 };
 
-    ThudCompressorThresholdLookAndFeel compressorThresholdLookAndFeel;
-    ThudLimiterThresholdLookAndFeel limiterThresholdLookAndFeel;
-    ThudOutputMeterLookAndFeel outputMeterLookAndFeel;
     ThudPresetsComponentsLookAndFeel presetsLookAndFeel;
-    ThudNumberSliderLookAndFeel numberSliderLookAndFeel;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
     PopupLookAndFeel popupLookAndFeel;
 
@@ -228,67 +179,8 @@ private:
     ContentFileHandler files;
     ContentBrowsers browsers;
 
-    // member children
-    ThudSubOnePeriodDisplay subDisplay;
-    ComponentSwitcher waveformPages;
-    ImageBasedComponent renderBackground { "renderBackground" };
-    juce::TextButton aboutOpeners[2];
+    MainControls controls;
     juce::OpenGLContext openGLContext;
-
-    // controls
-    std::unique_ptr<EqComponent> eqComponent;
-    std::unique_ptr<StripImageButton> undoButton, redoButton;
-    std::unique_ptr<ParamButton> gateButton, keytrackButtons[4], limiterButton;
-    std::unique_ptr<ParamSlider> limiterThresholdFader, gainFader, velocityFader;
-    std::unique_ptr<StripImageToggle> sourceButtons[numSources];
-    std::unique_ptr<ParamButton> muteButtons[4], soloButtons[4], phaseButtons[4];
-    std::unique_ptr<ParamSlider> clickPitchKnobs[3], clickLengthKnobs[3], clickStartKnobs[3], clickToneKnobs[3],
-                                 clickPanKnobs[3], clickGainFaders[3], subPanKnob, subGainFader;
-    std::unique_ptr<BrowseClickButton> clickSlotButtons[3];
-    std::unique_ptr<StripImageButton> loadClickButtons[3], previousClickButtons[3], nextClickButtons[3];
-    std::unique_ptr<ParamSlider> subPitchKnob, subHarmonicsKnob;
-    std::unique_ptr<ParamsMultiSlider> subHarmonicsMultiSlider;
-    std::unique_ptr<juce::TextButton> subComboBox;
-    std::unique_ptr<StripImageButton> previousSubButton, nextSubButton;
-    std::unique_ptr<ParamButton> subHarmonicsLockButton;
-    ThudSubWaveDisplay* subWaveDisplay = nullptr;       // the pages are owned by waveformPages
-    ClickThumbnail* clickThumbnails[3] {};
-    std::unique_ptr<PitchEnvelopeComponent> pitchEnvelopeEditor;
-    std::unique_ptr<EnvelopeComponent> ampEnvelopeEditors[4];
-    std::unique_ptr<ThudDisplayEnvComp> pitchFrame, ampFrames[4];
-    std::unique_ptr<StripImageToggle> waveformButtons[4];
-    std::unique_ptr<ParamButton> eqOnOffButton;
-    std::unique_ptr<ParamSlider> eqKnobs[4];        // "lowEqKnob" (band 1) .. "highEqKnob" (band 4)
-    std::unique_ptr<StripImageButton> eqEditButton;
-    std::unique_ptr<ParamSlider> maxPitchSlider, maxTimeSlider;
-    std::unique_ptr<ParamButton> distoOnOffButton;
-    std::unique_ptr<ParamSlider> distDistKnob, distToneKnob, distMixKnob;
-    std::unique_ptr<ParamComboBox> distoTypeComboBox;
-    std::unique_ptr<ParamButton> distSubButton, distClicksButton;
-    std::unique_ptr<ParamSlider> driveAmountKnob;
-    std::unique_ptr<StripImageToggle> showCompressorSectionButton, showRenderSectionButton;
-    std::unique_ptr<juce::Label> renderMarker;
-    std::unique_ptr<ParamButton> compressorOnOffButton;
-    std::unique_ptr<juce::ImageComponent> compressorBackground;
-    std::unique_ptr<ParamSlider> compressorThresholdFader, compressorKnobs[4];
-    std::unique_ptr<ParamSlider> rendererKeySlider, rendererVelocitySlider;
-    std::unique_ptr<StripImageButton> renderGenerateButton, renderExportButton;
-    std::unique_ptr<PeakMeterComponent> compressorMeters[2], masterMeters[2];
-    std::unique_ptr<ThudLimiterMeterComponent> limiterMeter;
-    std::unique_ptr<ThudCompressorMeterComponent> compressorReductionMeter;
-    std::unique_ptr<PeakMeterComponent> layerMeters[4];
-    std::unique_ptr<StripImageToggle> snapButton, tagsButton;
-    std::unique_ptr<StripImageButton> resetEqCurveButton;
-    std::unique_ptr<juce::ImageComponent> curvePresetTitle, eqPresetTitle;
-    std::unique_ptr<juce::TextButton> curvePresetCombobox, eqPresetCombobox;
-    std::unique_ptr<StripImageButton> saveCurveButton, saveEqButton;
-    std::unique_ptr<ParamButton> portaSlideButton;
-    std::unique_ptr<ParamSlider> portaTimeKnob;
-    std::unique_ptr<juce::TextButton> presetComboBox;
-    std::unique_ptr<StripImageButton> resetButton;
-    std::unique_ptr<StripImageButton> previousPresetButton, nextPresetButton;
-    std::unique_ptr<StripImageButton> savePresetButton, saveAsPresetButton, settingsButton, helpButton, mainMenuButton;
-    std::unique_ptr<ThudWholeWaveformDisplay> wholeWaveformDisplay;
 
     PluginParameter* subParameters[16] {};
     bool waveformMask[4] {};
