@@ -155,3 +155,21 @@ TEST_F (HttpsFetcherTest, StopsWhenAskedTo)
     EXPECT_EQ (response.outcome, Outcome::cancelled);
     EXPECT_LT (elapsed, 5000.0);
 }
+
+TEST (HttpsFetcherTestSeam, OnlyWhileASeamLivesIsTheTestAuthorityTrusted)
+{
+    HttpsTestServer server;
+    ASSERT_TRUE (server.isRunning());
+    server.setJson ("/ok", "[]");
+
+    auto fetch = [&] { return HttpsFetcher (server.getHost()).get (server.getAddress ("/ok"), 100, TestEnvironment::generousTimeoutMs).outcome; };
+
+    EXPECT_EQ (fetch(), Outcome::failed);       // the product trusts the system's authorities only
+
+    {
+        const HttpsFetcherTestSeam seam (server.getCertificateAuthority());
+        EXPECT_EQ (fetch(), Outcome::ok);
+    }
+
+    EXPECT_EQ (fetch(), Outcome::failed);
+}

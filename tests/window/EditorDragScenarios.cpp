@@ -121,7 +121,7 @@ private:
         return *c;
     }
 
-    juce::File exportFile()     { return static_cast<ThudWholeWaveformDisplay::ExportFileSource&> (*editor).getExportFile(); }
+    juce::File exportFile()     { return editor->getContentFiles().getExportFile(); }
 
     void clickStep (const juce::String& what, const juce::String& name)
     {
