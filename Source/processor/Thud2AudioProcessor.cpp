@@ -195,45 +195,15 @@ void Thud2AudioProcessor::setEqFilePath (const juce::File& file)
     eqFile = file;
 }
 
-ThudEnvelope* Thud2AudioProcessor::getCurveEnvelope (int slot) noexcept
+ThudEnvelope* Thud2AudioProcessor::getCurveSlotEnvelope (int slot) noexcept
 {
     switch (slot)
     {
-        case 0:  return subPitchEnvelope.get();
-        case 1:  return subAmpEnvelope.get();
-        default: return juce::isPositiveAndBelow (slot - 2, ProductParameters::numClickLayers) ? clickAmpEnvelopes[slot - 2] : nullptr;
+        case 0:                 return subPitchEnvelope.get();
+        case 1:                 return subAmpEnvelope.get();
+        case 2: case 3: case 4: return clickAmpEnvelopes[slot - 2];
+        default:                return nullptr;
     }
-}
-
-void Thud2AudioProcessor::loadCurveFile (int slot, const juce::File& file)
-{
-    auto* envelope = getCurveEnvelope (slot);
-    if (envelope == nullptr)
-        return;
-
-    envelope->readNodesFromXml (ProcessorStateXml::parseDocumentFile (file).get());
-    setCurveFilePath (slot, file);
-    setCurveModified (slot, false);
-}
-
-bool Thud2AudioProcessor::saveCurveFile (int slot, const juce::File& file)
-{
-    auto* envelope = getCurveEnvelope (slot);
-    const auto document = envelope != nullptr ? envelope->writeNodesToXml ("env") : nullptr;
-    return document != nullptr && SafeFileWriter::writeXml (file, *document, SafeFileWriter::Mode::replace);
-}
-
-void Thud2AudioProcessor::loadEqFile (const juce::File& file)
-{
-    getEq().loadFromXml (ProcessorStateXml::parseDocumentFile (file).get());
-    setEqFilePath (file);
-    setEqModified (false);
-}
-
-bool Thud2AudioProcessor::saveEqFile (const juce::File& file)
-{
-    const auto document = getEq().writeToXml ("eq");
-    return document != nullptr && SafeFileWriter::writeXml (file, *document, SafeFileWriter::Mode::replace);
 }
 
 void Thud2AudioProcessor::setClickFile (int layer, const juce::String& path)
@@ -584,6 +554,46 @@ bool Thud2AudioProcessor::loadSubsFile (const juce::File& file)
 {
     const juce::ScopedLock sl (getStateLock());
     return ProcessorStateXml (*this).loadSubsFile (file);
+}
+
+bool Thud2AudioProcessor::loadEqFile (const juce::File& file)
+{
+    const auto document = ProcessorStateXml::parseDocumentFile (file);
+
+    if (document == nullptr)
+        return false;
+
+    outputChain.getEq().loadFromXml (document.get());
+    return true;
+}
+
+bool Thud2AudioProcessor::saveEqFile (const juce::File& file)
+{
+    const auto document = outputChain.getEq().writeToXml ("eq");
+    return document != nullptr && SafeFileWriter::writeXml (file, *document, SafeFileWriter::Mode::replace);
+}
+
+bool Thud2AudioProcessor::loadCurveFile (int slot, const juce::File& file)
+{
+    auto* envelope = getCurveSlotEnvelope (slot);
+
+    if (envelope == nullptr)
+        return false;
+
+    const auto document = ProcessorStateXml::parseDocumentFile (file);
+
+    if (document == nullptr)
+        return false;
+
+    envelope->readNodesFromXml (document.get());
+    return true;
+}
+
+bool Thud2AudioProcessor::saveCurveFile (int slot, const juce::File& file)
+{
+    auto* envelope = getCurveSlotEnvelope (slot);
+    const auto document = envelope != nullptr ? envelope->writeNodesToXml ("env") : nullptr;
+    return document != nullptr && SafeFileWriter::writeXml (file, *document, SafeFileWriter::Mode::replace);
 }
 
 bool Thud2AudioProcessor::resolveClickFile (const juce::File& clicksFolder, juce::StringArray& paths, const juce::XmlElement& element)

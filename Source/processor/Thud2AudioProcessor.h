@@ -76,6 +76,17 @@ public:
 
     /** Reads a ".subs" file into the sub parameters; false when it does not parse. */
     bool loadSubsFile (const juce::File& file);
+
+    /** Reads an ".eq" file into the equaliser; false (and nothing changed) when it does not
+        parse. Paths and marks stay to the caller. */
+    bool loadEqFile (const juce::File& file);
+    /** Writes the equaliser's present values as an ".eq" file; false when the write failed. */
+    bool saveEqFile (const juce::File& file);
+    /** Reads a ".curve" file into a curve slot's envelope; false (and nothing changed) when the
+        slot is out of range or the file does not parse. Paths and marks stay to the caller. */
+    bool loadCurveFile (int slot, const juce::File& file);
+    /** Writes a curve slot's envelope as a ".curve" file; false when the slot is out of range or the write failed. */
+    bool saveCurveFile (int slot, const juce::File& file);
     /** Finds or rewrites the files a state document refers to; true when the lists should rescan. */
     static bool resolveClickFile (const juce::File& clicksFolder, juce::StringArray& paths, const juce::XmlElement& element);
     static bool resolveSubFile (const juce::File& subsFolder, juce::String& path, const juce::XmlElement& element);
@@ -91,6 +102,8 @@ public:
     ThudEnvelope& getSubPitchEnvelope() noexcept                { return *subPitchEnvelope; }
     ThudEnvelope& getSubAmpEnvelope() noexcept                  { return *subAmpEnvelope; }
     ThudEnvelope* getClickAmpEnvelope (int index) noexcept      { return clickAmpEnvelopes[index]; }
+    /** The envelope of a curve slot: 0 sub pitch, 1 sub amplitude, 2 to 4 clicks 1 to 3; null out of range. */
+    ThudEnvelope* getCurveSlotEnvelope (int slot) noexcept;
     ThudSynth& getSynth() noexcept                              { return *synth; }
     ThudWholeSoundRenderer& getRenderer() noexcept              { return *renderer; }
     /** The click layer i of the synthesiser's sound; null when out of range. */
@@ -130,18 +143,6 @@ public:
     /** The curve file last loaded into a slot's envelope and the equaliser file last loaded. */
     void setCurveFilePath (int slot, const juce::File& file);
     void setEqFilePath (const juce::File& file);
-
-    /** The envelope of a curve slot: 0 the sub's pitch, 1 the sub's amplitude, 2.. the clicks'
-        amplitudes; null for any other slot. */
-    ThudEnvelope* getCurveEnvelope (int slot) noexcept;
-    /** Reads a curve file into a slot's envelope, which then counts as that file, unmodified. */
-    void loadCurveFile (int slot, const juce::File& file);
-    /** Writes a slot's envelope to a curve file; false when nothing was written. */
-    bool saveCurveFile (int slot, const juce::File& file);
-    /** Reads an equaliser file into the equaliser, which then counts as that file, unmodified. */
-    void loadEqFile (const juce::File& file);
-    /** Writes the equaliser to a file; false when nothing was written. */
-    bool saveEqFile (const juce::File& file);
 
     /** The host's last tempo and time signature (any thread). */
     double getHostBpm() const noexcept                  { return hostBpm.load(); }

@@ -209,16 +209,21 @@ void ContentFileHandler::importPresetFile (const juce::File& chosen)
 void ContentFileHandler::loadCurvePreset (const juce::File& file)
 {
     const auto slot = window.getSelectedSource();
-    if (processor.getCurveEnvelope (slot) == nullptr)
+    if (processor.getCurveSlotEnvelope (slot) == nullptr)
         return;
 
+    // A file that does not parse still becomes the slot's file (the equaliser's the same): the label shows what was picked.
     processor.loadCurveFile (slot, file);
+    processor.setCurveFilePath (slot, file);
+    processor.setCurveModified (slot, false);
     window.contentFilesChanged (Kind::curves);
 }
 
 void ContentFileHandler::loadEqPreset (const juce::File& file)
 {
     processor.loadEqFile (file);
+    processor.setEqFilePath (file);
+    processor.setEqModified (false);
     window.contentFilesChanged (Kind::eqs);
 }
 

@@ -248,7 +248,7 @@ void MainControls::createEnvelopeFrames()
 
     for (int k = 0; k < 4; ++k)
     {
-        ampEnvelopeEditors[k] = std::make_unique<EnvelopeComponent> (*processor.getCurveEnvelope (k + 1), undoManager);
+        ampEnvelopeEditors[k] = std::make_unique<EnvelopeComponent> (*processor.getCurveSlotEnvelope (k + 1), undoManager);
         ampFrames[k] = std::make_unique<ThudDisplayEnvComp> (*ampEnvelopeEditors[k], &waveformPages);
         ampFrames[k]->setName ("thudDisplayAmpEnvComps" + juce::String (k));
         ampFrames[k]->setEnvelopeHighlightColour (k == 0 ? blue : layerColour (editor, k - 1));

@@ -37,7 +37,7 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
     overlays.getAboutBox().addMouseListener (this, false);
 
     for (int slot = 0; slot < numSources; ++slot)
-        processor.getCurveEnvelope (slot)->addListener (this);
+        processor.getCurveSlotEnvelope (slot)->addListener (this);
 
     const auto mask = processor.getSubWaveformsViewState();
     for (int k = 0; k < 4; ++k)
@@ -111,7 +111,7 @@ Thud2Editor::~Thud2Editor()
         settings.saveIfNeeded();
 
     for (int slot = 0; slot < numSources; ++slot)
-        processor.getCurveEnvelope (slot)->removeListener (this);
+        processor.getCurveSlotEnvelope (slot)->removeListener (this);
 
     processor.removeListener (static_cast<Thud2AudioProcessor::Listener*> (this));
     presetManager.removeListener (this);
@@ -207,13 +207,13 @@ int Thud2Editor::getSelectedSource() const
 
 ThudEnvelope* Thud2Editor::getSelectedEnvelope() const
 {
-    return processor.getCurveEnvelope (getSelectedSource());
+    return processor.getCurveSlotEnvelope (getSelectedSource());
 }
 
 int Thud2Editor::curveSlotForEnvelope (const ThudEnvelope* envelope) const
 {
     for (int slot = 0; slot < numSources; ++slot)
-        if (envelope == processor.getCurveEnvelope (slot))
+        if (envelope == processor.getCurveSlotEnvelope (slot))
             return slot;
     return -1;
 }

@@ -165,7 +165,7 @@ TEST_F (ContentFileHandlerTest, CurveFilesLoadIntoTheSelectedSourceOnly)
             if (valid)
             {
                 EXPECT_FALSE (processor->isCurveModified (source));
-                EXPECT_EQ (processor->getCurveEnvelope (source)->getNumNodes(), 3);
+                EXPECT_EQ (processor->getCurveSlotEnvelope (source)->getNumNodes(), 3);
             }
         });
     }
