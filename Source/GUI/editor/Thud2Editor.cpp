@@ -11,9 +11,6 @@ namespace
         auto* manager = juce::MessageManager::getInstanceWithoutCreating();
         return manager != nullptr && manager->currentThreadHasLockedMessageManager();
     }
-
-    const auto clickLabel = MainControls::clickLabel;
-    const auto withMarker = MainControls::withMarker;
 }
 
 //==============================================================================
@@ -557,7 +554,7 @@ void Thud2Editor::timerCallback()
     applyPendingFlags();
 
     controls.presetComboBox->setButtonText (presetName);
-    controls.subComboBox->setButtonText (withMarker (files.getSubName(), processor.isSubModified()));
+    refreshSubButton();
 
     updateFrames();
     controls.limiterThresholdFader->setEnabled (params.limiterActive->getRealValue() > 0.5f);
@@ -603,11 +600,26 @@ void Thud2Editor::applySettings()
 
 void Thud2Editor::refreshContentNames()
 {
-    for (int i = 0; i < numClickLayers; ++i)
-        controls.clickSlotButtons[i]->setButtonText (clickLabel (processor.getClickFile (i)));
-
+    refreshClickButtons();
     files.readSubName();
-    controls.subComboBox->setButtonText (withMarker (files.getSubName(), processor.isSubModified()));
+    refreshSubButton();
+}
+
+void Thud2Editor::refreshClickButtons()
+{
+    for (int i = 0; i < numClickLayers; ++i)
+        controls.clickSlotButtons[i]->setButtonText (MainControls::clickLabel (processor.getClickFile (i)));
+}
+
+void Thud2Editor::refreshSubButton()
+{
+    controls.subComboBox->setButtonText (MainControls::withMarker (files.getSubName(), processor.isSubModified()));
+}
+
+void Thud2Editor::refreshEqButton()
+{
+    const auto name = processor.getEqFilePath().getFileNameWithoutExtension();
+    controls.eqPresetCombobox->setButtonText (MainControls::withMarker (name, processor.isEqModified()));
 }
 
 void Thud2Editor::contentFilesChanged (ContentKind kind)
@@ -615,13 +627,12 @@ void Thud2Editor::contentFilesChanged (ContentKind kind)
     switch (kind)
     {
         case ContentKind::clicks:
-            for (int i = 0; i < numClickLayers; ++i)
-                controls.clickSlotButtons[i]->setButtonText (clickLabel (processor.getClickFile (i)));
+            refreshClickButtons();
             break;
 
         case ContentKind::subs:
             pendingSubModified = false;
-            controls.subComboBox->setButtonText (withMarker (files.getSubName(), processor.isSubModified()));
+            refreshSubButton();
             break;
 
         case ContentKind::curves:
@@ -630,8 +641,7 @@ void Thud2Editor::contentFilesChanged (ContentKind kind)
 
         case ContentKind::eqs:
             pendingEqModified = false;
-            controls.eqPresetCombobox->setButtonText (withMarker (processor.getEqFilePath().getFileNameWithoutExtension(),
-                                                         processor.isEqModified()));
+            refreshEqButton();
             break;
 
         case ContentKind::presets:
@@ -680,7 +690,7 @@ void Thud2Editor::presetFileChanged (PluginPresetManager*, const juce::File& fil
     {
         files.setPendingSaveTarget (file);
         refreshCurveButton();
-        controls.eqPresetCombobox->setButtonText (withMarker (processor.getEqFilePath().getFileNameWithoutExtension(), processor.isEqModified()));
+        refreshEqButton();
         controls.savePresetButton->setEnabled (true);
         presetName = file.getFileNameWithoutExtension();
     }

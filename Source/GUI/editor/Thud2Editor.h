@@ -18,14 +18,13 @@
 #include <juce_opengl/juce_opengl.h>
 
 /**
-    The plug-in window. Builds every control of the main window, names each one
-    by its skin key, binds the parameter controls, applies the skin and the
+    The plug-in window. It answers its controls, applies the skin and the
     interface scale from the settings file and keeps the top bar, the content
     buttons and the envelope frames in step with the processor from a 40 ms
-    timer. Its rooms: the controls themselves (MainControls), the panels over
-    the window (OverlayManager), news and updates (OnlineController), content
-    files, drops and the rendered hit (ContentFileHandler) and the content
-    browsers (ContentBrowsers).
+    timer. Its parts: the controls themselves, made and stacked in their order
+    (MainControls), the panels over the window (OverlayManager), news and
+    updates (OnlineController), content files, drops and the rendered hit
+    (ContentFileHandler) and the content browsers (ContentBrowsers).
 
     Threads: constructed, used and deleted on the message thread. The model
     callbacks may arrive on other threads: parameterValueChanged (host and audio
@@ -147,6 +146,10 @@ private:
 
     void showSection (bool render);
     void refreshCurveButton();
+    void refreshClickButtons();
+    void refreshSubButton();
+    void refreshEqButton();
+    /** The click and sub buttons from the processor's files (after a restored state). */
     void refreshContentNames();
     void applyPendingFlags();
     void updateFrames();
