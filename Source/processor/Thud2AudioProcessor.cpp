@@ -5,12 +5,13 @@
 #include "processor/DataFolders.h"
 #include "processor/SafeFileWriter.h"
 #include "processor/ProcessorStateXml.h"
+#include "presets/CurveFile.h"
 #include "engine/XmlNumbers.h"
 #include "engine/AudioThreadMarker.h"
 #include "presets/PluginPresetManager.h"
 
 Thud2AudioProcessor::Thud2AudioProcessor()
-    : outputChain (*this, &undoManager)
+    : outputChain (eqSettings)
 {
     auto& manager = getPresetManager();
     manager.setDefaultPresetFile (manager.getFactoryFolder().getChildFile ("Analog/default.preset"));
@@ -18,12 +19,22 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     renderer = std::make_unique<ThudWholeSoundRenderer> (static_cast<ThudWholeSoundRenderer::Source&> (*this), outputChain.getEq());
 
     params = std::make_unique<ProductParameters> (*this);
+    eq = std::make_unique<EqParameters> (*params, eqSettings, outputChain.getEq(), &undoManager);
 
-    subPitchEnvelope = std::make_unique<ThudEnvelope> (*this, "subPitch");
-    subAmpEnvelope = std::make_unique<ThudEnvelope> (*this, "subAmp");
+    // The equaliser's ramps start at its parameters' values, now in its settings.
+    outputChain.getEq().reset();
 
-    for (int i = 1; i <= 3; ++i)
-        clickAmpEnvelopes.add (new ThudEnvelope (*this, "clickAmp" + juce::String (i)));
+    // Host order: sub pitch, sub amplitude, clicks 1 to 3.
+    for (int e = 0; e < ProductParameters::numEnvelopes; ++e)
+    {
+        envelopeParameters[e] = std::make_unique<EnvelopeParameters> (*params, e);
+        auto envelope = std::make_unique<ThudEnvelope> (ProductParameters::getEnvelopeName (e), envelopeParameters[e].get());
+        envelopeParameters[e]->attach (*envelope);
+
+        if (e == 0)         subPitchEnvelope = std::move (envelope);
+        else if (e == 1)    subAmpEnvelope = std::move (envelope);
+        else                clickAmpEnvelopes.add (envelope.release());
+    }
 
     voiceContext.velocitySensitivity = params->velocitySensitivity;
     voiceContext.subPitchEnvelope = subPitchEnvelope.get();
@@ -198,6 +209,29 @@ void Thud2AudioProcessor::setEqFilePath (const juce::File& file)
 ThudClick* Thud2AudioProcessor::getClick (int index) const noexcept
 {
     return synth->getSound().getClick (index);
+}
+
+ThudEnvelope* Thud2AudioProcessor::getCurveSlotEnvelope (int slot) noexcept
+{
+    switch (slot)
+    {
+        case 0:                 return subPitchEnvelope.get();
+        case 1:                 return subAmpEnvelope.get();
+        case 2: case 3: case 4: return clickAmpEnvelopes[slot - 2];
+        default:                return nullptr;
+    }
+}
+
+EnvelopeParameters* Thud2AudioProcessor::getEnvelopeParameters (const ThudEnvelope& envelope) noexcept
+{
+    const ThudEnvelope* inHostOrder[] = { subPitchEnvelope.get(), subAmpEnvelope.get(),
+                                          clickAmpEnvelopes[0], clickAmpEnvelopes[1], clickAmpEnvelopes[2] };
+
+    for (int e = 0; e < ProductParameters::numEnvelopes; ++e)
+        if (inHostOrder[e] == &envelope)
+            return envelopeParameters[e].get();
+
+    return nullptr;
 }
 
 //==============================================================================
@@ -537,6 +571,46 @@ bool Thud2AudioProcessor::loadSubsFile (const juce::File& file)
 {
     const juce::ScopedLock sl (getStateLock());
     return ProcessorStateXml (*this).loadSubsFile (file);
+}
+
+bool Thud2AudioProcessor::loadEqFile (const juce::File& file)
+{
+    const auto document = ProcessorStateXml::parseDocumentFile (file);
+
+    if (document == nullptr)
+        return false;
+
+    eq->setBands (EqFile::read (document.get()));
+    return true;
+}
+
+bool Thud2AudioProcessor::saveEqFile (const juce::File& file) const
+{
+    return SafeFileWriter::writeXml (file, *EqFile::write (eq->getBands(), "eq"), SafeFileWriter::Mode::replace);
+}
+
+bool Thud2AudioProcessor::loadCurveFile (int slot, const juce::File& file)
+{
+    auto* envelope = getCurveSlotEnvelope (slot);
+
+    if (envelope == nullptr)
+        return false;
+
+    const auto document = ProcessorStateXml::parseDocumentFile (file);
+
+    if (document == nullptr)
+        return false;
+
+    getEnvelopeParameters (*envelope)->readNodes (document.get());
+    return true;
+}
+
+bool Thud2AudioProcessor::saveCurveFile (int slot, const juce::File& file)
+{
+    auto* envelope = getCurveSlotEnvelope (slot);
+
+    return envelope != nullptr
+            && SafeFileWriter::writeXml (file, *CurveFile::write (envelope->getNodes(), "env"), SafeFileWriter::Mode::replace);
 }
 
 bool Thud2AudioProcessor::resolveClickFile (const juce::File& clicksFolder, juce::StringArray& paths, const juce::XmlElement& element)

@@ -22,11 +22,11 @@ public:
         velocitySensitivity = parameter.get();
         addParameter (parameter.release());
 
-        subPitch = std::make_unique<ThudEnvelope> (*this, "subPitch");
-        subAmp = std::make_unique<ThudEnvelope> (*this, "subAmp");
+        subPitch = std::make_unique<ThudEnvelope> ("subPitch");
+        subAmp = std::make_unique<ThudEnvelope> ("subAmp");
 
         for (int i = 0; i < 3; ++i)
-            clickAmp[i] = std::make_unique<ThudEnvelope> (*this, "clickAmp" + juce::String (i + 1));
+            clickAmp[i] = std::make_unique<ThudEnvelope> ("clickAmp" + juce::String (i + 1));
     }
 
     ThudVoice::Context makeVoiceContext()

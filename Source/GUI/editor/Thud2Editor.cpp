@@ -12,6 +12,7 @@
 #include "processor/DataFolders.h"
 #include "processor/FileCopy.h"
 #include "processor/FileSafety.h"
+#include "processor/EnvelopeUndo.h"
 #include "processor/GlobalSettings.h"
 #include "processor/ProcessorStateXml.h"
 #include "processor/SafeFileWriter.h"
@@ -239,7 +240,8 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p, const juce::File& certificateA
         waveformPages.addComponent (clickThumbnails[i]);
     }
 
-    pitchEnvelopeEditor = std::make_unique<PitchEnvelopeComponent> (processor.getSubPitchEnvelope(), undo);
+    pitchEnvelopeEditor = std::make_unique<PitchEnvelopeComponent> (processor.getSubPitchEnvelope(),
+                                                                   processor.getEnvelopeParameters (processor.getSubPitchEnvelope()), undo);
     pitchEnvelopeEditor->setHighlightColour (blue);
     pitchFrame = std::make_unique<ThudDisplayEnvComp> (*pitchEnvelopeEditor, &waveformPages);
     pitchFrame->setName ("thudDisplayPitchEnvComp");
@@ -252,7 +254,7 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p, const juce::File& certificateA
     for (int k = 0; k < 4; ++k)
     {
         auto& envelope = k == 0 ? processor.getSubAmpEnvelope() : *processor.getClickAmpEnvelope (k - 1);
-        ampEnvelopeEditors[k] = std::make_unique<EnvelopeComponent> (envelope, undo);
+        ampEnvelopeEditors[k] = std::make_unique<EnvelopeComponent> (envelope, processor.getEnvelopeParameters (envelope), undo);
         ampFrames[k] = std::make_unique<ThudDisplayEnvComp> (*ampEnvelopeEditors[k], &waveformPages);
         ampFrames[k]->setName ("thudDisplayAmpEnvComps" + juce::String (k));
         ampFrames[k]->setEnvelopeHighlightColour (ampHighlights[k]);
@@ -881,7 +883,7 @@ void Thud2Editor::buttonClicked (juce::Button* button)
         else if (auto* envelope = getSelectedEnvelope())
         {
             undoManager.beginNewTransaction();
-            envelope->resetNodes (0.5f, 0.0f, &undoManager);
+            EnvelopeUndo::resetNodes (*envelope, 0.5f, 0.0f, &undoManager);
         }
     }
     else if (button == saveCurveButton.get())       showPanel (*saveCurvePanel);
@@ -1498,7 +1500,7 @@ void Thud2Editor::loadCurvePreset (const juce::File& file)
         return;
 
     const auto slot = getSelectedSource();
-    envelope->readNodesFromXml (ProcessorStateXml::parseDocumentFile (file).get());
+    processor.loadCurveFile (slot, file);
     curvePresetCombobox->setButtonText (file.getFileNameWithoutExtension());
     processor.setCurveFilePath (slot, file);
     processor.setCurveModified (slot, false);
@@ -1506,7 +1508,7 @@ void Thud2Editor::loadCurvePreset (const juce::File& file)
 
 void Thud2Editor::loadEqPreset (const juce::File& file)
 {
-    processor.getEq().loadFromXml (ProcessorStateXml::parseDocumentFile (file).get());
+    processor.loadEqFile (file);
     eqPresetCombobox->setButtonText (file.getFileNameWithoutExtension());
     processor.setEqFilePath (file);
     processor.setEqModified (false);
@@ -1515,23 +1517,22 @@ void Thud2Editor::loadEqPreset (const juce::File& file)
 
 void Thud2Editor::saveContentFile (ThudSavePresetComp& panel, const juce::File& file)
 {
-    std::unique_ptr<juce::XmlElement> document;
+    auto written = false;
     ThudPresetsBrowserContentsLists* lists = nullptr;
 
     if (&panel == saveCurvePanel.get())
     {
-        if (auto* envelope = getSelectedEnvelope())
-            document = envelope->writeNodesToXml ("env");
+        written = getSelectedEnvelope() != nullptr && processor.saveCurveFile (getSelectedSource(), file);
         lists = &processor.getCurvesContentsLists();
     }
     else if (&panel == saveEqPanel.get())
     {
-        document = processor.getEq().writeToXml ("eq");
+        written = processor.saveEqFile (file);
         lists = &processor.getEqsContentsLists();
     }
 
     // A failed write loads nothing: labels and paths stay as they were.
-    if (document == nullptr || ! SafeFileWriter::writeXml (file, *document, SafeFileWriter::Mode::replace))
+    if (! written)
         return;
 
     lists->refreshAll();
