@@ -20,9 +20,9 @@
     logarithmic in time: x = ln (1 + 59 t) / ln 60 for the time fraction t.
 
     Nodes may be edited from any thread: the editor and preset loading use the
-    full interface; mirrored values (host automation, MIDI learn) arrive through
-    followMirror() on whatever thread sets them, the audio thread included, and
-    only move x and y of existing nodes. Those moves never wait for more than a short copy of
+    full interface; parameter changes (host automation, MIDI learn) arrive on
+    whatever thread sets them, the audio thread included, and only move x and
+    y of existing nodes. Those moves never wait for more than a short copy of
     the node list, and never post a message or wake a thread themselves: the
     shared message-thread poller wakes the renderer, so an automated node
     reaches the table within MessageThreadPoller::intervalMs plus one
