@@ -71,7 +71,7 @@ public:
     /** Stores the rate and gives every band's filters coefficients for it. */
     void prepare (float newSampleRate);
 
-    /** Clears every band's filter state and ends its ramps at the parameters' present values.
+    /** Clears every band's filter state and ends its ramps at the settings' present values.
         Only while no block is being processed. */
     void reset();
 
@@ -79,7 +79,7 @@ public:
     void processStereo (float* left, float* right, int numSamples);
     void processMono (float* data, int numSamples);
 
-    /** Starts the ramps of every band whose parameters moved; once per block. */
+    /** Starts the ramps of every band whose settings moved; once per block. */
     void updateSmoothing();
     /** One ramp step of a band and its new coefficients (nothing when it is settled). */
     void updateBandCoefficients (int band);
