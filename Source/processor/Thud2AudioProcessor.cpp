@@ -36,7 +36,7 @@ Thud2AudioProcessor::Thud2AudioProcessor()
         else                clickAmpEnvelopes.add (envelope.release());
     }
 
-    voiceContext.velocitySensitivity = params->velocitySensitivity;
+    voiceContext.velocitySensitivity = &params->velocitySensitivity->getValueStorage();
     voiceContext.subPitchEnvelope = subPitchEnvelope.get();
     voiceContext.subAmpEnvelope = subAmpEnvelope.get();
     voiceContext.subCapture = &levelCaptures[subCapture];

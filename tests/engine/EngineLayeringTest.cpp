@@ -2,9 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-// The engine reaches nothing of ours above it: no processor, preset, editor or
-// online code. Its classes take plain values; the processor owns the host parameters.
-TEST (EngineLayering, IncludesOnlyEngineHeaders)
+// The engine reaches nothing of ours above it (no processor, preset, editor or
+// online code) and knows no host: its classes take plain values, the processor
+// owns the host parameters.
+TEST (EngineLayering, IncludesOnlyEngineHeadersAndNoHostInterface)
 {
     const auto engine = juce::File (THUD_TEST_SOURCE_DIR).getSiblingFile ("Source").getChildFile ("engine");
     const auto files = engine.findChildFiles (juce::File::findFiles, false, "*.h;*.cpp");
@@ -18,6 +19,8 @@ TEST (EngineLayering, IncludesOnlyEngineHeaders)
             above.add (folder.getFileName() + "/");
 
     ASSERT_TRUE (above.contains ("processor/"));
+
+    const juce::StringArray hostModules { "juce_audio_processors/", "juce_audio_plugin_client/" };
 
     for (const auto& file : files)
     {
@@ -42,6 +45,10 @@ TEST (EngineLayering, IncludesOnlyEngineHeaders)
                 for (const auto& folder : above)
                     if (header.startsWith (folder))
                         ADD_FAILURE() << file.getFileName() << " includes " << header;
+
+                for (const auto& module : hostModules)
+                    if (header.startsWith (module))
+                        ADD_FAILURE() << file.getFileName() << " includes the host's " << header;
             }
         }
     }
