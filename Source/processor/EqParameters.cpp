@@ -37,18 +37,42 @@ void EqParameters::copyToSettings (int band)
     settings.setBypassed (band, bypassParameters[band]->isOn());
 }
 
+namespace
+{
+    /** Stores the source's value, then looks again until the value stored is the one the
+        source holds: of two threads setting a parameter at once, the one storing last sees
+        the parameter's final value. Only atomic loads and stores. */
+    template <typename Read, typename Store>
+    void storeUntilSettled (Read read, Store store)
+    {
+        for (auto value = read();;)
+        {
+            store (value);
+            const auto again = read();
+
+            if (again == value)
+                return;
+
+            value = again;
+        }
+    }
+}
+
 void EqParameters::parameterValueChanged (PluginParameter* parameter, double, double)
 {
-    // On whichever thread set the parameter, the audio thread included. The value is read
-    // again from the parameter, so that of two threads setting it the settings end on the
-    // value it ends on.
+    // On whichever thread set the parameter, the audio thread included.
     for (int b = 0; b < numBands; ++b)
     {
-        if (parameter == qParameters[b])             settings.setQ (b, qParameters[b]->getRealValue());
-        else if (parameter == freqParameters[b])     settings.setFrequency (b, freqParameters[b]->getRealValue());
-        else if (parameter == gainParameters[b])     settings.setGainDb (b, gainParameters[b]->getRealValue());
-        else if (parameter == bypassParameters[b])   settings.setBypassed (b, bypassParameters[b]->isOn());
-        else continue;
+        if (parameter == qParameters[b])
+            storeUntilSettled ([&] { return qParameters[b]->getRealValue(); }, [&] (float v) { settings.setQ (b, v); });
+        else if (parameter == freqParameters[b])
+            storeUntilSettled ([&] { return freqParameters[b]->getRealValue(); }, [&] (float v) { settings.setFrequency (b, v); });
+        else if (parameter == gainParameters[b])
+            storeUntilSettled ([&] { return gainParameters[b]->getRealValue(); }, [&] (float v) { settings.setGainDb (b, v); });
+        else if (parameter == bypassParameters[b])
+            storeUntilSettled ([&] { return bypassParameters[b]->isOn(); }, [&] (bool v) { settings.setBypassed (b, v); });
+        else
+            continue;
 
         return;
     }
