@@ -98,7 +98,7 @@ void DisplaysEqGraphPaint (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juceInit;
     Thud2AudioProcessor processor;
     auto& eq = processor.getEq();
-    eq.prepare (48000.0f);
+    processor.getOutputChain().getEq().prepare (48000.0f);
     for (int b = 0; b < 4; ++b)
         eq.setBandGain (b, b % 2 == 0 ? 2.0f : 0.5f);
 
@@ -122,9 +122,9 @@ void DisplaysEnvelopeEditorPaintEightNodesWithLabels (benchmark::State& state)
     auto& envelope = processor.getSubPitchEnvelope();
     envelope.resetNodes (0.9f, 0.1f);
     for (int i = 1; i < 7; ++i)
-        envelope.addNode ((float) i / 7.0f, 0.9f - 0.1f * (float) i, i % 2 == 0 ? 0.5f : -0.5f, nullptr);
+        envelope.addNode ((float) i / 7.0f, 0.9f - 0.1f * (float) i, i % 2 == 0 ? 0.5f : -0.5f);
 
-    PitchEnvelopeComponent editor (envelope, nullptr);
+    PitchEnvelopeComponent editor (envelope, nullptr, nullptr);
     editor.setValueRange (20.0f, 20000.0f);
     editor.setShowNodeLabels (true);
     editor.setSize (674, 317);

@@ -9,7 +9,6 @@
 #include "engine/MasterCompressor.h"
 #include "engine/MasterEq.h"
 #include "engine/ThudClipper.h"
-#include "../tests/support/ParameterOwnerProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +55,7 @@ struct OutputStages
         const float gainsDb[] = { 4.0f, -3.0f, 5.0f, 2.0f };
 
         for (int b = 0; b < MasterEq::numBands; ++b)
-            eq.setBandGain (b, std::pow (10.0f, gainsDb[b] / 20.0f));
+            eqSettings.setGainDb (b, gainsDb[b]);
 
         eq.prepare ((float) sampleRate);
 
@@ -76,10 +75,10 @@ struct OutputStages
         if (stages & limiterStage)      limiter.processStereo (left, right, blockSize);
     }
 
-    thud::test::ParameterOwnerProcessor owner;
     ThudClipper clipper;
     MasterCompressor compressor;
-    MasterEq eq { owner, nullptr };
+    MasterEq::Settings eqSettings;
+    MasterEq eq { eqSettings };
     LookAheadLimiter limiter;
 };
 

@@ -1,5 +1,4 @@
 #include "engine/MasterEq.h"
-#include "engine/XmlNumbers.h"
 
 #include <cmath>
 #include <complex>
@@ -14,41 +13,41 @@ namespace
 
 }
 
-MasterEq::MasterEq (juce::AudioProcessor& processor, juce::UndoManager* um)
-    : undoManager (um)
+float MasterEq::getDefaultFrequency (int band) noexcept
+{
+    return juce::isPositiveAndBelow (band, numBands) ? defaultBandFrequencies[band] : 1000.0f;
+}
+
+MasterEq::Settings::Settings()
 {
     for (int b = 0; b < numBands; ++b)
     {
-        const auto id = "filter" + juce::String (b + 1);
-        const auto name = "Filter " + juce::String (b + 1);
+        setQ (b, 0.707f);
+        setFrequency (b, getDefaultFrequency (b));
+        setGainDb (b, 0.0f);
+        setBypassed (b, false);
+    }
+}
 
-        qParameters[b] = PluginParameter::createFor<FloatParameter> (processor, id + "Q", name + " Q", 0.1f, 25.0f, 0.707f);
-        freqParameters[b] = PluginParameter::createFor<FloatParameter> (processor, id + "Freq", name + " Freq", 20.0f, 24000.0f,
-                                                                                             defaultBandFrequencies[b], "Hz");
-        gainParameters[b] = PluginParameter::createFor<FloatParameter> (processor, id + "Gain", name + " Gain", -25.0f, 25.0f, 0.0f, "dB");
-        bypassParameters[b] = PluginParameter::createFor<BoolParameter> (processor, id + "Bypass", name + " Bypass", false);
-        bypassParameters[b]->setTextForValue (0, "active");
-        bypassParameters[b]->setTextForValue (1, "bypassed");
-
-        qRamps[b].setCurrentAndTarget (qParameters[b]->getRealValue());
-        freqRamps[b].setCurrentAndTarget (freqParameters[b]->getRealValue());
+MasterEq::MasterEq (const Settings& s)
+    : settings (s)
+{
+    for (int b = 0; b < numBands; ++b)
+    {
+        qRamps[b].setCurrentAndTarget (getBandQ (b));
+        freqRamps[b].setCurrentAndTarget (getBandFreq (b));
         gainRamps[b].setCurrentAndTarget (getBandGain (b));
     }
 }
 
 MasterEq::MasterEq (const MasterEq& other)
-    : sampleRate (other.sampleRate.load()),
-      undoManager (other.undoManager),
+    : settings (other.settings),
+      sampleRate (other.sampleRate.load()),
       filters (other.filters),
       displayCoefficients (other.displayCoefficients)
 {
     for (int b = 0; b < numBands; ++b)
     {
-        qParameters[b] = other.qParameters[b];
-        freqParameters[b] = other.freqParameters[b];
-        gainParameters[b] = other.gainParameters[b];
-        bypassParameters[b] = other.bypassParameters[b];
-
         qRamps[b] = other.qRamps[b];
         freqRamps[b] = other.freqRamps[b];
         gainRamps[b] = other.gainRamps[b];
@@ -106,11 +105,11 @@ void MasterEq::reset()
 
     for (int b = 0; b < numBands; ++b)
     {
-        const auto hz = freqParameters[b]->getRealValue();
+        const auto hz = getBandFreq (b);
         freqRamps[b].setCurrentAndTarget (rate > 0.0f ? juce::jmin (hz, maxFrequencyFraction * rate) : hz);
-        qRamps[b].setCurrentAndTarget (qParameters[b]->getRealValue());
+        qRamps[b].setCurrentAndTarget (getBandQ (b));
         gainRamps[b].setCurrentAndTarget (getBandGain (b));
-        bypassFlags[b].store (bypassParameters[b]->isOn(), std::memory_order_relaxed);
+        bypassFlags[b].store (isBandBypassed (b), std::memory_order_relaxed);
 
         if (rate > 0.0f)
             installCoefficients (b, freqRamps[b].getTarget(), qRamps[b].getTarget(), gainRamps[b].getTarget());
@@ -132,10 +131,10 @@ void MasterEq::updateSmoothing()
 
     for (int b = 0; b < numBands; ++b)
     {
-        follow (freqRamps[b], juce::jmin (freqParameters[b]->getRealValue(), maxFrequency));
-        follow (qRamps[b], qParameters[b]->getRealValue());
+        follow (freqRamps[b], juce::jmin (getBandFreq (b), maxFrequency));
+        follow (qRamps[b], getBandQ (b));
         follow (gainRamps[b], getBandGain (b));
-        bypassFlags[b].store (bypassParameters[b]->isOn(), std::memory_order_relaxed);
+        bypassFlags[b].store (isBandBypassed (b), std::memory_order_relaxed);
     }
 }
 
@@ -187,7 +186,7 @@ void MasterEq::process (float* const* channels, int numChannels, int numSamples)
 
     for (int b = 0; b < numBands; ++b)
     {
-        if (bypassParameters[b]->isOn())
+        if (isBandBypassed (b))
             continue;
 
         if (! isBandRamping (b))
@@ -374,47 +373,10 @@ void MasterEq::BandFilter::storeState (float newV1, float newV2) noexcept
 }
 
 //==============================================================================
-FloatParameter* MasterEq::getQParameter (int band) const        { return juce::isPositiveAndBelow (band, numBands) ? qParameters[band] : nullptr; }
-FloatParameter* MasterEq::getFreqParameter (int band) const     { return juce::isPositiveAndBelow (band, numBands) ? freqParameters[band] : nullptr; }
-FloatParameter* MasterEq::getGainParameter (int band) const     { return juce::isPositiveAndBelow (band, numBands) ? gainParameters[band] : nullptr; }
-BoolParameter* MasterEq::getBypassParameter (int band) const    { return juce::isPositiveAndBelow (band, numBands) ? bypassParameters[band] : nullptr; }
-
-float MasterEq::getBandQ (int band) const           { return qParameters[band]->getRealValue(); }
-float MasterEq::getBandFreq (int band) const        { return freqParameters[band]->getRealValue(); }
-float MasterEq::getBandGain (int band) const        { return dbToGain (gainParameters[band]->getRealValue()); }
-bool MasterEq::isBandBypassed (int band) const      { return bypassParameters[band]->isOn(); }
-
-void MasterEq::setRealValueInRange (PluginParameter& parameter, float realValue)
-{
-    if (std::isnan (realValue))
-        return;
-
-    parameter.setRealValueUndoable (juce::jlimit (parameter.getMinimum(), parameter.getMaximum(), realValue), undoManager);
-}
-
-void MasterEq::setBandQ (int band, float q)         { setRealValueInRange (*qParameters[band], q); }
-void MasterEq::setBandFreq (int band, float hz)     { setRealValueInRange (*freqParameters[band], hz); }
-
-void MasterEq::setBandGain (int band, float linearFactor)
-{
-    if (std::isnan (linearFactor))
-        return;
-
-    // A factor of 0 or below has no level in dB: it stands for the quietest setting.
-    auto& parameter = *gainParameters[band];
-    setRealValueInRange (parameter, linearFactor > 0.0f ? 20.0f * std::log10 (linearFactor) : parameter.getMinimum());
-}
-
-void MasterEq::setBandBypassed (int band, bool shouldBeBypassed)
-{
-    bypassParameters[band]->setValueUndoable (shouldBeBypassed ? 1.0f : 0.0f, undoManager);
-}
-
-void MasterEq::resetGains()
-{
-    for (auto* gain : gainParameters)
-        gain->setValueUndoable (gain->convertTo0to1 (0.0f), undoManager);
-}
+float MasterEq::getBandQ (int band) const           { return settings.getQ (band); }
+float MasterEq::getBandFreq (int band) const        { return settings.getFrequency (band); }
+float MasterEq::getBandGain (int band) const        { return dbToGain (settings.getGainDb (band)); }
+bool MasterEq::isBandBypassed (int band) const      { return settings.isBypassed (band); }
 
 //==============================================================================
 void MasterEq::computeDisplayCoefficients (int band)
@@ -458,51 +420,4 @@ float MasterEq::getResponseDb (float hz)
             power *= getBandPowerResponse (b, hz);
 
     return (float) (10.0 * std::log10 (power));
-}
-
-//==============================================================================
-std::unique_ptr<juce::XmlElement> MasterEq::writeToXml (const juce::String& tagName) const
-{
-    auto root = std::make_unique<juce::XmlElement> (tagName);
-
-    for (int b = 0; b < numBands; ++b)
-    {
-        auto* filter = root->createNewChildElement ("filter");
-        filter->setAttribute ("q", XmlNumbers::toText (getBandQ (b)));
-        filter->setAttribute ("f", XmlNumbers::toText (getBandFreq (b)));
-        filter->setAttribute ("g", XmlNumbers::toText (getBandGain (b)));
-        filter->setAttribute ("bypass", isBandBypassed (b) ? "1" : "0");
-    }
-
-    return root;
-}
-
-void MasterEq::loadFromXml (const juce::XmlElement* element)
-{
-    if (element == nullptr)
-        return;
-
-    const auto numChildren = juce::jmin (element->getNumChildElements(), numBands);
-
-    for (int b = 0; b < numChildren; ++b)
-    {
-        const auto* child = element->getChildElement (b);
-
-        if (! child->hasTagName ("filter"))
-            continue;
-
-        if (undoManager != nullptr)
-            undoManager->beginNewTransaction();
-
-        // A missing or non-finite value reads as NaN, which the setters ignore: the band keeps it.
-        const auto read = [child] (const char* name)
-        {
-            return (float) XmlNumbers::readFinite (*child, name, std::numeric_limits<double>::quiet_NaN());
-        };
-
-        setBandQ (b, read ("q"));
-        setBandFreq (b, read ("f"));
-        setBandGain (b, read ("g"));
-        setBandBypassed (b, child->getBoolAttribute ("bypass"));
-    }
 }

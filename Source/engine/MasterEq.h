@@ -1,21 +1,21 @@
 #pragma once
 
 #include "engine/LinearRamp.h"
-#include "processor/BoolParameter.h"
-#include "processor/FloatParameter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <atomic>
 
 /**
     The four-band equaliser of the output chain: band 1 a low shelf, bands 2
-    and 3 peaks, band 4 a high shelf. It creates the plug-in's first 16 host
-    parameters (per band: Q, frequency, gain, bypass).
+    and 3 peaks, band 4 a high shelf. It follows the values of a Settings
+    object that its owner keeps (per band: Q, frequency, gain, bypass).
 
-    The audio thread follows the parameters with linear ramps of 256 samples,
+    The audio thread follows those values with linear ramps of 256 samples,
     recomputing a band's coefficients per sample only while it ramps. The
-    message thread sets the parameters and asks for the display response,
-    which is computed from the parameters into coefficients of its own.
+    message thread asks for the display response, which is computed from the
+    present values into coefficients of its own.
     Bands are numbered 0 to 3 throughout.
 */
 class MasterEq
@@ -24,9 +24,46 @@ public:
     static constexpr int numBands = 4;
     static constexpr int rampLength = 256;
 
-    MasterEq (juce::AudioProcessor& processor, juce::UndoManager* undoManager);
+    /** The frequency a band starts at, in Hz. */
+    static float getDefaultFrequency (int band) noexcept;
 
-    /** A copy for the offline renderer: it shares this one's parameter objects. */
+    /**
+        The values the equaliser follows, in their own units (Q, Hz, dB, bypassed).
+        The owner writes them on any thread, the audio thread included; the equaliser
+        reads them once per block and for the display. Outlives every equaliser that
+        follows it.
+    */
+    class Settings
+    {
+    public:
+        /** Q 0.707, the default frequencies, 0 dB, every band active. */
+        Settings();
+
+        void setQ (int band, float q) noexcept                      { bands[(size_t) band].q.store (q); }
+        void setFrequency (int band, float hz) noexcept             { bands[(size_t) band].hz.store (hz); }
+        void setGainDb (int band, float db) noexcept                { bands[(size_t) band].gainDb.store (db); }
+        void setBypassed (int band, bool bypassed) noexcept         { bands[(size_t) band].bypassed.store (bypassed); }
+
+        float getQ (int band) const noexcept                        { return bands[(size_t) band].q.load(); }
+        float getFrequency (int band) const noexcept                { return bands[(size_t) band].hz.load(); }
+        float getGainDb (int band) const noexcept                   { return bands[(size_t) band].gainDb.load(); }
+        bool isBypassed (int band) const noexcept                   { return bands[(size_t) band].bypassed.load(); }
+
+    private:
+        struct Band
+        {
+            std::atomic<float> q, hz, gainDb;
+            std::atomic<bool> bypassed;
+        };
+
+        std::array<Band, numBands> bands;
+
+        JUCE_DECLARE_NON_COPYABLE (Settings)
+    };
+
+    explicit MasterEq (const Settings& settings);
+
+    /** A copy for the offline renderer: it follows the same settings. */
     MasterEq (const MasterEq& other);
     MasterEq& operator= (const MasterEq&) = delete;
 
@@ -34,7 +71,7 @@ public:
     /** Stores the rate and gives every band's filters coefficients for it. */
     void prepare (float newSampleRate);
 
-    /** Clears every band's filter state and ends its ramps at the parameters' present values.
+    /** Clears every band's filter state and ends its ramps at the settings' present values.
         Only while no block is being processed. */
     void reset();
 
@@ -42,17 +79,14 @@ public:
     void processStereo (float* left, float* right, int numSamples);
     void processMono (float* data, int numSamples);
 
-    /** Starts the ramps of every band whose parameters moved; once per block. */
+    /** Starts the ramps of every band whose settings moved; once per block. */
     void updateSmoothing();
     /** One ramp step of a band and its new coefficients (nothing when it is settled). */
     void updateBandCoefficients (int band);
     bool isBandRamping (int band) const;
 
     //==============================================================================
-    FloatParameter* getQParameter (int band) const;
-    FloatParameter* getFreqParameter (int band) const;
-    FloatParameter* getGainParameter (int band) const;
-    BoolParameter* getBypassParameter (int band) const;
+    const Settings& getSettings() const noexcept        { return settings; }
 
     float getBandQ (int band) const;
     float getBandFreq (int band) const;
@@ -60,28 +94,12 @@ public:
     float getBandGain (int band) const;
     bool isBandBypassed (int band) const;
 
-    /** Undoable setters; values are kept within the parameters' ranges. */
-    void setBandQ (int band, float q);
-    void setBandFreq (int band, float hz);
-    void setBandGain (int band, float linearFactor);
-    void setBandBypassed (int band, bool shouldBeBypassed);
-
-    /** Every band's gain back to 0 dB. */
-    void resetGains();
-
     //==============================================================================
-    /** The display: the response of the parameters' present values, in dB (0 before prepare()). */
+    /** The display: the response of the settings' present values, in dB (0 before prepare()). */
     void computeDisplayCoefficients (int band);
     float getBandResponseDb (int band, float hz);
     /** All bands that were active in the last processed block. */
     float getResponseDb (float hz);
-
-    //==============================================================================
-    /** The ".eq" document: four "filter" children with "q", "f", "g" (linear) and "bypass". */
-    std::unique_ptr<juce::XmlElement> writeToXml (const juce::String& tagName) const;
-    /** Sets up to four bands from an element's children, one undo transaction per band.
-        A missing or non-finite value leaves the band's present one; others are kept within range. */
-    void loadFromXml (const juce::XmlElement* element);
 
 private:
     /** A juce::IIRFilter that can run in one pass with the filters after it: the same
@@ -107,15 +125,9 @@ private:
     static float dbToGain (float db) noexcept;
     double getBandPowerResponse (int band, float hz);
     void installCoefficients (int band, float hz, float q, float gainFactor) noexcept;
-    void setRealValueInRange (PluginParameter& parameter, float realValue);
 
+    const Settings& settings;
     std::atomic<float> sampleRate { 0.0f };
-    juce::UndoManager* undoManager = nullptr;
-
-    FloatParameter* qParameters[numBands] {};
-    FloatParameter* freqParameters[numBands] {};
-    FloatParameter* gainParameters[numBands] {};
-    BoolParameter* bypassParameters[numBands] {};
 
     LinearRamp qRamps[numBands], freqRamps[numBands], gainRamps[numBands];
     std::atomic<bool> bypassFlags[numBands] {};

@@ -1,7 +1,7 @@
 #include "engine/OutputChain.h"
 
-OutputChain::OutputChain (juce::AudioProcessor& processor, juce::UndoManager* undoManager)
-    : eq (processor, undoManager)
+OutputChain::OutputChain (const MasterEq::Settings& equaliserSettings)
+    : eq (equaliserSettings)
 {
 }
 

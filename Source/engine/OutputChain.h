@@ -16,7 +16,7 @@
     gain, the equaliser, the mono sum, the look-ahead limiter and the output gain.
 
     The audio callback and the offline renderer each own one; the renderer's
-    equaliser shares the live equaliser's parameters. Both set it from the same
+    equaliser follows the live equaliser's settings. Both set it from the same
     Settings, which the processor makes from its parameters in one place.
 
     Threads: the constructors, prepare(), reset() and jumpToSettings() while no block
@@ -60,10 +60,10 @@ public:
         LevelCapture* output[2] {};
     };
 
-    /** The live chain: its equaliser creates the plug-in's equaliser parameters. */
-    OutputChain (juce::AudioProcessor& processor, juce::UndoManager* undoManager);
+    /** The live chain: its equaliser follows the given settings, which the owner keeps. */
+    explicit OutputChain (const MasterEq::Settings& equaliserSettings);
 
-    /** A chain whose equaliser shares the given equaliser's parameters. */
+    /** A chain whose equaliser follows the given equaliser's settings. */
     explicit OutputChain (const MasterEq& equaliserToShare);
 
     /** Gives the stages the rate and sizes the work buffer for blocks of up to

@@ -1,5 +1,4 @@
 #include "engine/ThudEnvelope.h"
-#include "engine/XmlNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,65 +119,13 @@ ThudEnvelope::TableReader::~TableReader()
 }
 
 //==============================================================================
-ThudEnvelope::NodeSetAction::NodeSetAction (ThudEnvelope& e, int i, int k, float newV, float oldV)
-    : envelope (e), index (i), kind (k), newValue (newV), oldValue (oldV)
-{
-}
-
-bool ThudEnvelope::NodeSetAction::perform()  { apply (newValue); return true; }
-bool ThudEnvelope::NodeSetAction::undo()     { apply (oldValue); return true; }
-
-void ThudEnvelope::NodeSetAction::apply (float value)
-{
-    switch (kind)
-    {
-        case x:     envelope.setNodeX (index, value); break;
-        case y:     envelope.setNodeY (index, value); break;
-        case curve: envelope.setNodeCurve (index, value); break;
-        default:    jassertfalse; break;
-    }
-}
-
-ThudEnvelope::NodeListAction::NodeListAction (ThudEnvelope& e, int i, EnvelopeNode n, bool shouldInsert)
-    : envelope (e), index (i), node (n), inserts (shouldInsert)
-{
-}
-
-bool ThudEnvelope::NodeListAction::perform()  { apply (inserts); return true; }
-bool ThudEnvelope::NodeListAction::undo()     { apply (! inserts); return true; }
-
-void ThudEnvelope::NodeListAction::apply (bool insert)
-{
-    if (insert)
-        envelope.insertNode (index, node);
-    else
-        envelope.removeNode (index);
-}
-
-//==============================================================================
-ThudEnvelope::ThudEnvelope (juce::AudioProcessor& processor, const juce::String& envelopeName)
+ThudEnvelope::ThudEnvelope (const juce::String& envelopeName, NodeMirror* nodeMirror)
     : juce::Thread ("env"),
       name (envelopeName),
+      mirror (nodeMirror),
       render (std::make_unique<RenderState>()),
       output (std::make_unique<OutputTables>())
 {
-    for (int i = 0; i < numNodeParameters; ++i)
-    {
-        const auto node = "node" + juce::String (i + 1);
-        const auto xDefault = i == 0 ? 0.0f : 1.0f;
-
-        xParameters[i] = PluginParameter::createFor<FloatParameter> (processor, name + node + "X", name + " " + node + " X", 0.0f, 1.0f, xDefault);
-        yParameters[i] = PluginParameter::createFor<FloatParameter> (processor, name + node + "Y", name + " " + node + " Y", 0.0f, 1.0f, 0.0f);
-    }
-
-    xParameters[0]->setAutomatable (false);
-
-    for (int i = 0; i < numNodeParameters; ++i)
-    {
-        xParameters[i]->addListener (this);
-        yParameters[i]->addListener (this);
-    }
-
     nodes.reserve (initialNodeCapacity);
     render->nodes.reserve (initialNodeCapacity);
 
@@ -190,12 +137,6 @@ ThudEnvelope::ThudEnvelope (juce::AudioProcessor& processor, const juce::String&
 ThudEnvelope::~ThudEnvelope()
 {
     MessageThreadPoller::remove (this);
-
-    for (int i = 0; i < numNodeParameters; ++i)
-    {
-        xParameters[i]->removeListener (this);
-        yParameters[i]->removeListener (this);
-    }
 
     // The renderer looks at threadShouldExit() between its steps, so it ends
     // by itself; it is never killed in the middle of publishing a table.
@@ -210,16 +151,6 @@ ThudEnvelope::~ThudEnvelope()
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
         while (deliveringUpdate.load())
             juce::Thread::yield();
-}
-
-FloatParameter* ThudEnvelope::getXParameter (int node) const
-{
-    return juce::isPositiveAndBelow (node, numNodeParameters) ? xParameters[node] : nullptr;
-}
-
-FloatParameter* ThudEnvelope::getYParameter (int node) const
-{
-    return juce::isPositiveAndBelow (node, numNodeParameters) ? yParameters[node] : nullptr;
 }
 
 //==============================================================================
@@ -279,23 +210,26 @@ void ThudEnvelope::reserveNodeSpace (size_t count)
     }
 }
 
-void ThudEnvelope::resetNodes (float yStart, float yEnd, juce::UndoManager* undoManager)
+void ThudEnvelope::resetNodes (float yStart, float yEnd)
 {
     const juce::ScopedLock wl (writerLock);
 
     for (int i = getNumNodes(); --i >= 0;)
-        removeNode (i, undoManager);
+        removeNode (i);
 
-    addNode (0.0f, yStart, 0.0f, undoManager);
-    addNode (1.0f, yEnd, 0.0f, undoManager);
+    addNode (0.0f, yStart, 0.0f);
+    addNode (1.0f, yEnd, 0.0f);
 }
 
-void ThudEnvelope::addNode (float x, float y)
+int ThudEnvelope::getInsertionIndex (float x) const
 {
-    addNode (x, y, 0.0f, nullptr);
+    const auto clampedX = juce::jlimit (0.0f, 1.0f, x);
+    const juce::SpinLock::ScopedLockType sl (nodeLock);
+    return (int) std::distance (nodes.begin(), std::upper_bound (nodes.begin(), nodes.end(), clampedX,
+                                                                 [] (float value, const EnvelopeNode& n) { return value < n.x; }));
 }
 
-void ThudEnvelope::addNode (float x, float y, float curve, juce::UndoManager* undoManager)
+void ThudEnvelope::addNode (float x, float y, float curve)
 {
     if (! (std::isfinite (x) && std::isfinite (y) && std::isfinite (curve)))
         return;
@@ -303,26 +237,13 @@ void ThudEnvelope::addNode (float x, float y, float curve, juce::UndoManager* un
     const auto node = clampedNode (x, y, curve);
 
     const juce::ScopedLock wl (writerLock);
-    int index;
-
-    {
-        const juce::SpinLock::ScopedLockType sl (nodeLock);
-        index = (int) std::distance (nodes.begin(), insertionPoint (nodes, node.x));
-    }
-
-    insertNode (index, node, undoManager);
+    insertNode (getInsertionIndex (node.x), node);
 }
 
-void ThudEnvelope::insertNode (int index, EnvelopeNode node, juce::UndoManager* undoManager)
+void ThudEnvelope::insertNode (int index, EnvelopeNode node)
 {
     if (! (std::isfinite (node.x) && std::isfinite (node.y) && std::isfinite (node.curve)))
         return;
-
-    if (undoManager != nullptr)
-    {
-        undoManager->perform (new NodeInsertAction (*this, index, node));
-        return;
-    }
 
     node.curve = juce::jlimit (-1.0f, 1.0f, node.curve);
 
@@ -338,22 +259,14 @@ void ThudEnvelope::insertNode (int index, EnvelopeNode node, juce::UndoManager* 
 
         applyNodeX (index, node.x);
         applyNodeY (index, node.y);
-        writeNodeParameters (index);
+        mirrorNodes (index);
     }
 
     markDirty();
 }
 
-void ThudEnvelope::removeNode (int index, juce::UndoManager* undoManager)
+void ThudEnvelope::removeNode (int index)
 {
-    if (undoManager != nullptr)
-    {
-        if (const auto node = getNode (index))
-            undoManager->perform (new NodeRemoveAction (*this, index, *node));
-
-        return;
-    }
-
     {
         const juce::ScopedLock wl (writerLock);
 
@@ -366,14 +279,17 @@ void ThudEnvelope::removeNode (int index, juce::UndoManager* undoManager)
             nodes.erase (nodes.begin() + index);
         }
 
-        writeNodeParameters (index);
+        mirrorNodes (index);
     }
 
     markDirty();
 }
 
-void ThudEnvelope::writeNodeParameters (int fromIndex)
+void ThudEnvelope::mirrorNodes (int fromIndex)
 {
+    if (mirror == nullptr)
+        return;
+
     for (int i = juce::jmax (0, fromIndex); i < numNodeParameters; ++i)
     {
         const auto node = getNode (i);
@@ -381,42 +297,26 @@ void ThudEnvelope::writeNodeParameters (int fromIndex)
         if (! node.has_value())
             break;
 
-        xParameters[i]->setValueNotifyingHost (node->x);
-        yParameters[i]->setValueNotifyingHost (node->y);
+        mirror->mirrorNode (i, Coordinate::x, node->x, false);
+        mirror->mirrorNode (i, Coordinate::y, node->y, false);
     }
 }
 
-bool ThudEnvelope::performWithUndo (int index, int kind, float value, juce::UndoManager* undoManager)
+void ThudEnvelope::setNodeX (int index, float x)
 {
-    if (undoManager == nullptr)
-        return false;
-
-    if (const auto node = getNode (index))
-    {
-        const auto oldValue = kind == NodeSetAction::x ? node->x
-                            : kind == NodeSetAction::y ? node->y
-                                                       : node->curve;
-        undoManager->perform (new NodeSetAction (*this, index, kind, value, oldValue));
-    }
-
-    return true;
-}
-
-void ThudEnvelope::setNodeX (int index, float x, juce::UndoManager* undoManager)
-{
-    if (std::isfinite (x) && ! performWithUndo (index, NodeSetAction::x, x, undoManager) && applyNodeX (index, x))
+    if (std::isfinite (x) && applyNodeX (index, x))
         markDirty();
 }
 
-void ThudEnvelope::setNodeY (int index, float y, juce::UndoManager* undoManager)
+void ThudEnvelope::setNodeY (int index, float y)
 {
-    if (std::isfinite (y) && ! performWithUndo (index, NodeSetAction::y, y, undoManager) && applyNodeY (index, y))
+    if (std::isfinite (y) && applyNodeY (index, y))
         markDirty();
 }
 
-void ThudEnvelope::setNodeCurve (int index, float curve, juce::UndoManager* undoManager)
+void ThudEnvelope::setNodeCurve (int index, float curve)
 {
-    if (! std::isfinite (curve) || performWithUndo (index, NodeSetAction::curve, curve, undoManager))
+    if (! std::isfinite (curve))
         return;
 
     {
@@ -448,9 +348,9 @@ bool ThudEnvelope::applyNodeX (int index, float x)
         nodes[(size_t) index].x = x;
     }
 
-    // Outside nodeLock: the parameter calls this envelope back.
-    if (index < numNodeParameters && xParameters[index]->getValue() != x)
-        xParameters[index]->setValueNotifyingHost (x);
+    // Outside nodeLock: the mirror calls this envelope back.
+    if (index < numNodeParameters && mirror != nullptr)
+        mirror->mirrorNode (index, Coordinate::x, x, true);
 
     return true;
 }
@@ -468,8 +368,8 @@ bool ThudEnvelope::applyNodeY (int index, float y)
         nodes[(size_t) index].y = y;
     }
 
-    if (index < numNodeParameters && yParameters[index]->getValue() != y)
-        yParameters[index]->setValueNotifyingHost (y);
+    if (index < numNodeParameters && mirror != nullptr)
+        mirror->mirrorNode (index, Coordinate::y, y, true);
 
     return true;
 }
@@ -503,29 +403,16 @@ std::vector<EnvelopeNode> ThudEnvelope::getNodes() const
 }
 
 //==============================================================================
-void ThudEnvelope::parameterValueChanged (PluginParameter* parameter, double realValue, double)
+void ThudEnvelope::followMirror (int index, Coordinate coordinate, float value)
 {
-    // Called on whichever thread set the parameter, the audio thread included:
+    // Called on whichever thread set the mirrored value, the audio thread included:
     // only short node-list locks and flags here. Waking the renderer takes a
     // lock and a system call, so the message-thread poller does it (see markMoved).
-    for (int i = 0; i < numNodeParameters; ++i)
-    {
-        if (parameter == xParameters[i])
-        {
-            if (applyNodeX (i, (float) realValue))
-                markMoved();
+    if (! juce::isPositiveAndBelow (index, numNodeParameters))
+        return;
 
-            return;
-        }
-
-        if (parameter == yParameters[i])
-        {
-            if (applyNodeY (i, (float) realValue))
-                markMoved();
-
-            return;
-        }
-    }
+    if (coordinate == Coordinate::x ? applyNodeX (index, value) : applyNodeY (index, value))
+        markMoved();
 }
 
 void ThudEnvelope::markMoved() noexcept
@@ -551,55 +438,12 @@ void ThudEnvelope::deliverPendingNotifications()
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> ThudEnvelope::writeNodesToXml (const juce::String& tag) const
+void ThudEnvelope::loadNodes (const std::vector<EnvelopeNode>& points, bool replaceAll)
 {
-    auto element = std::make_unique<juce::XmlElement> (tag);
-    const auto nodesToWrite = getNodes();
-
-    // Prepended from the last node to the first: appending walks the whole child list each time.
-    for (auto node = nodesToWrite.rbegin(); node != nodesToWrite.rend(); ++node)
-    {
-        auto* point = new juce::XmlElement ("point");
-        point->setAttribute ("x", XmlNumbers::toText ((double) node->x));
-        point->setAttribute ("y", XmlNumbers::toText ((double) node->y));
-        point->setAttribute ("c", XmlNumbers::toText ((double) node->curve));
-        element->prependChildElement (point);
-    }
-
-    return element;
-}
-
-void ThudEnvelope::readNodesFromXml (const juce::XmlElement* element)
-{
-    if (element == nullptr)
-        return;
-
-    std::vector<EnvelopeNode> points;
-    int position = 0;
-
-    for (auto* child : element->getChildIterator())
-    {
-        if (child->hasTagName ("point") && (int) points.size() < maximumNodesFromXml)
-        {
-            const EnvelopeNode point { (float) XmlNumbers::readFinite (*child, "x", 0.0),
-                                       (float) XmlNumbers::readFinite (*child, "y", 0.0),
-                                       (float) XmlNumbers::readFinite (*child, "c", 0.0) };
-            points.push_back (point);
-
-            if (position < numNodeParameters)
-            {
-                xParameters[position]->setDefaultValue (point.x);
-                yParameters[position]->setDefaultValue (point.y);
-            }
-        }
-
-        ++position;
-    }
-
-    if (element->getNumChildElements() > 1)
+    if (replaceAll)
     {
         // Replace the nodes in one step, so that no other thread ever sees an
-        // empty list; an element without a single valid point keeps them.
+        // empty list; a document without a single valid point keeps them.
         if (! points.empty())
         {
             std::vector<EnvelopeNode> sorted;
@@ -619,7 +463,7 @@ void ThudEnvelope::readNodesFromXml (const juce::XmlElement* element)
                 nodes.assign (sorted.begin(), sorted.end());
             }
 
-            writeNodeParameters (0);
+            mirrorNodes (0);
         }
     }
     else

@@ -3,15 +3,17 @@
 #include "engine/EnvelopeNode.h"
 #include "engine/EnvelopeRenderer.h"
 #include "engine/MessageThreadPoller.h"
-#include "processor/FloatParameter.h"
+
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <optional>
 #include <vector>
 
 /**
-    A breakpoint envelope that the user draws. Its first eight nodes are
-    mirrored into sixteen host parameters (X then Y for nodes 1..8).
+    A breakpoint envelope that the user draws. Its first eight nodes may be
+    mirrored outside it (the processor keeps sixteen host parameters, X then Y
+    for nodes 1..8, through a NodeMirror).
 
     The thread "env" renders the nodes into a table of tableSize points that
     voices read through a TableReader while they play. The node x axis is
@@ -29,7 +31,6 @@
     the table never wait at all.
 */
 class ThudEnvelope : public juce::AsyncUpdater,
-                     public PluginParameter::Listener,
                      public juce::Thread,
                      private MessageThreadPoller::Client
 {
@@ -42,12 +43,33 @@ public:
     /** Horizontal scale of the curve geometry for the curve algorithm 0 ("new"). */
     static constexpr float newCurveScale = 2.126183f;
 
-    ThudEnvelope (juce::AudioProcessor& processor, const juce::String& name);
+    enum class Coordinate { x, y };
+
+    /**
+        Where the first numNodeParameters nodes are mirrored. The envelope calls it on
+        the thread of the edit, outside its own locks; the mirror may call followMirror()
+        back from there.
+    */
+    class NodeMirror
+    {
+    public:
+        virtual ~NodeMirror() = default;
+
+        /** Node index's coordinate is now value (0..1). With onlyIfDifferent the mirror
+            is left alone when it holds that value already. */
+        virtual void mirrorNode (int index, Coordinate coordinate, float value, bool onlyIfDifferent) = 0;
+    };
+
+    /** Starts with the nodes (0, 0.5) and (1, 0); a mirror, when given, must outlive it. */
+    explicit ThudEnvelope (const juce::String& name, NodeMirror* mirror = nullptr);
     ~ThudEnvelope() override;
 
     const juce::String& getName() const noexcept        { return name; }
-    FloatParameter* getXParameter (int node) const;
-    FloatParameter* getYParameter (int node) const;
+
+    /** A mirrored value moved (host automation, MIDI learn): moves the node's x or y
+        when the node exists. Any thread, the audio thread included: only short
+        node-list locks and flags. */
+    void followMirror (int index, Coordinate coordinate, float value);
 
     //==============================================================================
     class Listener
@@ -67,73 +89,27 @@ public:
     void removeListener (Listener* listener);
 
     //==============================================================================
-    /** An undoable change of one node's x (kind 0), y (kind 1) or curve (kind 2). */
-    class NodeSetAction : public juce::UndoableAction
-    {
-    public:
-        enum Kind { x = 0, y = 1, curve = 2 };
-
-        NodeSetAction (ThudEnvelope& envelope, int index, int kind, float newValue, float oldValue);
-
-        bool perform() override;
-        bool undo() override;
-
-    private:
-        void apply (float value);
-
-        ThudEnvelope& envelope;
-        const int index, kind;
-        const float newValue, oldValue;
-    };
-
-    /** An undoable insertion or removal of one node; undo does the opposite. */
-    class NodeListAction : public juce::UndoableAction
-    {
-    public:
-        bool perform() override;
-        bool undo() override;
-
-    protected:
-        NodeListAction (ThudEnvelope& envelope, int index, EnvelopeNode node, bool inserts);
-
-    private:
-        void apply (bool insert);
-
-        ThudEnvelope& envelope;
-        const int index;
-        const EnvelopeNode node;
-        const bool inserts;
-    };
-
-    /** Inserts a copy of a node at an index. */
-    class NodeInsertAction : public NodeListAction
-    {
-    public:
-        NodeInsertAction (ThudEnvelope& e, int i, EnvelopeNode n) : NodeListAction (e, i, n, true) {}
-    };
-
-    /** Removes the node at an index, keeping a copy of it for undo. */
-    class NodeRemoveAction : public NodeListAction
-    {
-    public:
-        NodeRemoveAction (ThudEnvelope& e, int i, EnvelopeNode removedNode) : NodeListAction (e, i, removedNode, false) {}
-    };
-
-    //==============================================================================
     /** Removes every node, then adds (0, yStart) and (1, yEnd), straight. */
-    void resetNodes (float yStart, float yEnd, juce::UndoManager* undoManager = nullptr);
+    void resetNodes (float yStart, float yEnd);
 
     /** Adds a node after all nodes whose x is not greater; x, y clamped to 0..1, curve to -1..1. */
-    void addNode (float x, float y, float curve, juce::UndoManager* undoManager = nullptr);
-    void addNode (float x, float y);
+    void addNode (float x, float y, float curve = 0.0f);
 
-    void insertNode (int index, EnvelopeNode node, juce::UndoManager* undoManager = nullptr);
-    void removeNode (int index, juce::UndoManager* undoManager = nullptr);
+    void insertNode (int index, EnvelopeNode node);
+    void removeNode (int index);
 
     /** x is kept between the neighbours' x (0 before the first node, 1 after the last). */
-    void setNodeX (int index, float x, juce::UndoManager* undoManager = nullptr);
-    void setNodeY (int index, float y, juce::UndoManager* undoManager = nullptr);
-    void setNodeCurve (int index, float curve, juce::UndoManager* undoManager = nullptr);
+    void setNodeX (int index, float x);
+    void setNodeY (int index, float y);
+    void setNodeCurve (int index, float curve);
+
+    /** Where addNode() would put a node at x (its x clamped to 0..1). */
+    int getInsertionIndex (float x) const;
+
+    /** Held by the threads that change the number of nodes (the editor, preset loading),
+        each change under it; whoever makes a change of several steps (an undoable reset)
+        holds it across them, so that no other such change comes between. */
+    const juce::CriticalSection& getWriterLock() const noexcept     { return writerLock; }
 
     /** 0 for an index past the list. */
     float getNodeX (int index) const;
@@ -191,20 +167,16 @@ public:
     bool isIdle() const noexcept;
 
     //==============================================================================
-    /** A new element named tag with one "point" child per node ("x", "y", "c"). */
-    std::unique_ptr<juce::XmlElement> writeNodesToXml (const juce::String& tag) const;
-
     /**
-        Reads nodes from an element written by writeNodesToXml. With one child,
-        a valid "point" is added to the current nodes; with more, the valid
-        points replace them (the current nodes stay when none is valid).
-        A number that is missing or not finite reads as 0.
+        Takes nodes read from a document (at most maximumNodesFromXml of them).
+        With replaceAll the points, clamped and sorted by x, replace the nodes in
+        one step (the current nodes stay when there is none); otherwise each point
+        is added. Either way the listeners hear of a load.
     */
-    void readNodesFromXml (const juce::XmlElement* element);
+    void loadNodes (const std::vector<EnvelopeNode>& points, bool replaceAll);
 
     //==============================================================================
     void handleAsyncUpdate() override;
-    void parameterValueChanged (PluginParameter* parameter, double realValue, double normalisedValue) override;
     void run() override;
 
 private:
@@ -213,17 +185,15 @@ private:
 
     void deliverPendingNotifications() override;
     void markMoved() noexcept;
-    bool performWithUndo (int index, int kind, float value, juce::UndoManager* undoManager);
     bool applyNodeX (int index, float x);
     bool applyNodeY (int index, float y);
-    void writeNodeParameters (int fromIndex);
+    void mirrorNodes (int fromIndex);
     void markDirty();
     void renderTable();
     void reserveNodeSpace (size_t count);
 
     const juce::String name;
-    FloatParameter* xParameters[numNodeParameters] {};
-    FloatParameter* yParameters[numNodeParameters] {};
+    NodeMirror* const mirror;
 
     std::atomic<int> curveAlgorithm { 0 };
     std::atomic<bool> dirty { false }, loaded { false }, deliveringUpdate { false };
@@ -231,7 +201,7 @@ private:
     std::atomic<bool> rendering { false };
 
     // Node list. nodeLock is only ever held for a short copy or edit of the list
-    // and never while a parameter is written; writerLock keeps the threads that
+    // and never while the mirror is written; writerLock keeps the threads that
     // change the number of nodes (editor, preset loading) apart.
     std::vector<EnvelopeNode> nodes;
     mutable juce::SpinLock nodeLock;

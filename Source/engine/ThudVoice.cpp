@@ -134,7 +134,7 @@ void ThudVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     tailDecay = (float) std::pow (10.0, std::log10 (1.0e-7) / tailLength);
     const auto portamentoLength = (int) (synth.getPortamentoTime() * 0.001 * sr);
 
-    const auto sensitivity = context.velocitySensitivity != nullptr ? context.velocitySensitivity->getValue() : 0.0f;
+    const auto sensitivity = context.velocitySensitivity != nullptr ? context.velocitySensitivity->load() : 0.0f;
     const auto velocityFactor = velocity * 1.27f * sensitivity + (1.0f - sensitivity);
 
     for (int i = 0; i < numClicks; ++i)

@@ -5,7 +5,8 @@
 #include "engine/ToneFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
 
 class LevelCapture;
 class ThudEnvelope;
@@ -31,8 +32,9 @@ public:
     /** What a voice reads besides its sound. The owner keeps all of it alive for the voice's life. */
     struct Context
     {
-        /** "velocitySensitivity", read normalised; none means 0 (every velocity plays at 1). */
-        juce::AudioProcessorParameter* velocitySensitivity = nullptr;
+        /** The velocity sensitivity, normalised (0..1), kept by the owner; none means 0
+            (every velocity plays at 1). */
+        const std::atomic<float>* velocitySensitivity = nullptr;
 
         /** The synthesiser whose gate, glide settings and held notes the voice follows
             (for a synthesiser's own voices, that synthesiser). */

@@ -54,7 +54,7 @@ public:
         virtual bool writeRenderFile (const juce::File& file, const juce::MemoryBlock& wav) const = 0;
     };
 
-    /** Creates the chain, its equaliser sharing the live equaliser's parameters; the voice
+    /** Creates the chain, its equaliser following the live equaliser's settings; the voice
         is bound to the source by the first prepare(). */
     ThudWholeSoundRenderer (Source& source, const MasterEq& liveEqualiser);
     ~ThudWholeSoundRenderer() override;

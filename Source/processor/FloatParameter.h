@@ -10,6 +10,8 @@ public:
                     float minimum, float maximum, float defaultValue, const juce::String& label = {});
 
     float getValue() const override;
+    /** Where the normalised value is kept, for readers that take a plain atomic (the engine). */
+    const std::atomic<float>& getValueStorage() const noexcept      { return value; }
     float getValueForText (const juce::String& text) const override;
     bool setNormalisedValue (float newNormalisedValue) override;
     float convertFrom0to1 (float normalisedValue) const override;

@@ -4,6 +4,7 @@
 #include "processor/SafeFileWriter.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "engine/XmlNumbers.h"
+#include "presets/CurveFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -171,7 +172,7 @@ void ProcessorStateXml::writeExtraState (juce::XmlElement& element) const
     };
 
     for (const auto& [tag, envelope] : envelopes)
-        if (auto nodes = envelope->writeNodesToXml (tag))
+        if (auto nodes = CurveFile::write (envelope->getNodes(), tag))
             element.addChildElement (nodes.release());
 
     const auto subPath = toStoredPath (processor.subFile, folders.subs);
@@ -224,7 +225,7 @@ void ProcessorStateXml::readExtraState (const juce::XmlElement& element)
 
     for (const auto& [tag, envelope] : envelopes)
         if (auto* nodes = firstChildNamedIgnoringCase (element, tag))
-            envelope->readNodesFromXml (nodes);
+            processor.getEnvelopeParameters (*envelope)->readNodes (nodes);
 
     auto subPath = element.getStringAttribute ("subFilePath");
 
@@ -248,7 +249,7 @@ void ProcessorStateXml::readExtraState (const juce::XmlElement& element)
 
     if (eqFile != juce::File())
     {
-        processor.getEq().loadFromXml (parseDocumentFile (eqFile).get());
+        processor.loadEqFile (eqFile);
         processor.eqModified = element.getBoolAttribute ("eqHasBeenModified");
     }
 

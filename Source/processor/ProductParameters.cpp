@@ -1,4 +1,9 @@
 #include "processor/ProductParameters.h"
+#include "engine/MasterEq.h"
+#include "engine/ThudEnvelope.h"
+
+static_assert (ProductParameters::numEqBands == MasterEq::numBands);
+static_assert (ProductParameters::numEnvelopeNodes == ThudEnvelope::numNodeParameters);
 
 namespace
 {
@@ -38,9 +43,31 @@ const juce::StringArray& ProductParameters::getRenderKeyNames()
     return names;
 }
 
+juce::String ProductParameters::getEnvelopeName (int envelope)
+{
+    switch (envelope)
+    {
+        case 0:     return "subPitch";
+        case 1:     return "subAmp";
+        default:    return "clickAmp" + juce::String (envelope - 1);
+    }
+}
+
 ProductParameters::ProductParameters (juce::AudioProcessor& p)
     : processor (p)
 {
+    for (int b = 0; b < numEqBands; ++b)
+    {
+        const auto id = "filter" + juce::String (b + 1);
+        const auto name = "Filter " + juce::String (b + 1);
+
+        eqQ[b] = add<FloatParameter> (id + "Q", name + " Q", 0.1f, 25.0f, 0.707f);
+        eqFreq[b] = add<FloatParameter> (id + "Freq", name + " Freq", 20.0f, 24000.0f, MasterEq::getDefaultFrequency (b), "Hz");
+        eqGain[b] = add<FloatParameter> (id + "Gain", name + " Gain", -25.0f, 25.0f, 0.0f, "dB");
+        eqBypass[b] = add<BoolParameter> (id + "Bypass", name + " Bypass", false);
+        setTexts (eqBypass[b], { "active", "bypassed" });
+    }
+
     gate = add<BoolParameter> ("gate", "Gate", false);
 
     for (int k = 0; k < numClickLayers; ++k)
@@ -129,4 +156,20 @@ ProductParameters::ProductParameters (juce::AudioProcessor& p)
     setOffOnTexts (eqOnOff);
     distoOnOff = add<BoolParameter> ("distoOnOff", "Dist on/off", true);
     setOffOnTexts (distoOnOff);
+
+    for (int e = 0; e < numEnvelopes; ++e)
+    {
+        const auto envelope = getEnvelopeName (e);
+
+        for (int i = 0; i < numEnvelopeNodes; ++i)
+        {
+            const auto node = "node" + juce::String (i + 1);
+            const auto xDefault = i == 0 ? 0.0f : 1.0f;
+
+            envelopeNodeX[e][i] = add<FloatParameter> (envelope + node + "X", envelope + " " + node + " X", 0.0f, 1.0f, xDefault);
+            envelopeNodeY[e][i] = add<FloatParameter> (envelope + node + "Y", envelope + " " + node + " Y", 0.0f, 1.0f, 0.0f);
+        }
+
+        envelopeNodeX[e][0]->setAutomatable (false);
+    }
 }

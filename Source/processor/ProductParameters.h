@@ -5,19 +5,33 @@
 #include "processor/IntParameter.h"
 
 /**
-    The product's own 84 host parameters (host indices 16..99), created and
-    registered in host order, with pointers the engine and editor read.
+    Every host parameter of the product, created and registered in host order,
+    with pointers the processor, the editor and the files read: the equaliser's
+    16 (host indices 0..15, per band Q, frequency, gain and bypass), the product's
+    own 84 (16..99) and the envelopes' node parameters (100..179, per envelope X
+    then Y for nodes 1..8).
 */
 struct ProductParameters
 {
+    static constexpr int numEqBands = 4;
     static constexpr int numClickLayers = 3;
     static constexpr int numPartials = 8;
+    static constexpr int numEnvelopes = 5;
+    static constexpr int numEnvelopeNodes = 8;
 
     /** Creates every parameter and registers it with the processor at once. */
     explicit ProductParameters (juce::AudioProcessor& processor);
 
     /** The 121 names of "rendererKey": value v stands for MIDI note v + 15 ("C3" is note 60). */
     static const juce::StringArray& getRenderKeyNames();
+
+    /** The envelopes in host order: "subPitch", "subAmp", "clickAmp1" to "clickAmp3". */
+    static juce::String getEnvelopeName (int envelope);
+
+    FloatParameter* eqQ[numEqBands] {};
+    FloatParameter* eqFreq[numEqBands] {};
+    FloatParameter* eqGain[numEqBands] {};
+    BoolParameter* eqBypass[numEqBands] {};
 
     BoolParameter* gate = nullptr;
     BoolParameter* clickKeytrack[numClickLayers] {};
@@ -71,6 +85,9 @@ struct ProductParameters
     FloatParameter* portaTime = nullptr;
     BoolParameter* eqOnOff = nullptr;
     BoolParameter* distoOnOff = nullptr;
+
+    FloatParameter* envelopeNodeX[numEnvelopes][numEnvelopeNodes] {};
+    FloatParameter* envelopeNodeY[numEnvelopes][numEnvelopeNodes] {};
 
 private:
     template <typename Param, typename... Args>

@@ -5,12 +5,13 @@
 #include "processor/DataFolders.h"
 #include "processor/SafeFileWriter.h"
 #include "processor/ProcessorStateXml.h"
+#include "presets/CurveFile.h"
 #include "engine/XmlNumbers.h"
 #include "engine/AudioThreadMarker.h"
 #include "presets/PluginPresetManager.h"
 
 Thud2AudioProcessor::Thud2AudioProcessor()
-    : outputChain (*this, &undoManager)
+    : outputChain (eqSettings)
 {
     auto& manager = getPresetManager();
     manager.setDefaultPresetFile (manager.getFactoryFolder().getChildFile ("Analog/default.preset"));
@@ -18,14 +19,24 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     renderer = std::make_unique<ThudWholeSoundRenderer> (static_cast<ThudWholeSoundRenderer::Source&> (*this), outputChain.getEq());
 
     params = std::make_unique<ProductParameters> (*this);
+    eq = std::make_unique<EqParameters> (*params, eqSettings, outputChain.getEq(), &undoManager);
 
-    subPitchEnvelope = std::make_unique<ThudEnvelope> (*this, "subPitch");
-    subAmpEnvelope = std::make_unique<ThudEnvelope> (*this, "subAmp");
+    // The equaliser's ramps start at its parameters' values, now in its settings.
+    outputChain.getEq().reset();
 
-    for (int i = 1; i <= 3; ++i)
-        clickAmpEnvelopes.add (new ThudEnvelope (*this, "clickAmp" + juce::String (i)));
+    // Host order: sub pitch, sub amplitude, clicks 1 to 3.
+    for (int e = 0; e < ProductParameters::numEnvelopes; ++e)
+    {
+        envelopeParameters[e] = std::make_unique<EnvelopeParameters> (*params, e);
+        auto envelope = std::make_unique<ThudEnvelope> (ProductParameters::getEnvelopeName (e), envelopeParameters[e].get());
+        envelopeParameters[e]->attach (*envelope);
 
-    voiceContext.velocitySensitivity = params->velocitySensitivity;
+        if (e == 0)         subPitchEnvelope = std::move (envelope);
+        else if (e == 1)    subAmpEnvelope = std::move (envelope);
+        else                clickAmpEnvelopes.add (envelope.release());
+    }
+
+    voiceContext.velocitySensitivity = &params->velocitySensitivity->getValueStorage();
     voiceContext.subPitchEnvelope = subPitchEnvelope.get();
     voiceContext.subAmpEnvelope = subAmpEnvelope.get();
     voiceContext.subCapture = &levelCaptures[subCapture];
@@ -195,6 +206,17 @@ void Thud2AudioProcessor::setEqFilePath (const juce::File& file)
     eqFile = file;
 }
 
+void Thud2AudioProcessor::setClickFile (int layer, const juce::String& path)
+{
+    if (juce::isPositiveAndBelow (layer, ProductParameters::numClickLayers))
+        synth->setClickFile (layer, path);
+}
+
+ThudClick* Thud2AudioProcessor::getClick (int index) const noexcept
+{
+    return synth->getSound().getClick (index);
+}
+
 ThudEnvelope* Thud2AudioProcessor::getCurveSlotEnvelope (int slot) noexcept
 {
     switch (slot)
@@ -206,15 +228,16 @@ ThudEnvelope* Thud2AudioProcessor::getCurveSlotEnvelope (int slot) noexcept
     }
 }
 
-void Thud2AudioProcessor::setClickFile (int layer, const juce::String& path)
+EnvelopeParameters* Thud2AudioProcessor::getEnvelopeParameters (const ThudEnvelope& envelope) noexcept
 {
-    if (juce::isPositiveAndBelow (layer, ProductParameters::numClickLayers))
-        synth->setClickFile (layer, path);
-}
+    const ThudEnvelope* inHostOrder[] = { subPitchEnvelope.get(), subAmpEnvelope.get(),
+                                          clickAmpEnvelopes[0], clickAmpEnvelopes[1], clickAmpEnvelopes[2] };
 
-ThudClick* Thud2AudioProcessor::getClick (int index) const noexcept
-{
-    return synth->getSound().getClick (index);
+    for (int e = 0; e < ProductParameters::numEnvelopes; ++e)
+        if (inHostOrder[e] == &envelope)
+            return envelopeParameters[e].get();
+
+    return nullptr;
 }
 
 //==============================================================================
@@ -563,14 +586,13 @@ bool Thud2AudioProcessor::loadEqFile (const juce::File& file)
     if (document == nullptr)
         return false;
 
-    outputChain.getEq().loadFromXml (document.get());
+    eq->setBands (EqFile::read (document.get()));
     return true;
 }
 
-bool Thud2AudioProcessor::saveEqFile (const juce::File& file)
+bool Thud2AudioProcessor::saveEqFile (const juce::File& file) const
 {
-    const auto document = outputChain.getEq().writeToXml ("eq");
-    return document != nullptr && SafeFileWriter::writeXml (file, *document, SafeFileWriter::Mode::replace);
+    return SafeFileWriter::writeXml (file, *EqFile::write (eq->getBands(), "eq"), SafeFileWriter::Mode::replace);
 }
 
 bool Thud2AudioProcessor::loadCurveFile (int slot, const juce::File& file)
@@ -585,15 +607,16 @@ bool Thud2AudioProcessor::loadCurveFile (int slot, const juce::File& file)
     if (document == nullptr)
         return false;
 
-    envelope->readNodesFromXml (document.get());
+    getEnvelopeParameters (*envelope)->readNodes (document.get());
     return true;
 }
 
 bool Thud2AudioProcessor::saveCurveFile (int slot, const juce::File& file)
 {
     auto* envelope = getCurveSlotEnvelope (slot);
-    const auto document = envelope != nullptr ? envelope->writeNodesToXml ("env") : nullptr;
-    return document != nullptr && SafeFileWriter::writeXml (file, *document, SafeFileWriter::Mode::replace);
+
+    return envelope != nullptr
+            && SafeFileWriter::writeXml (file, *CurveFile::write (envelope->getNodes(), "env"), SafeFileWriter::Mode::replace);
 }
 
 bool Thud2AudioProcessor::resolveClickFile (const juce::File& clicksFolder, juce::StringArray& paths, const juce::XmlElement& element)

@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/ProductParameters.h"
+#include "processor/EnvelopeParameters.h"
+#include "processor/EqParameters.h"
 #include "processor/MidiControllableAction.h"
 #include "processor/ThudMidiLearn.h"
 #include "engine/LevelCapture.h"
@@ -77,11 +79,11 @@ public:
     /** Reads a ".subs" file into the sub parameters; false when it does not parse. */
     bool loadSubsFile (const juce::File& file);
 
-    /** Reads an ".eq" file into the equaliser; false (and nothing changed) when it does not
-        parse. Paths and marks stay to the caller. */
+    /** Reads an ".eq" file into the equaliser's parameters, one undo transaction per band;
+        false (and nothing changed) when it does not parse. Paths and marks stay to the caller. */
     bool loadEqFile (const juce::File& file);
     /** Writes the equaliser's present values as an ".eq" file; false when the write failed. */
-    bool saveEqFile (const juce::File& file);
+    bool saveEqFile (const juce::File& file) const;
     /** Reads a ".curve" file into a curve slot's envelope; false (and nothing changed) when the
         slot is out of range or the file does not parse. Paths and marks stay to the caller. */
     bool loadCurveFile (int slot, const juce::File& file);
@@ -93,7 +95,8 @@ public:
 
     //==============================================================================
     OutputChain& getOutputChain() noexcept                      { return outputChain; }
-    MasterEq& getEq() noexcept                                  { return outputChain.getEq(); }
+    /** The equaliser's parameters and display (the engine's equaliser is getOutputChain().getEq()). */
+    EqParameters& getEq() noexcept                              { return *eq; }
     LookAheadLimiter& getLimiter() noexcept                     { return outputChain.getLimiter(); }
     MasterCompressor& getCompressor() noexcept                  { return outputChain.getCompressor(); }
     ThudClipper& getClipper() noexcept                          { return outputChain.getClipper(); }
@@ -102,6 +105,8 @@ public:
     ThudEnvelope& getSubPitchEnvelope() noexcept                { return *subPitchEnvelope; }
     ThudEnvelope& getSubAmpEnvelope() noexcept                  { return *subAmpEnvelope; }
     ThudEnvelope* getClickAmpEnvelope (int index) noexcept      { return clickAmpEnvelopes[index]; }
+    /** The node parameters of one of the five envelopes above; null for another envelope. */
+    EnvelopeParameters* getEnvelopeParameters (const ThudEnvelope& envelope) noexcept;
     /** The envelope of a curve slot: 0 sub pitch, 1 sub amplitude, 2 to 4 clicks 1 to 3; null out of range. */
     ThudEnvelope* getCurveSlotEnvelope (int slot) noexcept;
     ThudSynth& getSynth() noexcept                              { return *synth; }
@@ -212,10 +217,14 @@ private:
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<int> hostTimeSigNumerator { 4 }, hostTimeSigDenominator { 4 };
 
-    OutputChain outputChain;        // its equaliser creates the first host parameters
+    MasterEq::Settings eqSettings;  // what the equaliser follows, kept by eq from its parameters
+    OutputChain outputChain;
     std::unique_ptr<ProductParameters> params;
+    std::unique_ptr<EqParameters> eq;
     std::unique_ptr<ThudEnvelope> subPitchEnvelope, subAmpEnvelope;
     juce::OwnedArray<ThudEnvelope> clickAmpEnvelopes;
+    // After the envelopes, so that they stop moving nodes before the envelopes go.
+    std::unique_ptr<EnvelopeParameters> envelopeParameters[ProductParameters::numEnvelopes];
     std::unique_ptr<ThudSynth> synth;
     ThudVoice::Context voiceContext;
     std::unique_ptr<ThudWholeSoundRenderer> renderer;

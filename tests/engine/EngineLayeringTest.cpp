@@ -2,14 +2,25 @@
 
 #include <juce_core/juce_core.h>
 
-// The engine reaches no processor, preset or editor code: of the processor's
-// headers it includes only the parameter classes its equaliser and envelopes create.
-TEST (EngineLayering, IncludesOnlyEngineHeadersAndTheParameterClasses)
+// The engine reaches nothing of ours above it (no processor, preset, editor or
+// online code) and knows no host: its classes take plain values, the processor
+// owns the host parameters.
+TEST (EngineLayering, IncludesOnlyEngineHeadersAndNoHostInterface)
 {
     const auto engine = juce::File (THUD_TEST_SOURCE_DIR).getSiblingFile ("Source").getChildFile ("engine");
-    const juce::StringArray allowed { "processor/PluginParameter.h", "processor/FloatParameter.h", "processor/BoolParameter.h" };
     const auto files = engine.findChildFiles (juce::File::findFiles, false, "*.h;*.cpp");
     ASSERT_GT (files.size(), 20);
+
+    // The folders of Source/ besides the engine, which a header in angle brackets might name too.
+    juce::StringArray above;
+
+    for (const auto& folder : engine.getParentDirectory().findChildFiles (juce::File::findDirectories, false))
+        if (folder != engine)
+            above.add (folder.getFileName() + "/");
+
+    ASSERT_TRUE (above.contains ("processor/"));
+
+    const juce::StringArray hostModules { "juce_audio_processors/", "juce_audio_plugin_client/" };
 
     for (const auto& file : files)
     {
@@ -18,15 +29,27 @@ TEST (EngineLayering, IncludesOnlyEngineHeadersAndTheParameterClasses)
 
         for (const auto& line : lines)
         {
-            if (! line.trimStart().startsWith ("#include \""))
-                continue;
+            const auto directive = line.trimStart();
 
-            const auto header = line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+            if (directive.startsWith ("#include \""))
+            {
+                const auto header = directive.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
 
-            if (header.startsWith ("engine/") || allowed.contains (header))
-                continue;
+                if (! header.startsWith ("engine/"))
+                    ADD_FAILURE() << file.getFileName() << " includes " << header;
+            }
+            else if (directive.startsWith ("#include <"))
+            {
+                const auto header = directive.fromFirstOccurrenceOf ("<", false, false).upToFirstOccurrenceOf (">", false, false);
 
-            ADD_FAILURE() << file.getFileName() << " includes " << header;
+                for (const auto& folder : above)
+                    if (header.startsWith (folder))
+                        ADD_FAILURE() << file.getFileName() << " includes " << header;
+
+                for (const auto& module : hostModules)
+                    if (header.startsWith (module))
+                        ADD_FAILURE() << file.getFileName() << " includes the host's " << header;
+            }
         }
     }
 }

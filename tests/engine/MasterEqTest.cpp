@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/MasterEq.h"
-#include "support/ParameterOwnerProcessor.h"
 
 #include <atomic>
 #include <cmath>
@@ -50,21 +49,41 @@ float measureSineGainDb (MasterEq& eq, double rate, double hz)
     return measureGainDb (eq, rate, [=] (int n) { return 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * n / rate); });
 }
 
+void setSettingsBand (MasterEq::Settings& settings, int band, float hz, float q, float gainDb, bool bypassed = false)
+{
+    settings.setFrequency (band, hz);
+    settings.setQ (band, q);
+    settings.setGainDb (band, gainDb);
+    settings.setBypassed (band, bypassed);
+}
+
 struct MasterEqTest : public ::testing::Test
 {
     void setBand (int band, float hz, float q, float gainDb, bool bypassed = false)
     {
-        eq.setBandFreq (band, hz);
-        eq.setBandQ (band, q);
-        eq.setBandGain (band, std::pow (10.0f, gainDb / 20.0f));
-        eq.setBandBypassed (band, bypassed);
+        setSettingsBand (settings, band, hz, q, gainDb, bypassed);
     }
 
-    float gainDb (int band) const   { return eq.getGainParameter (band)->getRealValue(); }
-
-    thud::test::ParameterOwnerProcessor owner;
-    MasterEq eq { owner, nullptr };
+    MasterEq::Settings settings;
+    MasterEq eq { settings };
 };
+}
+
+TEST_F (MasterEqTest, StartsFlatAtTheDefaultFrequencies)
+{
+    const float frequencies[] = { 50.0f, 200.0f, 1000.0f, 5000.0f };
+
+    for (int b = 0; b < MasterEq::numBands; ++b)
+    {
+        EXPECT_EQ (eq.getBandFreq (b), frequencies[b]);
+        EXPECT_EQ (MasterEq::getDefaultFrequency (b), frequencies[b]);
+        EXPECT_EQ (eq.getBandQ (b), 0.707f);
+        EXPECT_EQ (eq.getBandGain (b), 1.0f);
+        EXPECT_FALSE (eq.isBandBypassed (b));
+    }
+
+    eq.prepare (48000.0f);
+    EXPECT_NEAR (eq.getResponseDb (1000.0f), 0.0f, 1.0e-4f);
 }
 
 TEST_F (MasterEqTest, PeakBandGivesItsGainAtItsCentre)
@@ -75,12 +94,10 @@ TEST_F (MasterEqTest, PeakBandGivesItsGainAtItsCentre)
     for (const auto& t : cases)
     {
         SCOPED_TRACE (juce::String::formatted ("band %d, %g dB, Q %g", t.band, t.gainDb, t.q).toStdString());
-        thud::test::ParameterOwnerProcessor freshOwner;
-        MasterEq freshEq (freshOwner, nullptr);
+        MasterEq::Settings freshSettings;
+        MasterEq freshEq (freshSettings);
         freshEq.prepare (48000.0f);
-        freshEq.setBandFreq (t.band, 1000.0f);
-        freshEq.setBandQ (t.band, t.q);
-        freshEq.setBandGain (t.band, std::pow (10.0f, t.gainDb / 20.0f));
+        setSettingsBand (freshSettings, t.band, 1000.0f, t.q, t.gainDb);
 
         EXPECT_NEAR (measureSineGainDb (freshEq, 48000.0, 1000.0), t.gainDb, 0.01f);
         EXPECT_NEAR (freshEq.getBandResponseDb (t.band, 1000.0f), t.gainDb, 0.01f);
@@ -137,20 +154,15 @@ TEST_F (MasterEqTest, SettledBandsFilterExactlyAsJuceFiltersDo)
     for (const auto bypassedBand : { -1, 0, 2 })
     {
         SCOPED_TRACE (bypassedBand);
-        thud::test::ParameterOwnerProcessor caseOwner;
-        MasterEq caseEq (caseOwner, nullptr);
+        MasterEq::Settings caseSettings;
+        MasterEq caseEq (caseSettings);
         caseEq.prepare (48000.0f);
 
-        const float settings[MasterEq::numBands][3] = { { 80.0f, 0.9f, 5.0f }, { 400.0f, 3.0f, -7.0f },
-                                                       { 2000.0f, 0.5f, 9.0f }, { 9000.0f, 1.2f, -4.0f } };
+        const float bands[MasterEq::numBands][3] = { { 80.0f, 0.9f, 5.0f }, { 400.0f, 3.0f, -7.0f },
+                                                    { 2000.0f, 0.5f, 9.0f }, { 9000.0f, 1.2f, -4.0f } };
 
         for (int b = 0; b < MasterEq::numBands; ++b)
-        {
-            caseEq.setBandFreq (b, settings[b][0]);
-            caseEq.setBandQ (b, settings[b][1]);
-            caseEq.setBandGain (b, std::pow (10.0f, settings[b][2] / 20.0f));
-            caseEq.setBandBypassed (b, b == bypassedBand);
-        }
+            setSettingsBand (caseSettings, b, bands[b][0], bands[b][1], bands[b][2], b == bypassedBand);
 
         // Let the ramps run out on silence (the states stay 0), then have prepare install the targets.
         std::vector<float> silence (512, 0.0f);
@@ -229,16 +241,16 @@ TEST_F (MasterEqTest, RampsArriveAfter256SamplesOfTheBand)
     eq.processStereo (left.data(), right.data(), 256);
     ASSERT_FALSE (eq.isBandRamping (1));
 
-    eq.setBandGain (1, 4.0f);
+    settings.setGainDb (1, 20.0f * std::log10 (4.0f));
     eq.processStereo (left.data(), right.data(), 100);
     EXPECT_TRUE (eq.isBandRamping (1));
 
     // Bypassed, the band's ramp waits where it stopped.
-    eq.setBandBypassed (1, true);
+    settings.setBypassed (1, true);
     eq.processStereo (left.data(), right.data(), 1000);
     EXPECT_TRUE (eq.isBandRamping (1));
 
-    eq.setBandBypassed (1, false);
+    settings.setBypassed (1, false);
     eq.processStereo (left.data(), right.data(), 155);
     EXPECT_TRUE (eq.isBandRamping (1));
     eq.processMono (left.data(), 1);
@@ -273,196 +285,21 @@ TEST_F (MasterEqTest, DisplayBeforePrepareIsFlat)
     EXPECT_EQ (left, std::vector<float> (256, 0.5f));
 }
 
-TEST_F (MasterEqTest, CopySharesParametersAndFilters)
+TEST_F (MasterEqTest, CopyFollowsTheSameSettingsFromTheSameFilters)
 {
     eq.prepare (48000.0f);
     setBand (1, 1000.0f, 1.0f, 6.0f);
     measureSineGainDb (eq, 48000.0, 1000.0);
 
     MasterEq copy (eq);
-
-    for (int b = 0; b < MasterEq::numBands; ++b)
-    {
-        EXPECT_EQ (copy.getQParameter (b), eq.getQParameter (b));
-        EXPECT_EQ (copy.getBypassParameter (b), eq.getBypassParameter (b));
-    }
-
+    EXPECT_EQ (&copy.getSettings(), &settings);
     EXPECT_NEAR (measureSineGainDb (copy, 48000.0, 1000.0), 6.0f, 0.01f);
     EXPECT_NEAR (copy.getBandResponseDb (1, 1000.0f), 6.0f, 0.01f);
-}
 
-TEST_F (MasterEqTest, SettersAreUndoable)
-{
-    juce::UndoManager undo;
-    thud::test::ParameterOwnerProcessor undoOwner;
-    MasterEq undoEq (undoOwner, &undo);
-
-    undo.beginNewTransaction();
-    undoEq.setBandGain (2, 2.0f);
-    undoEq.setBandFreq (2, 30000.0f);
-    undo.beginNewTransaction();
-    undoEq.setBandBypassed (3, true);
-    undoEq.setBandQ (3, 0.0f);
-
-    EXPECT_NEAR (undoEq.getGainParameter (2)->getRealValue(), 6.0206f, 1.0e-3f);
-    EXPECT_EQ (undoEq.getBandFreq (2), 24000.0f);
-    EXPECT_TRUE (undoEq.isBandBypassed (3));
-    EXPECT_NEAR (undoEq.getBandQ (3), 0.1f, 1.0e-6f);
-
-    undo.undo();
-    EXPECT_FALSE (undoEq.isBandBypassed (3));
-    EXPECT_NEAR (undoEq.getBandQ (3), 0.707f, 1.0e-6f);
-    undo.undo();
-    EXPECT_NEAR (undoEq.getGainParameter (2)->getRealValue(), 0.0f, 1.0e-5f);
-    EXPECT_EQ (undoEq.getBandFreq (2), 1000.0f);
-
-    undo.beginNewTransaction();
-    undoEq.setBandGain (0, 0.5f);
-    undoEq.setBandGain (1, 0.0f);     // no level in dB: the quietest setting
-    EXPECT_NEAR (undoEq.getGainParameter (1)->getRealValue(), -25.0f, 1.0e-5f);
-
-    undo.beginNewTransaction();
-    undoEq.resetGains();
-
-    for (int b = 0; b < MasterEq::numBands; ++b)
-        EXPECT_NEAR (undoEq.getGainParameter (b)->getRealValue(), 0.0f, 1.0e-5f);
-
-    undo.undo();
-    EXPECT_NEAR (undoEq.getGainParameter (0)->getRealValue(), -6.0206f, 1.0e-3f);
-}
-
-TEST_F (MasterEqTest, WritesTwentySignificantDigits)
-{
-    setBand (2, 1000.0f, 0.707f, 0.0f, true);
-    const auto xml = eq.writeToXml ("eq");
-
-    ASSERT_EQ (xml->getNumChildElements(), 4);
-    EXPECT_TRUE (xml->hasTagName ("eq"));
-    EXPECT_EQ (xml->getNumAttributes(), 0);
-
-    const auto* band3 = xml->getChildElement (2);
-    EXPECT_TRUE (band3->hasTagName ("filter"));
-    ASSERT_EQ (band3->getNumAttributes(), 4);
-
-    const char* const names[] = { "q", "f", "g", "bypass" };
-    const char* const values[] = { "0.70700001716613769531", "1000", "1", "1" };
-
-    for (int i = 0; i < 4; ++i)
-    {
-        EXPECT_EQ (band3->getAttributeName (i), names[i]);
-        EXPECT_EQ (band3->getAttributeValue (i), values[i]);
-    }
-
-    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("f"), "50");
-    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("bypass"), "0");
-}
-
-TEST_F (MasterEqTest, WrittenFileLoadsBackExactly)
-{
-    setBand (0, 63.5f, 0.9f, -3.25f);
-    setBand (1, 440.0f, 7.0f, 11.0f, true);
-    setBand (2, 2500.0f, 0.2f, -24.0f);
-    setBand (3, 18000.0f, 1.3f, 4.5f);
-
-    thud::test::ParameterOwnerProcessor otherOwner;
-    MasterEq other (otherOwner, nullptr);
-    other.loadFromXml (juce::parseXML (eq.writeToXml ("eq")->toString()).get());
-
-    for (int b = 0; b < MasterEq::numBands; ++b)
-    {
-        SCOPED_TRACE (b);
-        EXPECT_FLOAT_EQ (other.getBandQ (b), eq.getBandQ (b));
-        EXPECT_FLOAT_EQ (other.getBandFreq (b), eq.getBandFreq (b));
-        EXPECT_NEAR (other.getGainParameter (b)->getRealValue(), eq.getGainParameter (b)->getRealValue(), 1.0e-4f);
-        EXPECT_EQ (other.isBandBypassed (b), eq.isBandBypassed (b));
-    }
-}
-
-TEST_F (MasterEqTest, ReadsEqFiles)
-{
-    struct Band { float q, hz, gainDb; bool bypassed; };
-    // Every band starts here, so that a kept value shows.
-    const Band start { 2.0f, 700.0f, 3.0f, true };
-
-    struct Case { const char* name; const char* xml; Band expected[MasterEq::numBands]; };
-
-    const Case cases[] = {
-        { "two filters", R"(<eq><filter q="1" f="100" g="2" bypass="0"/><filter q="3" f="300" g="0.5" bypass="1"/></eq>)",
-          { { 1.0f, 100.0f, 6.0206f, false }, { 3.0f, 300.0f, -6.0206f, true }, start, start } },
-
-        { "four filters", R"(<eq><filter q="1" f="100" g="1" bypass="0"/><filter q="2" f="200" g="1" bypass="0"/>)"
-                          R"(<filter q="3" f="300" g="1" bypass="0"/><filter q="4" f="400" g="10" bypass="1"/></eq>)",
-          { { 1.0f, 100.0f, 0.0f, false }, { 2.0f, 200.0f, 0.0f, false }, { 3.0f, 300.0f, 0.0f, false }, { 4.0f, 400.0f, 20.0f, true } } },
-
-        { "six filters", R"(<x><filter q="1" f="100" g="1"/><filter q="2" f="200" g="1"/><filter q="3" f="300" g="1"/>)"
-                         R"(<filter q="4" f="400" g="1"/><filter q="5" f="500" g="1"/><filter q="6" f="600" g="1"/></x>)",
-          { { 1.0f, 100.0f, 0.0f, false }, { 2.0f, 200.0f, 0.0f, false }, { 3.0f, 300.0f, 0.0f, false }, { 4.0f, 400.0f, 0.0f, false } } },
-
-        { "other tags keep their band", R"(<eq><filter q="1" f="100" g="1"/><band q="5" f="5000" g="3"/></eq>)",
-          { { 1.0f, 100.0f, 0.0f, false }, start, start, start } },
-
-        { "non-finite and missing values", R"(<eq><filter q="nan" f="inf" g="-inf" bypass="1"/><filter/>)"
-                                           R"(<filter f="1e999" g="NaN"/><filter f="-1e999"/></eq>)",
-          { { 2.0f, 700.0f, 3.0f, true }, { 2.0f, 700.0f, 3.0f, false }, { 2.0f, 700.0f, 3.0f, false }, { 2.0f, 700.0f, 3.0f, false } } },
-
-        { "out of range", R"(<eq><filter q="0" f="0" g="0"/><filter q="100" f="100000" g="1000"/>)"
-                          R"(<filter q="-3" f="-50" g="-2"/><filter q="abc" f="1e30" g="junk"/></eq>)",
-          { { 0.1f, 20.0f, -25.0f, false }, { 25.0f, 24000.0f, 25.0f, false }, { 0.1f, 20.0f, -25.0f, false }, { 0.1f, 24000.0f, -25.0f, false } } },
-
-        { "no children", "<eq/>", { start, start, start, start } },
-    };
-
-    for (const auto& t : cases)
-    {
-        SCOPED_TRACE (t.name);
-        thud::test::ParameterOwnerProcessor caseOwner;
-        MasterEq caseEq (caseOwner, nullptr);
-
-        for (int b = 0; b < MasterEq::numBands; ++b)
-        {
-            caseEq.setBandQ (b, start.q);
-            caseEq.setBandFreq (b, start.hz);
-            caseEq.setBandGain (b, std::pow (10.0f, start.gainDb / 20.0f));
-            caseEq.setBandBypassed (b, start.bypassed);
-        }
-
-        const auto xml = juce::parseXML (t.xml);
-        ASSERT_NE (xml, nullptr);
-        caseEq.loadFromXml (xml.get());
-
-        for (int b = 0; b < MasterEq::numBands; ++b)
-        {
-            SCOPED_TRACE (b);
-            EXPECT_NEAR (caseEq.getBandQ (b), t.expected[b].q, 1.0e-4f);
-            EXPECT_NEAR (caseEq.getBandFreq (b), t.expected[b].hz, 1.0e-2f);
-            EXPECT_NEAR (caseEq.getGainParameter (b)->getRealValue(), t.expected[b].gainDb, 1.0e-3f);
-            EXPECT_EQ (caseEq.isBandBypassed (b), t.expected[b].bypassed);
-        }
-    }
-
-    eq.loadFromXml (nullptr);
-    EXPECT_EQ (eq.getBandFreq (0), 50.0f);
-}
-
-TEST_F (MasterEqTest, EachLoadedBandIsOneUndoStep)
-{
-    juce::UndoManager undo;
-    thud::test::ParameterOwnerProcessor undoOwner;
-    MasterEq undoEq (undoOwner, &undo);
-
-    const auto xml = juce::parseXML (R"(<eq><filter q="1" f="100" g="2" bypass="1"/><filter q="3" f="300" g="0.5" bypass="1"/></eq>)");
-    undoEq.loadFromXml (xml.get());
-    ASSERT_EQ (undoEq.getBandFreq (1), 300.0f);
-
-    undo.undo();
-    EXPECT_EQ (undoEq.getBandFreq (1), 200.0f);
-    EXPECT_FALSE (undoEq.isBandBypassed (1));
-    EXPECT_EQ (undoEq.getBandFreq (0), 100.0f);
-    EXPECT_TRUE (undoEq.isBandBypassed (0));
-
-    undo.undo();
-    EXPECT_EQ (undoEq.getBandFreq (0), 50.0f);
-    EXPECT_NEAR (undoEq.getBandQ (0), 0.707f, 1.0e-6f);
+    // A later change reaches both.
+    setBand (1, 1000.0f, 1.0f, -6.0f);
+    EXPECT_NEAR (measureSineGainDb (copy, 48000.0, 1000.0), -6.0f, 0.01f);
+    EXPECT_NEAR (measureSineGainDb (eq, 48000.0, 1000.0), -6.0f, 0.01f);
 }
 
 TEST_F (MasterEqTest, DisplayAndSettersRunBesideTheAudio)
@@ -474,8 +311,8 @@ TEST_F (MasterEqTest, DisplayAndSettersRunBesideTheAudio)
     {
         for (int i = 0; ! done; ++i)
         {
-            eq.setBandGain (i % 4, i % 2 == 0 ? 2.0f : 0.5f);
-            eq.setBandBypassed ((i + 1) % 4, i % 5 == 0);
+            settings.setGainDb (i % 4, i % 2 == 0 ? 6.0f : -6.0f);
+            settings.setBypassed ((i + 1) % 4, i % 5 == 0);
             ASSERT_TRUE (std::isfinite (eq.getResponseDb (1000.0f)));
             ASSERT_TRUE (std::isfinite (eq.getBandResponseDb (i % 4, 100.0f)));
         }

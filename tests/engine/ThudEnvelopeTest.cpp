@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/ThudEnvelope.h"
-#include "support/ParameterOwnerProcessor.h"
 #include "support/TestEnvironment.h"
 
 #include <algorithm>
@@ -13,12 +12,47 @@
 #include <random>
 #include <thread>
 
-using thud::test::ParameterOwnerProcessor;
 using thud::test::TestEnvironment;
 
 namespace
 {
 constexpr int N = ThudEnvelope::tableSize;
+using Coordinate = ThudEnvelope::Coordinate;
+
+/** Holds what the envelope mirrors, as the processor's node parameters do, and
+    counts the writes; any thread. Node 5 starts apart from the rest, so that a
+    write to it shows. */
+class TestMirror : public ThudEnvelope::NodeMirror
+{
+public:
+    TestMirror()
+    {
+        for (int i = 0; i < ThudEnvelope::numNodeParameters; ++i)
+        {
+            xs[i] = i == 0 ? 0.0f : 1.0f;
+            ys[i] = i == 4 ? 0.25f : 0.0f;
+        }
+    }
+
+    void mirrorNode (int index, Coordinate coordinate, float value, bool onlyIfDifferent) override
+    {
+        auto& slot = coordinate == Coordinate::x ? xs[index] : ys[index];
+
+        if (onlyIfDifferent && slot.load() == value)
+            return;
+
+        slot = value;
+        ++writes;
+    }
+
+    float x (int index) const   { return xs[index].load(); }
+    float y (int index) const   { return ys[index].load(); }
+
+    std::atomic<int> writes { 0 };
+
+private:
+    std::atomic<float> xs[ThudEnvelope::numNodeParameters], ys[ThudEnvelope::numNodeParameters];
+};
 
 /** Counts what the envelope tells its listeners on the message thread. */
 class EnvelopeWatcher : public ThudEnvelope::Listener
@@ -95,8 +129,8 @@ protected:
         envelope->addNode (0.6f, 0.8f);
     }
 
-    ParameterOwnerProcessor processor;
-    std::unique_ptr<ThudEnvelope> envelope = std::make_unique<ThudEnvelope> (processor, "subAmp");
+    TestMirror mirror;
+    std::unique_ptr<ThudEnvelope> envelope = std::make_unique<ThudEnvelope> ("subAmp", &mirror);
     EnvelopeWatcher watcher { *envelope };
 };
 }
@@ -180,7 +214,7 @@ TEST_F (ThudEnvelopeTest, NodeXStaysBetweenItsNeighbours)
         envelope->setNodeX (c.index, c.x);
 
         EXPECT_FLOAT_EQ (envelope->getNodeX (c.index), c.expected);
-        EXPECT_FLOAT_EQ (envelope->getXParameter (c.index)->getValue(), c.expected);
+        EXPECT_FLOAT_EQ (mirror.x (c.index), c.expected);
     }
 
     const auto before = envelope->getNodes();
@@ -190,177 +224,105 @@ TEST_F (ThudEnvelopeTest, NodeXStaysBetweenItsNeighbours)
     expectNodes (*envelope, before);
 }
 
-TEST_F (ThudEnvelopeTest, TheFirstEightNodesAreMirroredIntoParameters)
+TEST_F (ThudEnvelopeTest, TheFirstEightNodesAreMirrored)
 {
     useFourNodes();
 
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_FLOAT_EQ (envelope->getXParameter (i)->getValue(), envelope->getNodeX (i));
-        EXPECT_FLOAT_EQ (envelope->getYParameter (i)->getValue(), envelope->getNodeY (i));
+        EXPECT_FLOAT_EQ (mirror.x (i), envelope->getNodeX (i));
+        EXPECT_FLOAT_EQ (mirror.y (i), envelope->getNodeY (i));
     }
 
-    // Past the node count the parameters keep their values.
+    // Past the node count the mirror keeps its values.
     envelope->removeNode (1);
-    EXPECT_FLOAT_EQ (envelope->getXParameter (1)->getValue(), 0.6f);
-    EXPECT_FLOAT_EQ (envelope->getYParameter (1)->getValue(), 0.8f);
-    EXPECT_FLOAT_EQ (envelope->getXParameter (2)->getValue(), 1.0f);
-    EXPECT_FLOAT_EQ (envelope->getXParameter (3)->getValue(), 1.0f);
-    EXPECT_FLOAT_EQ (envelope->getYParameter (3)->getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (mirror.x (1), 0.6f);
+    EXPECT_FLOAT_EQ (mirror.y (1), 0.8f);
+    EXPECT_FLOAT_EQ (mirror.x (2), 1.0f);
+    EXPECT_FLOAT_EQ (mirror.x (3), 1.0f);
+    EXPECT_FLOAT_EQ (mirror.y (3), 0.0f);
+    EXPECT_FLOAT_EQ (mirror.y (4), 0.25f);
 
-    EXPECT_EQ (envelope->getXParameter (0)->getParameterID(), "subAmpnode1X");
-    EXPECT_EQ (envelope->getYParameter (7)->getName (100), "subAmp node8 Y");
-    EXPECT_FALSE (envelope->getXParameter (0)->isAutomatable());
-    EXPECT_TRUE (envelope->getXParameter (1)->isAutomatable());
-    EXPECT_EQ (processor.getParameters().size(), 16);
+    // Nodes past the eighth are not mirrored; an edit of a ninth node writes nothing.
+    for (int i = 0; i < 8; ++i)
+        envelope->addNode (0.9f, 0.5f);
+
+    ASSERT_EQ (envelope->getNumNodes(), 11);
+    const auto writes = mirror.writes.load();
+    envelope->setNodeY (9, 0.1f);
+    EXPECT_EQ (mirror.writes.load(), writes);
+
+    // An envelope without a mirror edits as well.
+    ThudEnvelope alone ("alone");
+    alone.addNode (0.5f, 0.5f);
+    alone.setNodeX (1, 0.25f);
+    expectNodes (alone, { { 0.0f, 0.5f, 0.0f }, { 0.25f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f } });
 }
 
-TEST_F (ThudEnvelopeTest, AutomationMovesExistingNodesOnly)
+TEST_F (ThudEnvelopeTest, AMirroredValueMovesExistingNodesOnly)
 {
     useFourNodes();
     const auto before = envelope->getNodes();
 
-    // Node 5 Y with four nodes: nothing happens to the envelope.
-    envelope->getYParameter (4)->setValueNotifyingHost (0.7f);
+    // Node 5 Y with four nodes: nothing happens to the envelope; nor out of range.
+    envelope->followMirror (4, Coordinate::y, 0.7f);
+    envelope->followMirror (8, Coordinate::y, 0.7f);
+    envelope->followMirror (-1, Coordinate::x, 0.7f);
     expectNodes (*envelope, before);
 
-    ASSERT_TRUE (watcher.editAndWait ([this] { envelope->getYParameter (1)->setValueNotifyingHost (0.7f); }));
+    ASSERT_TRUE (watcher.editAndWait ([this] { envelope->followMirror (1, Coordinate::y, 0.7f); }));
     EXPECT_FLOAT_EQ (envelope->getNodeY (1), 0.7f);
 
-    // X is kept between the neighbours and the kept value goes back to the parameter.
-    envelope->getXParameter (1)->setValueNotifyingHost (0.9f);
+    // X is kept between the neighbours and the kept value goes back to the mirror.
+    envelope->followMirror (1, Coordinate::x, 0.9f);
     EXPECT_FLOAT_EQ (envelope->getNodeX (1), 0.6f);
-    EXPECT_FLOAT_EQ (envelope->getXParameter (1)->getValue(), 0.6f);
-}
-
-TEST_F (ThudEnvelopeTest, EditsUndoAndRedo)
-{
-    useFourNodes();
-    const auto original = envelope->getNodes();
-    juce::UndoManager undo;
-
-    undo.beginNewTransaction();
-    envelope->addNode (0.45f, 0.3f, 0.5f, &undo);
-    ASSERT_EQ (envelope->getNumNodes(), 5);
-    const auto inserted = envelope->getNode (2);
-    ASSERT_TRUE (inserted.has_value());
-    EXPECT_EQ (*inserted, (EnvelopeNode { 0.45f, 0.3f, 0.5f }));
-
-    ASSERT_TRUE (undo.undo());
-    expectNodes (*envelope, original);
-    ASSERT_TRUE (undo.redo());
-    EXPECT_EQ (envelope->getNode (2), inserted);
-
-    undo.beginNewTransaction();
-    envelope->removeNode (1, &undo);
-    EXPECT_EQ (envelope->getNumNodes(), 4);
-    ASSERT_TRUE (undo.undo());
-    EXPECT_EQ (envelope->getNode (1), (EnvelopeNode { 0.3f, 0.2f, 0.0f }));
-    ASSERT_TRUE (undo.redo());
-    EXPECT_EQ (envelope->getNumNodes(), 4);
-
-    undo.beginNewTransaction();
-    envelope->setNodeY (1, 0.1f, &undo);
-    envelope->setNodeCurve (1, -3.0f, &undo);
-    EXPECT_EQ (envelope->getNode (1), (EnvelopeNode { 0.45f, 0.1f, -1.0f }));
-    ASSERT_TRUE (undo.undo());
-    EXPECT_EQ (envelope->getNode (1), (EnvelopeNode { 0.45f, 0.3f, 0.5f }));
-
-    undo.beginNewTransaction();
-    envelope->resetNodes (1.0f, 0.25f, &undo);
-    expectNodes (*envelope, { { 0.0f, 1.0f, 0.0f }, { 1.0f, 0.25f, 0.0f } });
-    ASSERT_TRUE (undo.undo());
-    EXPECT_EQ (envelope->getNumNodes(), 4);
-    EXPECT_EQ (envelope->getNode (1), (EnvelopeNode { 0.45f, 0.3f, 0.5f }));
+    EXPECT_FLOAT_EQ (mirror.x (1), 0.6f);
 }
 
 //==============================================================================
-TEST_F (ThudEnvelopeTest, ReadingNodesAddsOneOrReplacesAll)
+TEST_F (ThudEnvelopeTest, LoadedNodesAreAddedOrReplaceAll)
 {
     const std::vector<EnvelopeNode> start { { 0.0f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f } };
 
-    struct Case { const char* name; const char* xml; std::vector<EnvelopeNode> expected; };
+    struct Case { const char* name; std::vector<EnvelopeNode> points; bool replaceAll; std::vector<EnvelopeNode> expected; };
     const Case cases[] = {
-        { "one point is added", R"(<env><point x="0.5" y="0.25" c="0.1"/></env>)",
+        { "a point is added", { { 0.5f, 0.25f, 0.1f } }, false,
           { { 0.0f, 0.5f, 0.0f }, { 0.5f, 0.25f, 0.1f }, { 1.0f, 0.0f, 0.0f } } },
-        { "two or more replace", R"(<env><point x="0" y="1"/><point x="0.7" y="0.2" c="-0.5"/><point x="1" y="0"/></env>)",
+        { "points replace", { { 0.0f, 1.0f, 0.0f }, { 0.7f, 0.2f, -0.5f }, { 1.0f, 0.0f, 0.0f } }, true,
           { { 0.0f, 1.0f, 0.0f }, { 0.7f, 0.2f, -0.5f }, { 1.0f, 0.0f, 0.0f } } },
-        { "points are sorted and clamped", R"(<anything><point x="0.8" y="2" c="3"/><point x="-1" y="0.5"/></anything>)",
+        { "replacing points are sorted and clamped", { { 0.8f, 2.0f, 3.0f }, { -1.0f, 0.5f, 0.0f } }, true,
           { { 0.0f, 0.5f, 0.0f }, { 0.8f, 1.0f, 1.0f } } },
-        { "other children are skipped", R"(<env><foo/><point x="0.2" y="0.9"/></env>)",
-          { { 0.2f, 0.9f, 0.0f } } },
-        { "two non-points change nothing", R"(<env><foo/><bar x="0.5" y="0.5"/></env>)", start },
-        { "one non-point changes nothing", R"(<env><foo x="0.5" y="0.5"/></env>)", start },
-        { "no children change nothing", R"(<env/>)", start },
-        { "missing and non-finite numbers read 0", R"(<env><point x="nan" c="-inf"/></env>)",
-          { { 0.0f, 0.5f, 0.0f }, { 0.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f } } },
+        { "added points are clamped", { { 2.0f, -1.0f, -7.0f } }, false,
+          { { 0.0f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, -1.0f } } },
+        { "one replacing point", { { 0.2f, 0.9f, 0.0f } }, true, { { 0.2f, 0.9f, 0.0f } } },
+        { "no points to replace with change nothing", {}, true, start },
+        { "no points to add change nothing", {}, false, start },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         envelope->resetNodes (0.5f, 0.0f);
-        const auto element = juce::parseXML (c.xml);
-        ASSERT_NE (element, nullptr);
-
-        envelope->readNodesFromXml (element.get());
+        envelope->loadNodes (c.points, c.replaceAll);
         expectNodes (*envelope, c.expected);
 
         for (size_t i = 0; i < c.expected.size(); ++i)
         {
-            EXPECT_FLOAT_EQ (envelope->getXParameter ((int) i)->getValue(), c.expected[i].x);
-            EXPECT_FLOAT_EQ (envelope->getYParameter ((int) i)->getValue(), c.expected[i].y);
+            EXPECT_FLOAT_EQ (mirror.x ((int) i), c.expected[i].x);
+            EXPECT_FLOAT_EQ (mirror.y ((int) i), c.expected[i].y);
         }
     }
-
-    envelope->resetNodes (0.5f, 0.0f);
-    envelope->readNodesFromXml (nullptr);
-    expectNodes (*envelope, start);
 }
 
-TEST_F (ThudEnvelopeTest, ReadPointsBecomeTheParameterDefaultsAndListenersHearOfTheLoad)
+TEST_F (ThudEnvelopeTest, ListenersHearOfALoad)
 {
-    const auto element = juce::parseXML (R"(<env><foo/><point x="0.25" y="0.75"/><point x="1" y="0.5"/></env>)");
-
-    ASSERT_TRUE (watcher.editAndWait ([&] { envelope->readNodesFromXml (element.get()); }));
+    ASSERT_TRUE (watcher.editAndWait ([&] { envelope->loadNodes ({ { 0.25f, 0.75f, 0.0f }, { 1.0f, 0.5f, 0.0f } }, true); }));
     ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return watcher.loads.load() == 1; }));
-
-    // Defaults follow the child's position among all children.
-    EXPECT_FLOAT_EQ (envelope->getXParameter (0)->getDefaultValue(), 0.0f);
-    EXPECT_FLOAT_EQ (envelope->getXParameter (1)->getDefaultValue(), 0.25f);
-    EXPECT_FLOAT_EQ (envelope->getYParameter (1)->getDefaultValue(), 0.75f);
-    EXPECT_FLOAT_EQ (envelope->getYParameter (2)->getDefaultValue(), 0.5f);
 
     // Later renderings are not loads.
     ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setNodeY (0, 0.1f); }));
     TestEnvironment::flushMessageThread();
     EXPECT_EQ (watcher.loads.load(), 1);
-}
-
-TEST_F (ThudEnvelopeTest, CurveDocumentsRoundTripBitExactly)
-{
-    envelope->resetNodes (0.1f, 1.0f / 3.0f);
-    envelope->addNode (0.70710677f, 1.0e-7f, -0.77f);
-    envelope->addNode (0.2f, 0.99999994f, 0.333333343f);
-    const auto written = envelope->getNodes();
-
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("round.curve");
-    ASSERT_TRUE (envelope->writeNodesToXml ("env")->writeTo (file));
-
-    const auto text = file.loadFileAsString();
-    EXPECT_TRUE (text.contains (R"(<point x="0" y="0.10000000149011611938" c="0"/>)")) << text;
-
-    const auto parsed = juce::parseXML (file);
-    ASSERT_NE (parsed, nullptr);
-    EXPECT_TRUE (parsed->hasTagName ("env"));
-
-    ThudEnvelope other (processor, "clickAmp1");
-    other.readNodesFromXml (parsed.get());
-    const auto read = other.getNodes();
-
-    ASSERT_EQ (read.size(), written.size());
-    EXPECT_EQ (std::memcmp (read.data(), written.data(), written.size() * sizeof (EnvelopeNode)), 0);
-    file.deleteFile();
 }
 
 //==============================================================================
@@ -373,9 +335,8 @@ TEST_F (ThudEnvelopeTest, AnEnvelopeWithoutNodesKeepsItsTable)
     envelope->removeNode (0);
     EXPECT_EQ (envelope->getNumNodes(), 0);
 
-    // Reading two non-points keeps the (empty) list; nothing renders from it.
-    const auto element = juce::parseXML (R"(<env><a/><b/></env>)");
-    envelope->readNodesFromXml (element.get());
+    // Loading no points keeps the (empty) list; nothing renders from it.
+    envelope->loadNodes ({}, true);
     EXPECT_EQ (envelope->getNumNodes(), 0);
     ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return envelope->isIdle(); }));
     EXPECT_EQ (envelope->getTable()[1000], before);
@@ -431,8 +392,8 @@ TEST_F (ThudEnvelopeTest, ConcurrentEditsRenderingAndReadingAreSafe)
         while (! stop.load())
         {
             const auto node = (int) (random() % ThudEnvelope::numNodeParameters);
-            envelope->getYParameter (node)->setValueNotifyingHost (unit (random));
-            envelope->getXParameter (node)->setValueNotifyingHost (unit (random));
+            envelope->followMirror (node, Coordinate::y, unit (random));
+            envelope->followMirror (node, Coordinate::x, unit (random));
 
             const auto table = envelope->getTable();
 
@@ -442,7 +403,7 @@ TEST_F (ThudEnvelopeTest, ConcurrentEditsRenderingAndReadingAreSafe)
         }
     });
 
-    const auto points = juce::parseXML (R"(<env><point x="0" y="1"/><point x="0.5" y="0.3" c="0.4"/><point x="1" y="0"/></env>)");
+    const std::vector<EnvelopeNode> points { { 0.0f, 1.0f, 0.0f }, { 0.5f, 0.3f, 0.4f }, { 1.0f, 0.0f, 0.0f } };
     std::minstd_rand random (11);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
 
@@ -454,7 +415,7 @@ TEST_F (ThudEnvelopeTest, ConcurrentEditsRenderingAndReadingAreSafe)
             case 1:  envelope->removeNode ((int) (random() % 4) + 1); break;
             case 2:  envelope->setNodeX ((int) (random() % 6), unit (random)); break;
             case 3:  envelope->setNodeCurve ((int) (random() % 6), unit (random) * 2.0f - 1.0f); break;
-            case 4:  envelope->readNodesFromXml (points.get()); break;
+            case 4:  envelope->loadNodes (points, true); break;
             case 5:  envelope->addNode (unit (random), unit (random)); break;
             case 6:  envelope->setCurveAlgorithm ((i / 8) % 2); break;
             default: if (i % 80 == 7) envelope->resetNodes (0.5f, 0.0f); break;

@@ -86,7 +86,7 @@ TEST_F (ThudVoiceTest, VelocityFactorFollowsTheSensitivity)
 
     auto peakOfHit = [this] (float sensitivity, int velocity)
     {
-        rig.velocitySensitivity->setValueNotifyingHost (sensitivity);
+        rig.velocitySensitivity = sensitivity;
         const auto hit = rig.render (4800, { { 0, SynthTestRig::on (36, (juce::uint8) velocity) } });
         rig.synth().allNotesOff (0, false);
         return hit.sub.getMagnitude (0, 0, 4800);

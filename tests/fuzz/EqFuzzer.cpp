@@ -1,13 +1,12 @@
-// A ".eq" file read as the state document reads it into the master equaliser.
+// A ".eq" file read as the state document reads it into the master equaliser, and written back.
 #include "FuzzEnvironment.h"
-#include "processor/ProcessorStateXml.h"
+#include "presets/EqFile.h"
 #include "processor/Thud2AudioProcessor.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& processor = thud::fuzz::FuzzEnvironment::getProcessor();
-    const auto document = ProcessorStateXml::parseDocumentFile (thud::fuzz::FuzzEnvironment::writeInput (data, size, "input.eq"));
-    processor.getEq().loadFromXml (document.get());
-    processor.getEq().writeToXml ("eq");
+    processor.loadEqFile (thud::fuzz::FuzzEnvironment::writeInput (data, size, "input.eq"));
+    EqFile::write (processor.getEq().getBands(), "eq");
     return 0;
 }

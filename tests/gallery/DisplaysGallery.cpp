@@ -63,8 +63,8 @@ bool setNodes (ThudEnvelope& envelope, std::initializer_list<EnvelopeNode> nodes
     std::vector<EnvelopeNode> list (nodes);
     envelope.resetNodes (list.front().y, list.back().y);
     for (size_t i = 1; i + 1 < list.size(); ++i)
-        envelope.addNode (list[i].x, list[i].y, list[i].curve, nullptr);
-    envelope.setNodeCurve ((int) list.size() - 1, list.back().curve, nullptr);
+        envelope.addNode (list[i].x, list[i].y, list[i].curve);
+    envelope.setNodeCurve ((int) list.size() - 1, list.back().curve);
 
     const auto last = list.back().y;
     return waitFor ([&] { const auto t = envelope.getTable(); return std::abs (t[t.size() - 1] - last) < 1e-4f && std::abs (t[0] - list.front().y) < 1e-4f; });
@@ -150,7 +150,7 @@ int main (int argc, char** argv)
     ok = waitFor ([&] { return click.getSample() != nullptr && ! click.isThreadRunning(); }) && ok;
 
     auto& eq = processor.getEq();
-    eq.prepare (48000.0f);
+    processor.getOutputChain().getEq().prepare (48000.0f);
     const struct { float hz, db, q; } bands[] = { { 80, 4.5f, 0.7f }, { 320, -6.0f, 1.6f }, { 2400, 5.0f, 2.2f }, { 9000, 3.5f, 0.7f } };
     for (int b = 0; b < 4; ++b)
     {
@@ -174,7 +174,8 @@ int main (int argc, char** argv)
             wave.setColour (blue.darker (0.3f));
             overlay.addAndMakeVisible (wave);
 
-            PitchEnvelopeComponent editor (processor.getSubPitchEnvelope(), &processor.getUndoManager());
+            PitchEnvelopeComponent editor (processor.getSubPitchEnvelope(), processor.getEnvelopeParameters (processor.getSubPitchEnvelope()),
+                                          &processor.getUndoManager());
             editor.setShowNodeLabels (true);
             ThudDisplayEnvComp frame (editor, &overlay);
             frame.setLookAndFeel (&laf);
@@ -203,7 +204,8 @@ int main (int argc, char** argv)
             thumb.setTimeSpan (0.6f);
             overlay.addAndMakeVisible (thumb);
 
-            EnvelopeComponent editor (*processor.getClickAmpEnvelope (0), &processor.getUndoManager());
+            EnvelopeComponent editor (*processor.getClickAmpEnvelope (0), processor.getEnvelopeParameters (*processor.getClickAmpEnvelope (0)),
+                                     &processor.getUndoManager());
             ThudDisplayEnvComp frame (editor, &overlay);
             frame.setLookAndFeel (&laf);
             frame.setBounds ((frameArea.toFloat() * scale).toNearestInt().withZeroOrigin());

@@ -4,6 +4,7 @@
 #include "processor/ProcessorStateXml.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "presets/ContentFiles.h"
+#include "presets/CurveFile.h"
 #include "presets/PluginPresetManager.h"
 #include "support/FolderContents.h"
 #include "support/HostileFiles.h"
@@ -183,7 +184,7 @@ TEST_F (HostileStateTest, EnvelopesTakeABoundedNumberOfNodes)
     auto& envelope = processor->getSubAmpEnvelope();
     EXPECT_EQ (envelope.getNumNodes(), ThudEnvelope::maximumNodesFromXml);
 
-    const auto written = envelope.writeNodesToXml ("subAmpEnv");
+    const auto written = CurveFile::write (envelope.getNodes(), "subAmpEnv");
     ASSERT_EQ (written->getNumChildElements(), ThudEnvelope::maximumNodesFromXml);
     EXPECT_EQ (written->getChildElement (0)->getDoubleAttribute ("x"), 0.0);
     EXPECT_LT (written->getChildElement (1)->getDoubleAttribute ("x"), written->getChildElement (2)->getDoubleAttribute ("x"));

@@ -1,3 +1,4 @@
+#include "presets/CurveFile.h"
 #include "processor/ProcessorStateXml.h"
 #include "processor/PluginParameter.h"
 #include "processor/Thud2AudioProcessor.h"
@@ -164,10 +165,10 @@ TEST_F (ProcessorStateXmlTest, HostStateRestoresEveryParameterBitExactlyAndTheEx
     EXPECT_EQ (restored.getSubWaveformsViewState(), 9);
 
     for (int e = 0; e < 3; ++e)
-        EXPECT_EQ (restored.getClickAmpEnvelope (e)->writeNodesToXml ("n")->toString(),
-                   processor->getClickAmpEnvelope (e)->writeNodesToXml ("n")->toString()) << e;
+        EXPECT_EQ (CurveFile::write (restored.getClickAmpEnvelope (e)->getNodes(), "n")->toString(),
+                   CurveFile::write (processor->getClickAmpEnvelope (e)->getNodes(), "n")->toString()) << e;
 
-    EXPECT_EQ (restored.getSubAmpEnvelope().writeNodesToXml ("n")->toString(), processor->getSubAmpEnvelope().writeNodesToXml ("n")->toString());
+    EXPECT_EQ (CurveFile::write (restored.getSubAmpEnvelope().getNodes(), "n")->toString(), CurveFile::write (processor->getSubAmpEnvelope().getNodes(), "n")->toString());
 
     // Documents with another root, or no document at all, change nothing.
     const auto before = restoredParams[20]->getValue();
@@ -458,11 +459,11 @@ TEST_F (ProcessorStateXmlTest, ADocumentWithoutClickOrEnvelopeItemsKeepsThem)
     writeFile (clicks.getChildFile ("User/Keep.wav"), makeWav (10));
     const juce::StringArray kept { clicks.getChildFile ("User/Keep.wav").getFullPathName(), "", "" };
     processor->getSynth().setClickFiles (kept);
-    const auto nodes = processor->getSubPitchEnvelope().writeNodesToXml ("n")->toString();
+    const auto nodes = CurveFile::write (processor->getSubPitchEnvelope().getNodes(), "n")->toString();
 
     processor->readExtraStateFromXml (juce::XmlElement ("Thud2"));
     EXPECT_EQ (processor->getClickFiles(), kept);
-    EXPECT_EQ (processor->getSubPitchEnvelope().writeNodesToXml ("n")->toString(), nodes);
+    EXPECT_EQ (CurveFile::write (processor->getSubPitchEnvelope().getNodes(), "n")->toString(), nodes);
     EXPECT_EQ (processor->getCurveFilePath (0), juce::File());
     EXPECT_TRUE (processor->isEqModified());
 }

@@ -4,13 +4,12 @@
 #include "engine/LevelCapture.h"
 #include "engine/ThudEnvelope.h"
 #include "engine/ThudVoice.h"
-#include "processor/FloatParameter.h"
 
 namespace thud::test
 {
 /**
-    A parameter-owning processor with what the voices of a ThudSynth read: the
-    velocity sensitivity, the five envelopes and the layer level captures
+    A processor with what the voices of a ThudSynth read: the velocity
+    sensitivity (normalised), the five envelopes and the layer level captures
     (sub, then clicks 1 to 3). Header-only, so that the benchmarks can use it too.
 */
 class EngineTestProcessor : public ParameterOwnerProcessor
@@ -18,21 +17,17 @@ class EngineTestProcessor : public ParameterOwnerProcessor
 public:
     EngineTestProcessor()
     {
-        auto parameter = std::make_unique<FloatParameter> ("velocitySensitivity", "Velocity Sensitivity", 0.0f, 100.0f, 0.0f, "%");
-        velocitySensitivity = parameter.get();
-        addParameter (parameter.release());
-
-        subPitch = std::make_unique<ThudEnvelope> (*this, "subPitch");
-        subAmp = std::make_unique<ThudEnvelope> (*this, "subAmp");
+        subPitch = std::make_unique<ThudEnvelope> ("subPitch");
+        subAmp = std::make_unique<ThudEnvelope> ("subAmp");
 
         for (int i = 0; i < 3; ++i)
-            clickAmp[i] = std::make_unique<ThudEnvelope> (*this, "clickAmp" + juce::String (i + 1));
+            clickAmp[i] = std::make_unique<ThudEnvelope> ("clickAmp" + juce::String (i + 1));
     }
 
     ThudVoice::Context makeVoiceContext()
     {
         ThudVoice::Context context;
-        context.velocitySensitivity = velocitySensitivity;
+        context.velocitySensitivity = &velocitySensitivity;
         context.subPitchEnvelope = subPitch.get();
         context.subAmpEnvelope = subAmp.get();
         context.subCapture = &captures[0];
@@ -46,7 +41,7 @@ public:
         return context;
     }
 
-    FloatParameter* velocitySensitivity = nullptr;
+    std::atomic<float> velocitySensitivity { 0.0f };
     std::unique_ptr<ThudEnvelope> subPitch, subAmp, clickAmp[3];
     LevelCapture captures[4];
 };

@@ -1,12 +1,12 @@
 #include "GUI/editor/EqComponent.h"
 
 #include "GUI/kit/ThudLookAndFeel.h"
-#include "engine/MasterEq.h"
+#include "processor/EqParameters.h"
 
-EqComponent::EqComponent (MasterEq& e, juce::UndoManager* u)
+EqComponent::EqComponent (EqParameters& e, juce::UndoManager* u)
     : ImageBasedComponent ("eqComponent"), eq (e), undoManager (u), graph (e, u)
 {
-    for (int b = 0; b < MasterEq::numBands; ++b)
+    for (int b = 0; b < EqParameters::numBands; ++b)
     {
         strips[(size_t) b] = std::make_unique<OneFilterControlComp>();
         auto& strip = *strips[(size_t) b];
@@ -70,7 +70,7 @@ EqComponent::StripValues EqComponent::getStripValues (int band) const
 
 void EqComponent::update()
 {
-    for (int b = 0; b < MasterEq::numBands; ++b)
+    for (int b = 0; b < EqParameters::numBands; ++b)
     {
         // An edit whose change message is still queued would be lost under the parameters' older values.
         if (getStripValues (b) != agreed[(size_t) b])
@@ -146,7 +146,7 @@ void EqComponent::endEdit (int band)
 
 void EqComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    for (int b = 0; b < MasterEq::numBands; ++b)
+    for (int b = 0; b < EqParameters::numBands; ++b)
     {
         if (source != strips[(size_t) b].get())
             continue;

@@ -6,7 +6,7 @@
 
 #include <array>
 
-class MasterEq;
+class EqParameters;
 
 /**
     The equaliser panel ("eqComponent"): the response graph and one control
@@ -28,7 +28,7 @@ class EqComponent : public ImageBasedComponent,
                     private juce::Timer
 {
 public:
-    EqComponent (MasterEq& eq, juce::UndoManager* undoManager);
+    EqComponent (EqParameters& eq, juce::UndoManager* undoManager);
     ~EqComponent() override;
 
     void setBandButtonImages (const juce::Array<juce::Image>& images, bool doubleResolution);
@@ -67,7 +67,7 @@ private:
     void beginEdit (int band);
     void endEdit (int band);
 
-    MasterEq& eq;
+    EqParameters& eq;
     juce::UndoManager* undoManager;
     std::array<std::unique_ptr<OneFilterControlComp>, 4> strips;
     EqGraph graph;

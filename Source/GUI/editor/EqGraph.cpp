@@ -1,7 +1,7 @@
 #include "GUI/editor/EqGraph.h"
 
 #include "GUI/kit/ThudLookAndFeel.h"
-#include "engine/MasterEq.h"
+#include "processor/EqParameters.h"
 
 namespace
 {
@@ -17,7 +17,7 @@ const juce::Colour EqGraph::bandColours[4] = { juce::Colour (0xffff6060), juce::
 const juce::Colour EqGraph::darkBandColours[4] = { juce::Colour (0xff651c1d), juce::Colour (0xff807528),
                                                    juce::Colour (0xff3b671c), juce::Colour (0xff214f67) };
 
-EqGraph::EqGraph (MasterEq& e, juce::UndoManager* u) : eq (e), undoManager (u)
+EqGraph::EqGraph (EqParameters& e, juce::UndoManager* u) : eq (e), undoManager (u)
 {
     startTimer (33);
 }
@@ -56,7 +56,7 @@ void EqGraph::update()
 {
     bool changed = false;
 
-    for (int b = 0; b < MasterEq::numBands; ++b)
+    for (int b = 0; b < EqParameters::numBands; ++b)
     {
         const auto x = frequencyToX (eq.getFreqParameter (b)->getRealValue());
         const auto y = gainToY (eq.getGainParameter (b)->getRealValue());
@@ -115,7 +115,7 @@ void EqGraph::paint (juce::Graphics& g)
         g.fillPath (outline);
     };
 
-    for (int b = 0; b < MasterEq::numBands; ++b)
+    for (int b = 0; b < EqParameters::numBands; ++b)
         if (! bandBypassed[b])
             drawResponse ([this, b] (float hz) { return eq.getBandResponseDb (b, hz); },
                           darkBandColours[b].withAlpha (alphaOf (b == hoveredBand ? 0.8f : 0.65f)),
@@ -127,7 +127,7 @@ void EqGraph::paint (juce::Graphics& g)
                   juce::Colour ((juce::uint8) (grey.getRed() * 5 / 7), (juce::uint8) (grey.getGreen() * 5 / 7),
                                 (juce::uint8) (grey.getBlue() * 5 / 7)));
 
-    for (int b = 0; b < MasterEq::numBands; ++b)
+    for (int b = 0; b < EqParameters::numBands; ++b)
     {
         if (bandBypassed[b])
             continue;
@@ -160,7 +160,7 @@ void EqGraph::mouseMove (const juce::MouseEvent& e)
 {
     hoveredBand = -1;
 
-    for (int b = 0; b < MasterEq::numBands && hoveredBand < 0; ++b)
+    for (int b = 0; b < EqParameters::numBands && hoveredBand < 0; ++b)
         if (std::abs (handleX[b] - e.position.x) < 10.0f && std::abs (handleY[b] - e.position.y) < 10.0f)
             hoveredBand = b;
 

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class MasterEq;
+class EqParameters;
 
 /**
     The equaliser's response graph: each active band's response filled in its
@@ -17,7 +17,7 @@ class EqGraph : public juce::Component,
                 private juce::Timer
 {
 public:
-    EqGraph (MasterEq& eq, juce::UndoManager* undoManager);
+    EqGraph (EqParameters& eq, juce::UndoManager* undoManager);
     ~EqGraph() override;
 
     static const juce::Colour bandColours[4], darkBandColours[4];
@@ -47,7 +47,7 @@ private:
     void endGestures();
 
     int gridX[10] {};
-    MasterEq& eq;
+    EqParameters& eq;
     juce::UndoManager* undoManager;
     float handleX[4] {}, handleY[4] {};
     bool bandBypassed[4] {};

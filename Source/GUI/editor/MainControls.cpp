@@ -238,7 +238,8 @@ void MainControls::createEnvelopeFrames()
         waveformPages.addComponent (clickThumbnails[i]);
     }
 
-    pitchEnvelopeEditor = std::make_unique<PitchEnvelopeComponent> (processor.getSubPitchEnvelope(), undoManager);
+    pitchEnvelopeEditor = std::make_unique<PitchEnvelopeComponent> (processor.getSubPitchEnvelope(),
+                                                                   processor.getEnvelopeParameters (processor.getSubPitchEnvelope()), undoManager);
     pitchEnvelopeEditor->setHighlightColour (blue);
     pitchFrame = std::make_unique<ThudDisplayEnvComp> (*pitchEnvelopeEditor, &waveformPages);
     pitchFrame->setName ("thudDisplayPitchEnvComp");
@@ -248,7 +249,8 @@ void MainControls::createEnvelopeFrames()
 
     for (int k = 0; k < 4; ++k)
     {
-        ampEnvelopeEditors[k] = std::make_unique<EnvelopeComponent> (*processor.getCurveSlotEnvelope (k + 1), undoManager);
+        auto& envelope = *processor.getCurveSlotEnvelope (k + 1);
+        ampEnvelopeEditors[k] = std::make_unique<EnvelopeComponent> (envelope, processor.getEnvelopeParameters (envelope), undoManager);
         ampFrames[k] = std::make_unique<ThudDisplayEnvComp> (*ampEnvelopeEditors[k], &waveformPages);
         ampFrames[k]->setName ("thudDisplayAmpEnvComps" + juce::String (k));
         ampFrames[k]->setEnvelopeHighlightColour (k == 0 ? blue : layerColour (editor, k - 1));

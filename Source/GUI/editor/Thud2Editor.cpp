@@ -1,6 +1,7 @@
 #include "GUI/editor/Thud2Editor.h"
 
 #include "GUI/editor/SkinLayout.h"
+#include "processor/EnvelopeUndo.h"
 #include "BuiltInPictures.h"
 
 namespace
@@ -385,7 +386,7 @@ void Thud2Editor::resetEqOrCurve()
     else if (auto* envelope = getSelectedEnvelope())
     {
         undoManager.beginNewTransaction();
-        envelope->resetNodes (0.5f, 0.0f, &undoManager);
+        EnvelopeUndo::resetNodes (*envelope, 0.5f, 0.0f, &undoManager);
     }
 }
 

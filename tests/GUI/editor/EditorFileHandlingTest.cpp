@@ -461,7 +461,7 @@ TEST_F (EditorFileHandlingTest, SavesReportOnlyWhatWasWritten)
         // a curve save writes the selected envelope and loads the file it wrote
         button ("sourceButton2").setToggleState (true, juce::sendNotificationSync);      // click 0's amplitude curve
         auto* curvePanel = child<ThudSavePresetComp> ("saveCurveBackground");
-        processor->getClickAmpEnvelope (0)->readNodesFromXml (juce::parseXML ("<env><point x='0' y='1' c='0'/><point x='0.3' y='0.25' c='0'/><point x='1' y='0' c='0'/></env>").get());
+        processor->getEnvelopeParameters (*processor->getClickAmpEnvelope (0))->readNodes (juce::parseXML ("<env><point x='0' y='1' c='0'/><point x='0.3' y='0.25' c='0'/><point x='1' y='0' c='0'/></env>").get());
         const auto curveFile = processor->getCurvesFolder().getChildFile ("User/User Curves/Mine.curve");
         curvePanel->setVisible (true);
         editor->getContentFiles().saveFileChosen (curvePanel, curveFile);

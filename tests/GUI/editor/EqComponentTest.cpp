@@ -2,7 +2,7 @@
 
 #include "GUI/editor/EqComponent.h"
 #include "GUI/kit/KitTestSupport.h"
-#include "engine/MasterEq.h"
+#include "processor/EqParameters.h"
 #include "processor/Thud2AudioProcessor.h"
 
 using namespace thud::test;
@@ -14,13 +14,13 @@ using Mods = juce::ModifierKeys;
 struct EqPanelTest : public ::testing::Test
 {
     Thud2AudioProcessor processor;
-    MasterEq& eq = processor.getEq();
+    EqParameters& eq = processor.getEq();
     juce::UndoManager& undo = processor.getUndoManager();
     std::unique_ptr<EqComponent> panel;
 
     void SetUp() override
     {
-        eq.prepare (48000.0f);
+        processor.getOutputChain().getEq().prepare (48000.0f);
         for (int b = 0; b < 4; ++b)
         {
             setReal (*eq.getGainParameter (b), 0.0f);

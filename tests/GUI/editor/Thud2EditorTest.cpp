@@ -9,6 +9,7 @@
 #include "GUI/kit/KitTestSupport.h"
 #include "GUI/kit/ThudLookAndFeel.h"
 #include "presets/PluginPresetManager.h"
+#include "processor/EnvelopeUndo.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
 
@@ -405,15 +406,15 @@ TEST_F (Thud2EditorTest, AResetIsOneUndoStepOfItsOwn)
             } },
         { "sourceButton0", nodes (processor->getSubPitchEnvelope()), [this] (juce::UndoManager& undo)
             {
-                processor->getSubPitchEnvelope().addNode (0.4f, 0.8f, 0.0f, &undo);
+                EnvelopeUndo::addNode (processor->getSubPitchEnvelope(), 0.4f, 0.8f, 0.0f, &undo);
             } },
         { "sourceButton1", nodes (processor->getSubAmpEnvelope()), [this] (juce::UndoManager& undo)
             {
-                processor->getSubAmpEnvelope().setNodeY (0, 0.9f, &undo);
+                EnvelopeUndo::setNodeY (processor->getSubAmpEnvelope(), 0, 0.9f, &undo);
             } },
         { "sourceButton4", nodes (*processor->getClickAmpEnvelope (2)), [this] (juce::UndoManager& undo)
             {
-                processor->getClickAmpEnvelope (2)->addNode (0.3f, 0.2f, 0.0f, &undo);
+                EnvelopeUndo::addNode (*processor->getClickAmpEnvelope (2), 0.3f, 0.2f, 0.0f, &undo);
             } },
     };
 

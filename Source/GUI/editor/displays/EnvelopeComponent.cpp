@@ -2,6 +2,7 @@
 
 #include "GUI/kit/ThudLookAndFeel.h"
 #include "engine/CurveControlPoint.h"
+#include "processor/EnvelopeUndo.h"
 
 float exponentialMap (float y, float min, float max)
 {
@@ -16,8 +17,8 @@ float exponentialMap (float y, float min, float max)
 }
 
 //==============================================================================
-EnvelopeComponent::EnvelopeComponent (ThudEnvelope& e, juce::UndoManager* u)
-    : envelope (e), undoManager (u)
+EnvelopeComponent::EnvelopeComponent (ThudEnvelope& e, EnvelopeParameters* p, juce::UndoManager* u)
+    : envelope (e), parameters (p), undoManager (u)
 {
     envelope.addListener (this);
 }
@@ -270,7 +271,7 @@ void EnvelopeComponent::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isAltDown())
     {
         if (hoveredSegment >= 0)
-            envelope.setNodeCurve (hoveredSegment + 1, 0.0f, undoManager);
+            EnvelopeUndo::setNodeCurve (envelope, hoveredSegment + 1, 0.0f, undoManager);
 
         repaint();
         return;
@@ -316,17 +317,17 @@ void EnvelopeComponent::mouseDrag (const juce::MouseEvent& e)
     {
         if (hoveredSegment >= 0 && hoveredSegment + 1 < count)
         {
-            envelope.setNodeCurve (hoveredSegment + 1, dragStart->curve - 2.0f * dragOffset.y, undoManager);
+            EnvelopeUndo::setNodeCurve (envelope, hoveredSegment + 1, dragStart->curve - 2.0f * dragOffset.y, undoManager);
         }
         else if (hoveredSegment < 0 && juce::isPositiveAndBelow (selectedNode, count))
         {
-            envelope.setNodeY (selectedNode, snapValue (dragStart->y - dragOffset.y), undoManager);
+            EnvelopeUndo::setNodeY (envelope, selectedNode, snapValue (dragStart->y - dragOffset.y), undoManager);
 
             if (selectedNode > 0 && selectedNode < count - 1)
             {
                 const auto x = juce::jlimit (envelope.getNodeX (selectedNode - 1), envelope.getNodeX (selectedNode + 1),
                                              dragStart->x + dragOffset.x);
-                envelope.setNodeX (selectedNode, x, undoManager);
+                EnvelopeUndo::setNodeX (envelope, selectedNode, x, undoManager);
             }
         }
     }
@@ -349,12 +350,12 @@ void EnvelopeComponent::mouseDoubleClick (const juce::MouseEvent& e)
 
     if (selectedNode >= 1 && selectedNode <= count - 2)
     {
-        envelope.removeNode (selectedNode, undoManager);
+        EnvelopeUndo::removeNode (envelope, selectedNode, undoManager);
     }
     else
     {
         const auto node = pixelsToNode (mouseDownPoint.toFloat());
-        envelope.addNode (node.x, node.y, 0.0f, undoManager);
+        EnvelopeUndo::addNode (envelope, node.x, node.y, 0.0f, undoManager);
     }
 
     dragStart.reset();
@@ -365,8 +366,11 @@ void EnvelopeComponent::mouseDoubleClick (const juce::MouseEvent& e)
 //==============================================================================
 void EnvelopeComponent::beginGestures (int node)
 {
-    for (auto* parameter : { (juce::AudioProcessorParameter*) envelope.getXParameter (node),
-                             (juce::AudioProcessorParameter*) envelope.getYParameter (node) })
+    if (parameters == nullptr)
+        return;
+
+    for (auto* parameter : { (juce::AudioProcessorParameter*) parameters->getXParameter (node),
+                             (juce::AudioProcessorParameter*) parameters->getYParameter (node) })
     {
         if (parameter != nullptr)
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ThudEnvelope.h"
+#include "processor/EnvelopeParameters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <optional>
@@ -15,18 +16,18 @@ float exponentialMap (float y, float min, float max);
     remove an inner one, Alt-click a segment to straighten it; with Ctrl held a
     drag moves a tenth as far.
 
-    Every edit goes through the envelope's undoable operations with the undo
-    manager (directly without one), one transaction per press; a node drag is
-    framed by the host gestures of the node's parameters (first eight nodes).
+    Every edit goes through EnvelopeUndo with the undo manager (directly
+    without one), one transaction per press; a node drag is framed by the host
+    gestures of the node's parameters (first eight nodes), when given.
 
-    Threads: message thread only. The envelope outlives the component, which
-    listens to it from construction to destruction.
+    Threads: message thread only. The envelope and its parameters outlive the
+    component, which listens to the envelope from construction to destruction.
 */
 class EnvelopeComponent : public juce::Component,
                           public ThudEnvelope::Listener
 {
 public:
-    EnvelopeComponent (ThudEnvelope& envelope, juce::UndoManager* undoManager);
+    EnvelopeComponent (ThudEnvelope& envelope, EnvelopeParameters* parameters, juce::UndoManager* undoManager);
     ~EnvelopeComponent() override;
 
     ThudEnvelope& getEnvelope() const noexcept          { return envelope; }
@@ -97,6 +98,7 @@ private:
     juce::Point<int> mouseDownPoint;
     juce::Point<float> dragOffset;
     ThudEnvelope& envelope;
+    EnvelopeParameters* parameters;
     juce::UndoManager* undoManager;
     int selectedNode = -1, hoveredSegment = -1, hoveredNode = 1;
     std::optional<EnvelopeNode> dragStart;

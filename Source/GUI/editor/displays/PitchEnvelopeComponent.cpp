@@ -8,8 +8,8 @@ int semitonesFromA440 (float hz)
 }
 }
 
-PitchEnvelopeComponent::PitchEnvelopeComponent (ThudEnvelope& e, juce::UndoManager* u)
-    : EnvelopeComponent (e, u)
+PitchEnvelopeComponent::PitchEnvelopeComponent (ThudEnvelope& e, EnvelopeParameters* p, juce::UndoManager* u)
+    : EnvelopeComponent (e, p, u)
 {
 }
 

@@ -12,7 +12,7 @@
 class PitchEnvelopeComponent : public EnvelopeComponent
 {
 public:
-    PitchEnvelopeComponent (ThudEnvelope& envelope, juce::UndoManager* undoManager);
+    PitchEnvelopeComponent (ThudEnvelope& envelope, EnvelopeParameters* parameters, juce::UndoManager* undoManager);
 
     void setSnapToSemitones (bool shouldSnap)       { snapToSemitones = shouldSnap; }
     bool getSnapToSemitones() const noexcept        { return snapToSemitones; }

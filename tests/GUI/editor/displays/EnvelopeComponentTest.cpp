@@ -19,10 +19,12 @@ struct EnvelopeEditorTest : public ::testing::Test
     ThudEnvelope& envelope = processor.getSubAmpEnvelope();
     juce::UndoManager& undo = processor.getUndoManager();
 
+    EnvelopeParameters& parameters()    { return *processor.getEnvelopeParameters (envelope); }
+
     void SetUp() override
     {
         envelope.resetNodes (0.2f, 0.4f);
-        envelope.addNode (0.5f, 0.5f, 0.0f, nullptr);
+        envelope.addNode (0.5f, 0.5f, 0.0f);
         undo.clearUndoHistory();
     }
 
@@ -55,7 +57,7 @@ struct EnvelopeEditorTest : public ::testing::Test
     {
         TestEnvironment::runOnMessageThread ([&]
         {
-            EnvelopeComponent editor (envelope, &undo);
+            EnvelopeComponent editor (envelope, processor.getEnvelopeParameters (envelope), &undo);
             editor.setSize (220, 120);
             editor.setValueRange (0.0f, 1.0f);
             fn (editor);
@@ -86,7 +88,7 @@ TEST_F (EnvelopeEditorTest, HitTestingOfNodesAndSegments)
             EXPECT_EQ (editor.getSegmentIndexAt (c.x, c.y), c.segment) << c.x << "," << c.y;
         }
 
-        envelope.addNode (0.52f, 0.5f, 0.0f, nullptr);
+        envelope.addNode (0.52f, 0.5f, 0.0f);
         EXPECT_EQ (editor.getNodeIndexAt (113, 60), 1) << "where squares overlap the first node wins";
     });
 }
@@ -95,7 +97,7 @@ TEST_F (EnvelopeEditorTest, NodeDragsMoveEndsVerticallyStopAtNeighboursAndAreOne
 {
     withEditor ([this] (EnvelopeComponent& editor)
     {
-        GestureCounter x0 (*envelope.getXParameter (0)), y0 (*envelope.getYParameter (0));
+        GestureCounter x0 (*parameters().getXParameter (0)), y0 (*parameters().getYParameter (0));
 
         drag (editor, { 10, 90 }, { { 30, 80 }, { 60, 60 } });
         EXPECT_EQ (envelope.getNodeX (0), 0.0f) << "the first node moves in y only";
@@ -133,7 +135,7 @@ TEST_F (EnvelopeEditorTest, SegmentDragsBendTwicePerHeightAndAltClickStraightens
         EXPECT_EQ (envelope.getNodeCurve (1), -1.0f) << "a full height gives -2, clamped by the envelope";
         undo.clearUndoHistory();
 
-        GestureCounter y1 (*envelope.getYParameter (1));
+        GestureCounter y1 (*parameters().getYParameter (1));
         drag (editor, { 60, 50 }, {}, alt);
         EXPECT_EQ (envelope.getNodeCurve (1), 0.0f);
         EXPECT_TRUE (undo.canUndo());
@@ -153,7 +155,7 @@ TEST_F (EnvelopeEditorTest, DoubleClicksAddAndRemoveNodesWithBalancedGestures)
 {
     withEditor ([this] (EnvelopeComponent& editor)
     {
-        GestureCounter y1 (*envelope.getYParameter (1)), y0 (*envelope.getYParameter (0));
+        GestureCounter y1 (*parameters().getYParameter (1)), y0 (*parameters().getYParameter (0));
 
         doubleClick (editor, { 110, 60 });
         EXPECT_EQ (envelope.getNumNodes(), 2) << "an inner node is removed";
@@ -180,11 +182,11 @@ TEST_F (EnvelopeEditorTest, ANodeListChangeMidDragEndsOnlyTheGesturesThatBegan)
 {
     withEditor ([this] (EnvelopeComponent& editor)
     {
-        GestureCounter x1 (*envelope.getXParameter (1)), x2 (*envelope.getXParameter (2));
+        GestureCounter x1 (*parameters().getXParameter (1)), x2 (*parameters().getXParameter (2));
 
         move (editor, { 110, 60 });
         editor.mouseDown (mouseEvent (editor, { 110, 60 }, left, { 110, 60 }));
-        envelope.removeNode (1, nullptr);
+        envelope.removeNode (1);
         editor.envelopeChanged (&envelope);
         editor.mouseDrag (mouseEvent (editor, { 130, 50 }, left, { 110, 60 }, 1, true));
         editor.mouseUp (mouseEvent (editor, { 130, 50 }, {}, { 110, 60 }, 1, true));
@@ -202,7 +204,7 @@ TEST_F (EnvelopeEditorTest, PitchTextsLabelsAndSemitoneSnapping)
 
     TestEnvironment::runOnMessageThread ([&]
     {
-        PitchEnvelopeComponent editor (pitch, &undo);
+        PitchEnvelopeComponent editor (pitch, processor.getEnvelopeParameters (pitch), &undo);
         editor.setSize (220, 120);
         editor.setValueRange (20.0f, 20000.0f);
         const auto yFor = [] (double hz) { return (float) (std::log (hz / 20.0) / std::log (1000.0)); };
@@ -257,9 +259,9 @@ TEST_F (EnvelopeEditorTest, NodesAndLabelsStayInsideAndApart)
             {
                 envelope.resetNodes (layout.front().second, layout.back().second);
                 for (size_t i = 1; i + 1 < layout.size(); ++i)
-                    envelope.addNode (layout[i].first, layout[i].second, 0.0f, nullptr);
+                    envelope.addNode (layout[i].first, layout[i].second, 0.0f);
 
-                EnvelopeComponent editor (envelope, &undo);
+                EnvelopeComponent editor (envelope, processor.getEnvelopeParameters (envelope), &undo);
                 lf.scale = size.scale;
                 editor.setLookAndFeel (&lf);
                 editor.setSize (size.w, size.h);
@@ -307,7 +309,7 @@ TEST_F (EnvelopeEditorTest, LabelsPaintAboveTheNodeWhereThereIsRoom)
     {
         editor.setShowNodeLabels (true);
         EXPECT_EQ (editor.getValueText (0.5f), "0.50");
-        envelope.setNodeY (2, 1.0f, nullptr);
+        envelope.setNodeY (2, 1.0f);
 
         const auto boxes = editor.getNodeLabelBoxes();
         EXPECT_FLOAT_EQ (boxes[1].getBottom(), 60.0f - 10.0f - 5.0f) << "the middle node's label sits above it";

@@ -22,7 +22,7 @@ struct FrameTest : public ::testing::Test
     void SetUp() override
     {
         envelope.resetNodes (0.2f, 0.4f);
-        envelope.addNode (0.5f, 0.5f, 0.0f, nullptr);
+        envelope.addNode (0.5f, 0.5f, 0.0f);
     }
 
     /** Runs fn with an amplitude editor in a frame of the editor's size. */
@@ -30,7 +30,7 @@ struct FrameTest : public ::testing::Test
     {
         TestEnvironment::runOnMessageThread ([&]
         {
-            EnvelopeComponent editor (envelope, &processor.getUndoManager());
+            EnvelopeComponent editor (envelope, processor.getEnvelopeParameters (envelope), &processor.getUndoManager());
             ThudDisplayEnvComp frame (editor, nullptr);
             frame.setSize (frameWidth, frameHeight);
             fn (frame, editor);
@@ -96,7 +96,7 @@ TEST_F (FrameTest, ZoomerStepsToWholeHundredsWithinLimits)
     std::unique_ptr<ThudDisplayEnvComp> frame;
     TestEnvironment::runOnMessageThread ([&]
     {
-        editor = std::make_unique<EnvelopeComponent> (envelope, nullptr);
+        editor = std::make_unique<EnvelopeComponent> (envelope, nullptr, nullptr);
         frame = std::make_unique<ThudDisplayEnvComp> (*editor, nullptr);
         frame->setSize (frameWidth, frameHeight);
         frame->getHorizontalZoomer().getSlider().setValue (150.0, juce::sendNotificationSync);
@@ -179,7 +179,7 @@ TEST_F (FrameTest, FrequencyLabelsOnlyForTheVisiblePitchRange)
 
         EXPECT_FALSE (anyInk (snapshot (amp), axisLabels)) << "an amplitude frame labels no frequencies";
 
-        PitchEnvelopeComponent pitchEditor (processor.getSubPitchEnvelope(), nullptr);
+        PitchEnvelopeComponent pitchEditor (processor.getSubPitchEnvelope(), nullptr, nullptr);
         ThudDisplayEnvComp pitch (pitchEditor, nullptr);
         pitch.setSize (frameWidth, frameHeight);
         pitch.setValueRange (20.0f, 20000.0f);
@@ -195,7 +195,7 @@ TEST_F (FrameTest, ShowingAFrameMovesTheOverlayAndTheSubWaveFollowsTheView)
     TestEnvironment::runOnMessageThread ([this]
     {
         ThudSubWaveDisplay overlay (processor);
-        EnvelopeComponent first (envelope, nullptr), second (processor.getSubPitchEnvelope(), nullptr);
+        EnvelopeComponent first (envelope, nullptr, nullptr), second (processor.getSubPitchEnvelope(), nullptr, nullptr);
         {
             ThudDisplayEnvComp a (first, &overlay), b (second, &overlay);
             a.setSize (frameWidth, frameHeight);
@@ -255,7 +255,7 @@ TEST_F (FrameTest, TheSubWaveFollowsTheFramesVerticalZoomAndScrolling)
     TestEnvironment::runOnMessageThread ([this]
     {
         ThudSubWaveDisplay overlay (processor);
-        EnvelopeComponent editor (processor.getSubPitchEnvelope(), nullptr);
+        EnvelopeComponent editor (processor.getSubPitchEnvelope(), nullptr, nullptr);
         ThudDisplayEnvComp frame (editor, &overlay);
         frame.setSize (frameWidth, frameHeight);
         frame.setVisible (true);

@@ -136,7 +136,7 @@ TEST_F (ClickThumbnailTest, SettingAndNodeChangesRebuild)
     click.setPitch (2.0f);
     EXPECT_TRUE (TestEnvironment::waitUntil ([this] { return thumb->getThumbnail().getNumSamplesFinished() == 24000; }));
 
-    envelope.addNode (0.5f, 0.0f, 0.0f, nullptr);
+    envelope.addNode (0.5f, 0.0f, 0.0f);
     EXPECT_TRUE (TestEnvironment::waitUntil ([this]
     {
         float lo = 0, hi = 0;
@@ -172,7 +172,7 @@ TEST_F (ClickThumbnailTest, NoSampleZeroLengthAndSwapsDuringRebuildsAndALoadAfte
 
     TestEnvironment::runOnMessageThread ([this] { thumb.reset(); });
     load (a);
-    envelope.addNode (0.3f, 0.2f, 0.0f, nullptr);
+    envelope.addNode (0.3f, 0.2f, 0.0f);
     ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return envelope.getNumNodes() == 3; }));
     TestEnvironment::flushMessageThread();
 }
