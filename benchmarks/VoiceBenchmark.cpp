@@ -26,7 +26,7 @@ namespace
                 capture.prepare (rate, benchBlockSize);
         }
 
-        std::unique_ptr<ThudSynth> synth { std::make_unique<ThudSynth> (makeVoiceContext()) };
+        std::unique_ptr<ThudSynth> synth { std::make_unique<ThudSynth> (worker, makeVoiceContext()) };
     };
 
     /** Three seconds of noise in a temporary WAV file. */

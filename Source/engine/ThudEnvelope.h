@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BackgroundWorker.h"
 #include "engine/EnvelopeNode.h"
 #include "engine/EnvelopeRenderer.h"
 #include "engine/MessageThreadPoller.h"
@@ -13,8 +14,9 @@
     A breakpoint envelope that the user draws. Its first eight nodes are
     mirrored into sixteen host parameters (X then Y for nodes 1..8).
 
-    The thread "env" renders the nodes into a table of tableSize points that
-    voices read through a TableReader while they play. The node x axis is
+    The instance's background worker renders the nodes into a table of tableSize
+    points that voices read through a TableReader while they play; an edit asks
+    it for one rendering, and edits made before that rendering starts share it. The node x axis is
     logarithmic in time: x = ln (1 + 59 t) / ln 60 for the time fraction t.
 
     Nodes may be edited from any thread: the editor and preset loading use the
@@ -24,13 +26,12 @@
     the node list, and never post a message or wake a thread themselves: the
     shared message-thread poller wakes the renderer, so an automated node
     reaches the table within MessageThreadPoller::intervalMs plus one
-    rendering (the renderer also looks for work every 30 ms by itself).
+    rendering.
     setCurveAlgorithm() may likewise be called on the audio thread. Readers of
     the table never wait at all.
 */
 class ThudEnvelope : public juce::AsyncUpdater,
                      public PluginParameter::Listener,
-                     public juce::Thread,
                      private MessageThreadPoller::Client
 {
 public:
@@ -42,7 +43,8 @@ public:
     /** Horizontal scale of the curve geometry for the curve algorithm 0 ("new"). */
     static constexpr float newCurveScale = 2.126183f;
 
-    ThudEnvelope (juce::AudioProcessor& processor, const juce::String& name);
+    /** The worker renders the tables; it must outlive the envelope. */
+    ThudEnvelope (BackgroundWorker& worker, juce::AudioProcessor& processor, const juce::String& name);
     ~ThudEnvelope() override;
 
     const juce::String& getName() const noexcept        { return name; }
@@ -205,7 +207,6 @@ public:
     //==============================================================================
     void handleAsyncUpdate() override;
     void parameterValueChanged (PluginParameter* parameter, double realValue, double normalisedValue) override;
-    void run() override;
 
 private:
     struct RenderState;
@@ -218,9 +219,12 @@ private:
     bool applyNodeY (int index, float y);
     void writeNodeParameters (int fromIndex);
     void markDirty();
+    void requestRendering();
+    void renderIfDirty();
     void renderTable();
     void reserveNodeSpace (size_t count);
 
+    BackgroundWorker& worker;
     const juce::String name;
     FloatParameter* xParameters[numNodeParameters] {};
     FloatParameter* yParameters[numNodeParameters] {};

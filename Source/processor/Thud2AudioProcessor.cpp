@@ -15,15 +15,15 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     auto& manager = getPresetManager();
     manager.setDefaultPresetFile (manager.getFactoryFolder().getChildFile ("Analog/default.preset"));
 
-    renderer = std::make_unique<ThudWholeSoundRenderer> (static_cast<ThudWholeSoundRenderer::Source&> (*this), outputChain.getEq());
+    renderer = std::make_unique<ThudWholeSoundRenderer> (worker, static_cast<ThudWholeSoundRenderer::Source&> (*this), outputChain.getEq());
 
     params = std::make_unique<ProductParameters> (*this);
 
-    subPitchEnvelope = std::make_unique<ThudEnvelope> (*this, "subPitch");
-    subAmpEnvelope = std::make_unique<ThudEnvelope> (*this, "subAmp");
+    subPitchEnvelope = std::make_unique<ThudEnvelope> (worker, *this, "subPitch");
+    subAmpEnvelope = std::make_unique<ThudEnvelope> (worker, *this, "subAmp");
 
     for (int i = 1; i <= 3; ++i)
-        clickAmpEnvelopes.add (new ThudEnvelope (*this, "clickAmp" + juce::String (i)));
+        clickAmpEnvelopes.add (new ThudEnvelope (worker, *this, "clickAmp" + juce::String (i)));
 
     voiceContext.velocitySensitivity = params->velocitySensitivity;
     voiceContext.subPitchEnvelope = subPitchEnvelope.get();
@@ -36,7 +36,7 @@ Thud2AudioProcessor::Thud2AudioProcessor()
         voiceContext.clickCaptures[i] = &levelCaptures[click1Capture + i];
     }
 
-    synth = std::make_unique<ThudSynth> (voiceContext);
+    synth = std::make_unique<ThudSynth> (worker, voiceContext);
     voiceContext.synth = synth.get();
 
     midiLearn = std::make_unique<ThudMidiLearn> (*this);
@@ -78,8 +78,11 @@ Thud2AudioProcessor::~Thud2AudioProcessor()
     // A preset load on the manager's thread writes into everything below.
     getPresetManager().cancelPendingLoad();
 
-    // So does a rendering on the renderer's thread.
+    // So does the worker: a rendering, a click file's load (a huge or hostile one
+    // included, stopped between its chunks) and the envelopes' tables. Work left in
+    // its queue is dropped.
     renderer->stopRendering();
+    worker.stop();
 }
 
 void Thud2AudioProcessor::createContentsLists()

@@ -4,6 +4,7 @@
 #include "processor/ProductParameters.h"
 #include "processor/MidiControllableAction.h"
 #include "processor/ThudMidiLearn.h"
+#include "engine/BackgroundWorker.h"
 #include "engine/LevelCapture.h"
 #include "engine/OutputChain.h"
 #include "engine/MessageThreadPoller.h"
@@ -93,6 +94,8 @@ public:
     ThudEnvelope* getClickAmpEnvelope (int index) noexcept      { return clickAmpEnvelopes[index]; }
     ThudSynth& getSynth() noexcept                              { return *synth; }
     ThudWholeSoundRenderer& getRenderer() noexcept              { return *renderer; }
+    /** Renders the envelopes' tables, loads the click files and renders exports. */
+    BackgroundWorker& getWorker() noexcept                      { return worker; }
     /** The click layer i of the synthesiser's sound; null when out of range. */
     ThudClick* getClick (int index) const noexcept;
     juce::StringArray getClickFiles() const                     { return synth->getClickFiles(); }
@@ -195,6 +198,7 @@ private:
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<int> hostTimeSigNumerator { 4 }, hostTimeSigDenominator { 4 };
 
+    BackgroundWorker worker;        // before the engine, so that it outlives all that posts to it
     OutputChain outputChain;        // its equaliser creates the first host parameters
     std::unique_ptr<ProductParameters> params;
     std::unique_ptr<ThudEnvelope> subPitchEnvelope, subAmpEnvelope;

@@ -68,9 +68,10 @@ protected:
     static void loadAndWait (ThudClick& click, const juce::String& path)
     {
         click.setFile (path);
-        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isThreadRunning(); }));
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isLoading(); }));
     }
 
+    BackgroundWorker worker;
     juce::File folder;
 };
 }
@@ -79,7 +80,7 @@ TEST_F (ThudClickTest, LoadsAtMostThreeSecondsOfAStereoFile)
 {
     const auto file = writeWav (folder.getChildFile ("long.wav"), 48000.0, 2, 480000, exactValue);
 
-    ThudClick click;
+    ThudClick click (worker);
     loadAndWait (click, file.getFullPathName());
 
     const auto sample = click.getSample();
@@ -112,7 +113,7 @@ TEST_F (ThudClickTest, ShortFilesLoadWholeAndGiveTwoChannels)
         SCOPED_TRACE (c.name);
         const auto file = writeAudioFile (folder.getChildFile (c.name), c.format, 44100.0, c.channels, 5000, exactValue);
 
-        ThudClick click;
+        ThudClick click (worker);
         loadAndWait (click, file.getFullPathName());
 
         const auto sample = click.getSample();
@@ -159,7 +160,7 @@ TEST_F (ThudClickTest, FilesWithoutSoundLeaveNoSampleAndSendOneChangeMessage)
     {
         SCOPED_TRACE (c.name);
 
-        ThudClick click;
+        ThudClick click (worker);
         loadAndWait (click, good.getFullPathName());
         ASSERT_NE (click.getSample(), nullptr);
 
@@ -177,8 +178,8 @@ TEST_F (ThudClickTest, SettingTheSamePathAgainDoesNotReload)
 {
     const auto file = writeWav (folder.getChildFile ("a.wav"), 48000.0, 1, 1000, exactValue);
 
-    ThudClick click (file.getFullPathName());
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isThreadRunning(); }));
+    ThudClick click (worker, file.getFullPathName());
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isLoading(); }));
     const auto first = click.getSample();
     ASSERT_NE (first, nullptr);
 
@@ -194,7 +195,7 @@ TEST_F (ThudClickTest, StartAndPlayableLengthFollowTheSample)
 {
     const auto file = writeWav (folder.getChildFile ("ten.wav"), 48000.0, 1, 10, exactValue);
 
-    ThudClick click;
+    ThudClick click (worker);
     loadAndWait (click, file.getFullPathName());
     const auto sample = click.getSample();
     ASSERT_NE (sample, nullptr);
@@ -249,7 +250,7 @@ TEST_F (ThudClickTest, SettersClampAndTellListenersOfChanges)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ThudClick click;
+        ThudClick click (worker);
         ChangeCounter changes (click);
 
         c.set (click);
@@ -277,7 +278,7 @@ TEST_F (ThudClickTest, SwappingFilesWhileAVoiceRendersIsSafe)
 
     paths.add (folder.getChildFile ("missing.wav").getFullPathName());
 
-    ThudClick click;
+    ThudClick click (worker);
     click.setStart (0.0f);
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 }, torn { 0 };
@@ -313,10 +314,10 @@ TEST_F (ThudClickTest, SwappingFilesWhileAVoiceRendersIsSafe)
         click.setFile (paths[i % paths.size()]);
 
         if (i % 10 == 0)
-            ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isThreadRunning(); }));
+            ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isLoading(); }));
     }
 
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isThreadRunning(); }));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isLoading(); }));
     stop = true;
     voice.join();
 

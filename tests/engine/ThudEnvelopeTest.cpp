@@ -96,7 +96,8 @@ protected:
     }
 
     ParameterOwnerProcessor processor;
-    std::unique_ptr<ThudEnvelope> envelope = std::make_unique<ThudEnvelope> (processor, "subAmp");
+    BackgroundWorker worker;
+    std::unique_ptr<ThudEnvelope> envelope = std::make_unique<ThudEnvelope> (worker, processor, "subAmp");
     EnvelopeWatcher watcher { *envelope };
 };
 }
@@ -354,7 +355,7 @@ TEST_F (ThudEnvelopeTest, CurveDocumentsRoundTripBitExactly)
     ASSERT_NE (parsed, nullptr);
     EXPECT_TRUE (parsed->hasTagName ("env"));
 
-    ThudEnvelope other (processor, "clickAmp1");
+    ThudEnvelope other (worker, processor, "clickAmp1");
     other.readNodesFromXml (parsed.get());
     const auto read = other.getNodes();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterOwnerProcessor.h"     // by its own folder: the benchmarks include this file too
+#include "engine/BackgroundWorker.h"
 #include "engine/LevelCapture.h"
 #include "engine/ThudEnvelope.h"
 #include "engine/ThudVoice.h"
@@ -11,7 +12,8 @@ namespace thud::test
 /**
     A parameter-owning processor with what the voices of a ThudSynth read: the
     velocity sensitivity, the five envelopes and the layer level captures
-    (sub, then clicks 1 to 3). Header-only, so that the benchmarks can use it too.
+    (sub, then clicks 1 to 3), and the worker that renders the envelopes and
+    loads click files. Header-only, so that the benchmarks can use it too.
 */
 class EngineTestProcessor : public ParameterOwnerProcessor
 {
@@ -22,11 +24,11 @@ public:
         velocitySensitivity = parameter.get();
         addParameter (parameter.release());
 
-        subPitch = std::make_unique<ThudEnvelope> (*this, "subPitch");
-        subAmp = std::make_unique<ThudEnvelope> (*this, "subAmp");
+        subPitch = std::make_unique<ThudEnvelope> (worker, *this, "subPitch");
+        subAmp = std::make_unique<ThudEnvelope> (worker, *this, "subAmp");
 
         for (int i = 0; i < 3; ++i)
-            clickAmp[i] = std::make_unique<ThudEnvelope> (*this, "clickAmp" + juce::String (i + 1));
+            clickAmp[i] = std::make_unique<ThudEnvelope> (worker, *this, "clickAmp" + juce::String (i + 1));
     }
 
     ThudVoice::Context makeVoiceContext()
@@ -46,6 +48,7 @@ public:
         return context;
     }
 
+    BackgroundWorker worker;   // before what posts to it, so that it outlives them
     FloatParameter* velocitySensitivity = nullptr;
     std::unique_ptr<ThudEnvelope> subPitch, subAmp, clickAmp[3];
     LevelCapture captures[4];

@@ -55,7 +55,7 @@ struct ClickThumbnailTest : public ::testing::Test
     void load (const juce::File& file)
     {
         click.setFile (file.getFullPathName());
-        ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return click.getSample() != nullptr && ! click.isThreadRunning(); }));
+        ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return click.getSample() != nullptr && ! click.isLoading(); }));
         TestEnvironment::flushMessageThread();
     }
 
@@ -148,7 +148,7 @@ TEST_F (ClickThumbnailTest, SettingAndNodeChangesRebuild)
 TEST_F (ClickThumbnailTest, NoSampleZeroLengthAndSwapsDuringRebuildsAndALoadAfterDestruction)
 {
     {
-        ThudClick empty;
+        ThudClick empty (processor.getWorker());
         TestEnvironment::runOnMessageThread ([&]
         {
             ClickThumbnail none (cache, empty, envelope);
@@ -166,7 +166,7 @@ TEST_F (ClickThumbnailTest, NoSampleZeroLengthAndSwapsDuringRebuildsAndALoadAfte
             rebuiltSamples();
     }
 
-    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return ! click.isThreadRunning(); }));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return ! click.isLoading(); }));
     TestEnvironment::flushMessageThread();
     EXPECT_EQ (rebuiltSamples(), 96000);
 
