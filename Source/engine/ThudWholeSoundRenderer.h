@@ -30,7 +30,7 @@ public:
     static constexpr int maxWaitMs = 4000;
 
     /** What the renderer reads of the plug-in. getVoiceContext() is called by prepare();
-        the others on the renderer's thread while a rendering starts and ends, so they
+        the others on the worker's thread while a rendering starts and ends, so they
         read only what is safe to read there. */
     class Source
     {
