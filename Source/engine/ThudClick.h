@@ -13,13 +13,12 @@
 
     The file is loaded by the instance's background worker; a newer file asked
     for while one loads stops that load, so the last file asked for wins. The
-    loaded sample is a
-    reference-counted, immutable buffer: getSample() hands out a reference that
-    a voice keeps for its block while a new sample may be published meanwhile.
-    Replaced samples are kept by the layer until nobody else holds them and are
-    freed by a load, so a reader never frees a buffer (the audio thread in
-    particular). Listeners hear a change message (message thread) when the
-    sample or a setting changed.
+    loaded sample is a reference-counted, immutable buffer: getSample() hands
+    out a reference that a voice keeps for its block while a new sample may be
+    published meanwhile. Replaced samples are kept by the layer until nobody
+    else holds them and are freed by a load, so a reader never frees a buffer
+    (the audio thread in particular). Listeners hear a change message (message
+    thread) when the sample or a setting changed.
 
     Threads: the setters may be called from any thread, the audio thread
     included: they store atomics and flag the change, which the shared

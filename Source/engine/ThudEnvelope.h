@@ -16,15 +16,16 @@
 
     The instance's background worker renders the nodes into a table of tableSize
     points that voices read through a TableReader while they play; an edit asks
-    it for one rendering, and edits made before that rendering starts share it. The node x axis is
-    logarithmic in time: x = ln (1 + 59 t) / ln 60 for the time fraction t.
+    it for one rendering, and edits made before that rendering starts share it.
+    The node x axis is logarithmic in time: x = ln (1 + 59 t) / ln 60 for the
+    time fraction t.
 
     Nodes may be edited from any thread: the editor and preset loading use the
     full interface; parameter changes (host automation, MIDI learn) arrive on
     whatever thread sets them, the audio thread included, and only move x and
     y of existing nodes. Those moves never wait for more than a short copy of
     the node list, and never post a message or wake a thread themselves: the
-    shared message-thread poller wakes the renderer, so an automated node
+    shared message-thread poller asks the worker, so an automated node
     reaches the table within MessageThreadPoller::intervalMs plus one
     rendering.
     setCurveAlgorithm() may likewise be called on the audio thread. Readers of
