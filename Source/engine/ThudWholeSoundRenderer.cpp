@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-ThudWholeSoundRenderer::ThudWholeSoundRenderer (BackgroundWorker& worker, Source& renderSource, const MasterEq& liveEqualiser)
-    : ThudSynth (worker),
+ThudWholeSoundRenderer::ThudWholeSoundRenderer (BackgroundWorker& backgroundWorker, Source& renderSource, const MasterEq& liveEqualiser)
+    : ThudSynth (backgroundWorker),
       source (renderSource),
       chain (liveEqualiser)
 {
