@@ -41,8 +41,10 @@ struct ClickThumbnailTest : public ::testing::Test
         click.setPhaseInvert (false);
         load (writeWav ("dc.wav", 48000, [] (int i) { return i < 24000 ? 0.5f : 0.25f; }));
 
+        // Idle as well: the envelope's change message, which rebuilds the thumbnail on the
+        // message thread, is queued by then and worked off before the tests read it.
         envelope.resetNodes (1.0f, 1.0f);
-        ASSERT_TRUE (TestEnvironment::waitUntil ([this] { auto t = envelope.getTable(); return t[0] == 1.0f && t[t.size() - 1] == 1.0f; }));
+        ASSERT_TRUE (TestEnvironment::waitUntil ([this] { auto t = envelope.getTable(); return t[0] == 1.0f && t[t.size() - 1] == 1.0f && envelope.isIdle(); }));
         TestEnvironment::flushMessageThread();
         TestEnvironment::runOnMessageThread ([this] { thumb = std::make_unique<ClickThumbnail> (cache, click, envelope); });
     }
@@ -108,7 +110,7 @@ TEST_F (ClickThumbnailTest, PhaseEnvelopeAndDrawing)
 
     // The envelope's table shapes the level: a node half way down halves it.
     envelope.resetNodes (0.5f, 0.5f);
-    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return std::abs (envelope.getTable()[0] - 0.5f) < 1e-6f; }));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return std::abs (envelope.getTable()[0] - 0.5f) < 1e-6f && envelope.isIdle(); }));
     rebuiltSamples();
     thumb->getThumbnail().getApproximateMinMax (0.0, 0.4, 0, lo, hi);
     EXPECT_NEAR (lo, -0.25f, 0.02f);
