@@ -615,5 +615,10 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     auto* processor = new Thud2AudioProcessor();
     processor->loadDefaultPreset();
+
+    // The default preset's envelope tables and click samples come from the worker, one
+    // after the other: the host's first blocks play them once construction has waited
+    // for them (bounded, so that a slow disk never holds the host for long).
+    processor->getWorker().waitUntilIdle (Thud2AudioProcessor::maxConstructionWaitMs);
     return processor;
 }

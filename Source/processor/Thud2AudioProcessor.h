@@ -39,6 +39,9 @@ public:
 
     static constexpr int numEnvelopes = 5;
 
+    /** How long the plug-in's entry point waits for the default preset's tables and samples. */
+    static constexpr int maxConstructionWaitMs = 2000;
+
     /** The level records, in this order. */
     enum CaptureIndex { compInputLeft, compInputRight, outputLeft, outputRight, subCapture, click1Capture, click2Capture, click3Capture, numCaptures };
     static constexpr int numCurveSlots = numEnvelopes;

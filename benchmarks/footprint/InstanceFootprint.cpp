@@ -136,7 +136,9 @@ void measureOneInstance (int number)
     const auto start = measure();
     PeakThreads peak;
     // As a host makes it: the plug-in's entry point loads the default preset.
+    const auto constructionStart = juce::Time::getMillisecondCounterHiRes();
     std::unique_ptr<Thud2AudioProcessor> processor (static_cast<Thud2AudioProcessor*> (createPluginFilter()));
+    const auto constructionMs = juce::Time::getMillisecondCounterHiRes() - constructionStart;
     settle();
 
     const auto expected = processor->getPresetManager().getFactoryFolder().getChildFile ("Analog/default.preset");
@@ -156,6 +158,7 @@ void measureOneInstance (int number)
     const auto created = measure();
     report (("instance " + juce::String (number) + ": processor, default preset").toRawUTF8(), start, created);
     std::printf ("%-44s at most %d threads at once since the instance's start\n", "", most);
+    std::printf ("%-44s the entry point took %.0f ms\n", "", constructionMs);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     auto window = std::make_unique<juce::Component>();
