@@ -78,7 +78,7 @@ void DisplaysClickThumbnailRebuild3s (benchmark::State& state)
         click.setLengthFraction (1.0f);
         click.setLengthMs (3000.0f);
         click.setFile (file.getFullPathName());
-        waitFor ([&] { return click.getSample() != nullptr && ! click.isThreadRunning(); });
+        waitFor ([&] { return click.getSample() != nullptr && ! click.isLoading(); });
 
         juce::AudioThumbnailCache cache (10);
         ClickThumbnail thumb (cache, click, *processor.getClickAmpEnvelope (0));

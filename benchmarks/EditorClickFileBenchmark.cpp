@@ -1,5 +1,5 @@
 // The editor's click file actions, timed on the message thread (target: no single
-// step above 10 ms; the samples are decoded on each layer's own loader thread):
+// step above 10 ms; the samples are decoded on the instance's background worker):
 //  - a pick in the click browser (presetFileChosen -> setClickFile), alone and
 //    while the previous pick is still being decoded, and the time until the new
 //    sample is loaded;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-// One rendering of an eight-node envelope with curves, as the "env" thread
+// One rendering of an eight-node envelope with curves, as the background worker
 // does it after an edit: the segments into the raw table, then the time warp
 // into an output table. Target: at most 10 ms.
 static void BM_EnvelopeRendering (benchmark::State& state)

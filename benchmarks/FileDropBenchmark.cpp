@@ -1,9 +1,9 @@
 // The message thread's time for a click sample dropped on the editor: the drag
 // moving over a slot's overlay and the drop there (a 2 s stereo 48 kHz float WAV,
-// 768 KB). Decoding runs on the layer's loader thread, so the drop only hands the
-// path over. Two cases: the slot's previous load has finished ("idle"), and the
+// 768 KB). Decoding runs on the instance's background worker, so the drop only hands
+// the path over. Two cases: the slot's previous load has finished ("idle"), and the
 // drop lands while the previous drop's file is still loading ("whileLoading"),
-// when the running load is stopped first.
+// when the running load stops for the newer file.
 // Target: under 10 ms per drop in both cases, measured in a Release tree.
 //   build-release/benchmarks/thud_benchmarks --benchmark_filter=FileDrop
 
@@ -60,7 +60,7 @@ void FileDropWav (benchmark::State& state)
             if (! whileLoading)
             {
                 state.PauseTiming();
-                while (click->isThreadRunning())
+                while (click->isLoading())
                     juce::Thread::sleep (1);
                 state.ResumeTiming();
             }
@@ -73,7 +73,7 @@ void FileDropWav (benchmark::State& state)
         if (processor.getClickFiles()[1].isEmpty())
             state.SkipWithError ("the drop loaded nothing");
 
-        while (click->isThreadRunning())
+        while (click->isLoading())
             juce::Thread::sleep (1);
     }
 }

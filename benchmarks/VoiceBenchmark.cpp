@@ -26,7 +26,7 @@ namespace
                 capture.prepare (rate, benchBlockSize);
         }
 
-        std::unique_ptr<ThudSynth> synth { std::make_unique<ThudSynth> (makeVoiceContext()) };
+        std::unique_ptr<ThudSynth> synth { std::make_unique<ThudSynth> (worker, makeVoiceContext()) };
     };
 
     /** Three seconds of noise in a temporary WAV file. */
@@ -97,7 +97,7 @@ static void BM_VoiceThreeClicksEightPartials (benchmark::State& state)
 
     sound.getSub().setKeytrack (true);
 
-    // Let the envelope threads publish their first tables.
+    // Let the worker publish the envelopes' first tables.
     waitFor ([&] { return processor.subAmp->getTable()[0] != 0.0f && processor.clickAmp[2]->getTable()[0] != 0.0f; });
 
     const juce::MidiBuffer noMidi;

@@ -47,5 +47,5 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_TSAN=ON "${lin
 cmake --build build-tsan --target thud_threaded_tests -j "$jobs"
 # Without address-space randomisation: some kernels randomise more than TSan can map.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_tests \
-    --gtest_filter='AudioThread*:EqParametersTest*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:GlobalSettings*:Thud2EditorTest.ValuesFromAnotherThread*:Thud2EditorTest.RestoreRefreshes*:EditorNews*'
+    --gtest_filter='BackgroundWorker*:ThudClickLoadingTest*:Thud2AudioProcessorWorker*:AudioThread*:EqParametersTest*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:GlobalSettings*:Thud2EditorTest.ValuesFromAnotherThread*:Thud2EditorTest.RestoreRefreshes*:EditorNews*'
 took "ThreadSanitizer tree, built and tested"

@@ -21,8 +21,8 @@
 
     Threads: the constructors, prepare(), reset() and jumpToSettings() while no block
     is being processed; setSettings() and process() on the thread that processes the
-    owner's blocks (the audio thread, or the renderer's thread). The stages' getters
-    may be read from any thread as each stage allows.
+    owner's blocks (the audio thread, or the background worker for the renderer). The
+    stages' getters may be read from any thread as each stage allows.
 */
 class OutputChain
 {

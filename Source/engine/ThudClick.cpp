@@ -20,15 +20,15 @@ ThudClick::Sample::Sample (int numFrames, double rate)
 }
 
 //==============================================================================
-ThudClick::ThudClick()
-    : juce::Thread ("clickThread")
+ThudClick::ThudClick (BackgroundWorker& backgroundWorker)
+    : worker (backgroundWorker)
 {
     formatManager.registerBasicFormats();
     MessageThreadPoller::add (this);
 }
 
-ThudClick::ThudClick (const juce::String& newPath)
-    : ThudClick()
+ThudClick::ThudClick (BackgroundWorker& backgroundWorker, const juce::String& newPath)
+    : ThudClick (backgroundWorker)
 {
     setFile (newPath);
 }
@@ -36,7 +36,10 @@ ThudClick::ThudClick (const juce::String& newPath)
 ThudClick::~ThudClick()
 {
     MessageThreadPoller::remove (this);
-    stopLoader();
+
+    // A load checks for a stop between the chunks it reads, so it always ends by
+    // itself; it is never cut off while it holds a lock or a half-built sample.
+    worker.cancel (this);
     publish (nullptr);
 }
 
@@ -47,18 +50,22 @@ void ThudClick::setFile (const juce::String& newPath)
     if (newPath == path)
         return;
 
-    stopLoader();
     path = newPath;
-    startThread();
+    ++requested;
+
+    // A load that is running sees the newer request and stops; this one replaces
+    // any load that has not started yet.
+    worker.post (this, [this] { load(); });
 }
 
-void ThudClick::stopLoader()
+bool ThudClick::isLoading() const noexcept
 {
-    // The loader checks threadShouldExit() between the chunks it reads, so it
-    // always ends by itself; it is never killed, as a killed thread could hold
-    // a lock or leave a half-built sample behind.
-    signalThreadShouldExit();
-    waitForThreadToExit (-1);
+    return completed.load() != requested.load();
+}
+
+bool ThudClick::loadShouldStop (int request) const
+{
+    return worker.shouldStop() || requested.load() != request;
 }
 
 ThudClick::SamplePtr ThudClick::getSample() const
@@ -158,26 +165,37 @@ void ThudClick::deliverPendingNotifications()
 }
 
 //==============================================================================
-void ThudClick::run()
+void ThudClick::load()
 {
     // Buffers replaced by earlier loads are freed here, never by a reader.
     freeUnusedSamples();
 
-    const juce::File file (path);
+    juce::String pathToLoad;
+    int request;
+
+    {
+        const juce::ScopedLock sl (fileLock);
+        pathToLoad = path;
+        request = requested.load();
+    }
+
+    const juce::File file (pathToLoad);
     SamplePtr loaded;
 
-    if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && isRegularFile (file))
-        loaded = readSample (file);
+    if (pathToLoad.isNotEmpty() && juce::File::isAbsolutePath (pathToLoad) && isRegularFile (file))
+        loaded = readSample (file, request);
 
-    if (threadShouldExit())
+    // A newer file's load is queued behind this one and publishes in its place.
+    if (loadShouldStop (request))
         return;
 
     publish (loaded);
     freeUnusedSamples();
     changePending = true;
+    completed = request;
 }
 
-ThudClick::SamplePtr ThudClick::readSample (const juce::File& file)
+ThudClick::SamplePtr ThudClick::readSample (const juce::File& file, int request)
 {
     {
         juce::FileInputStream in (file);
@@ -210,7 +228,7 @@ ThudClick::SamplePtr ThudClick::readSample (const juce::File& file)
     // A mono file fills both channels; a file with more channels gives its first two.
     for (int done = 0; done < numFrames; done += chunkFrames)
     {
-        if (threadShouldExit())
+        if (loadShouldStop (request))
             return nullptr;
 
         const auto count = juce::jmin (chunkFrames, numFrames - done);

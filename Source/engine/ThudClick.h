@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include "engine/BackgroundWorker.h"
 #include "engine/MessageThreadPoller.h"
 
 #include <juce_events/juce_events.h>
@@ -10,21 +11,21 @@
     One click layer of the hit: its sample file, the loaded sample and the
     layer's playback settings.
 
-    The file is loaded on the thread "clickThread". The loaded sample is a
-    reference-counted, immutable buffer: getSample() hands out a reference that
-    a voice keeps for its block while a new sample may be published meanwhile.
-    Replaced samples are kept by the layer until nobody else holds them and are
-    freed by the loader, so a reader never frees a buffer (the audio thread in
-    particular). Listeners hear a change message (message thread) when the
-    sample or a setting changed.
+    The file is loaded by the instance's background worker; a newer file asked
+    for while one loads stops that load, so the last file asked for wins. The
+    loaded sample is a reference-counted, immutable buffer: getSample() hands
+    out a reference that a voice keeps for its block while a new sample may be
+    published meanwhile. Replaced samples are kept by the layer until nobody
+    else holds them and are freed by a load, so a reader never frees a buffer
+    (the audio thread in particular). Listeners hear a change message (message
+    thread) when the sample or a setting changed.
 
     Threads: the setters may be called from any thread, the audio thread
     included: they store atomics and flag the change, which the shared
-    message-thread poller delivers. setFile() waits for a running load to
-    stop, so it is never called on the audio thread.
+    message-thread poller delivers. setFile() takes a lock and may allocate,
+    so it is never called on the audio thread; it does not wait for the load.
 */
 class ThudClick : public juce::ChangeBroadcaster,
-                  public juce::Thread,
                   private MessageThreadPoller::Client
 {
 public:
@@ -76,12 +77,17 @@ public:
     static constexpr float minimumLengthMs = 50.0f, maximumLengthMs = 3000.0f;
     static constexpr float minimumPitch = 0.1f;
 
-    ThudClick();
-    explicit ThudClick (const juce::String& path);
+    /** The worker loads the files; it must outlive the layer. */
+    explicit ThudClick (BackgroundWorker& worker);
+    ThudClick (BackgroundWorker& worker, const juce::String& path);
     ~ThudClick() override;
 
-    /** Loads the file on the layer's thread unless the path is the current one. */
+    /** Loads the file on the worker unless the path is the current one. */
     void setFile (const juce::String& path);
+
+    /** True from setFile() until the last file asked for has been loaded (or found
+        unplayable) and its sample published. */
+    bool isLoading() const noexcept;
 
     /** The loaded sample, or null. Never blocks for longer than a pointer copy. */
     SamplePtr getSample() const;
@@ -119,12 +125,11 @@ public:
     void setKeytrack (bool shouldTrack);
     void setTone (float newTone);
 
-    void run() override;
-
 private:
     void deliverPendingNotifications() override;
-    void stopLoader();
-    SamplePtr readSample (const juce::File& file);
+    void load();
+    bool loadShouldStop (int request) const;
+    SamplePtr readSample (const juce::File& file, int request);
     void publish (SamplePtr newSample);
     void freeUnusedSamples();
 
@@ -133,12 +138,16 @@ private:
     mutable juce::SpinLock sampleLock;
     SamplePtr sample;
 
-    // Samples replaced while the loader ran; only the loader and the
-    // destructor touch this list.
+    // Samples replaced by a load; only the loads (one at a time, on the worker)
+    // and the destructor touch this list.
     juce::Array<SamplePtr> retiredSamples;
 
+    BackgroundWorker& worker;
     juce::CriticalSection fileLock;
     juce::String path;
+
+    // Counts the files asked for (under fileLock) and the last one a load finished.
+    std::atomic<int> requested { 0 }, completed { 0 };
 
     std::atomic<bool> changePending { false };
     std::atomic<float> fileSampleRate { 0.0f };

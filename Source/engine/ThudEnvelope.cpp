@@ -74,14 +74,15 @@ public:
 
     const float* get (int index) const noexcept { return tables[index].data(); }
 
-    /** The table that is not published, once nobody reads it; null when the thread should stop. */
-    float* waitForBackTable (const juce::Thread& thread)
+    /** The table that is not published, once nobody reads it; null when the worker
+        asks the rendering to stop. A reader holds a table for about one audio block. */
+    float* waitForBackTable (const BackgroundWorker& worker)
     {
         const auto back = 1 - published.load();
 
         while (readers[back].load() != 0)
         {
-            if (thread.threadShouldExit())
+            if (worker.shouldStop())
                 return nullptr;
 
             juce::Thread::sleep (1);
@@ -119,8 +120,8 @@ ThudEnvelope::TableReader::~TableReader()
 }
 
 //==============================================================================
-ThudEnvelope::ThudEnvelope (const juce::String& envelopeName, NodeMirror* nodeMirror)
-    : juce::Thread ("env"),
+ThudEnvelope::ThudEnvelope (BackgroundWorker& backgroundWorker, const juce::String& envelopeName, NodeMirror* nodeMirror)
+    : worker (backgroundWorker),
       name (envelopeName),
       mirror (nodeMirror),
       render (std::make_unique<RenderState>()),
@@ -130,7 +131,6 @@ ThudEnvelope::ThudEnvelope (const juce::String& envelopeName, NodeMirror* nodeMi
     render->nodes.reserve (initialNodeCapacity);
 
     resetNodes (0.5f, 0.0f);
-    startThread();
     MessageThreadPoller::add (this);
 }
 
@@ -138,11 +138,9 @@ ThudEnvelope::~ThudEnvelope()
 {
     MessageThreadPoller::remove (this);
 
-    // The renderer looks at threadShouldExit() between its steps, so it ends
-    // by itself; it is never killed in the middle of publishing a table.
-    signalThreadShouldExit();
-    notify();
-    waitForThreadToExit (-1);
+    // A rendering looks at the worker's stop request between its steps, so it ends
+    // by itself; it is never cut off in the middle of publishing a table.
+    worker.cancel (this);
 
     // Destroyed off the message thread, an update may be being delivered right
     // now: wait for that call to end (a pending one is cancelled, never waited for).
@@ -190,7 +188,12 @@ void ThudEnvelope::handleAsyncUpdate()
 void ThudEnvelope::markDirty()
 {
     dirty = true;
-    notify();
+    requestRendering();
+}
+
+void ThudEnvelope::requestRendering()
+{
+    worker.post (this, [this] { renderIfDirty(); });
 }
 
 void ThudEnvelope::reserveNodeSpace (size_t count)
@@ -406,8 +409,8 @@ std::vector<EnvelopeNode> ThudEnvelope::getNodes() const
 void ThudEnvelope::followMirror (int index, Coordinate coordinate, float value)
 {
     // Called on whichever thread set the mirrored value, the audio thread included:
-    // only short node-list locks and flags here. Waking the renderer takes a
-    // lock and a system call, so the message-thread poller does it (see markMoved).
+    // only short node-list locks and flags here. Asking the worker for a rendering
+    // takes a lock and may allocate, so the message-thread poller does it (see markMoved).
     if (! juce::isPositiveAndBelow (index, numNodeParameters))
         return;
 
@@ -431,7 +434,7 @@ void ThudEnvelope::setCurveAlgorithm (int algorithm)
 void ThudEnvelope::deliverPendingNotifications()
 {
     if (wakePending.exchange (false))
-        notify();
+        requestRendering();
 
     if (algorithmChanged.exchange (false))
         triggerAsyncUpdate();
@@ -477,27 +480,21 @@ void ThudEnvelope::loadNodes (const std::vector<EnvelopeNode>& points, bool repl
 }
 
 //==============================================================================
-void ThudEnvelope::run()
+void ThudEnvelope::renderIfDirty()
 {
-    while (! threadShouldExit())
+    // Marked before the edits' flag is taken, so that isIdle() never sees neither.
+    rendering = true;
+
+    if (dirty.exchange (false))
     {
-        // Marked before the edits' flag is taken, so that isIdle() never sees neither.
-        rendering = true;
-
-        if (! dirty.exchange (false))
-        {
-            rendering = false;
-            wait (30);
-            continue;
-        }
-
         renderTable();
 
-        if (! threadShouldExit() && ! dirty.load())
+        // A newer edit has asked for its own rendering, which tells the listeners.
+        if (! worker.shouldStop() && ! dirty.load())
             triggerAsyncUpdate();
-
-        rendering = false;
     }
+
+    rendering = false;
 }
 
 bool ThudEnvelope::isIdle() const noexcept
@@ -516,10 +513,10 @@ void ThudEnvelope::renderTable()
 
     state.renderer.drawSegments (state.nodes, curveAlgorithm.load() == 1 ? 1.0f : newCurveScale);
 
-    if (threadShouldExit())
+    if (worker.shouldStop())
         return;
 
-    if (auto* table = output->waitForBackTable (*this))
+    if (auto* table = output->waitForBackTable (worker))
     {
         state.renderer.warpInto (table);
         output->publishBackTable();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BackgroundWorker.h"
 #include "engine/EnvelopeNode.h"
 #include "engine/EnvelopeRenderer.h"
 #include "engine/MessageThreadPoller.h"
@@ -15,23 +16,24 @@
     mirrored outside it (the processor keeps sixteen host parameters, X then Y
     for nodes 1..8, through a NodeMirror).
 
-    The thread "env" renders the nodes into a table of tableSize points that
-    voices read through a TableReader while they play. The node x axis is
-    logarithmic in time: x = ln (1 + 59 t) / ln 60 for the time fraction t.
+    The instance's background worker renders the nodes into a table of tableSize
+    points that voices read through a TableReader while they play; an edit asks
+    it for one rendering, and edits made before that rendering starts share it.
+    The node x axis is logarithmic in time: x = ln (1 + 59 t) / ln 60 for the
+    time fraction t.
 
     Nodes may be edited from any thread: the editor and preset loading use the
     full interface; parameter changes (host automation, MIDI learn) arrive on
     whatever thread sets them, the audio thread included, and only move x and
     y of existing nodes. Those moves never wait for more than a short copy of
     the node list, and never post a message or wake a thread themselves: the
-    shared message-thread poller wakes the renderer, so an automated node
+    shared message-thread poller asks the worker, so an automated node
     reaches the table within MessageThreadPoller::intervalMs plus one
-    rendering (the renderer also looks for work every 30 ms by itself).
+    rendering.
     setCurveAlgorithm() may likewise be called on the audio thread. Readers of
     the table never wait at all.
 */
 class ThudEnvelope : public juce::AsyncUpdater,
-                     public juce::Thread,
                      private MessageThreadPoller::Client
 {
 public:
@@ -60,8 +62,9 @@ public:
         virtual void mirrorNode (int index, Coordinate coordinate, float value, bool onlyIfDifferent) = 0;
     };
 
-    /** Starts with the nodes (0, 0.5) and (1, 0); a mirror, when given, must outlive it. */
-    explicit ThudEnvelope (const juce::String& name, NodeMirror* mirror = nullptr);
+    /** Starts with the nodes (0, 0.5) and (1, 0). The worker renders the tables; it and
+        the mirror, when given, must outlive the envelope. */
+    ThudEnvelope (BackgroundWorker& worker, const juce::String& name, NodeMirror* mirror = nullptr);
     ~ThudEnvelope() override;
 
     const juce::String& getName() const noexcept        { return name; }
@@ -177,7 +180,6 @@ public:
 
     //==============================================================================
     void handleAsyncUpdate() override;
-    void run() override;
 
 private:
     struct RenderState;
@@ -189,9 +191,12 @@ private:
     bool applyNodeY (int index, float y);
     void mirrorNodes (int fromIndex);
     void markDirty();
+    void requestRendering();
+    void renderIfDirty();
     void renderTable();
     void reserveNodeSpace (size_t count);
 
+    BackgroundWorker& worker;
     const juce::String name;
     NodeMirror* const mirror;
 

@@ -1,9 +1,9 @@
 #include "engine/ThudSound.h"
 
-ThudSound::ThudSound()
+ThudSound::ThudSound (BackgroundWorker& worker)
 {
     for (int i = 0; i < numClicks; ++i)
-        clicks.add (new ThudClick());
+        clicks.add (new ThudClick (worker));
 }
 
 ThudSound::~ThudSound() = default;

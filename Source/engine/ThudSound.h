@@ -18,7 +18,8 @@ class ThudSound : public juce::SynthesiserSound
 public:
     static constexpr int numClicks = 3;
 
-    ThudSound();
+    /** The worker loads the click layers' files; it must outlive the sound. */
+    explicit ThudSound (BackgroundWorker& worker);
     ~ThudSound() override;
 
     bool appliesToNote (int) override          { return true; }

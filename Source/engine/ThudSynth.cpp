@@ -1,8 +1,9 @@
 #include "engine/ThudSynth.h"
 
-ThudSynth::ThudSynth()
+ThudSynth::ThudSynth (BackgroundWorker& backgroundWorker)
+    : worker (backgroundWorker)
 {
-    sound = new ThudSound();
+    sound = new ThudSound (worker);
     addSound (sound);
 
     clickFiles.add ({});
@@ -10,8 +11,8 @@ ThudSynth::ThudSynth()
     clickFiles.add ({});
 }
 
-ThudSynth::ThudSynth (const ThudVoice::Context& voiceContext)
-    : ThudSynth()
+ThudSynth::ThudSynth (BackgroundWorker& backgroundWorker, const ThudVoice::Context& voiceContext)
+    : ThudSynth (backgroundWorker)
 {
     auto context = voiceContext;
     context.synth = this;
@@ -165,7 +166,7 @@ void ThudSynth::setClickFile (int layerIndex, const juce::String& path)
     if (auto* click = sound->getClick (layerIndex))
         click->setFile (path);
     else
-        sound->setClick (layerIndex, std::make_unique<ThudClick> (path));
+        sound->setClick (layerIndex, std::make_unique<ThudClick> (worker, path));
 
     const juce::ScopedLock sl (clickFilesLock);
     clickFiles.set (layerIndex, path);

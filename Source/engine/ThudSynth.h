@@ -23,8 +23,9 @@ public:
     static constexpr int numVoices = 32;
     static constexpr int maxHeldNotes = 128;
 
-    /** Builds the voices, each reading from the given context (its synth is set to this one). */
-    explicit ThudSynth (const ThudVoice::Context& voiceContext);
+    /** Builds the voices, each reading from the given context (its synth is set to this one).
+        The worker loads the click files; it must outlive the synthesiser. */
+    ThudSynth (BackgroundWorker& worker, const ThudVoice::Context& voiceContext);
     ~ThudSynth() override;
 
     /** Sets the playback rate and makes the buses and the voices' work buffers ready for blocks up to blockSize. */
@@ -41,7 +42,7 @@ public:
     juce::AudioBuffer<float>& getSubBus() noexcept             { return subBus; }
     juce::AudioBuffer<float>& getClickBus() noexcept           { return clickBus; }
 
-    /** Loads a click layer's file (on the layer's own thread) and records its path. */
+    /** Loads a click layer's file (on the worker) and records its path. */
     void setClickFile (int layerIndex, const juce::String& path);
     void setClickFiles (const juce::StringArray& paths);
     juce::StringArray getClickFiles() const;
@@ -82,12 +83,15 @@ public:
 
 protected:
     /** A synthesiser with its sound and no voices: the owner adds the voices it needs. */
-    ThudSynth();
+    explicit ThudSynth (BackgroundWorker& worker);
+
+    BackgroundWorker& getWorker() const noexcept              { return worker; }
 
 private:
     void addHeldNote (int midiNoteNumber) noexcept;
     void removeHeldNote (int midiNoteNumber) noexcept;
 
+    BackgroundWorker& worker;
     ThudSound* sound = nullptr;
     juce::AudioBuffer<float> subBus { 2, 128 }, clickBus { 2, 128 };
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-ThudWholeSoundRenderer::ThudWholeSoundRenderer (Source& renderSource, const MasterEq& liveEqualiser)
-    : juce::Thread ("rend"),
+ThudWholeSoundRenderer::ThudWholeSoundRenderer (BackgroundWorker& backgroundWorker, Source& renderSource, const MasterEq& liveEqualiser)
+    : ThudSynth (backgroundWorker),
       source (renderSource),
       chain (liveEqualiser)
 {
@@ -68,7 +68,7 @@ bool ThudWholeSoundRenderer::startRendering()
     const juce::ScopedLock sl (startLock);
 
     // A rendering that an earlier caller stopped waiting for finishes first.
-    if (! waitForThreadToExit (maxWaitMs))
+    if (busy.load() && ! done.wait (maxWaitMs))
         return false;
 
     done.reset();
@@ -78,7 +78,8 @@ bool ThudWholeSoundRenderer::startRendering()
         lastFile = {};
     }
 
-    startThread();
+    busy = true;
+    getWorker().post (this, [this] { run(); });
     return true;
 }
 
@@ -93,8 +94,11 @@ juce::String ThudWholeSoundRenderer::waitForFile (int timeoutMs)
 
 void ThudWholeSoundRenderer::stopRendering()
 {
-    signalThreadShouldExit();
-    waitForThreadToExit (-1);
+    getWorker().cancel (this);
+
+    // A rendering dropped before it started has no file; its waiter hears so at once.
+    if (busy.exchange (false))
+        done.signal();
 }
 
 //==============================================================================
@@ -125,6 +129,7 @@ void ThudWholeSoundRenderer::run()
             writtenFiles.addIfNotAlreadyThere (lastFile);
     }
 
+    busy = false;
     done.signal();
 }
 
@@ -193,7 +198,7 @@ int ThudWholeSoundRenderer::renderHit()
 
     while (voice->isVoiceActive() && rendered + blockLength <= maxRenderSamples)
     {
-        if (threadShouldExit())
+        if (getWorker().shouldStop())
         {
             rendered = -1;
             break;

@@ -15,13 +15,12 @@
     set from the same settings at the start of each rendering with nothing gliding.
     Every rendering starts from rest, so two exports of the same settings are the same.
 
-    The renderer reads the plug-in through a Source. The rendering runs on the thread
-    "rend". The voice follows the glide state of the live synthesiser, so with slide
+    The renderer reads the plug-in through a Source. The rendering runs on the
+    instance's background worker, after the work queued before it. The voice follows the glide state of the live synthesiser, so with slide
     on the hit glides from the last note played live.
 */
 class ThudWholeSoundRenderer : public ThudSynth,
-                               public juce::DragAndDropContainer,
-                               private juce::Thread
+                               public juce::DragAndDropContainer
 {
 public:
     static constexpr int blockLength = 1024;
@@ -31,7 +30,7 @@ public:
     static constexpr int maxWaitMs = 4000;
 
     /** What the renderer reads of the plug-in. getVoiceContext() is called by prepare();
-        the others on the renderer's thread while a rendering starts and ends, so they
+        the others on the worker's thread while a rendering starts and ends, so they
         read only what is safe to read there. */
     class Source
     {
@@ -55,8 +54,9 @@ public:
     };
 
     /** Creates the chain, its equaliser following the live equaliser's settings; the voice
-        is bound to the source by the first prepare(). */
-    ThudWholeSoundRenderer (Source& source, const MasterEq& liveEqualiser);
+        is bound to the source by the first prepare(). The worker renders; it must outlive
+        the renderer. */
+    ThudWholeSoundRenderer (BackgroundWorker& worker, Source& source, const MasterEq& liveEqualiser);
     ~ThudWholeSoundRenderer() override;
 
     /** Stops a running rendering, then sizes everything for the rate. */
@@ -74,10 +74,12 @@ public:
     bool startRendering();
     juce::String waitForFile (int timeoutMs);
 
-    /** Asks a running rendering to stop after its current block and waits for it. */
+    /** Drops a rendering that has not started; asks a running one to stop after its
+        current block and waits for it. */
     void stopRendering();
 
-    bool isRendering() const        { return isThreadRunning(); }
+    /** True from startRendering() until that rendering has finished or been stopped. */
+    bool isRendering() const        { return busy.load(); }
 
     /** The hit of the last finished rendering as written to its file, in floats; empty
         before the first and when the last one wrote no file. Call once waitForFile() has returned. */
@@ -105,7 +107,7 @@ public:
 
 
 private:
-    void run() override;
+    void run();
     void bindVoice();
     /** Renders the hit into the render buffer; returns the rendered length, or -1 when stopped. */
     int renderHit();
@@ -125,6 +127,7 @@ private:
     juce::String lastFile;
     juce::StringArray writtenFiles;     // guarded by fileLock
     juce::WaitableEvent done;
+    std::atomic<bool> busy { false };
 
     OutputChain chain;
 

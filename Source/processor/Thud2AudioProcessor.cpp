@@ -16,7 +16,7 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     auto& manager = getPresetManager();
     manager.setDefaultPresetFile (manager.getFactoryFolder().getChildFile ("Analog/default.preset"));
 
-    renderer = std::make_unique<ThudWholeSoundRenderer> (static_cast<ThudWholeSoundRenderer::Source&> (*this), outputChain.getEq());
+    renderer = std::make_unique<ThudWholeSoundRenderer> (worker, static_cast<ThudWholeSoundRenderer::Source&> (*this), outputChain.getEq());
 
     params = std::make_unique<ProductParameters> (*this);
     eq = std::make_unique<EqParameters> (*params, eqSettings, outputChain.getEq(), &undoManager);
@@ -28,7 +28,7 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     for (int e = 0; e < ProductParameters::numEnvelopes; ++e)
     {
         envelopeParameters[e] = std::make_unique<EnvelopeParameters> (*params, e);
-        auto envelope = std::make_unique<ThudEnvelope> (ProductParameters::getEnvelopeName (e), envelopeParameters[e].get());
+        auto envelope = std::make_unique<ThudEnvelope> (worker, ProductParameters::getEnvelopeName (e), envelopeParameters[e].get());
         envelopeParameters[e]->attach (*envelope);
 
         if (e == 0)         subPitchEnvelope = std::move (envelope);
@@ -47,7 +47,7 @@ Thud2AudioProcessor::Thud2AudioProcessor()
         voiceContext.clickCaptures[i] = &levelCaptures[click1Capture + i];
     }
 
-    synth = std::make_unique<ThudSynth> (voiceContext);
+    synth = std::make_unique<ThudSynth> (worker, voiceContext);
     voiceContext.synth = synth.get();
 
     midiLearn = std::make_unique<ThudMidiLearn> (*this);
@@ -89,8 +89,11 @@ Thud2AudioProcessor::~Thud2AudioProcessor()
     // A preset load on the manager's thread writes into everything below.
     getPresetManager().cancelPendingLoad();
 
-    // So does a rendering on the renderer's thread.
+    // So does the worker: a rendering, a click file's load (a huge or hostile one
+    // included, stopped between its chunks) and the envelopes' tables. Work left in
+    // its queue is dropped.
     renderer->stopRendering();
+    worker.stop();
 }
 
 void Thud2AudioProcessor::createContentsLists()
@@ -692,5 +695,10 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     auto* processor = new Thud2AudioProcessor();
     processor->loadDefaultPreset();
+
+    // The default preset's envelope tables and click samples come from the worker, one
+    // after the other: the host's first blocks play them once construction has waited
+    // for them (bounded, so that a slow disk never holds the host for long).
+    processor->getWorker().waitUntilIdle (Thud2AudioProcessor::maxConstructionWaitMs);
     return processor;
 }

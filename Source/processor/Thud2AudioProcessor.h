@@ -6,6 +6,7 @@
 #include "processor/EqParameters.h"
 #include "processor/MidiControllableAction.h"
 #include "processor/ThudMidiLearn.h"
+#include "engine/BackgroundWorker.h"
 #include "engine/LevelCapture.h"
 #include "engine/OutputChain.h"
 #include "engine/MessageThreadPoller.h"
@@ -39,6 +40,9 @@ public:
     };
 
     static constexpr int numEnvelopes = 5;
+
+    /** How long the plug-in's entry point waits for the default preset's tables and samples. */
+    static constexpr int maxConstructionWaitMs = 2000;
 
     /** The level records, in this order. */
     enum CaptureIndex { compInputLeft, compInputRight, outputLeft, outputRight, subCapture, click1Capture, click2Capture, click3Capture, numCaptures };
@@ -111,6 +115,8 @@ public:
     ThudEnvelope* getCurveSlotEnvelope (int slot) noexcept;
     ThudSynth& getSynth() noexcept                              { return *synth; }
     ThudWholeSoundRenderer& getRenderer() noexcept              { return *renderer; }
+    /** Renders the envelopes' tables, loads the click files and renders exports. */
+    BackgroundWorker& getWorker() noexcept                      { return worker; }
     /** The click layer i of the synthesiser's sound; null when out of range. */
     ThudClick* getClick (int index) const noexcept;
     juce::StringArray getClickFiles() const                     { return synth->getClickFiles(); }
@@ -217,6 +223,7 @@ private:
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<int> hostTimeSigNumerator { 4 }, hostTimeSigDenominator { 4 };
 
+    BackgroundWorker worker;        // before the engine, so that it outlives all that posts to it
     MasterEq::Settings eqSettings;  // what the equaliser follows, kept by eq from its parameters
     OutputChain outputChain;
     std::unique_ptr<ProductParameters> params;

@@ -19,7 +19,8 @@
     it to the library's common loudness below the true-peak ceiling.
 
     Call from the message thread, or from a worker thread while the message
-    thread runs: writing waits for click loaders and envelope threads.
+    thread runs: writing waits for the instance's background worker (click
+    files, envelope tables).
 */
 struct FactoryContent
 {

@@ -33,12 +33,11 @@ bool FactoryHitRenderer::loadPreset (Thud2AudioProcessor& processor, const juce:
 
 bool FactoryHitRenderer::waitForSound (Thud2AudioProcessor& processor)
 {
-    for (int i = 0; i < 3; ++i)
-        if (auto* click = processor.getClick (i))
-            if (! click->waitForThreadToExit (timeoutMs))
-                return false;
+    // The click files are loaded by the worker, as soon as the preset asked for them.
+    if (! processor.getWorker().waitUntilIdle (timeoutMs))
+        return false;
 
-    // The table each envelope should show, drawn here from its nodes as its own thread draws it.
+    // The table each envelope should show, drawn here from its nodes as the worker draws it.
     EnvelopeRenderer renderer;
     std::vector<float> expected ((size_t) ThudEnvelope::tableSize);
 

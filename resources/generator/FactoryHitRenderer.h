@@ -9,7 +9,7 @@
     Used by the factory generator (to level and check its presets) and by the
     tests of the library. Call from the message thread or a worker thread
     while the message thread runs, never from the audio thread: it waits for
-    the click loaders and the envelope threads.
+    the background worker (click files, envelope tables).
 */
 struct FactoryHitRenderer
 {

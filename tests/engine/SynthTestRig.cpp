@@ -7,7 +7,7 @@
 namespace thud::test
 {
 SynthTestRig::SynthTestRig()
-    : thudSynth (std::make_unique<ThudSynth> (makeVoiceContext()))
+    : thudSynth (std::make_unique<ThudSynth> (worker, makeVoiceContext()))
 {
     thudSynth->getSound().getSub().setPartialLevel (0, 1.0f);
 }

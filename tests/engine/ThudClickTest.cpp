@@ -68,9 +68,10 @@ protected:
     static void loadAndWait (ThudClick& click, const juce::String& path)
     {
         click.setFile (path);
-        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isThreadRunning(); }));
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isLoading(); }));
     }
 
+    BackgroundWorker worker;
     juce::File folder;
 };
 }
@@ -79,7 +80,7 @@ TEST_F (ThudClickTest, LoadsAtMostThreeSecondsOfAStereoFile)
 {
     const auto file = writeWav (folder.getChildFile ("long.wav"), 48000.0, 2, 480000, exactValue);
 
-    ThudClick click;
+    ThudClick click (worker);
     loadAndWait (click, file.getFullPathName());
 
     const auto sample = click.getSample();
@@ -112,7 +113,7 @@ TEST_F (ThudClickTest, ShortFilesLoadWholeAndGiveTwoChannels)
         SCOPED_TRACE (c.name);
         const auto file = writeAudioFile (folder.getChildFile (c.name), c.format, 44100.0, c.channels, 5000, exactValue);
 
-        ThudClick click;
+        ThudClick click (worker);
         loadAndWait (click, file.getFullPathName());
 
         const auto sample = click.getSample();
@@ -159,7 +160,7 @@ TEST_F (ThudClickTest, FilesWithoutSoundLeaveNoSampleAndSendOneChangeMessage)
     {
         SCOPED_TRACE (c.name);
 
-        ThudClick click;
+        ThudClick click (worker);
         loadAndWait (click, good.getFullPathName());
         ASSERT_NE (click.getSample(), nullptr);
 
@@ -177,8 +178,8 @@ TEST_F (ThudClickTest, SettingTheSamePathAgainDoesNotReload)
 {
     const auto file = writeWav (folder.getChildFile ("a.wav"), 48000.0, 1, 1000, exactValue);
 
-    ThudClick click (file.getFullPathName());
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isThreadRunning(); }));
+    ThudClick click (worker, file.getFullPathName());
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isLoading(); }));
     const auto first = click.getSample();
     ASSERT_NE (first, nullptr);
 
@@ -194,7 +195,7 @@ TEST_F (ThudClickTest, StartAndPlayableLengthFollowTheSample)
 {
     const auto file = writeWav (folder.getChildFile ("ten.wav"), 48000.0, 1, 10, exactValue);
 
-    ThudClick click;
+    ThudClick click (worker);
     loadAndWait (click, file.getFullPathName());
     const auto sample = click.getSample();
     ASSERT_NE (sample, nullptr);
@@ -249,7 +250,7 @@ TEST_F (ThudClickTest, SettersClampAndTellListenersOfChanges)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ThudClick click;
+        ThudClick click (worker);
         ChangeCounter changes (click);
 
         c.set (click);
@@ -277,7 +278,7 @@ TEST_F (ThudClickTest, SwappingFilesWhileAVoiceRendersIsSafe)
 
     paths.add (folder.getChildFile ("missing.wav").getFullPathName());
 
-    ThudClick click;
+    ThudClick click (worker);
     click.setStart (0.0f);
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 }, torn { 0 };
@@ -313,10 +314,10 @@ TEST_F (ThudClickTest, SwappingFilesWhileAVoiceRendersIsSafe)
         click.setFile (paths[i % paths.size()]);
 
         if (i % 10 == 0)
-            ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isThreadRunning(); }));
+            ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isLoading(); }));
     }
 
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isThreadRunning(); }));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! click.isLoading(); }));
     stop = true;
     voice.join();
 
@@ -329,4 +330,93 @@ TEST_F (ThudClickTest, SwappingFilesWhileAVoiceRendersIsSafe)
     ASSERT_NE (sample, nullptr);
     EXPECT_EQ (sample->getNumFrames(), 22000);
     EXPECT_EQ (sample->getBuffer().getSample (1, 21999), 0.25f);
+}
+
+//==============================================================================
+// The worker that loads the files is shared with other work: a load waits its turn,
+// a newer file replaces or stops an older one, and a layer that goes takes its load
+// with it.
+class ThudClickLoadingTest : public ThudClickTest
+{
+protected:
+    // The holding job reads the events below: it ends before they go.
+    ~ThudClickLoadingTest() override    { worker.stop(); }
+
+    /** Holds the worker with a job of its own until release() (or until the worker stops). */
+    void holdWorker()
+    {
+        worker.post (&held, [this]
+        {
+            held.signal();
+
+            while (! released.wait (1) && ! worker.shouldStop())
+                ;
+        });
+
+        ASSERT_TRUE (held.wait (TestEnvironment::generousTimeoutMs));
+    }
+
+    void release()      { released.signal(); }
+
+    /** The largest file a layer reads whole: three seconds at the highest rate. */
+    juce::File writeLargestFile()
+    {
+        const auto frames = (int) (ThudClick::maximumSeconds * ThudClick::maximumFileRate);
+        return writeWav (folder.getChildFile ("largest.wav"), ThudClick::maximumFileRate, 2, frames, exactValue);
+    }
+
+    juce::WaitableEvent held, released { true };
+};
+
+TEST_F (ThudClickLoadingTest, TheLastFileAskedForWins)
+{
+    const auto a = writeWav (folder.getChildFile ("a.wav"), 48000.0, 1, 1000, exactValue);
+    const auto b = writeWav (folder.getChildFile ("b.wav"), 48000.0, 1, 2000, exactValue);
+    const auto largest = writeLargestFile();
+
+    // Asked for while the worker is busy: only the last one is read.
+    ThudClick click (worker);
+    ChangeCounter changes (click);
+    holdWorker();
+    click.setFile (a.getFullPathName());
+    click.setFile (b.getFullPathName());
+    EXPECT_TRUE (click.isLoading());
+    release();
+
+    ASSERT_TRUE (worker.waitUntilIdle (TestEnvironment::generousTimeoutMs));
+    EXPECT_FALSE (click.isLoading());
+    ASSERT_NE (click.getSample(), nullptr);
+    EXPECT_EQ (click.getSample()->getNumFrames(), 2000);
+    EXPECT_EQ (changes.delivered(), 1) << "one load, one message";
+
+    // Asked for while an older file is being read: the older load stops unpublished.
+    click.setFile (largest.getFullPathName());
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return click.getFileSampleRate() == (float) ThudClick::maximumFileRate; }));
+    click.setFile (a.getFullPathName());
+
+    ASSERT_TRUE (worker.waitUntilIdle (TestEnvironment::generousTimeoutMs));
+    ASSERT_NE (click.getSample(), nullptr);
+    EXPECT_EQ (click.getSample()->getNumFrames(), 1000);
+}
+
+TEST_F (ThudClickLoadingTest, ALayerThatGoesWhileItsFileLoadsStopsTheLoad)
+{
+    const auto largest = writeLargestFile();
+
+    // While the file is read: the destructor stops the load and returns once it has ended.
+    for (int i = 0; i < 3; ++i)
+    {
+        auto click = std::make_unique<ThudClick> (worker, largest.getFullPathName());
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return click->getFileSampleRate() != 0.0f; }));
+        click.reset();
+        EXPECT_TRUE (worker.isIdle());
+    }
+
+    // While the load still waits for the worker: it never starts, and the destructor
+    // does not wait for the other work.
+    holdWorker();
+    auto click = std::make_unique<ThudClick> (worker, largest.getFullPathName());
+    click.reset();
+    release();
+    EXPECT_TRUE (worker.waitUntilIdle (TestEnvironment::generousTimeoutMs));
 }

@@ -130,7 +130,8 @@ protected:
     }
 
     TestMirror mirror;
-    std::unique_ptr<ThudEnvelope> envelope = std::make_unique<ThudEnvelope> ("subAmp", &mirror);
+    BackgroundWorker worker;
+    std::unique_ptr<ThudEnvelope> envelope = std::make_unique<ThudEnvelope> (worker, "subAmp", &mirror);
     EnvelopeWatcher watcher { *envelope };
 };
 }
@@ -253,7 +254,7 @@ TEST_F (ThudEnvelopeTest, TheFirstEightNodesAreMirrored)
     EXPECT_EQ (mirror.writes.load(), writes);
 
     // An envelope without a mirror edits as well.
-    ThudEnvelope alone ("alone");
+    ThudEnvelope alone (worker, "alone");
     alone.addNode (0.5f, 0.5f);
     alone.setNodeX (1, 0.25f);
     expectNodes (alone, { { 0.0f, 0.5f, 0.0f }, { 0.25f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f } });

@@ -4,6 +4,7 @@
 
 TEST (ThudSoundTest, LayerRuleForMuteAndSolo)
 {
+    BackgroundWorker worker;
     struct Case
     {
         const char* name;
@@ -26,7 +27,7 @@ TEST (ThudSoundTest, LayerRuleForMuteAndSolo)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ThudSound sound;
+        ThudSound sound (worker);
         sound.setSubMute (c.subMute);
         sound.setSubSolo (c.subSolo);
 
@@ -45,13 +46,14 @@ TEST (ThudSoundTest, LayerRuleForMuteAndSolo)
 
 TEST (ThudSoundTest, MaxTimeSetsTheSubUnclampedAndTheClicksClamped)
 {
+    BackgroundWorker worker;
     struct Case { float maxTime, subLength, clickLength; };
     const Case cases[] = { { 800.0f, 800.0f, 800.0f }, { 5000.0f, 5000.0f, 3000.0f }, { 20.0f, 20.0f, 50.0f } };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.maxTime);
-        ThudSound sound;
+        ThudSound sound (worker);
         sound.setMaxTime (c.maxTime);
 
         EXPECT_EQ (sound.getMaxTime(), c.maxTime);
@@ -64,7 +66,8 @@ TEST (ThudSoundTest, MaxTimeSetsTheSubUnclampedAndTheClicksClamped)
 
 TEST (ThudSoundTest, LayersWithoutASampleOrOutOfRangeAreNotPlayable)
 {
-    ThudSound sound;
+    BackgroundWorker worker;
+    ThudSound sound (worker);
 
     for (int i = -1; i <= 3; ++i)
         EXPECT_FALSE (sound.isClickPlayable (i)) << i;

@@ -7,13 +7,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static ThudClick click;
+    static BackgroundWorker worker;
+    static ThudClick click (worker);
 
     // Alternate names, so that each input is loaded (the layer skips its current path).
     static int count = 0;
     const auto name = juce::String (++count % 2) + (size > 0 && (data[0] & 1) ? ".aiff" : ".wav");
     click.setFile (thud::fuzz::FuzzEnvironment::writeInput (data, size, name).getFullPathName());
-    click.waitForThreadToExit (-1);
+    worker.waitUntilIdle (-1);
 
     if (const auto sample = click.getSample())
         for (int channel = 0; channel < sample->getBuffer().getNumChannels(); ++channel)

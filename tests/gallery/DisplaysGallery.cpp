@@ -147,7 +147,7 @@ int main (int argc, char** argv)
     click.setLengthMs (600.0f);
     click.setPitch (1.0f);
     click.setFile (writeClickSample().getFullPathName());
-    ok = waitFor ([&] { return click.getSample() != nullptr && ! click.isThreadRunning(); }) && ok;
+    ok = waitFor ([&] { return click.getSample() != nullptr && ! click.isLoading(); }) && ok;
 
     auto& eq = processor.getEq();
     processor.getOutputChain().getEq().prepare (48000.0f);

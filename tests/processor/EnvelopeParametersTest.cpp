@@ -29,7 +29,8 @@ struct EnvelopeParametersTest : public ::testing::Test
     thud::test::ParameterOwnerProcessor owner;
     ProductParameters product { owner };
     EnvelopeParameters parameters { product, 1 };
-    ThudEnvelope envelope { "subAmp", &parameters };
+    BackgroundWorker worker;
+    ThudEnvelope envelope { worker, "subAmp", &parameters };
 };
 }
 

@@ -4,7 +4,8 @@
 
 TEST (EnvelopeUndo, EditsUndoAndRedo)
 {
-    ThudEnvelope envelope ("subAmp");
+    BackgroundWorker worker;
+    ThudEnvelope envelope (worker, "subAmp");
     envelope.addNode (0.3f, 0.2f);
     envelope.addNode (0.6f, 0.8f);
     const auto original = envelope.getNodes();
@@ -53,7 +54,8 @@ TEST (EnvelopeUndo, EditsUndoAndRedo)
 
 TEST (EnvelopeUndo, NonFiniteOrMissingTargetsRecordNothing)
 {
-    ThudEnvelope envelope ("subAmp");
+    BackgroundWorker worker;
+    ThudEnvelope envelope (worker, "subAmp");
     const auto original = envelope.getNodes();
     juce::UndoManager undo;
     constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
@@ -71,7 +73,8 @@ TEST (EnvelopeUndo, NonFiniteOrMissingTargetsRecordNothing)
 
 TEST (EnvelopeUndo, WithoutAnUndoManagerEditsAtOnce)
 {
-    ThudEnvelope envelope ("subAmp");
+    BackgroundWorker worker;
+    ThudEnvelope envelope (worker, "subAmp");
 
     EnvelopeUndo::addNode (envelope, 0.5f, 0.5f, 0.25f, nullptr);
     EnvelopeUndo::setNodeY (envelope, 1, 0.75f, nullptr);

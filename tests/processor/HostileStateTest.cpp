@@ -85,7 +85,7 @@ protected:
     void waitForClicks()
     {
         for (int i = 0; i < ProductParameters::numClickLayers; ++i)
-            ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getClick (i)->isThreadRunning(); }));
+            ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getClick (i)->isLoading(); }));
     }
 
     std::string stateWithClick (const juce::String& clicksFiles, const juce::MemoryBlock& data) const

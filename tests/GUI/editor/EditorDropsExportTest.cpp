@@ -82,7 +82,7 @@ namespace
         void waitForClicks()
         {
             for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
-                ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getClick (i)->isThreadRunning(); }));
+                ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getClick (i)->isLoading(); }));
         }
 
         /** Drags the files over the point and drops them there, as the window does. */

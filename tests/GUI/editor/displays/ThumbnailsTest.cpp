@@ -41,8 +41,10 @@ struct ClickThumbnailTest : public ::testing::Test
         click.setPhaseInvert (false);
         load (writeWav ("dc.wav", 48000, [] (int i) { return i < 24000 ? 0.5f : 0.25f; }));
 
+        // Idle as well: the envelope's change message, which rebuilds the thumbnail on the
+        // message thread, is queued by then and worked off before the tests read it.
         envelope.resetNodes (1.0f, 1.0f);
-        ASSERT_TRUE (TestEnvironment::waitUntil ([this] { auto t = envelope.getTable(); return t[0] == 1.0f && t[t.size() - 1] == 1.0f; }));
+        ASSERT_TRUE (TestEnvironment::waitUntil ([this] { auto t = envelope.getTable(); return t[0] == 1.0f && t[t.size() - 1] == 1.0f && envelope.isIdle(); }));
         TestEnvironment::flushMessageThread();
         TestEnvironment::runOnMessageThread ([this] { thumb = std::make_unique<ClickThumbnail> (cache, click, envelope); });
     }
@@ -55,7 +57,7 @@ struct ClickThumbnailTest : public ::testing::Test
     void load (const juce::File& file)
     {
         click.setFile (file.getFullPathName());
-        ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return click.getSample() != nullptr && ! click.isThreadRunning(); }));
+        ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return click.getSample() != nullptr && ! click.isLoading(); }));
         TestEnvironment::flushMessageThread();
     }
 
@@ -108,7 +110,7 @@ TEST_F (ClickThumbnailTest, PhaseEnvelopeAndDrawing)
 
     // The envelope's table shapes the level: a node half way down halves it.
     envelope.resetNodes (0.5f, 0.5f);
-    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return std::abs (envelope.getTable()[0] - 0.5f) < 1e-6f; }));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return std::abs (envelope.getTable()[0] - 0.5f) < 1e-6f && envelope.isIdle(); }));
     rebuiltSamples();
     thumb->getThumbnail().getApproximateMinMax (0.0, 0.4, 0, lo, hi);
     EXPECT_NEAR (lo, -0.25f, 0.02f);
@@ -148,7 +150,7 @@ TEST_F (ClickThumbnailTest, SettingAndNodeChangesRebuild)
 TEST_F (ClickThumbnailTest, NoSampleZeroLengthAndSwapsDuringRebuildsAndALoadAfterDestruction)
 {
     {
-        ThudClick empty;
+        ThudClick empty (processor.getWorker());
         TestEnvironment::runOnMessageThread ([&]
         {
             ClickThumbnail none (cache, empty, envelope);
@@ -166,7 +168,7 @@ TEST_F (ClickThumbnailTest, NoSampleZeroLengthAndSwapsDuringRebuildsAndALoadAfte
             rebuiltSamples();
     }
 
-    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return ! click.isThreadRunning(); }));
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return ! click.isLoading(); }));
     TestEnvironment::flushMessageThread();
     EXPECT_EQ (rebuiltSamples(), 96000);
 
