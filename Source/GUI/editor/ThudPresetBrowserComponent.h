@@ -2,6 +2,7 @@
 
 #include "GUI/editor/RecentFilesListComponent.h"
 #include "GUI/kit/ImageBasedComponent.h"
+#include "GUI/kit/PresetBrowserLayout.h"
 #include "GUI/kit/StripImageToggle.h"
 #include "presets/ThudPresetsBrowserContentsLists.h"
 
@@ -12,7 +13,7 @@
     DLC and Recent and a search box. It reports the file the user picks.
 
     The browser's size is its background picture's; its look-and-feel places
-    the children (LookAndFeelMethods::layoutPresetBrowser). The component's
+    the children (PresetBrowserLayout::layoutPresetBrowser). The component's
     name ("presetsBrowser", "clicksBrowser", "subsBrowser", "curvesBrowser",
     "eqsBrowser") chooses the layout and names the backgrounds.
 
@@ -35,18 +36,8 @@ public:
         virtual void presetFileChosen (ThudPresetBrowserComponent* browser, const juce::File& file) = 0;
     };
 
-    struct LookAndFeelMethods
-    {
-        virtual ~LookAndFeelMethods() = default;
-        /** Sets the bounds of the browser's children. */
-        virtual void layoutPresetBrowser (ThudPresetBrowserComponent& browser,
-                                          juce::Button& factoryTab, juce::Button& userTab,
-                                          juce::Button& dlcTab, juce::Button& recentTab,
-                                          juce::TextEditor& searchBox,
-                                          juce::Component& banksList, juce::Component& categoriesList,
-                                          juce::Component& itemsList, juce::Component& recentList,
-                                          bool backgroundIsDoubleResolution) = 0;
-    };
+    /** What the look-and-feel offers to place the children. */
+    using LookAndFeelMethods = PresetBrowserLayout;
 
     /** Gives the items list keyboard focus whenever it is showing. */
     class FocusGrabber : public juce::ComponentMovementWatcher

@@ -444,7 +444,7 @@ float ThudLookAndFeel::getMultiSliderBarGap (MultiSliderComponent&)
 }
 
 //==============================================================================
-void ThudLookAndFeel::layoutPresetBrowser (ThudPresetBrowserComponent& browser,
+void ThudLookAndFeel::layoutPresetBrowser (juce::Component& browser,
                                            juce::Button& factoryTab, juce::Button& userTab,
                                            juce::Button& dlcTab, juce::Button& recentTab,
                                            juce::TextEditor& searchBox,

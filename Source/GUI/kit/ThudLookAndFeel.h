@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/kit/FontSet.h"
+#include "GUI/kit/PresetBrowserLayout.h"
 #include "GUI/kit/TavorLookAndFeel.h"
 
 class ParamComboBox;
@@ -21,7 +21,7 @@ class ParamComboBox;
     Threads: message thread only. It must outlive every component that uses it.
 */
 class ThudLookAndFeel : public TavorLookAndFeel,
-                        public ThudPresetBrowserComponent::LookAndFeelMethods
+                        public PresetBrowserLayout
 {
 public:
     enum ColourIds
@@ -107,7 +107,7 @@ public:
     float getMultiSliderBarGap (MultiSliderComponent&) override;
 
     /** Places the browser's children by its name (fixed design rectangles times the scale). */
-    void layoutPresetBrowser (ThudPresetBrowserComponent& browser,
+    void layoutPresetBrowser (juce::Component& browser,
                               juce::Button& factoryTab, juce::Button& userTab,
                               juce::Button& dlcTab, juce::Button& recentTab,
                               juce::TextEditor& searchBox,
