@@ -83,7 +83,7 @@ double timeMs (Fn&& fn)
 void EditorClickPick (benchmark::State& state)
 {
     ClickLibrary library;
-    auto& listener = static_cast<ThudPresetBrowserComponent::Listener&> (*library.editor);
+    auto& listener = static_cast<ThudPresetBrowserComponent::Listener&> (library.editor->getContentBrowsers());
     const bool waitForLoad = state.range (0) != 0;
     double longestPick = 0.0, totalLoad = 0.0;
     int n = 0;
@@ -115,7 +115,7 @@ BENCHMARK (EditorClickPick)->Arg (1)->Arg (0)->UseManualTime()->Unit (benchmark:
 void EditorClickStep (benchmark::State& state)
 {
     ClickLibrary library;
-    library.editor->setClickFile (0, library.clicks[0].getFullPathName());
+    library.editor->getContentFiles().setClickFile (0, library.clicks[0].getFullPathName());
     auto* next = dynamic_cast<juce::Button*> (library.editor->findChild ("nextClickButton0"));
     double longest = 0.0;
 

@@ -51,8 +51,8 @@ void FileDropWav (benchmark::State& state)
     {
         Thud2AudioProcessor processor;
         Thud2Editor editor (processor);
-        const auto at = editor.getDropOverlay (1).getBounds().getCentre();
-        auto* click = [&] { editor.setClickFile (1, clicks[1].getFullPathName()); return processor.getClick (1); }();
+        const auto at = editor.getContentFiles().getDropOverlay (1).getBounds().getCentre();
+        auto* click = [&] { editor.getContentFiles().setClickFile (1, clicks[1].getFullPathName()); return processor.getClick (1); }();
         int n = 0;
 
         for (auto _ : state)

@@ -109,9 +109,27 @@ struct Transfer
 };
 }
 
-HttpsFetcher::HttpsFetcher (const juce::String& allowedAuthority, const juce::File& ca)
+namespace
+{
+    juce::CriticalSection trustedAuthorityLock;
+    juce::File trustedAuthority;    // stays empty in the product
+}
+
+void HttpsFetcher::setTrustedAuthority (const juce::File& authorityFile)
+{
+    const juce::ScopedLock lock (trustedAuthorityLock);
+    trustedAuthority = authorityFile;
+}
+
+juce::File HttpsFetcher::getTrustedAuthority()
+{
+    const juce::ScopedLock lock (trustedAuthorityLock);
+    return trustedAuthority;
+}
+
+HttpsFetcher::HttpsFetcher (const juce::String& allowedAuthority)
     : authority (getAuthority ("https://" + allowedAuthority + "/")),
-      certificateAuthority (ca)
+      certificateAuthority (getTrustedAuthority())
 {
     // "host:port/path" or "user@host" in the setting is not a host: nothing is allowed then.
     if (allowedAuthority.containsAnyOf ("/@?#"))

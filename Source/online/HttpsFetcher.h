@@ -15,8 +15,9 @@
     - The deadline covers the whole request: connecting, waiting and reading.
     - The transfer ends within a few tens of milliseconds once the caller's
       keep-going callback returns false (a thread asked to exit).
-    - Certificates are checked against the system's authorities, or against
-      one certificate-authority file that only tests set.
+    - Certificates are checked against the system's authorities; only a test,
+      through its seam (tests/support/HttpsFetcherTestSeam.h), can name one
+      certificate-authority file to trust instead.
 
     Any thread may call get(); the object holds no state between calls.
 */
@@ -43,11 +44,8 @@ public:
         bool isOk() const noexcept   { return outcome == Outcome::ok; }
     };
 
-    /** allowedAuthority: "host" or "host:port" (port 443 when none).
-        certificateAuthority: a PEM file to trust instead of the system's
-        authorities; tests only, leave it empty in the product. */
-    explicit HttpsFetcher (const juce::String& allowedAuthority,
-                           const juce::File& certificateAuthority = {});
+    /** allowedAuthority: "host" or "host:port" (port 443 when none). */
+    explicit HttpsFetcher (const juce::String& allowedAuthority);
 
     /** "host:port" of an https address in lower case, or empty when the text
         is not an absolute https address with a host (or carries a user name,
@@ -67,6 +65,12 @@ public:
     static int getNumRequestsSent() noexcept;
 
 private:
+    friend struct HttpsFetcherTestSeam;
+
+    /** The authority file fetchers made from now on trust; empty: the system's. */
+    static void setTrustedAuthority (const juce::File& authorityFile);
+    static juce::File getTrustedAuthority();
+
     juce::String authority;
     juce::File certificateAuthority;
 };

@@ -217,7 +217,7 @@ juce::Array<Announcement> NewsFeedDownloader::downloadFeed (const juce::String& 
     if (threadShouldExit() || address.isEmpty())
         return {};
 
-    const HttpsFetcher fetcher (HttpsFetcher::getAuthority (address), options.certificateAuthority);
+    const HttpsFetcher fetcher (HttpsFetcher::getAuthority (address));
     const auto keepGoing = [this] { return shouldContinueDownload(); };
 
     const auto answer = fetcher.get (address, maxAnswerBytes, options.answerDeadlineMs, keepGoing);

@@ -35,7 +35,6 @@ public:
 
     struct Options
     {
-        juce::File certificateAuthority;    // tests only
         int answerDeadlineMs = 4000;
         int pictureDeadlineMs = 1000;
     };

@@ -151,7 +151,7 @@ bool UpdateChecker::fetchDocument (const juce::String& address, juce::var& docum
     if (address.isEmpty())
         return false;
 
-    const HttpsFetcher fetcher (HttpsFetcher::getAuthority (address), options.certificateAuthority);
+    const HttpsFetcher fetcher (HttpsFetcher::getAuthority (address));
     const auto answer = fetcher.get (address, maxAnswerBytes, options.answerDeadlineMs,
                                      [this] { return shouldContinueDownload(); });
 

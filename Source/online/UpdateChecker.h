@@ -41,7 +41,6 @@ public:
 
     struct Options
     {
-        juce::File certificateAuthority;    // tests only
         int answerDeadlineMs = 4000;
     };
 

@@ -194,6 +194,23 @@ void Thud2AudioProcessor::setEqFilePath (const juce::File& file)
     eqFile = file;
 }
 
+ThudEnvelope* Thud2AudioProcessor::getCurveSlotEnvelope (int slot) noexcept
+{
+    switch (slot)
+    {
+        case 0:                 return subPitchEnvelope.get();
+        case 1:                 return subAmpEnvelope.get();
+        case 2: case 3: case 4: return clickAmpEnvelopes[slot - 2];
+        default:                return nullptr;
+    }
+}
+
+void Thud2AudioProcessor::setClickFile (int layer, const juce::String& path)
+{
+    if (juce::isPositiveAndBelow (layer, ProductParameters::numClickLayers))
+        synth->setClickFile (layer, path);
+}
+
 ThudClick* Thud2AudioProcessor::getClick (int index) const noexcept
 {
     return synth->getSound().getClick (index);
@@ -536,6 +553,46 @@ bool Thud2AudioProcessor::loadSubsFile (const juce::File& file)
 {
     const juce::ScopedLock sl (getStateLock());
     return ProcessorStateXml (*this).loadSubsFile (file);
+}
+
+bool Thud2AudioProcessor::loadEqFile (const juce::File& file)
+{
+    const auto document = ProcessorStateXml::parseDocumentFile (file);
+
+    if (document == nullptr)
+        return false;
+
+    outputChain.getEq().loadFromXml (document.get());
+    return true;
+}
+
+bool Thud2AudioProcessor::saveEqFile (const juce::File& file)
+{
+    const auto document = outputChain.getEq().writeToXml ("eq");
+    return document != nullptr && SafeFileWriter::writeXml (file, *document, SafeFileWriter::Mode::replace);
+}
+
+bool Thud2AudioProcessor::loadCurveFile (int slot, const juce::File& file)
+{
+    auto* envelope = getCurveSlotEnvelope (slot);
+
+    if (envelope == nullptr)
+        return false;
+
+    const auto document = ProcessorStateXml::parseDocumentFile (file);
+
+    if (document == nullptr)
+        return false;
+
+    envelope->readNodesFromXml (document.get());
+    return true;
+}
+
+bool Thud2AudioProcessor::saveCurveFile (int slot, const juce::File& file)
+{
+    auto* envelope = getCurveSlotEnvelope (slot);
+    const auto document = envelope != nullptr ? envelope->writeNodesToXml ("env") : nullptr;
+    return document != nullptr && SafeFileWriter::writeXml (file, *document, SafeFileWriter::Mode::replace);
 }
 
 bool Thud2AudioProcessor::resolveClickFile (const juce::File& clicksFolder, juce::StringArray& paths, const juce::XmlElement& element)

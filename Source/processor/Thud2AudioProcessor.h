@@ -84,6 +84,17 @@ public:
 
     /** Reads a ".subs" file into the sub parameters; false when it does not parse. */
     bool loadSubsFile (const juce::File& file);
+
+    /** Reads an ".eq" file into the equaliser; false (and nothing changed) when it does not
+        parse. Paths and marks stay to the caller. */
+    bool loadEqFile (const juce::File& file);
+    /** Writes the equaliser's present values as an ".eq" file; false when the write failed. */
+    bool saveEqFile (const juce::File& file);
+    /** Reads a ".curve" file into a curve slot's envelope; false (and nothing changed) when the
+        slot is out of range or the file does not parse. Paths and marks stay to the caller. */
+    bool loadCurveFile (int slot, const juce::File& file);
+    /** Writes a curve slot's envelope as a ".curve" file; false when the slot is out of range or the write failed. */
+    bool saveCurveFile (int slot, const juce::File& file);
     /** Finds or rewrites the files a state document refers to; true when the lists should rescan. */
     static bool resolveClickFile (const juce::File& clicksFolder, juce::StringArray& paths, const juce::XmlElement& element);
     static bool resolveSubFile (const juce::File& subsFolder, juce::String& path, const juce::XmlElement& element);
@@ -99,11 +110,17 @@ public:
     ThudEnvelope& getSubPitchEnvelope() noexcept                { return *subPitchEnvelope; }
     ThudEnvelope& getSubAmpEnvelope() noexcept                  { return *subAmpEnvelope; }
     ThudEnvelope* getClickAmpEnvelope (int index) noexcept      { return clickAmpEnvelopes[index]; }
+    /** The envelope of a curve slot: 0 sub pitch, 1 sub amplitude, 2 to 4 clicks 1 to 3; null out of range. */
+    ThudEnvelope* getCurveSlotEnvelope (int slot) noexcept;
     ThudSynth& getSynth() noexcept                              { return *synth; }
     ThudWholeSoundRenderer& getRenderer() noexcept              { return *renderer; }
     /** The click layer i of the synthesiser's sound; null when out of range. */
     ThudClick* getClick (int index) const noexcept;
     juce::StringArray getClickFiles() const                     { return synth->getClickFiles(); }
+    /** A click layer's file path, empty for an empty layer or an index out of range. */
+    juce::String getClickFile (int layer) const                 { return getClickFiles()[layer]; }
+    /** Gives a click layer a new file (an empty path empties it); the synthesiser loads it. */
+    void setClickFile (int layer, const juce::String& path);
     LevelCapture& getLevelCapture (CaptureIndex index) noexcept { return levelCaptures[index]; }
     const ProductParameters& getProductParameters() const noexcept  { return *params; }
     juce::UndoManager& getUndoManager() noexcept                { return undoManager; }

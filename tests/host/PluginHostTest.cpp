@@ -740,8 +740,11 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
 
     char pattern[] = "/tmp/thud-host-XXXXXX";
+    std::string temporaryHome;
+
     if (const char* home = ::mkdtemp (pattern))
     {
+        temporaryHome = home;
         ::setenv ("HOME", home, 1);
         ::setenv ("XDG_DATA_HOME", (juce::String (home) + "/.local/share").toRawUTF8(), 1);
         ::setenv ("XDG_CONFIG_HOME", (juce::String (home) + "/.config").toRawUTF8(), 1);
@@ -773,5 +776,12 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    return RUN_ALL_TESTS();
+    const auto result = RUN_ALL_TESTS();
+
+    // The temporary home goes with the run, the installed library and the bundle's link in it.
+    // Links are not followed: the bundle's link must not take the built bundle with it.
+    if (! temporaryHome.empty())
+        juce::File (temporaryHome).deleteRecursively (false);
+
+    return result;
 }

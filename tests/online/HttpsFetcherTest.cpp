@@ -2,6 +2,7 @@
 
 #include "online/HttpsFetcher.h"
 #include "online/HttpsTestServer.h"
+#include "support/HttpsFetcherTestSeam.h"
 #include "support/TestEnvironment.h"
 
 using thud::test::HttpsTestServer;
@@ -14,6 +15,7 @@ namespace
 struct HttpsFetcherTest : ::testing::Test
 {
     HttpsTestServer server;
+    HttpsFetcherTestSeam trustServer { server.getCertificateAuthority() };
 
     void SetUp() override
     {
@@ -23,7 +25,7 @@ struct HttpsFetcherTest : ::testing::Test
     HttpsFetcher::Response get (const juce::String& address, size_t cap = 1 << 20, int deadlineMs = TestEnvironment::generousTimeoutMs,
                                 Certificate certificate = Certificate::good)
     {
-        const HttpsFetcher fetcher (server.getHost (certificate), server.getCertificateAuthority());
+        const HttpsFetcher fetcher (server.getHost (certificate));
         return fetcher.get (address, cap, deadlineMs);
     }
 };
@@ -142,7 +144,7 @@ TEST_F (HttpsFetcherTest, StopsWhenAskedTo)
     // The trickle lasts 20 s and the deadline is later still: a request that went on after
     // it was asked to stop would take far longer than this bound, which leaves a loaded
     // machine room.
-    const HttpsFetcher fetcher (server.getHost(), server.getCertificateAuthority());
+    const HttpsFetcher fetcher (server.getHost());
     const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto response = fetcher.get (server.getAddress ("/trickle"), 1 << 20, TestEnvironment::generousTimeoutMs, [&]
     {
@@ -152,4 +154,22 @@ TEST_F (HttpsFetcherTest, StopsWhenAskedTo)
 
     EXPECT_EQ (response.outcome, Outcome::cancelled);
     EXPECT_LT (elapsed, 5000.0);
+}
+
+TEST (HttpsFetcherTestSeam, OnlyWhileASeamLivesIsTheTestAuthorityTrusted)
+{
+    HttpsTestServer server;
+    ASSERT_TRUE (server.isRunning());
+    server.setJson ("/ok", "[]");
+
+    auto fetch = [&] { return HttpsFetcher (server.getHost()).get (server.getAddress ("/ok"), 100, TestEnvironment::generousTimeoutMs).outcome; };
+
+    EXPECT_EQ (fetch(), Outcome::failed);       // the product trusts the system's authorities only
+
+    {
+        const HttpsFetcherTestSeam seam (server.getCertificateAuthority());
+        EXPECT_EQ (fetch(), Outcome::ok);
+    }
+
+    EXPECT_EQ (fetch(), Outcome::failed);
 }

@@ -4,6 +4,7 @@
 #include "online/NewsFeedDownloader.h"
 #include "online/OnlineTestData.h"
 #include "GUI/kit/UntrustedImage.h"
+#include "support/HttpsFetcherTestSeam.h"
 #include "support/TestEnvironment.h"
 
 #include <atomic>
@@ -67,6 +68,7 @@ struct PeakMemory
 struct NewsFeedDownloaderTest : ::testing::Test
 {
     HttpsTestServer server;
+    HttpsFetcherTestSeam trustServer { server.getCertificateAuthority() };
     juce::TemporaryFile folder;
     juce::File cache = folder.getFile().getChildFile ("newsfeed");
     NewsFeedDownloader::Options options;
@@ -75,7 +77,6 @@ struct NewsFeedDownloaderTest : ::testing::Test
     {
         ASSERT_TRUE (server.isRunning());
         folder.getFile().createDirectory();
-        options.certificateAuthority = server.getCertificateAuthority();
         // Only the cases about deadlines make them short: a loaded machine may take seconds to answer.
         options.answerDeadlineMs = TestEnvironment::generousTimeoutMs;
         options.pictureDeadlineMs = TestEnvironment::generousTimeoutMs;

@@ -3,6 +3,7 @@
 #include "GUI/kit/KitTestSupport.h"
 #include "GUI/kit/ThudLookAndFeel.h"
 #include "online/HttpsTestServer.h"
+#include "support/HttpsFetcherTestSeam.h"
 #include "online/NewsFeedComponent.h"
 #include "online/NewsFeedDownloader.h"
 #include "online/OnlineSettingsFixture.h"
@@ -343,6 +344,7 @@ TEST (NewsFeedComponent, ShowsTheFeedFromTheServerWithItsPictureAndLink)
 {
     HttpsTestServer server;
     ASSERT_TRUE (server.isRunning());
+    const HttpsFetcherTestSeam trustServer (server.getCertificateAuthority());
     juce::TemporaryFile folder;
     folder.getFile().createDirectory();
 
@@ -381,9 +383,7 @@ TEST (NewsFeedComponent, ShowsTheFeedFromTheServerWithItsPictureAndLink)
         panel->setLinkHost (siteHost, log.opener());
         filler = std::make_unique<Filler> (*panel, *state);
 
-        NewsFeedDownloader::Options options;
-        options.certificateAuthority = server.getCertificateAuthority();
-        downloader = std::make_unique<NewsFeedDownloader> (folder.getFile().getChildFile ("newsfeed"), options);
+        downloader = std::make_unique<NewsFeedDownloader> (folder.getFile().getChildFile ("newsfeed"));
         downloader->setUrl (server.getAddress ("/products/thud-2/announcements"));
         downloader->addListener (filler.get());
         downloader->startDownload (false);

@@ -4,6 +4,7 @@
 #include "online/OnlineSettingsFixture.h"
 #include "online/UpdateChecker.h"
 #include "online/UpdateOffer.h"
+#include "support/HttpsFetcherTestSeam.h"
 #include "support/TestEnvironment.h"
 
 #include <atomic>
@@ -75,6 +76,7 @@ struct Recorder : UpdateChecker::Listener
 struct UpdateCheckerTest : ::testing::Test
 {
     HttpsTestServer server;
+    HttpsFetcherTestSeam trustServer { server.getCertificateAuthority() };
     juce::TemporaryFile folder;
     juce::File cache = folder.getFile().getChildFile ("changelog");
     Recorder recorder;
@@ -86,7 +88,6 @@ struct UpdateCheckerTest : ::testing::Test
         folder.getFile().createDirectory();
 
         UpdateChecker::Options options;
-        options.certificateAuthority = server.getCertificateAuthority();
         options.answerDeadlineMs = TestEnvironment::generousTimeoutMs;     // only a closing ends a request early
 
         TestEnvironment::runOnMessageThread ([&]

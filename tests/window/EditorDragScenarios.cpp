@@ -121,7 +121,7 @@ private:
         return *c;
     }
 
-    juce::File exportFile()     { return static_cast<ThudWholeWaveformDisplay::ExportFileSource&> (*editor).getExportFile(); }
+    juce::File exportFile()     { return editor->getContentFiles().getExportFile(); }
 
     void clickStep (const juce::String& what, const juce::String& name)
     {
@@ -148,7 +148,7 @@ private:
             script.check (writer != nullptr && writer->writeFromAudioSampleBuffer (click, 0, click.getNumSamples()), "the sample is written");
             writer.reset();
 
-            const auto at = editor->getDropOverlay (1).getScreenBounds().getCentre();
+            const auto at = editor->getContentFiles().getDropOverlay (1).getScreenBounds().getCentre();
             const auto windowId = (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
             // The source holds the file over the window until the hover has been looked at.
             dropTrigger.deleteFile();
@@ -161,11 +161,11 @@ private:
 
         script.then ("while the file hovers, the three overlays light, the second strongest", [this]
         {
-            if (editor->getHighlightedDropOverlay() != 1)
+            if (editor->getContentFiles().getHighlightedDropOverlay() != 1)
                 return false;
-            script.check (editor->getDropOverlay (1).getFillColour() == juce::Colour (0xff008000).withAlpha (0.5f)
-                           && editor->getDropOverlay (0).getFillColour() == juce::Colour (0xffffff00).withAlpha (0.25f)
-                           && editor->getDropOverlay (2).getFillColour() == juce::Colour (0xffff0000).withAlpha (0.25f),
+            script.check (editor->getContentFiles().getDropOverlay (1).getFillColour() == juce::Colour (0xff008000).withAlpha (0.5f)
+                           && editor->getContentFiles().getDropOverlay (0).getFillColour() == juce::Colour (0xffffff00).withAlpha (0.25f)
+                           && editor->getContentFiles().getDropOverlay (2).getFillColour() == juce::Colour (0xffff0000).withAlpha (0.25f),
                           "the overlays' colours");
             script.check (dropTrigger.create().wasOk(), "the source is told to drop");
             return true;
@@ -177,7 +177,7 @@ private:
                 return false;
             script.check (dragSource.getExitCode() == 0, "the window told the source the drop finished");
             script.check (processor.getClickFiles()[0].isEmpty() && processor.getClickFiles()[2].isEmpty(), "the other slots stay empty");
-            script.check (editor->getHighlightedDropOverlay() == -1 && editor->getDropOverlay (1).getFillColour().isTransparent(),
+            script.check (editor->getContentFiles().getHighlightedDropOverlay() == -1 && editor->getContentFiles().getDropOverlay (1).getFillColour().isTransparent(),
                           "the overlays are clear again");
             return true;
         });
@@ -186,7 +186,7 @@ private:
         {
             const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Temp Kick.wav");
             script.check (dropped.copyFileTo (temporary), "the sample is copied into the temporary folder");
-            const auto at = editor->getDropOverlay (0).getScreenBounds().getCentre();
+            const auto at = editor->getContentFiles().getDropOverlay (0).getScreenBounds().getCentre();
             const auto windowId = (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
             script.check (dragSource.start (juce::StringArray { THUD_XDND_DRAG_SOURCE, "--drop", juce::String (windowId),
                                                                 juce::String (at.x), juce::String (at.y), temporary.getFullPathName() }, 0),
@@ -211,7 +211,7 @@ private:
             if (! dropDelivered)
                 return false;
             script.check (processor.getClickFiles()[0].isEmpty(), "the first slot stays empty");
-            script.check (editor->getHighlightedDropOverlay() == -1 && editor->getDropOverlay (0).getFillColour().isTransparent(),
+            script.check (editor->getContentFiles().getHighlightedDropOverlay() == -1 && editor->getContentFiles().getDropOverlay (0).getFillColour().isTransparent(),
                           "no overlay lit");
             return true;
         });
@@ -235,7 +235,7 @@ private:
         script.then ("answer the export's chooser with a file", [this]
         {
             exports.createDirectory();
-            editor->getFileChooser().setLauncher ([this] (const AsyncFileChooser::Request& request, AsyncFileChooser::Answer answer)
+            editor->getContentFiles().getFileChooser().setLauncher ([this] (const AsyncFileChooser::Request& request, AsyncFileChooser::Answer answer)
             {
                 proposed = request.initialFileOrDirectory;
                 answer (exports.getChildFile ("Exported.wav"));
@@ -324,8 +324,8 @@ private:
 
         script.then ("export without the test's answer", [this]
         {
-            editor->getFileChooser().setLauncher (nullptr);
-            editor->exportRenderedHit();
+            editor->getContentFiles().getFileChooser().setLauncher (nullptr);
+            editor->getContentFiles().exportRenderedHit();
             return true;
         });
 

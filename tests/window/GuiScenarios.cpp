@@ -229,7 +229,7 @@ private:
 
         script.then ("the click chooser opens", [this]
         {
-            return editor->getFileChooser().isOpen()
+            return editor->getContentFiles().getFileChooser().isOpen()
                      && (fileChooserShowing() || juce::FileChooser::isPlatformDialogAvailable());
         });
 

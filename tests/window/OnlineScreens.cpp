@@ -3,13 +3,14 @@
 // HOME, its web service pointed at a local HTTPS server (python3, certificates
 // made by openssl at start) that serves two announcements with pictures, a newer
 // version and its change log. The editor trusts the server's certificate
-// authority through its constructor, as the tests do; the product itself has no
-// such setting.
+// authority through the tests' seam (support/HttpsFetcherTestSeam.h); the product
+// itself has no such setting.
 //
 //   thud_online_screens      (started by scripts/screenshots/70-news-and-update.sh)
 #include "GUI/editor/Thud2Editor.h"
 #include "window/WindowProgram.h"
 #include "online/HttpsTestServer.h"
+#include "support/HttpsFetcherTestSeam.h"
 #include "online/WebService.h"
 #include "processor/Thud2AudioProcessor.h"
 
@@ -102,9 +103,9 @@ void serve (HttpsTestServer& server)
 class Window : public juce::DocumentWindow
 {
 public:
-    Window (Thud2AudioProcessor& processor, const juce::File& certificateAuthority)
+    explicit Window (Thud2AudioProcessor& processor)
         : juce::DocumentWindow ("Thud 2", juce::Colours::black, juce::DocumentWindow::closeButton),
-          editor (processor, certificateAuthority)
+          editor (processor)
     {
         setUsingNativeTitleBar (false);
         setContentNonOwned (&editor, true);
@@ -122,6 +123,7 @@ private:
 struct Screens
 {
     std::unique_ptr<HttpsTestServer> server;
+    std::unique_ptr<HttpsFetcherTestSeam> trustServer;
     std::unique_ptr<Thud2AudioProcessor> processor;
     std::unique_ptr<Window> window;
 };
@@ -145,7 +147,8 @@ std::shared_ptr<void> start()
     auto& settings = screens->processor->getGlobalProperties();
     settings.setValue (WebService::serviceHostKey, server.getHost());
     settings.setValue (WebService::siteHostKey, "www.tavorquillon.example");
-    screens->window = std::make_unique<Window> (*screens->processor, server.getCertificateAuthority());
+    screens->trustServer = std::make_unique<HttpsFetcherTestSeam> (server.getCertificateAuthority());
+    screens->window = std::make_unique<Window> (*screens->processor);
     return screens;
 }
 }

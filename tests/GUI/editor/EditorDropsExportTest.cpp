@@ -75,7 +75,7 @@ namespace
         juce::Point<int> overlayCentre (int slot)
         {
             juce::Point<int> p;
-            onMessageThread ([&] { p = editor->getDropOverlay (slot).getBounds().getCentre(); });
+            onMessageThread ([&] { p = editor->getContentFiles().getDropOverlay (slot).getBounds().getCentre(); });
             return p;
         }
 
@@ -129,14 +129,14 @@ namespace
             for (int i = 0; i < 8; ++i)
                 processor->processBlock (block, midi);
 
-            onMessageThread ([&] { editor->renderWholeHit(); });
+            onMessageThread ([&] { editor->getContentFiles().renderWholeHit(); });
             return processor->getRenderer().getLastHit();
         }
 
         juce::File exportFile()
         {
             juce::File f;
-            onMessageThread ([&] { f = static_cast<ThudWholeWaveformDisplay::ExportFileSource&> (*editor).getExportFile(); });
+            onMessageThread ([&] { f = editor->getContentFiles().getExportFile(); });
             return f;
         }
     };
@@ -197,7 +197,7 @@ TEST_F (EditorDropsExportTest, DraggingLightsTheOverlaysOfSamplesOnly)
 
             for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
             {
-                auto& overlay = editor->getDropOverlay (i);
+                auto& overlay = editor->getContentFiles().getDropOverlay (i);
                 if (row.lit == -2)
                 {
                     EXPECT_TRUE (overlay.getFillColour().isTransparent());
@@ -207,14 +207,14 @@ TEST_F (EditorDropsExportTest, DraggingLightsTheOverlaysOfSamplesOnly)
                 EXPECT_EQ (overlay.getFillColour(), colours[i].withAlpha (i == row.lit ? 0.5f : 0.25f));
                 EXPECT_EQ (overlay.getTextColour(), juce::Colours::white);
             }
-            EXPECT_EQ (editor->getHighlightedDropOverlay(), row.lit >= 0 ? row.lit : -1);
+            EXPECT_EQ (editor->getContentFiles().getHighlightedDropOverlay(), row.lit >= 0 ? row.lit : -1);
 
             editor->fileDragExit (files);
-            EXPECT_EQ (editor->getHighlightedDropOverlay(), -1);
+            EXPECT_EQ (editor->getContentFiles().getHighlightedDropOverlay(), -1);
             for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
             {
-                EXPECT_TRUE (editor->getDropOverlay (i).getFillColour().isTransparent());
-                EXPECT_TRUE (editor->getDropOverlay (i).getTextColour().isTransparent());
+                EXPECT_TRUE (editor->getContentFiles().getDropOverlay (i).getFillColour().isTransparent());
+                EXPECT_TRUE (editor->getContentFiles().getDropOverlay (i).getTextColour().isTransparent());
             }
         });
     }
@@ -236,7 +236,7 @@ TEST_F (EditorDropsExportTest, ASampleLoadsIntoTheSlotItIsDroppedOnAndNowhereEls
     {
         // even when asked directly, after a move over a slot
         const juce::StringArray files (temporary.getFullPathName());
-        const auto at = editor->getDropOverlay (0).getBounds().getCentre();
+        const auto at = editor->getContentFiles().getDropOverlay (0).getBounds().getCentre();
         editor->fileDragMove (files, at.x, at.y);
         editor->filesDropped (files, at.x, at.y);
     });
@@ -254,9 +254,9 @@ TEST_F (EditorDropsExportTest, ASampleLoadsIntoTheSlotItIsDroppedOnAndNowhereEls
     {
         EXPECT_EQ (dynamic_cast<juce::Button*> (editor->findChild ("clickComboBox2"))->getButtonText(), "Low Kick");
         EXPECT_TRUE (processor->getPresetManager().isModified());
-        EXPECT_EQ (editor->getHighlightedDropOverlay(), -1);
+        EXPECT_EQ (editor->getContentFiles().getHighlightedDropOverlay(), -1);
         for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
-            EXPECT_TRUE (editor->getDropOverlay (i).getFillColour().isTransparent());
+            EXPECT_TRUE (editor->getContentFiles().getDropOverlay (i).getFillColour().isTransparent());
     });
 }
 
@@ -289,7 +289,7 @@ TEST_F (EditorDropsExportTest, APresetLoadsWhereverItIsDropped)
         {
             EXPECT_EQ (editor->getPresetName(), preset.getFileNameWithoutExtension());
             for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
-                EXPECT_TRUE (editor->getDropOverlay (i).getFillColour().isTransparent());
+                EXPECT_TRUE (editor->getContentFiles().getDropOverlay (i).getFillColour().isTransparent());
         });
     }
 }
@@ -361,10 +361,10 @@ TEST_F (EditorDropsExportTest, UserClicksAreCopiedIntoTheLibraryWithoutReplacing
 
     onMessageThread ([&]
     {
-        editor->setClickFile (0, first.getFullPathName());
-        editor->setClickFile (1, inLibrary.getFullPathName());
-        editor->setClickFile (2, {});
-        editor->collectUserClicks();
+        editor->getContentFiles().setClickFile (0, first.getFullPathName());
+        editor->getContentFiles().setClickFile (1, inLibrary.getFullPathName());
+        editor->getContentFiles().setClickFile (2, {});
+        editor->getContentFiles().collectUserClicks();
     });
 
     const auto copy = userClicks().getChildFile ("kick.wav");
@@ -376,12 +376,12 @@ TEST_F (EditorDropsExportTest, UserClicksAreCopiedIntoTheLibraryWithoutReplacing
     onMessageThread ([&] { EXPECT_EQ (dynamic_cast<juce::Button*> (editor->findChild ("clickComboBox0"))->getButtonText(), "kick"); });
 
     // the same name with the same bytes: the copy is used again
-    onMessageThread ([&] { editor->setClickFile (1, sameBytes.getFullPathName()); editor->collectUserClicks(); });
+    onMessageThread ([&] { editor->getContentFiles().setClickFile (1, sameBytes.getFullPathName()); editor->getContentFiles().collectUserClicks(); });
     EXPECT_EQ (slotPath (1), copy.getFullPathName());
     EXPECT_EQ (everythingBelow (userClicks()), juce::StringArray ("kick.wav"));
 
     // the same name with other bytes: a fresh name, the first copy kept as it was
-    onMessageThread ([&] { editor->setClickFile (2, otherBytes.getFullPathName()); editor->collectUserClicks(); });
+    onMessageThread ([&] { editor->getContentFiles().setClickFile (2, otherBytes.getFullPathName()); editor->getContentFiles().collectUserClicks(); });
     EXPECT_EQ (slotPath (2), userClicks().getChildFile ("kick (2).wav").getFullPathName());
     EXPECT_EQ (bytesOf (userClicks().getChildFile ("kick (2).wav")), bytesOf (otherBytes));
     EXPECT_EQ (bytesOf (copy), bytesOf (first));
@@ -395,15 +395,15 @@ TEST_F (EditorDropsExportTest, EverySaveCollectsTheClicksIntoThePresetItWrites)
 
     // through the save panel, and through the confirmed overwrite of the current preset
     const std::function<void (const juce::File&)> saves[] {
-        [&] (const juce::File& preset) { editor->saveFileChosen (savePanel(), preset); },
+        [&] (const juce::File& preset) { editor->getContentFiles().saveFileChosen (savePanel(), preset); },
         [&] (const juce::File& preset)
         {
             preset.replaceWithText ("<Thud2/>");
-            editor->setPendingSaveTarget (preset);
-            auto& box = editor->getConfirmOverwrite();
+            editor->getContentFiles().setPendingSaveTarget (preset);
+            auto& box = editor->getOverlays().getConfirmOverwrite();
             box.setVisible (true);
             box.buttonClicked (&box.getConfirmButton());
-            editor->changeListenerCallback (&box);
+            box.sendSynchronousChangeMessage();
         },
     };
 
@@ -415,7 +415,7 @@ TEST_F (EditorDropsExportTest, EverySaveCollectsTheClicksIntoThePresetItWrites)
         ASSERT_TRUE (writeSineWav (outsideClick, 440.0 * (n + 1)));
         const auto preset = folder.getChildFile ("Collected" + juce::String (n) + ".preset");
 
-        onMessageThread ([&] { editor->setClickFile (0, outsideClick.getFullPathName()); saves[n] (preset); });
+        onMessageThread ([&] { editor->getContentFiles().setClickFile (0, outsideClick.getFullPathName()); saves[n] (preset); });
 
         const auto document = juce::XmlDocument::parse (preset);
         ASSERT_NE (document, nullptr);
@@ -448,7 +448,7 @@ TEST_F (EditorDropsExportTest, AnUnwritableTargetFolderLeavesTheSlotAsItWas)
         userClicks().deleteFile();
         blockers[b]();
 
-        onMessageThread ([&] { editor->setClickFile (0, click.getFullPathName()); editor->collectUserClicks(); });
+        onMessageThread ([&] { editor->getContentFiles().setClickFile (0, click.getFullPathName()); editor->getContentFiles().collectUserClicks(); });
         EXPECT_EQ (slotPath (0), click.getFullPathName());
         EXPECT_EQ (everythingBelow (elsewhere), juce::StringArray());
     }
@@ -465,11 +465,11 @@ TEST_F (EditorRenderTest, AnEarlierPresetStillSoundsTheSameAfterAClickOfItsNameC
     const auto folder = processor->getPresetManager().getUserFolder().getChildFile ("Drops");
     ASSERT_TRUE (folder.createDirectory());
 
-    onMessageThread ([&] { editor->setClickFile (0, first.getFullPathName()); editor->saveFileChosen (savePanel(), folder.getChildFile ("First.preset")); });
+    onMessageThread ([&] { editor->getContentFiles().setClickFile (0, first.getFullPathName()); editor->getContentFiles().saveFileChosen (savePanel(), folder.getChildFile ("First.preset")); });
     const auto firstHit = renderThroughTheEditor();
     ASSERT_GT (firstHit.getNumSamples(), 4800);
 
-    onMessageThread ([&] { editor->setClickFile (0, second.getFullPathName()); editor->saveFileChosen (savePanel(), folder.getChildFile ("Second.preset")); });
+    onMessageThread ([&] { editor->getContentFiles().setClickFile (0, second.getFullPathName()); editor->getContentFiles().saveFileChosen (savePanel(), folder.getChildFile ("Second.preset")); });
     const auto secondHit = renderThroughTheEditor();
     EXPECT_EQ (slotPath (0), userClicks().getChildFile ("kick (2).wav").getFullPathName());
 
@@ -509,12 +509,12 @@ TEST_F (EditorDropsExportTest, WithoutARenderedHitNothingIsRenderedOrExported)
     int asked = 0;
     onMessageThread ([&]
     {
-        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer) { ++asked; });
+        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer) { ++asked; });
         editor->getRenderMarker().setVisible (true);
-        editor->renderWholeHit();
+        editor->getContentFiles().renderWholeHit();
         EXPECT_TRUE (editor->getRenderMarker().isVisible());
-        EXPECT_EQ (static_cast<ThudWholeWaveformDisplay::ExportFileSource&> (*editor).getExportFile(), juce::File());
-        editor->exportRenderedHit();
+        EXPECT_EQ (editor->getContentFiles().getExportFile(), juce::File());
+        editor->getContentFiles().exportRenderedHit();
         EXPECT_EQ (asked, 0);
     });
 }
@@ -531,7 +531,7 @@ TEST_F (EditorRenderTest, AFailedRenderKeepsThePreviousHitAndTheMarker)
     const auto aside = renderFolder.getSiblingFile ("tmp-aside");
     ASSERT_TRUE (renderFolder.moveFileTo (aside));
     ASSERT_TRUE (renderFolder.replaceWithText ("not a folder"));
-    onMessageThread ([&] { editor->renderWholeHit(); });
+    onMessageThread ([&] { editor->getContentFiles().renderWholeHit(); });
     ASSERT_TRUE (renderFolder.deleteFile());
     ASSERT_TRUE (aside.moveFileTo (renderFolder));
 
@@ -543,8 +543,8 @@ TEST_F (EditorRenderTest, AFailedRenderKeepsThePreviousHitAndTheMarker)
     ASSERT_TRUE (outside().createDirectory());
     onMessageThread ([&]
     {
-        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer answer) { answer (target); });
-        editor->exportRenderedHit();
+        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer answer) { answer (target); });
+        editor->getContentFiles().exportRenderedHit();
     });
     EXPECT_EQ (bytesOf (target), bytesOf (hit));
 }
@@ -559,14 +559,14 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
     std::function<void (const juce::File&)> answer;
     onMessageThread ([&]
     {
-        EXPECT_EQ (editor->getExportFolder(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
-        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a)
+        EXPECT_EQ (editor->getContentFiles().getExportFolder(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a)
         {
             EXPECT_EQ (r.title, "THUD Export.wav");
             proposed = r.initialFileOrDirectory;
             answer = std::move (a);
         });
-        editor->exportRenderedHit();
+        editor->getContentFiles().exportRenderedHit();
     });
     EXPECT_EQ (proposed, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
                              .getChildFile (ExportFileName::initialName (hit.getFileName())));
@@ -587,8 +587,8 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
 
     onMessageThread ([&]
     {
-        EXPECT_EQ (editor->getExportFolder(), target.getParentDirectory());
-        editor->exportRenderedHit();
+        EXPECT_EQ (editor->getContentFiles().getExportFolder(), target.getParentDirectory());
+        editor->getContentFiles().exportRenderedHit();
     });
     EXPECT_EQ (proposed.getParentDirectory(), target.getParentDirectory());
 
@@ -603,7 +603,7 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
     EXPECT_EQ (everythingBelow (target.getParentDirectory()), juce::StringArray ("Export.wav"));
 
     // cancelling does nothing
-    onMessageThread ([&] { editor->exportRenderedHit(); });
+    onMessageThread ([&] { editor->getContentFiles().exportRenderedHit(); });
     onMessageThread ([&] { answer (juce::File()); });
     EXPECT_EQ (target.loadFileAsString(), "the user's earlier file");
 }
@@ -614,8 +614,8 @@ TEST_F (EditorRenderTest, AnAnswerAfterTheEditorIsGoneIsIgnored)
     std::function<void (const juce::File&)> answer;
     onMessageThread ([&]
     {
-        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer a) { answer = std::move (a); });
-        editor->exportRenderedHit();
+        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer a) { answer = std::move (a); });
+        editor->getContentFiles().exportRenderedHit();
         editor.reset();
     });
     ASSERT_TRUE (answer != nullptr);
@@ -637,7 +637,7 @@ TEST_F (EditorRenderTest, ACutRenderIsNeitherShownNorExportedAndACutHitNeverRepl
     // The disk fills up before the end of the next render: the previous hit stays.
     {
         ScopedFileSizeLimit limit ((rlim_t) hit.getSize() - 1024);
-        onMessageThread ([&] { editor->renderWholeHit(); });
+        onMessageThread ([&] { editor->getContentFiles().renderWholeHit(); });
     }
     EXPECT_EQ (exportFile(), hit);
     onMessageThread ([&] { EXPECT_TRUE (editor->getRenderMarker().isVisible()); });
@@ -649,13 +649,13 @@ TEST_F (EditorRenderTest, ACutRenderIsNeitherShownNorExportedAndACutHitNeverRepl
     ASSERT_TRUE (hit.replaceWithData (whole.getData(), whole.getSize() - 1128));
     onMessageThread ([&]
     {
-        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer answer) { answer (target); });
-        editor->exportRenderedHit();
+        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer answer) { answer (target); });
+        editor->getContentFiles().exportRenderedHit();
     });
     EXPECT_EQ (target.loadFileAsString(), "the user's earlier file");
 
     // the whole one is
     ASSERT_TRUE (hit.replaceWithData (whole.getData(), whole.getSize()));
-    onMessageThread ([&] { editor->exportRenderedHit(); });
+    onMessageThread ([&] { editor->getContentFiles().exportRenderedHit(); });
     EXPECT_EQ (bytesOf (target), whole);
 }

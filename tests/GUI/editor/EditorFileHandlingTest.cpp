@@ -173,7 +173,7 @@ TEST_F (EditorFileHandlingTest, FitAreasFollowTheTable)
         { Kind::clicks,  300, 250, { 3, 217, 300, 250 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (Thud2Editor::browserFitArea (c.kind, b, c.w, c.h), c.fit) << (int) c.kind << " " << c.w;
+        EXPECT_EQ (ContentBrowsers::browserFitArea (c.kind, b, c.w, c.h), c.fit) << (int) c.kind << " " << c.w;
 
     // Kept inside a window of 1080 x 640 (5 pixels from its edges).
     const juce::Rectangle<int> editor { 0, 0, 1080, 640 };
@@ -186,7 +186,7 @@ TEST_F (EditorFileHandlingTest, FitAreasFollowTheTable)
         { { 51, 420, 300, 400 }, { 57, 400, 156, 22 }, { 51, 235, 300, 400 } },      // fits on neither side: moved up
     };
     for (const auto& c : placed)
-        EXPECT_EQ (Thud2Editor::placeBrowser (c.fit, c.button, editor), c.placed) << c.fit.toString();
+        EXPECT_EQ (ContentBrowsers::placeBrowser (c.fit, c.button, editor), c.placed) << c.fit.toString();
 }
 
 TEST_F (EditorFileHandlingTest, EachBrowserOpensFromItsButtonWithItsListsCurrentFileAndPlace)
@@ -199,11 +199,11 @@ TEST_F (EditorFileHandlingTest, EachBrowserOpensFromItsButtonWithItsListsCurrent
         {
             auto& manager = processor->getPresetManager();
             manager.loadPreset (presetB);
-            editor->setSubFile (sub (1).getFullPathName());
+            editor->getContentFiles().setSubFile (sub (1).getFullPathName());
             button ("sourceButton1").setToggleState (true, juce::sendNotificationSync);      // the sub amplitude curve
-            editor->loadCurvePreset (curve (1));
-            editor->loadEqPreset (eq (0));
-            editor->setClickFile (1, click (2).getFullPathName());
+            editor->getContentFiles().loadCurvePreset (curve (1));
+            editor->getContentFiles().loadEqPreset (eq (0));
+            editor->getContentFiles().setClickFile (1, click (2).getFullPathName());
 
             struct Row { Kind kind; int slot; const char* name; ThudPresetsBrowserContentsLists* lists; juce::File current; bool above; };
             const Row rows[] {
@@ -239,9 +239,9 @@ TEST_F (EditorFileHandlingTest, EachBrowserOpensFromItsButtonWithItsListsCurrent
                 // The browser lands on the table's area; near the window's edges it opens on the
                 // other side of its button or moves back inside.
                 const auto b = child (openerName (row.kind, row.slot))->getBounds();
-                const auto fit = Thud2Editor::browserFitArea (row.kind, b, browser->getWidth(), browser->getHeight());
+                const auto fit = ContentBrowsers::browserFitArea (row.kind, b, browser->getWidth(), browser->getHeight());
                 const auto shown = browser->getBounds() + box->getPosition();
-                EXPECT_EQ (shown, Thud2Editor::placeBrowser (fit, b, editor->getLocalBounds()));
+                EXPECT_EQ (shown, ContentBrowsers::placeBrowser (fit, b, editor->getLocalBounds()));
                 EXPECT_TRUE (editor->getLocalBounds().reduced (5).contains (shown));
                 if (row.above)
                     EXPECT_LE (shown.getBottom(), b.getY() + 2);
@@ -282,7 +282,7 @@ TEST_F (EditorFileHandlingTest, APickLoadsThroughItsKindsPath)
         {
             auto* browser = editor->getContentBrowser (kind, slot);
             ASSERT_NE (browser, nullptr);
-            static_cast<ThudPresetBrowserComponent::Listener&> (*editor).presetFileChosen (browser, file);
+            editor->getContentBrowsers().presetFileChosen (browser, file);
         };
 
         pick (Kind::presets, 0, presetA);
@@ -315,7 +315,7 @@ TEST_F (EditorFileHandlingTest, APickLoadsThroughItsKindsPath)
 
         // A browser the editor no longer refers to loads nothing.
         ThudPresetBrowserComponent stray (&processor->getSubsContentsLists(), processor->getSubsFolder(), "subsBrowser");
-        static_cast<ThudPresetBrowserComponent::Listener&> (*editor).presetFileChosen (&stray, sub (1));
+        editor->getContentBrowsers().presetFileChosen (&stray, sub (1));
         EXPECT_EQ (processor->getSubFilePath(), sub (0));
     });
 }
@@ -325,7 +325,7 @@ TEST_F (EditorFileHandlingTest, ClickAndSubStepsWrapAsTheListsDecide)
     open();
     onMessageThread ([&]
     {
-        editor->setClickFile (0, click (2).getFullPathName());
+        editor->getContentFiles().setClickFile (0, click (2).getFullPathName());
         editor->buttonClicked (&button ("nextClickButton0"));
         EXPECT_EQ (processor->getClickFiles()[0], click (0).getFullPathName());     // one category: round to its first
         editor->buttonClicked (&button ("previousClickButton0"));
@@ -335,11 +335,11 @@ TEST_F (EditorFileHandlingTest, ClickAndSubStepsWrapAsTheListsDecide)
         EXPECT_EQ (text ("clickComboBox0"), "tap 1");
 
         // an empty slot steps into the library
-        editor->setClickFile (2, {});
+        editor->getContentFiles().setClickFile (2, {});
         editor->buttonClicked (&button ("nextClickButton2"));
         EXPECT_EQ (processor->getClickFiles()[2], click (0).getFullPathName());
 
-        editor->setSubFile (sub (1).getFullPathName());
+        editor->getContentFiles().setSubFile (sub (1).getFullPathName());
         editor->buttonClicked (&button ("nextSubButton"));
         EXPECT_EQ (processor->getSubFilePath(), sub (0));
         editor->buttonClicked (&button ("previousSubButton"));
@@ -355,7 +355,7 @@ TEST_F (EditorFileHandlingTest, ClickAndSubStepsWrapAsTheListsDecide)
         processor->getClicksContentsLists (1).refreshAll();
         const auto outside = TestEnvironment::getHome().getChildFile ("loose/solo.wav");
         writeBytes (outside, clickWav (5));
-        editor->setClickFile (1, outside.getFullPathName());
+        editor->getContentFiles().setClickFile (1, outside.getFullPathName());
         editor->buttonClicked (&button ("nextClickButton1"));
         EXPECT_EQ (processor->getClickFiles()[1], outside.getFullPathName());
     });
@@ -366,21 +366,21 @@ TEST_F (EditorFileHandlingTest, RemoveClickEmptiesTheSlot)
     open();
     onMessageThread ([&]
     {
-        const auto menu = Thud2Editor::makeClickSlotMenu();
+        const auto menu = ContentFileHandler::makeClickSlotMenu();
         EXPECT_EQ (menu.getNumItems(), 1);
         juce::PopupMenu::MenuItemIterator items (menu);
         ASSERT_TRUE (items.next());
         EXPECT_EQ (items.getItem().itemID, 1);
         EXPECT_EQ (items.getItem().text, "Remove click");
 
-        editor->setClickFile (1, click (0).getFullPathName());
+        editor->getContentFiles().setClickFile (1, click (0).getFullPathName());
         processor->getPresetManager().setModified (false);
 
-        editor->clickSlotMenuItemChosen (1, 0);         // dismissed
+        editor->getContentFiles().clickSlotMenuItemChosen (1, 0);         // dismissed
         EXPECT_EQ (processor->getClickFiles()[1], click (0).getFullPathName());
         EXPECT_FALSE (processor->getPresetManager().isModified());
 
-        editor->clickSlotMenuItemChosen (1, 1);
+        editor->getContentFiles().clickSlotMenuItemChosen (1, 1);
         EXPECT_EQ (processor->getClickFiles()[1], juce::String());
         EXPECT_EQ (text ("clickComboBox1"), "-- No Click --");
         EXPECT_EQ (processor->getSynth().getClickFiles()[1], juce::String());
@@ -404,17 +404,17 @@ TEST_F (EditorFileHandlingTest, LoadClickButtonAsksWithItsChooserAndRemembersThe
         for (int i = 0; i < 3; ++i)
             processor->getClicksContentsLists (i).getRecentFiles().clear();
         processor->getClicksContentsLists (0).addRecentFile (recent);
-        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a) { asked = r; answer = std::move (a); });
+        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a) { asked = r; answer = std::move (a); });
 
         editor->buttonClicked (&button ("loadClickButton2"));
-        EXPECT_TRUE (editor->getFileChooser().isOpen());
+        EXPECT_TRUE (editor->getContentFiles().getFileChooser().isOpen());
         EXPECT_EQ (asked.title, "Loading a click file");
         EXPECT_EQ (asked.patterns, "*.wav;*.aif;*.wave;*.aiff");
         EXPECT_EQ (asked.initialFileOrDirectory, recent);
         EXPECT_EQ (asked.flags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
 
         answer ({});                                    // cancelled
-        EXPECT_FALSE (editor->getFileChooser().isOpen());
+        EXPECT_FALSE (editor->getContentFiles().getFileChooser().isOpen());
         EXPECT_EQ (processor->getClickFiles()[2], juce::String());
 
         editor->buttonClicked (&button ("loadClickButton2"));
@@ -452,7 +452,7 @@ TEST_F (EditorFileHandlingTest, SavesReportOnlyWhatWasWritten)
         // a preset save that fails keeps the marker and the current file
         auto* presetPanel = child<ThudSavePresetComp> ("savePresetBackground");
         presetPanel->setVisible (true);
-        editor->saveFileChosen (presetPanel, unwritable.getChildFile ("Mine.preset"));
+        editor->getContentFiles().saveFileChosen (presetPanel, unwritable.getChildFile ("Mine.preset"));
         EXPECT_FALSE (presetPanel->isVisible());
         EXPECT_EQ (editor->getPresetName(), "Preset A*");
         EXPECT_TRUE (manager.isModified());
@@ -464,7 +464,7 @@ TEST_F (EditorFileHandlingTest, SavesReportOnlyWhatWasWritten)
         processor->getClickAmpEnvelope (0)->readNodesFromXml (juce::parseXML ("<env><point x='0' y='1' c='0'/><point x='0.3' y='0.25' c='0'/><point x='1' y='0' c='0'/></env>").get());
         const auto curveFile = processor->getCurvesFolder().getChildFile ("User/User Curves/Mine.curve");
         curvePanel->setVisible (true);
-        editor->saveFileChosen (curvePanel, curveFile);
+        editor->getContentFiles().saveFileChosen (curvePanel, curveFile);
         EXPECT_FALSE (curvePanel->isVisible());
         const auto written = juce::parseXML (curveFile);
         ASSERT_NE (written, nullptr);
@@ -475,16 +475,16 @@ TEST_F (EditorFileHandlingTest, SavesReportOnlyWhatWasWritten)
         EXPECT_EQ (text ("curvePresetCombobox"), "Mine");
 
         // a curve save that fails changes no label and no path
-        editor->saveFileChosen (curvePanel, unwritable.getChildFile ("Other.curve"));
+        editor->getContentFiles().saveFileChosen (curvePanel, unwritable.getChildFile ("Other.curve"));
         EXPECT_EQ (processor->getCurveFilePath (2), curveFile);
         EXPECT_EQ (text ("curvePresetCombobox"), "Mine");
 
         // the equaliser
-        editor->loadEqPreset (eq (0));
+        editor->getContentFiles().loadEqPreset (eq (0));
         processor->getEq().getGainParameter (2)->setRealValueUndoable (1.5f, nullptr);
         auto* eqPanel = child<ThudSavePresetComp> ("saveEqBackground");
         const auto eqFile = processor->getEqsFolder().getChildFile ("User/User EQ/Mine.eq");
-        editor->saveFileChosen (eqPanel, eqFile);
+        editor->getContentFiles().saveFileChosen (eqPanel, eqFile);
         const auto eqWritten = juce::parseXML (eqFile);
         ASSERT_NE (eqWritten, nullptr);
         EXPECT_EQ (eqWritten->getTagName(), "eq");
@@ -492,7 +492,7 @@ TEST_F (EditorFileHandlingTest, SavesReportOnlyWhatWasWritten)
         EXPECT_FALSE (processor->isEqModified());
         EXPECT_EQ (text ("eqPresetCombobox"), "Mine");
 
-        editor->saveFileChosen (eqPanel, unwritable.getChildFile ("Other.eq"));
+        editor->getContentFiles().saveFileChosen (eqPanel, unwritable.getChildFile ("Other.eq"));
         EXPECT_EQ (processor->getEqFilePath(), eqFile);
         EXPECT_EQ (text ("eqPresetCombobox"), "Mine");
     });
@@ -518,7 +518,7 @@ TEST_F (EditorFileHandlingTest, ASubLoadShowsNoMarker)
     onMessageThread ([&]
     {
         processor->getPresetManager().setModified (false);
-        editor->setSubFile (sub (0).getFullPathName());
+        editor->getContentFiles().setSubFile (sub (0).getFullPathName());
         editor->timerCallback();
         EXPECT_EQ (text ("subComboBox"), "round 0");
         EXPECT_FALSE (processor->isSubModified());
@@ -527,7 +527,7 @@ TEST_F (EditorFileHandlingTest, ASubLoadShowsNoMarker)
         // a sub file that does not parse: "Sine"
         const auto broken = sub (0).getSiblingFile ("broken.subs");
         broken.replaceWithText ("not xml <");
-        editor->setSubFile (broken.getFullPathName());
+        editor->getContentFiles().setSubFile (broken.getFullPathName());
         editor->timerCallback();
         EXPECT_EQ (text ("subComboBox"), "Sine");
     });
@@ -554,7 +554,7 @@ TEST_F (EditorFileHandlingTest, ImportKeepsEveryPresetOfOneName)
         gain.setRealValueUndoable (-9.0f, nullptr);
         ASSERT_TRUE (manager.savePreset (second));
 
-        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a) { asked = r; answer = std::move (a); });
+        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a) { asked = r; answer = std::move (a); });
         editor->getMenus().mainMenuItemChosen (EditorMenus::loadPresetItem);
         EXPECT_EQ (asked.patterns, "*.preset");
         EXPECT_EQ (asked.title, juce::String());
@@ -574,18 +574,18 @@ TEST_F (EditorFileHandlingTest, ImportKeepsEveryPresetOfOneName)
         EXPECT_TRUE (importedSecond.hasIdenticalContentTo (second));
 
         // the same bytes again: the earlier copy is used, nothing new is written
-        editor->importPresetFile (first);
+        editor->getContentFiles().importPresetFile (first);
         EXPECT_EQ (manager.getCurrentPresetFile(), imported);
         EXPECT_FALSE (importFolder.getChildFile ("Kick (3).preset").exists());
 
         // inside the Factory library: in place
-        editor->importPresetFile (presetB);
+        editor->getContentFiles().importPresetFile (presetB);
         EXPECT_EQ (manager.getCurrentPresetFile(), presetB);
         EXPECT_EQ (importFolder.findChildFiles (juce::File::findFiles, false).size(), 2);
 
         // without the import folder: the file loads where it is
         importFolder.deleteRecursively();
-        editor->importPresetFile (second);
+        editor->getContentFiles().importPresetFile (second);
         EXPECT_EQ (manager.getCurrentPresetFile(), second);
         EXPECT_FALSE (importFolder.exists());
     });
@@ -614,7 +614,7 @@ TEST_F (EditorFileHandlingTest, ClosingWithEverythingOpenLeavesNothingBehind)
         categoriesBox = panel->getCategoriesBox();
         ASSERT_NE (categoriesBox.getComponent(), nullptr);
 
-        editor->getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer a) { answer = std::move (a); });
+        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer a) { answer = std::move (a); });
         editor->buttonClicked (&button ("loadClickButton1"));
         ASSERT_NE (answer, nullptr);
 

@@ -6,6 +6,7 @@
 #include "online/HttpsTestServer.h"
 #include "online/WebService.h"
 #include "processor/Thud2AudioProcessor.h"
+#include "support/HttpsFetcherTestSeam.h"
 #include "support/TestEnvironment.h"
 #include "ProductIdentity.h"
 
@@ -76,9 +77,9 @@ namespace
 
         juce::PropertiesFile& settings()    { return processor->getGlobalProperties(); }
 
-        Thud2Editor& open (const juce::File& certificateAuthority = {})
+        Thud2Editor& open()
         {
-            return openEditor (editor, *processor, certificateAuthority);
+            return openEditor (editor, *processor);
         }
 
         void close()
@@ -132,12 +133,13 @@ namespace
 
         juce::Rectangle<int> panelDestination()
         {
-            auto& animator = editor->getAnimator();
-            auto& panel = editor->getNewsPanel();
+            auto& animator = editor->getOnline().getAnimator();
+            auto& panel = editor->getOnline().getNewsPanel();
             return animator.isAnimating (&panel) ? animator.getComponentDestination (&panel) : panel.getBounds();
         }
 
         HttpsTestServer server;
+        HttpsFetcherTestSeam trustServer { server.getCertificateAuthority() };
         std::unique_ptr<Thud2AudioProcessor> processor;
         std::unique_ptr<Thud2Editor> editor;
     };
@@ -157,8 +159,8 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorS
         EXPECT_EQ (countThreadsNamed ("Web connection"), 0);
         onMessageThread ([this]
         {
-            EXPECT_EQ (editor->getNewsPanel().getNumRows(), 0);
-            EXPECT_FALSE (editor->getUpdatePopup().isVisible());
+            EXPECT_EQ (editor->getOnline().getNewsPanel().getNumRows(), 0);
+            EXPECT_FALSE (editor->getOnline().getUpdatePopup().isVisible());
             EXPECT_FALSE (editor->findChild ("updateStillAvailableButton")->isVisible());
         });
         close();
@@ -169,7 +171,7 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorS
 
     // the same editor with the host set does reach the network: the count is not blind
     onMessageThread ([this] { settings().setValue (WebService::serviceHostKey, server.getHost()); });
-    open (server.getCertificateAuthority());
+    open();
     EXPECT_TRUE (TestEnvironment::waitUntil ([this]
     {
         return server.countRequests (announcementsPath) == 1 && server.countRequests (versionsPath) == 1;
@@ -184,11 +186,11 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostTheCachedNewsIsShownAndTheB
     NewsFeedDownloader::getDefaultCacheFile().replaceWithText (twoAnnouncements());
     onMessageThread ([this] { settings().setValue ("newsAlreadySeen", "12;"); });
     open();
-    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2; }));
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().getNewsPanel().getNumRows() == 2; }));
 
     onMessageThread ([this]
     {
-        EXPECT_TRUE (editor->hasUnseenNews());      // 15 was never shown (12 counts as shown: it was read)
+        EXPECT_TRUE (editor->getOnline().hasUnseenNews());      // 15 was never shown (12 counts as shown: it was read)
         EXPECT_TRUE (processor->hasFeedBeenDownloaded());
 
         // the pair takes turns every 25 ticks, exactly one of them showing
@@ -212,8 +214,8 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostTheCachedNewsIsShownAndTheB
 
         // sliding the panel in records both ids as shown and stops the blinking
         editor->buttonClicked (&cleared);
-        EXPECT_TRUE (editor->isNewsPanelShown());
-        EXPECT_FALSE (editor->hasUnseenNews());
+        EXPECT_TRUE (editor->getOnline().isNewsPanelShown());
+        EXPECT_FALSE (editor->getOnline().hasUnseenNews());
         EXPECT_EQ (settings().getValue ("newsAlreadyShown"), "12;15;");
         editor->timerCallback();
         EXPECT_FALSE (lit.isVisible());
@@ -223,42 +225,42 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostTheCachedNewsIsShownAndTheB
     // a later window of the same instance reads the cache and has nothing new
     close();
     open();
-    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2; }));
-    onMessageThread ([this] { EXPECT_FALSE (editor->hasUnseenNews()); });
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().getNewsPanel().getNumRows() == 2; }));
+    onMessageThread ([this] { EXPECT_FALSE (editor->getOnline().hasUnseenNews()); });
     EXPECT_TRUE (server.getRequests().isEmpty());
 }
 
 TEST_F (EditorNewsAndUpdatesTest, NewsAndUpdateButtonsSlideThePanelAndTogglePopup)
 {
     serve (newerVersion);
-    open (server.getCertificateAuthority());
+    open();
 
     // the list arrives in the panel and the newer version opens the popup with its change log
-    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2 && editor->getUpdatePopup().isVisible(); }));
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().getNewsPanel().getNumRows() == 2 && editor->getOnline().getUpdatePopup().isVisible(); }));
 
     onMessageThread ([this]
     {
-        auto& popup = editor->getUpdatePopup();
+        auto& popup = editor->getOnline().getUpdatePopup();
         EXPECT_EQ (popup.getChangeLogText(), "- Faster loading\n- Two new kits");
         EXPECT_EQ (popup.getUpdateUrl(), "https://www.tavorquillon.example/products/thud-2/update?version=" + runningVersion);
         EXPECT_EQ (popup.getBounds(), editor->getLocalBounds());
-        EXPECT_TRUE (editor->hasUnseenNews());
+        EXPECT_TRUE (editor->getOnline().hasUnseenNews());
         EXPECT_EQ (panelDestination(), panelTarget (false));
 
         // a news button hides the popup and slides the panel in; again slides it out
         editor->buttonClicked (&button ("newsFeedButton"));
         EXPECT_FALSE (popup.isVisible());
-        EXPECT_TRUE (editor->isNewsPanelShown());
+        EXPECT_TRUE (editor->getOnline().isNewsPanelShown());
         EXPECT_EQ (panelDestination(), panelTarget (true));
-        EXPECT_TRUE (editor->getNewsPanel().isVisible());
+        EXPECT_TRUE (editor->getOnline().getNewsPanel().isVisible());
         editor->buttonClicked (&button ("newsFeedClearedButton"));
-        EXPECT_FALSE (editor->isNewsPanelShown());
+        EXPECT_FALSE (editor->getOnline().isNewsPanelShown());
         EXPECT_EQ (panelDestination(), panelTarget (false));
 
         // the update button slides the panel out and toggles the popup
         editor->buttonClicked (&button ("newsFeedButton"));
         editor->buttonClicked (&button ("updateStillAvailableButton"));
-        EXPECT_FALSE (editor->isNewsPanelShown());
+        EXPECT_FALSE (editor->getOnline().isNewsPanelShown());
         EXPECT_TRUE (popup.isVisible());
         editor->buttonClicked (&button ("updateStillAvailableButton"));
         EXPECT_FALSE (popup.isVisible());
@@ -266,7 +268,7 @@ TEST_F (EditorNewsAndUpdatesTest, NewsAndUpdateButtonsSlideThePanelAndTogglePopu
         // a resize closes the panel
         editor->buttonClicked (&button ("newsFeedButton"));
         editor->setSize (editor->getWidth() + 2, editor->getHeight());
-        EXPECT_FALSE (editor->isNewsPanelShown());
+        EXPECT_FALSE (editor->getOnline().isNewsPanelShown());
         EXPECT_EQ (panelDestination(), panelTarget (false));
 
         // remind later: the popup goes, the button stays, the time is stored
@@ -277,49 +279,49 @@ TEST_F (EditorNewsAndUpdatesTest, NewsAndUpdateButtonsSlideThePanelAndTogglePopu
         EXPECT_GT (settings().getValue ("lastUpdateCheck").getLargeIntValue(), 0);
 
         // marking a row read stores its id
-        editor->getNewsPanel().getRow (1)->buttonClicked (&editor->getNewsPanel().getRow (1)->getReadButton());
+        editor->getOnline().getNewsPanel().getRow (1)->buttonClicked (&editor->getOnline().getNewsPanel().getRow (1)->getReadButton());
         EXPECT_EQ (settings().getValue ("newsAlreadySeen"), "15;");
     });
 
     // the panel glides to its place
-    ASSERT_TRUE (waitOnMessageThread ([this] { return ! editor->getAnimator().isAnimating(); }));
-    onMessageThread ([this] { EXPECT_EQ (editor->getNewsPanel().getBounds(), panelTarget (false)); });
+    ASSERT_TRUE (waitOnMessageThread ([this] { return ! editor->getOnline().getAnimator().isAnimating(); }));
+    onMessageThread ([this] { EXPECT_EQ (editor->getOnline().getNewsPanel().getBounds(), panelTarget (false)); });
 }
 
 TEST_F (EditorNewsAndUpdatesTest, MenuChecksForUpdatesAndNotificationsAgain)
 {
     serve (runningVersion);
     onMessageThread ([this] { settings().setValue ("skip", newerVersion); settings().setValue ("lastUpdateCheck", "12345"); });
-    open (server.getCertificateAuthority());
-    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2; }));
+    open();
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().getNewsPanel().getNumRows() == 2; }));
     ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return server.countRequests (versionsPath) == 1; }));
     TestEnvironment::flushMessageThread();
 
     onMessageThread ([this]
     {
         // the automatic check is quiet about the running version being the latest
-        EXPECT_FALSE (editor->getInfoOverlay().isVisible());
+        EXPECT_FALSE (editor->getOverlays().getInfoBox().isVisible());
 
         // "Check for Updates" forgets skip and reminder, and says so when nothing is newer
         editor->getMenus().mainMenuItemChosen (EditorMenus::checkForUpdatesItem);
         EXPECT_EQ (settings().getValue ("skip", "unset"), "");
         EXPECT_EQ (settings().getValue ("lastUpdateCheck", "unset"), "");
     });
-    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getInfoOverlay().isVisible(); }));
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOverlays().getInfoBox().isVisible(); }));
     onMessageThread ([this]
     {
-        auto& info = editor->getInfoOverlay();
+        auto& info = editor->getOverlays().getInfoBox();
         EXPECT_EQ (editor->getIndexOfChildComponent (&info), editor->getNumChildComponents() - 1);
-        EXPECT_FALSE (editor->getUpdatePopup().isVisible());
+        EXPECT_FALSE (editor->getOnline().getUpdatePopup().isVisible());
         info.setVisible (false);
 
         // "Check Notifications" downloads again, past the cache, and slides the panel in
         editor->getMenus().mainMenuItemChosen (EditorMenus::checkNotificationsItem);
-        EXPECT_EQ (editor->getNewsPanel().getNumRows(), 2) << "the panel keeps its rows until the new list is there";
+        EXPECT_EQ (editor->getOnline().getNewsPanel().getNumRows(), 2) << "the panel keeps its rows until the new list is there";
     });
-    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->isNewsPanelShown(); }));
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().isNewsPanelShown(); }));
     ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return server.countRequests (announcementsPath) == 2; }));
-    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getNewsPanel().getNumRows() == 2; }));
+    ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().getNewsPanel().getNumRows() == 2; }));
     EXPECT_EQ (server.countRequests (versionsPath), 2);
 }
 
@@ -329,7 +331,7 @@ TEST_F (EditorNewsAndUpdatesTest, ThePopupLookAndFeelTakesTheInterfaceScaleAndTh
     open();
     onMessageThread ([this]
     {
-        auto* popupLookAndFeel = dynamic_cast<PopupLookAndFeel*> (&editor->getUpdatePopup().getLookAndFeel());
+        auto* popupLookAndFeel = dynamic_cast<PopupLookAndFeel*> (&editor->getOnline().getUpdatePopup().getLookAndFeel());
         auto* shared = dynamic_cast<ThudLookAndFeel*> (&editor->getLookAndFeel());
         ASSERT_NE (popupLookAndFeel, nullptr);
         ASSERT_NE (shared, nullptr);
@@ -346,8 +348,8 @@ TEST_F (EditorNewsAndUpdatesTest, ThePopupLookAndFeelTakesTheInterfaceScaleAndTh
             EXPECT_EQ (editor->findChild (name)->getBounds(), juce::Rectangle<int> (934, 70, 40, 36)) << name;
 
         // the popup is skinned: its background picture at the editor's scale
-        EXPECT_EQ (editor->getUpdatePopup().getLayoutScale(), 2.0f);
-        EXPECT_EQ (editor->getUpdatePopup().getBackground().getWidth(), 2 * UpdateComponent::designWidth);
+        EXPECT_EQ (editor->getOnline().getUpdatePopup().getLayoutScale(), 2.0f);
+        EXPECT_EQ (editor->getOnline().getUpdatePopup().getBackground().getWidth(), 2 * UpdateComponent::designWidth);
     });
 }
 
@@ -371,17 +373,17 @@ TEST_F (EditorNewsAndUpdatesTest, AManualCheckThatFailsSaysNothing)
         answer (versionsPath, c.status, c.body, c.mode);
 
         const auto before = server.countRequests (versionsPath);
-        open (server.getCertificateAuthority());
+        open();
         onMessageThread ([this] { editor->getMenus().mainMenuItemChosen (EditorMenus::checkForUpdatesItem); });
         ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (versionsPath) >= before + 2; }));
 
         // the answer is read and dropped: once the checker is idle, anything it would show is queued
-        ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getUpdateChecker().isIdle(); }));
+        ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().getUpdateChecker().isIdle(); }));
         TestEnvironment::flushMessageThread();
         onMessageThread ([this]
         {
-            EXPECT_FALSE (editor->getInfoOverlay().isVisible());
-            EXPECT_FALSE (editor->getUpdatePopup().isVisible());
+            EXPECT_FALSE (editor->getOverlays().getInfoBox().isVisible());
+            EXPECT_FALSE (editor->getOnline().getUpdatePopup().isVisible());
         });
         close();
     }
@@ -404,13 +406,13 @@ TEST_F (EditorNewsAndUpdatesTest, AChangeLogThatCannotBeFetchedStillOpensThePopu
         answer (changeLogPath, c.status, c.body, c.mode);
 
         const auto before = server.countRequests (changeLogPath);
-        open (server.getCertificateAuthority());
-        ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getUpdatePopup().isVisible(); }));
+        open();
+        ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().getUpdatePopup().isVisible(); }));
         EXPECT_GT (server.countRequests (changeLogPath), before);
 
         onMessageThread ([this]
         {
-            auto& popup = editor->getUpdatePopup();
+            auto& popup = editor->getOnline().getUpdatePopup();
             EXPECT_EQ (popup.getChangeLogText(), "");
 
             // the offer goes on as with a change log: remind later leaves the button

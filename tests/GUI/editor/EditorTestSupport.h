@@ -23,10 +23,9 @@ inline std::unique_ptr<Thud2AudioProcessor> makeProcessorWithDefaultSkin()
 
 /** Puts a new editor on the processor into `editor`, on the message thread, where
     the one it held before is deleted (called from the test's thread). */
-inline Thud2Editor& openEditor (std::unique_ptr<Thud2Editor>& editor, Thud2AudioProcessor& processor,
-                                const juce::File& certificateAuthority = {})
+inline Thud2Editor& openEditor (std::unique_ptr<Thud2Editor>& editor, Thud2AudioProcessor& processor)
 {
-    TestEnvironment::runOnMessageThread ([&] { editor = std::make_unique<Thud2Editor> (processor, certificateAuthority); });
+    TestEnvironment::runOnMessageThread ([&] { editor = std::make_unique<Thud2Editor> (processor); });
     return *editor;
 }
 }

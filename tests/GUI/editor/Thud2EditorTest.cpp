@@ -151,8 +151,8 @@ TEST_F (Thud2EditorTest, ControlMap)
         // panel, the update button and the update popup after the settings panel, under the info overlay
         auto indexOf = [&] (juce::Component* c) { return editor->getIndexOfChildComponent (c); };
         const juce::Component* order[] { child ("mainMenuButton2018"), child ("newsFeedButton"), child ("newsFeedClearedButton"),
-                                         child ("savePresetBackground"), child ("settingsPanel2018"), &editor->getNewsPanel(),
-                                         child ("updateStillAvailableButton"), &editor->getUpdatePopup(), &editor->getInfoOverlay() };
+                                         child ("savePresetBackground"), child ("settingsPanel2018"), &editor->getOnline().getNewsPanel(),
+                                         child ("updateStillAvailableButton"), &editor->getOnline().getUpdatePopup(), &editor->getOverlays().getInfoBox() };
         for (size_t i = 1; i < std::size (order); ++i)
         {
             const auto before = indexOf (const_cast<juce::Component*> (order[i - 1]));
@@ -162,11 +162,11 @@ TEST_F (Thud2EditorTest, ControlMap)
             else
                 EXPECT_EQ (before + 1, at) << "child " << i;
         }
-        EXPECT_EQ (indexOf (&editor->getInfoOverlay()), editor->getNumChildComponents() - 1);
-        EXPECT_TRUE (editor->getNewsPanel().isVisible());
-        EXPECT_TRUE (editor->getNewsPanel().getName().isEmpty());
-        EXPECT_EQ (&editor->getUpdatePopup(), child ("UpdateComponent"));
-        EXPECT_NE (dynamic_cast<PopupLookAndFeel*> (&editor->getUpdatePopup().getLookAndFeel()), nullptr);
+        EXPECT_EQ (indexOf (&editor->getOverlays().getInfoBox()), editor->getNumChildComponents() - 1);
+        EXPECT_TRUE (editor->getOnline().getNewsPanel().isVisible());
+        EXPECT_TRUE (editor->getOnline().getNewsPanel().getName().isEmpty());
+        EXPECT_EQ (&editor->getOnline().getUpdatePopup(), child ("UpdateComponent"));
+        EXPECT_NE (dynamic_cast<PopupLookAndFeel*> (&editor->getOnline().getUpdatePopup().getLookAndFeel()), nullptr);
 
         EXPECT_FALSE (child ("limiterThresholdFader")->isEnabled());
         EXPECT_EQ (editor->getSubName(), "Sine");
@@ -216,7 +216,7 @@ TEST_F (Thud2EditorTest, Dispatcher)
     open();
     onMessageThread ([&]
     {
-        auto* panel = editor->getSettingsPanel();
+        auto* panel = &editor->getOverlays().getSettingsPanel();
         editor->buttonClicked (&button ("settingsButton2018"));
         EXPECT_TRUE (panel->isVisible());
         editor->buttonClicked (&button ("muteButton0"));
@@ -269,10 +269,10 @@ TEST_F (Thud2EditorTest, Dispatcher)
         EXPECT_EQ (settings().getBoolValue ("snap"), snap.getToggleState());
 
         // save: no file yet → the save panel; save as → the save panel
-        editor->setPendingSaveTarget ({});
+        editor->getContentFiles().setPendingSaveTarget ({});
         editor->buttonClicked (&button ("savePresetButton2018"));
         EXPECT_TRUE (child ("savePresetBackground")->isVisible());
-        EXPECT_FALSE (editor->getConfirmOverwrite().isVisible());
+        EXPECT_FALSE (editor->getOverlays().getConfirmOverwrite().isVisible());
 
         // the inner toggle of a param button only closes the settings panel
         const auto sourceBefore = editor->getSelectedSource();
@@ -657,12 +657,12 @@ TEST_F (Thud2EditorTest, FailedConfirmedOverwriteKeepsTheMarker)
         // a target inside a file cannot be written
         const auto blocker = TestEnvironment::getHome().getChildFile ("not-a-folder");
         blocker.replaceWithText ("x");
-        editor->setPendingSaveTarget (blocker.getChildFile ("Mine.preset"));
+        editor->getContentFiles().setPendingSaveTarget (blocker.getChildFile ("Mine.preset"));
 
-        auto& box = editor->getConfirmOverwrite();
+        auto& box = editor->getOverlays().getConfirmOverwrite();
         box.setVisible (true);
         box.buttonClicked (&box.getConfirmButton());
-        editor->changeListenerCallback (&box);
+        box.sendSynchronousChangeMessage();
         EXPECT_FALSE (box.isVisible());
         EXPECT_EQ (editor->getPresetName(), "Mine*");
         EXPECT_TRUE (processor->getPresetManager().isModified());
@@ -741,7 +741,7 @@ TEST_F (Thud2EditorTest, SkinWithoutTheFixedPicturesShowsDefaultsOnesAtEveryScal
     // The settings panel is sized by its picture; the save panels and equaliser bands draw theirs.
     auto look = [this]
     {
-        juce::Array<juce::Rectangle<int>> seen { editor->getSettingsPanel()->getLocalBounds() };
+        juce::Array<juce::Rectangle<int>> seen { editor->getOverlays().getSettingsPanel().getLocalBounds() };
         for (auto name : { "saveCurveBackground", "saveEqBackground", "savePresetBackground" })
             seen.add (dynamic_cast<ThudSavePresetComp&> (*child (name)).getBackground().getImage().getBounds());
         auto& eq = dynamic_cast<EqComponent&> (*child ("eqComponent"));

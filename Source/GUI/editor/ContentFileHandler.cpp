@@ -1,0 +1,460 @@
+#include "GUI/editor/ContentFileHandler.h"
+
+#include "GUI/editor/ExportFileName.h"
+#include "presets/PluginPresetManager.h"
+#include "processor/BoundedXmlReader.h"
+#include "processor/DataFolders.h"
+#include "processor/FileCopy.h"
+#include "processor/FileSafety.h"
+#include "processor/SafeFileWriter.h"
+#include "processor/Thud2AudioProcessor.h"
+
+namespace
+{
+    /** The drop overlays' colours, slot by slot. */
+    const juce::Colour dropOverlayColours[ContentFileHandler::numClickSlots] { juce::Colour (0xffffff00), juce::Colour (0xff008000),
+                                                                               juce::Colour (0xffff0000) };
+
+    /** Exported hits are a few seconds long: anything far larger is not one. */
+    constexpr size_t maxExportBytes = 64 * 1024 * 1024;
+
+    bool isSampleFile (const juce::File& file)
+    {
+        return file.hasFileExtension (".wav;.aif;.wave;.aiff");
+    }
+}
+
+ContentFileHandler::ContentFileHandler (Thud2AudioProcessor& p, juce::Component& component, Window& w, OverlayManager& o)
+    : processor (p),
+      presetManager (p.getPresetManager()),
+      windowComponent (component),
+      window (w),
+      overlays (o)
+{
+    if (processor.getSubFilePath().getFileName().isNotEmpty())
+        subName = processor.getSubFilePath().getFileNameWithoutExtension();
+
+    pendingSaveTarget = presetManager.getCurrentPresetFile();
+
+    for (auto* panel : { &overlays.getSaveCurvePanel(), &overlays.getSaveEqPanel(), &overlays.getSavePresetPanel() })
+        panel->addListener (this);
+    overlays.getConfirmOverwrite().addChangeListener (this);
+}
+
+ContentFileHandler::~ContentFileHandler()
+{
+    overlays.getConfirmOverwrite().removeChangeListener (this);
+}
+
+//==============================================================================
+void ContentFileHandler::setClickFile (int slot, const juce::String& path)
+{
+    processor.setClickFile (slot, path);
+    presetManager.setModified (true);
+    window.contentFilesChanged (Kind::clicks);
+}
+
+void ContentFileHandler::setClickFileIfValid (int slot, const juce::String& path)
+{
+    if (path.isNotEmpty() && ! juce::File (path).isDirectory())
+        setClickFile (slot, path);
+}
+
+void ContentFileHandler::setSubFile (const juce::String& path)
+{
+    const juce::File file (path);
+
+    if (path.isEmpty() || ! processor.loadSubsFile (file))
+    {
+        subName = "Sine";
+        return;
+    }
+
+    // Loading sets the sub parameters, whose listener flags the sub modified: it is not.
+    processor.setSubModified (false);
+    subName = file.getFileNameWithoutExtension();
+    window.contentFilesChanged (Kind::subs);
+    presetManager.setModified (true);
+}
+
+void ContentFileHandler::readSubName()
+{
+    const auto subFile = processor.getSubFilePath();
+    subName = subFile.getFileName().isEmpty() ? juce::String ("Sine") : subFile.getFileNameWithoutExtension();
+}
+
+void ContentFileHandler::stepClickFile (int slot, int step)
+{
+    const auto path = processor.getClickFile (slot);
+    const auto current = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    const auto next = processor.getClicksContentsLists (slot).getAdjacentFile (current, step);
+
+    // No neighbour at all (an empty library) keeps the click instead of emptying the slot.
+    setClickFileIfValid (slot, next.getFullPathName());
+}
+
+void ContentFileHandler::stepSubFile (int step)
+{
+    const auto next = processor.getSubsContentsLists().getAdjacentFile (processor.getSubFilePath(), step);
+
+    if (next.existsAsFile())
+        setSubFile (next.getFullPathName());
+}
+
+void ContentFileHandler::contentFileChosen (Kind kind, int slot, const juce::File& file)
+{
+    switch (kind)
+    {
+        case Kind::presets: presetManager.loadPreset (file); break;
+        case Kind::subs:    setSubFile (file.getFullPathName()); break;
+        case Kind::curves:  loadCurvePreset (file); break;
+        case Kind::eqs:     loadEqPreset (file); break;
+        case Kind::clicks:  setClickFile (slot, file.getFullPathName()); break;
+    }
+}
+
+juce::PopupMenu ContentFileHandler::makeClickSlotMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "Remove click");
+    return menu;
+}
+
+void ContentFileHandler::showClickSlotMenu (int slot, juce::Component& button)
+{
+    auto menu = makeClickSlotMenu();
+    menu.setLookAndFeel (&windowComponent.getLookAndFeel());
+
+    // The handler lives as long as its window.
+    juce::Component::SafePointer<juce::Component> alive (&windowComponent);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button),
+                        [this, alive, slot] (int result)
+                        {
+                            if (alive != nullptr)
+                                clickSlotMenuItemChosen (slot, result);
+                        });
+}
+
+void ContentFileHandler::clickSlotMenuItemChosen (int slot, int result)
+{
+    if (result == 1 && juce::isPositiveAndBelow (slot, numClickSlots))
+        setClickFile (slot, {});
+}
+
+void ContentFileHandler::chooseClickFile (int slot)
+{
+    auto& recent = processor.getClicksContentsLists (0).getRecentFiles();
+
+    AsyncFileChooser::Request request;
+    request.title = "Loading a click file";
+    request.initialFileOrDirectory = recent.getNumFiles() > 0 ? recent.getFile (0) : juce::File();
+    request.patterns = "*.wav;*.aif;*.wave;*.aiff";
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+    fileChooser.launch (request, [this, slot] (const juce::File& file) { clickFileChosen (slot, file); });
+}
+
+void ContentFileHandler::clickFileChosen (int slot, const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+
+    setClickFileIfValid (slot, file.getFullPathName());
+
+    for (int i = 0; i < numClickSlots; ++i)
+        processor.getClicksContentsLists (i).addRecentFile (file.getParentDirectory());
+}
+
+void ContentFileHandler::loadPresetFromFile()
+{
+    AsyncFileChooser::Request request;
+    request.initialFileOrDirectory = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    request.patterns = "*" + presetManager.getFileExtension();
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+    fileChooser.launch (request, [this] (const juce::File& file) { importPresetFile (file); });
+}
+
+void ContentFileHandler::importPresetFile (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto factoryFolder = presetManager.getFactoryFolder();
+
+    if (chosen.isAChildOf (factoryFolder))
+    {
+        presetManager.loadPreset (chosen);
+        return;
+    }
+
+    const auto importFolder = factoryFolder.getChildFile ("User");
+
+    if (importFolder.getChildFile (chosen.getFileName()).getFullPathName().equalsIgnoreCase (chosen.getFullPathName())
+         || ! chosen.exists())
+    {
+        presetManager.loadPreset (chosen);
+        return;
+    }
+
+    // Never over an earlier import (perhaps saved over since): the same bytes are used again,
+    // other bytes get a fresh name. Without the import folder the file loads where it is.
+    const auto copy = importFolder.isDirectory()
+                        ? FileCopy::copyWithoutReplacing (chosen, importFolder.getChildFile (chosen.getFileName()),
+                                                          BoundedXmlReader::maxDocumentBytes)
+                        : juce::File();
+    presetManager.loadPreset (copy != juce::File() ? copy : chosen);
+}
+
+void ContentFileHandler::loadCurvePreset (const juce::File& file)
+{
+    const auto slot = window.getSelectedSource();
+    if (processor.getCurveSlotEnvelope (slot) == nullptr)
+        return;
+
+    // A file that does not parse still becomes the slot's file (the equaliser's the same): the label shows what was picked.
+    processor.loadCurveFile (slot, file);
+    processor.setCurveFilePath (slot, file);
+    processor.setCurveModified (slot, false);
+    window.contentFilesChanged (Kind::curves);
+}
+
+void ContentFileHandler::loadEqPreset (const juce::File& file)
+{
+    processor.loadEqFile (file);
+    processor.setEqFilePath (file);
+    processor.setEqModified (false);
+    window.contentFilesChanged (Kind::eqs);
+}
+
+//==============================================================================
+void ContentFileHandler::savePreset()
+{
+    if (pendingSaveTarget.existsAsFile())
+        overlays.show (overlays.getConfirmOverwrite());
+    else
+        overlays.show (overlays.getSavePresetPanel());
+}
+
+void ContentFileHandler::saveContentFile (ThudSavePresetComp& panel, const juce::File& file)
+{
+    const bool isCurve = &panel == &overlays.getSaveCurvePanel();
+    const auto slot = window.getSelectedSource();
+
+    // A failed write loads nothing: labels and paths stay as they were.
+    if (! (isCurve ? processor.saveCurveFile (slot, file) : processor.saveEqFile (file)))
+        return;
+
+    if (isCurve)
+    {
+        processor.getCurvesContentsLists().refreshAll();
+        loadCurvePreset (file);
+    }
+    else
+    {
+        processor.getEqsContentsLists().refreshAll();
+        loadEqPreset (file);
+    }
+}
+
+void ContentFileHandler::saveFileChosen (ThudSavePresetComp* panel, const juce::File& file)
+{
+    if (panel == nullptr)
+        return;
+
+    panel->setVisible (false);
+
+    if (panel != &overlays.getSavePresetPanel())
+    {
+        saveContentFile (*panel, file);
+        return;
+    }
+
+    collectUserClicks();
+
+    if (presetManager.savePreset (file))
+    {
+        presetManager.setModified (false);
+        presetManager.setCurrentPresetFile (file);
+        processor.updateHostDisplay();
+    }
+
+    processor.getPresetsContentsLists().refreshAll();
+}
+
+void ContentFileHandler::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    auto& confirmOverwrite = overlays.getConfirmOverwrite();
+    confirmOverwrite.setVisible (false);
+
+    if (! confirmOverwrite.isConfirmed())
+        return;
+
+    collectUserClicks();
+
+    if (presetManager.savePreset (pendingSaveTarget))
+    {
+        presetManager.setModified (false);
+        processor.updateHostDisplay();
+    }
+}
+
+void ContentFileHandler::collectUserClicks()
+{
+    const auto clicksFolder = processor.getClicksFolder();
+    const auto targetFolder = clicksFolder.getChildFile ("User/User Clicks");
+    bool copied = false;
+
+    for (int i = 0; i < numClickSlots; ++i)
+    {
+        const auto path = processor.getClickFile (i);
+
+        if (path.isEmpty() || ! FileSafety::isUsablePathText (path))
+            continue;
+
+        const juce::File file (path);
+
+        if (FileSafety::isInside (file, clicksFolder) || ! FileSafety::isRegularFile (file))
+            continue;
+
+        const auto target = targetFolder.getChildFile (file.getFileName());
+
+        // A folder that cannot be made, or one that a link leads out of the library, keeps the slot as it is.
+        if (! targetFolder.createDirectory() || ! FileSafety::isInside (target, clicksFolder))
+            continue;
+
+        const auto copy = FileCopy::copyWithoutReplacing (file, target, ThudClick::maximumFileBytes);
+
+        if (copy == juce::File())
+            continue;
+
+        copied = true;
+        setClickFile (i, copy.getFullPathName());
+    }
+
+    if (copied)
+        for (int i = 0; i < numClickSlots; ++i)
+            processor.getClicksContentsLists (i).refreshAll();
+}
+
+//==============================================================================
+bool ContentFileHandler::isInterestedInFileDrag (const juce::StringArray& files) const
+{
+    if (files.isEmpty() || ! FileSafety::isUsablePathText (files[0]) || ! juce::File::isAbsolutePath (files[0]))
+        return false;
+
+    const juce::File file (files[0]);
+
+    if (file.isAChildOf (DataFolders::getTemporaryFolder())
+         || FileSafety::isInside (file, DataFolders::getTemporaryFolder()))
+        return false;
+
+    return isSampleFile (file) || file.hasFileExtension (presetManager.getFileExtension());
+}
+
+void ContentFileHandler::fileDragMove (const juce::StringArray& files, int x, int y)
+{
+    if (files.isEmpty() || juce::File (files[0]).hasFileExtension (presetManager.getFileExtension()))
+        return;
+
+    highlightedDropOverlay = -1;
+
+    for (int i = 0; i < numClickSlots; ++i)
+        if (dropOverlays[i].getBounds().contains (x, y))
+            highlightedDropOverlay = i;
+
+    for (int i = 0; i < numClickSlots; ++i)
+    {
+        const auto fill = dropOverlayColours[i].withAlpha (i == highlightedDropOverlay ? 0.5f : 0.25f);
+
+        if (dropOverlays[i].getFillColour() != fill || dropOverlays[i].getTextColour() != juce::Colours::white)
+            dropOverlays[i].setColours (fill, juce::Colours::white);
+    }
+}
+
+void ContentFileHandler::fileDragExit (const juce::StringArray& files)
+{
+    if (! files.isEmpty() && juce::File (files[0]).hasFileExtension (presetManager.getFileExtension()))
+        return;
+
+    highlightedDropOverlay = -1;
+
+    for (auto& overlay : dropOverlays)
+        if (! overlay.getFillColour().isTransparent() || ! overlay.getTextColour().isTransparent())
+            overlay.setColours (juce::Colours::transparentBlack, juce::Colours::transparentBlack);
+}
+
+void ContentFileHandler::filesDropped (const juce::StringArray& files)
+{
+    if (! isInterestedInFileDrag (files))
+        return;
+
+    const juce::File file (files[0]);
+
+    if (file.hasFileExtension (presetManager.getFileExtension()))
+    {
+        presetManager.loadPreset (file);
+        return;
+    }
+
+    const auto slot = highlightedDropOverlay;
+    fileDragExit (files);
+
+    if (slot >= 0)
+        setClickFileIfValid (slot, files[0]);
+}
+
+void ContentFileHandler::placeDropOverlays (float s)
+{
+    for (int i = 0; i < numClickSlots; ++i)
+    {
+        const auto x = (int) std::floor (794.0f * s);
+        const auto y = (int) std::floor (92.0f * s) + i * (int) (134.0f * s);
+        dropOverlays[i].setBounds (x, y, (int) std::ceil (794.0f * s + 272.0f * s) - x,
+                                   (int) std::ceil (92.0f * s + 99.0f * s) - (int) std::floor (92.0f * s));
+    }
+}
+
+//==============================================================================
+void ContentFileHandler::renderWholeHit()
+{
+    const auto path = processor.getRenderer().renderToFile();
+
+    // No file: the last hit stays shown and exportable, and the marker still says it is old.
+    if (path.isEmpty())
+        return;
+
+    lastExportedHit = path;
+    window.hitRendered (juce::File (lastExportedHit));
+}
+
+void ContentFileHandler::exportRenderedHit()
+{
+    const juce::File hit (lastExportedHit);
+
+    if (lastExportedHit.isEmpty() || ! hit.existsAsFile())
+        return;
+
+    const auto proposed = exportFolder.getChildFile (ExportFileName::initialName (hit.getFileName()));
+
+    AsyncFileChooser::Request request;
+    request.title = "THUD Export.wav";
+    request.initialFileOrDirectory = proposed;
+    request.patterns = "*.wav";
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                      | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    // The answer may come after a newer render: it exports the hit that was asked for.
+    fileChooser.launch (request, [this, hit] (const juce::File& chosen)
+    {
+        // Only a complete WAV ever replaces the user's file: one cut short since (a temporary
+        // folder cleaned, a full disk) leaves the chosen file as it was.
+        juce::MemoryBlock wav;
+
+        if (chosen != juce::File()
+             && FileSafety::readRegularFile (hit, wav, maxExportBytes)
+             && ThudWholeSoundRenderer::getWavDataBytes (wav) >= 0
+             && (chosen == hit || SafeFileWriter::write (chosen, wav, SafeFileWriter::Mode::replace)))
+            exportFolder = chosen.getParentDirectory();
+    });
+}

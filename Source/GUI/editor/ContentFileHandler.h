@@ -1,0 +1,150 @@
+#pragma once
+
+#include "GUI/editor/AsyncFileChooser.h"
+#include "GUI/editor/ContentBrowsers.h"
+#include "GUI/editor/OverlayManager.h"
+#include "GUI/editor/SimplePanel.h"
+#include "GUI/editor/displays/ThudWholeWaveformDisplay.h"
+
+class Thud2AudioProcessor;
+class PluginPresetManager;
+class ThudEnvelope;
+
+/**
+    The editor's content files: click samples, subs, curves and equaliser files
+    loaded and saved, presets saved (after their clicks from outside the library
+    are collected into it) and imported, samples and presets dropped on the
+    window, the rendered hit made and exported, and the window's file chooser.
+
+    Every file goes to the processor, and every path shown is read back from
+    it: the click paths are the processor's alone. After a change the window
+    hears contentFilesChanged() and shows the processor's files again.
+
+    It owns the three drop overlays over the click slots; the editor adds them
+    as its children and places them through placeDropOverlays().
+
+    Threads: message thread only.
+*/
+class ContentFileHandler : private ThudSavePresetComp::Listener,
+                           private juce::ChangeListener,
+                           public ThudWholeWaveformDisplay::ExportFileSource
+{
+public:
+    static constexpr int numClickSlots = 3;
+    using Kind = ContentBrowsers::Kind;
+
+    /** What the handler asks of the window it serves. */
+    struct Window
+    {
+        virtual ~Window() = default;
+        /** The source whose envelope curve files load into and save from (0 sub pitch,
+            1 sub amplitude, 2.. the clicks), and that envelope, null when there is none. */
+        virtual int getSelectedSource() const = 0;
+        virtual ThudEnvelope* getSelectedEnvelope() const = 0;
+        /** Files of that kind changed in the processor: the window shows them again. */
+        virtual void contentFilesChanged (Kind kind) = 0;
+        /** A new rendered hit: the window shows it and its marker says it is current. */
+        virtual void hitRendered (const juce::File& hit) = 0;
+    };
+
+    ContentFileHandler (Thud2AudioProcessor& processor, juce::Component& windowComponent, Window& window,
+                        OverlayManager& overlays);
+    ~ContentFileHandler() override;
+
+    //==============================================================================
+    /** Gives the processor a click file for a slot (an empty path empties it) and marks the preset modified. */
+    void setClickFile (int slot, const juce::String& path);
+    /** setClickFile, only for a path that is not empty and not a folder. */
+    void setClickFileIfValid (int slot, const juce::String& path);
+    /** Reads a sub file; on success the preset is modified and the sub itself is not. */
+    void setSubFile (const juce::String& path);
+    /** The sub's name as the window shows it: the file's, or "Sine" without one (or after a failed load). */
+    const juce::String& getSubName() const noexcept     { return subName; }
+    /** The sub's name again from the processor's sub file. */
+    void readSubName();
+
+    /** The neighbour in the slot's (the subs') library list, when there is one. */
+    void stepClickFile (int slot, int step);
+    void stepSubFile (int step);
+
+    /** Loads a file picked in a content browser. */
+    void contentFileChosen (Kind kind, int slot, const juce::File& file);
+
+    /** The click slot button's right-click menu: "Remove click" (1), shown at the button. */
+    static juce::PopupMenu makeClickSlotMenu();
+    void showClickSlotMenu (int slot, juce::Component& button);
+    /** The result of a slot's menu; 1 empties the slot, anything else does nothing. */
+    void clickSlotMenuItemChosen (int slot, int result);
+
+    /** "loadClickButton" i: asks for a click file; clickFileChosen hears the answer. */
+    void chooseClickFile (int slot);
+    /** An empty file (cancelled) does nothing. */
+    void clickFileChosen (int slot, const juce::File& file);
+    /** The "Load Preset" command: asks for a preset file; importPresetFile hears the answer. */
+    void loadPresetFromFile();
+    /** Loads a preset chosen anywhere: in place inside the Factory library, else through a copy in
+        its "User" folder (an identical copy is used again, a different one never replaced). */
+    void importPresetFile (const juce::File& file);
+    /** The chooser the window asks with (tests answer through its launcher). */
+    AsyncFileChooser& getFileChooser() noexcept     { return fileChooser; }
+
+    /** Reads a curve file into the selected source's envelope, an equaliser file into the equaliser. */
+    void loadCurvePreset (const juce::File& file);
+    void loadEqPreset (const juce::File& file);
+
+    //==============================================================================
+    /** "Save": asks before saving over the preset's file, else opens the save panel. */
+    void savePreset();
+    const juce::File& getPendingSaveTarget() const noexcept     { return pendingSaveTarget; }
+    void setPendingSaveTarget (const juce::File& f)             { pendingSaveTarget = f; }
+    /** A save panel's answer: the preset, curve or equaliser file to write. */
+    void saveFileChosen (ThudSavePresetComp*, const juce::File&) override;
+
+    /** Before every preset save: each slot's click from outside the Clicks folder is
+        copied into its "User/User Clicks" (never replacing a file there) and the slot
+        moves to the copy. A slot whose copy cannot be made keeps its file. */
+    void collectUserClicks();
+
+    //==============================================================================
+    /** Click samples and presets, except files inside the temporary folder (the
+        editor's own rendered hits). Only the first dragged file counts. */
+    bool isInterestedInFileDrag (const juce::StringArray& files) const;
+    /** A sample lights the three drop overlays, the one under (x, y) strongest. */
+    void fileDragMove (const juce::StringArray& files, int x, int y);
+    void fileDragExit (const juce::StringArray& files);
+    /** A preset loads wherever it lands; a sample loads into the highlighted slot. */
+    void filesDropped (const juce::StringArray& files);
+    SimplePanel& getDropOverlay (int slot) noexcept     { return dropOverlays[slot]; }
+    int getHighlightedDropOverlay() const noexcept      { return highlightedDropOverlay; }
+    void placeDropOverlays (float scale);
+
+    //==============================================================================
+    /** Renders the hit to a file and shows it; a rendering that gives no file changes nothing. */
+    void renderWholeHit();
+    /** Asks where to export the rendered hit (through the file chooser) and copies it there. */
+    void exportRenderedHit();
+    const juce::File& getExportFolder() const noexcept  { return exportFolder; }
+    juce::File getExportFile() override                 { return juce::File (lastExportedHit); }
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** Writes a curve or equaliser file chosen in its save panel, and loads it. */
+    void saveContentFile (ThudSavePresetComp&, const juce::File&);
+    void presetSaved();
+
+    Thud2AudioProcessor& processor;
+    PluginPresetManager& presetManager;
+    juce::Component& windowComponent;
+    Window& window;
+    OverlayManager& overlays;
+
+    AsyncFileChooser fileChooser;
+    SimplePanel dropOverlays[numClickSlots];
+    int highlightedDropOverlay = -1;
+    juce::String subName { "Sine" };
+    juce::File pendingSaveTarget;
+    juce::String lastExportedHit;
+    juce::File exportFolder { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentFileHandler)
+};
