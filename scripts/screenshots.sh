@@ -66,7 +66,7 @@ tree=$(realpath -m "${tree:-build}")
 if [ "$build" -eq 1 ]; then
     export CCACHE_BASEDIR="$repo"
     [ -f "$tree/CMakeCache.txt" ] || cmake -S "$repo" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF || exit 1
+        -DTHUD_BUILD_TESTS=ON -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF || exit 1
     cmake --build "$tree" --target Thud2_Standalone factory_content -j "$(nproc)" || exit 1
 fi
 

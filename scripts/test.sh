@@ -12,9 +12,8 @@ bash scripts/install-dependencies.sh
 
 jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD"
-# The sanitizer trees keep line tables only: reports still name files and lines,
-# and the trees build and link in far less time than with full debug information.
-line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+# The trees' options are the configure presets of CMakePresets.json (the
+# sanitizer trees keep line tables only).
 started=$SECONDS
 took() { echo "== $1: $(( SECONDS - started )) s"; started=$SECONDS; }
 
@@ -22,9 +21,8 @@ took() { echo "== $1: $(( SECONDS - started )) s"; started=$SECONDS; }
 # the plug-in host test (the built VST3 and LV2 bundles loaded, played and
 # destroyed), the window programs on virtual displays, the Standalone start, the
 # converter's window, and the benchmarks' build.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_SANITIZE=ON "${line_tables[@]}" \
-      -DTHUD_BUILD_HOST_TEST=ON -DTHUD_BUILD_BENCHMARKS=ON
-cmake --build build-asan -j "$jobs"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" --output-on-failure
 took "AddressSanitizer tree, built and tested"
@@ -32,20 +30,23 @@ took "AddressSanitizer tree, built and tested"
 # One libFuzzer target per reader of outside files, run for a fixed number of
 # inputs. libFuzzer needs clang; this tree builds the fuzz targets only (with
 # clang the sanitized plug-in bundles would need a shared sanitizer runtime).
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_SANITIZE=ON "${line_tables[@]}" \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTHUD_BUILD_FUZZERS=ON \
-      -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF
-cmake --build build-fuzz --target thud_fuzzers -j "$jobs"
+# They link the code below the interface only (the skin layout and news readers
+# excepted).
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
 bash scripts/fuzz.sh build-fuzz
 took "fuzz tree, built and run"
 
 # The suites whose objects run threads of their own, under ThreadSanitizer: a
 # processor built, restored and destroyed off the message thread, the audio
-# thread's hand-over to the message thread, loaders, renderers and lists.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHUD_TSAN=ON "${line_tables[@]}" \
-      -DTHUD_BUILD_HOST_TEST=OFF -DTHUD_BUILD_BENCHMARKS=OFF
-cmake --build build-tsan --target thud_threaded_tests -j "$jobs"
+# thread's hand-over to the message thread, loaders, renderers and lists; the
+# editor's values set from another thread, its restores, its news and updates.
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
 # Without address-space randomisation: some kernels randomise more than TSan can map.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_tests \
-    --gtest_filter='BackgroundWorker*:ThudClickLoadingTest*:Thud2AudioProcessorWorker*:AudioThread*:EqParametersTest*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:GlobalSettings*:Thud2EditorTest.ValuesFromAnotherThread*:Thud2EditorTest.RestoreRefreshes*:EditorNews*'
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_tests \
+    --gtest_filter='BackgroundWorker*:ThudClickLoadingTest*:Thud2AudioProcessorWorker*:AudioThread*:EqParametersTest*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:GlobalSettings*'
+setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_editor_tests \
+    --gtest_filter='Thud2EditorTest.ValuesFromAnotherThread*:Thud2EditorTest.RestoreRefreshes*:EditorNews*'
 took "ThreadSanitizer tree, built and tested"

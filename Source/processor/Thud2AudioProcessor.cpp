@@ -1,6 +1,5 @@
 #include "processor/Thud2AudioProcessor.h"
 
-#include "GUI/editor/Thud2Editor.h"
 #include "processor/BoundedXmlReader.h"
 #include "processor/DataFolders.h"
 #include "processor/SafeFileWriter.h"
@@ -546,7 +545,7 @@ bool Thud2AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
 
 juce::AudioProcessorEditor* Thud2AudioProcessor::createEditor()
 {
-    return new Thud2Editor (*this);
+    return createThud2Editor (*this);
 }
 
 void Thud2AudioProcessor::writeStateToXml (juce::XmlElement& element)

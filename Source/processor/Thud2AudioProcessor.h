@@ -16,6 +16,14 @@
 #include "presets/PresetEditWatcher.h"
 #include "presets/ThudPresetsBrowserContentsLists.h"
 
+class Thud2AudioProcessor;
+
+/** Makes the processor's editor. The processor only declares it: the plug-in's
+    interface code defines it (Source/GUI), and a program built without the
+    interface (the tools, the fuzz targets, the engine and preset tests) links
+    the library that answers "no editor" (nullptr). */
+juce::AudioProcessorEditor* createThud2Editor (Thud2AudioProcessor&);
+
 /**
     The Thud 2 instrument: parameters, envelopes, engine and state.
 
