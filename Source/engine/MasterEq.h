@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/LinearRamp.h"
-#include "processor/BoolParameter.h"
-#include "processor/FloatParameter.h"
+#include "parameters/BoolParameter.h"
+#include "parameters/FloatParameter.h"
 
 #include <array>
 #include <atomic>

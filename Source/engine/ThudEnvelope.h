@@ -3,7 +3,7 @@
 #include "engine/EnvelopeNode.h"
 #include "engine/EnvelopeRenderer.h"
 #include "engine/MessageThreadPoller.h"
-#include "processor/FloatParameter.h"
+#include "parameters/FloatParameter.h"
 
 #include <atomic>
 #include <optional>

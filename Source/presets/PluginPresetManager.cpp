@@ -1,9 +1,9 @@
 #include "presets/PluginPresetManager.h"
 #include "presets/ContentFiles.h"
-#include "processor/BoundedXmlReader.h"
-#include "processor/DataFolders.h"
+#include "files/BoundedXmlReader.h"
+#include "files/DataFolders.h"
 #include "processor/PluginProcessor.h"
-#include "processor/SafeFileWriter.h"
+#include "files/SafeFileWriter.h"
 
 namespace
 {

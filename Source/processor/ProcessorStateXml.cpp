@@ -1,7 +1,7 @@
 #include "processor/ProcessorStateXml.h"
-#include "processor/BoundedXmlReader.h"
-#include "processor/FileSafety.h"
-#include "processor/SafeFileWriter.h"
+#include "files/BoundedXmlReader.h"
+#include "files/FileSafety.h"
+#include "files/SafeFileWriter.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "engine/XmlNumbers.h"
 

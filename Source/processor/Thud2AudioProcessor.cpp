@@ -1,9 +1,9 @@
 #include "processor/Thud2AudioProcessor.h"
 
 #include "GUI/editor/Thud2Editor.h"
-#include "processor/BoundedXmlReader.h"
-#include "processor/DataFolders.h"
-#include "processor/SafeFileWriter.h"
+#include "files/BoundedXmlReader.h"
+#include "files/DataFolders.h"
+#include "files/SafeFileWriter.h"
 #include "processor/ProcessorStateXml.h"
 #include "engine/XmlNumbers.h"
 #include "engine/AudioThreadMarker.h"

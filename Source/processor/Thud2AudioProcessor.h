@@ -1,8 +1,8 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
-#include "processor/ProductParameters.h"
-#include "processor/MidiControllableAction.h"
+#include "parameters/ProductParameters.h"
+#include "parameters/MidiControllableAction.h"
 #include "processor/ThudMidiLearn.h"
 #include "engine/LevelCapture.h"
 #include "engine/OutputChain.h"

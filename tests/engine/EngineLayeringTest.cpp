@@ -7,7 +7,7 @@
 TEST (EngineLayering, IncludesOnlyEngineHeadersAndTheParameterClasses)
 {
     const auto engine = juce::File (THUD_TEST_SOURCE_DIR).getSiblingFile ("Source").getChildFile ("engine");
-    const juce::StringArray allowed { "processor/PluginParameter.h", "processor/FloatParameter.h", "processor/BoolParameter.h" };
+    const juce::StringArray allowed { "parameters/PluginParameter.h", "parameters/FloatParameter.h", "parameters/BoolParameter.h" };
     const auto files = engine.findChildFiles (juce::File::findFiles, false, "*.h;*.cpp");
     ASSERT_GT (files.size(), 20);
 

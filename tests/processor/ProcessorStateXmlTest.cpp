@@ -1,5 +1,5 @@
 #include "processor/ProcessorStateXml.h"
-#include "processor/PluginParameter.h"
+#include "parameters/PluginParameter.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
 

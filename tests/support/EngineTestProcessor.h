@@ -4,7 +4,7 @@
 #include "engine/LevelCapture.h"
 #include "engine/ThudEnvelope.h"
 #include "engine/ThudVoice.h"
-#include "processor/FloatParameter.h"
+#include "parameters/FloatParameter.h"
 
 namespace thud::test
 {

@@ -8,13 +8,13 @@
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/StripImageButtonNoRightClick.h"
 #include "online/WebService.h"
-#include "processor/BoundedXmlReader.h"
-#include "processor/DataFolders.h"
-#include "processor/FileCopy.h"
-#include "processor/FileSafety.h"
+#include "files/BoundedXmlReader.h"
+#include "files/DataFolders.h"
+#include "files/FileCopy.h"
+#include "files/FileSafety.h"
 #include "processor/GlobalSettings.h"
 #include "processor/ProcessorStateXml.h"
-#include "processor/SafeFileWriter.h"
+#include "files/SafeFileWriter.h"
 #include "BuiltInPictures.h"
 
 namespace
