@@ -4,13 +4,14 @@
 
 // Every folder of the product includes only the folders below it. The folders,
 // from the bottom: engine and files (nothing of ours), parameters, presets,
-// processor; online beside them on files alone; GUI on top. The converter and the
-// code generators sit on the processor and never reach the user interface.
+// processor; online beside them on files alone; the user interface on top, its
+// kit of controls first, then the online panels, then the editor. The converter
+// and the factory generator sit on the processor and never reach the interface.
 namespace
 {
 struct Layer
 {
-    juce::String folder;            // "engine", "GUI", "converter", "tools/factory" ...
+    juce::String folder;            // "engine", "GUI/kit", "converter", "tools/factory" ...
     juce::StringArray mayInclude;   // the folders below it that it may reach
 };
 
@@ -23,10 +24,13 @@ const std::vector<Layer>& layers()
         { "presets",       { "engine", "files", "parameters" } },
         { "processor",     { "engine", "files", "parameters", "presets" } },
         { "online",        { "files" } },
-        { "GUI",           { "engine", "files", "parameters", "presets", "processor", "online" } },
+        { "GUI/kit",       { "engine", "files", "parameters" } },
+        { "GUI/online",    { "files", "online", "GUI/kit" } },
+        { "GUI/editor",    { "engine", "files", "parameters", "presets", "processor", "online", "GUI/kit", "GUI/online" } },
         { "converter",     { "engine", "files", "parameters", "presets", "processor" } },
         { "tools/factory", { "engine", "files", "parameters", "presets", "processor" } },
-        { "tools/skin",    { "engine", "files", "parameters", "presets", "processor", "online", "GUI" } },
+        { "tools/skin",    { "engine", "files", "parameters", "presets", "processor", "online",
+                             "GUI/kit", "GUI/online", "GUI/editor" } },
     };
     return table;
 }
@@ -38,8 +42,8 @@ const std::map<juce::String, juce::StringArray>& outsideHeaders()
 {
     static const std::map<juce::String, juce::StringArray> table {
         { "ProductIdentity.h", { "*" } },
-        { "FontsBinaryData.h", { "GUI" } },
-        { "BuiltInPictures.h", { "GUI" } },
+        { "FontsBinaryData.h", { "GUI/kit" } },
+        { "BuiltInPictures.h", { "GUI/editor" } },
     };
     return table;
 }
@@ -60,6 +64,8 @@ const std::vector<Edge>& edgesToCut()
         { "Source/engine/ThudEnvelope.h",           "parameters/FloatParameter.h" },
         // the processor creates its editor by name
         { "Source/processor/Thud2AudioProcessor.cpp", "GUI/editor/Thud2Editor.h" },
+        // the kit's look-and-feel draws the preset browser's rows
+        { "Source/GUI/kit/ThudLookAndFeel.h",       "GUI/editor/ThudPresetBrowserComponent.h" },
     };
     return table;
 }
@@ -69,14 +75,16 @@ juce::File repositoryRoot()
     return juce::File (THUD_TEST_SOURCE_DIR).getParentDirectory();
 }
 
-/** The layer a file of the repository belongs to: Source/<folder>/..., tools/<tool>/..., <folder>/...;
-    empty for a file in no layer (Source/ itself). */
+/** The layer a file of the repository belongs to: Source/<folder>/..., Source/GUI/<part>/...,
+    tools/<tool>/..., <folder>/...; empty for a file in no layer (Source/ itself). */
 juce::String layerOf (const juce::String& relativePath)
 {
     const auto parts = juce::StringArray::fromTokens (relativePath, "/", "");
 
     if (parts.size() < 2)
         return {};
+    if (parts[0] == "Source" && parts[1] == "GUI")
+        return parts.size() > 3 ? "GUI/" + parts[2] : juce::String();
     if (parts[0] == "Source")
         return parts.size() > 2 ? parts[1] : juce::String();
     if (parts[0] == "tools")
@@ -212,7 +220,15 @@ TEST (Layering, TellsADownwardIncludeFromOneThatClimbs)
         { "Source/online/UpdateChecker.cpp",      "Source/GUI/kit/ThudLookAndFeel.h",         false },
         { "Source/online/UpdateChecker.cpp",      "Source/processor/PluginProcessor.h",       false },
         { "Source/GUI/online/UpdateComponent.h",  "Source/online/UpdateOffer.h",              true },
+        { "Source/GUI/online/UpdateComponent.h",  "Source/GUI/kit/StripImageButton.h",        true },
+        { "Source/GUI/kit/ParamSlider.h",         "Source/parameters/PluginParameter.h",      true },
+        { "Source/GUI/kit/ThudLookAndFeel.h",     "Source/GUI/editor/ThudPresetBrowserComponent.h", false },
+        { "Source/GUI/kit/ParamSlider.h",         "Source/processor/PluginProcessor.h",       false },
+        { "Source/GUI/online/UpdateComponent.h",  "Source/GUI/editor/Thud2Editor.h",          false },
+        { "Source/GUI/editor/displays/ClickThumbnail.cpp", "Source/GUI/kit/FontSet.h",        true },
+        { "Source/GUI/editor/Thud2Editor.cpp",    "Source/GUI/online/NewsFeedComponent.h",    true },
         { "Source/GUI/editor/Thud2Editor.cpp",    "BuiltInPictures.h",                        true },
+        { "Source/GUI/kit/FontSet.cpp",           "BuiltInPictures.h",                        false },
         { "Source/presets/ContentFiles.cpp",      "BuiltInPictures.h",                        false },
         { "Source/engine/ThudSynth.cpp",          "ProductIdentity.h",                        true },
         { "Source/engine/ThudSynth.cpp",          "support/TestEnvironment.h",                false },
