@@ -8,7 +8,7 @@
 
 #include "GUI/kit/ParamSlider.h"
 #include "GUI/kit/ThudLookAndFeel.h"
-#include "processor/FloatParameter.h"
+#include "parameters/FloatParameter.h"
 #include "../tests/support/ParameterOwnerProcessor.h"
 
 namespace

@@ -8,9 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "online/NewsFeedComponent.h"
+#include "GUI/online/NewsFeedComponent.h"
 #include "online/UpdateChecker.h"
-#include "online/UpdateComponent.h"
+#include "GUI/online/UpdateComponent.h"
 
 namespace
 {

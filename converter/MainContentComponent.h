@@ -1,7 +1,7 @@
 #pragma once
 
 #include "converter/PresetConverter.h"
-#include "processor/ExternalOpener.h"
+#include "files/ExternalOpener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,5 +1,5 @@
 #include "converter/Thud1PresetFile.h"
-#include "processor/FileSafety.h"
+#include "files/FileSafety.h"
 
 #include <cstring>
 

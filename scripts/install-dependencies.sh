@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source openssl libpugixml-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format-14
     libgtest-dev libbenchmark-dev
     xvfb xdotool imagemagick
     python3 python3-fonttools fonts-spleen fonts-texgyre fonts-dejavu-extra

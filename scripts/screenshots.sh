@@ -88,7 +88,7 @@ if [ -z "$app" ] || [ ! -f "$skin/layout.xml" ]; then
     echo "no Standalone app or no Default skin in $tree: build Thud2_Standalone there, or pass --build" >&2
     exit 1
 fi
-generator=$(ls "$tree"/resources/generator/thud_factory_generator 2>/dev/null)
+generator=$(ls "$tree"/tools/factory/thud_factory_generator 2>/dev/null)
 
 for tool in Xvfb xdotool import identify python3; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: bash scripts/install-dependencies.sh" >&2; exit 1; }

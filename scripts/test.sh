@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite in three trees:
-# everything (unit tests, the plug-in host test, the window programs, the
-# galleries, the Standalone app and the converter's window) under
-# AddressSanitizer and UndefinedBehaviorSanitizer with assertions on; the fuzz
-# targets of the file readers (clang) for a fixed number of inputs; the
-# threaded suites under ThreadSanitizer.
+# Installs what is needed, checks the layout of the sources, builds, and runs
+# the whole test suite in three trees: everything (unit tests, the plug-in host
+# test, the window programs, the galleries, the Standalone app and the
+# converter's window) under AddressSanitizer and UndefinedBehaviorSanitizer with
+# assertions on; the fuzz targets of the file readers (clang) for a fixed number
+# of inputs; the threaded suites under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-dependencies.sh
+
+# The layout of every source first: it takes seconds, the builds below take minutes.
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD"

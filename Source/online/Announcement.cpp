@@ -1,5 +1,5 @@
 #include "online/Announcement.h"
-#include "GUI/kit/UntrustedImage.h"
+#include "files/UntrustedImage.h"
 
 #include <cmath>
 #include <limits>

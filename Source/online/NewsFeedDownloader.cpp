@@ -1,8 +1,8 @@
 #include "online/NewsFeedDownloader.h"
 #include "online/CacheFile.h"
-#include "processor/DataFolders.h"
+#include "files/DataFolders.h"
 #include "online/HttpsFetcher.h"
-#include "GUI/kit/UntrustedImage.h"
+#include "files/UntrustedImage.h"
 #include "online/UntrustedJson.h"
 #include "ProductIdentity.h"
 

@@ -1,6 +1,6 @@
 #include "online/UpdateChecker.h"
 #include "online/CacheFile.h"
-#include "processor/DataFolders.h"
+#include "files/DataFolders.h"
 #include "online/HttpsFetcher.h"
 #include "online/UntrustedJson.h"
 #include "online/VersionNumber.h"

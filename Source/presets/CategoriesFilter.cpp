@@ -1,6 +1,6 @@
 #include "presets/CategoriesFilter.h"
 #include "presets/ContentFiles.h"
-#include "processor/FileSafety.h"
+#include "files/FileSafety.h"
 
 CategoriesFilter::CategoriesFilter (const juce::String& filterDescription, const juce::String& wildcardToUse, bool isRecursive)
     : juce::FileFilter (filterDescription), wildcard (wildcardToUse), recursive (isRecursive)

@@ -1,5 +1,5 @@
 #include "presets/ContentFiles.h"
-#include "processor/FileSafety.h"
+#include "files/FileSafety.h"
 
 #include <set>
 #include <vector>

@@ -1,15 +1,15 @@
 #include "presets/PluginPresetManager.h"
 #include "presets/ContentFiles.h"
-#include "processor/BoundedXmlReader.h"
-#include "processor/DataFolders.h"
-#include "processor/PluginProcessor.h"
-#include "processor/SafeFileWriter.h"
+#include "files/BoundedXmlReader.h"
+#include "files/DataFolders.h"
+#include "presets/PresetTarget.h"
+#include "files/SafeFileWriter.h"
 
 namespace
 {
-    juce::File createPresetsFolder (const PluginProcessor& processor)
+    juce::File createPresetsFolder (const PresetTarget& target)
     {
-        auto folder = DataFolders::getCommonDataFolder (processor.getCompanyName(), processor.getName())
+        auto folder = DataFolders::getCommonDataFolder (target.getCompanyName(), target.getName())
                           .getChildFile ("presets");
         folder.createDirectory();   // a folder that cannot be made only leaves the browsers empty
         return folder;
@@ -27,11 +27,11 @@ namespace
     }
 }
 
-PluginPresetManager::PluginPresetManager (PluginProcessor& processorToUse, const juce::String& extensionToUse)
+PluginPresetManager::PluginPresetManager (PresetTarget& targetToUse, const juce::String& extensionToUse)
     : juce::Thread ("presetsManager"),
-      processor (processorToUse),
+      target (targetToUse),
       extension (extensionToUse),
-      presetsFolder (createPresetsFolder (processorToUse))
+      presetsFolder (createPresetsFolder (targetToUse))
 {
     MessageThreadPoller::add (this);
 }
@@ -160,8 +160,8 @@ bool PluginPresetManager::applyPresetFile (const juce::File& file)
         return false;
 
     {
-        const juce::ScopedLock sl (processor.getStateLock());
-        processor.readStateFromXml (*document);
+        const juce::ScopedLock sl (target.getStateLock());
+        target.readStateFromXml (*document);
     }
 
     // Listeners still see the previous file as current while they hear of the new one.
@@ -205,11 +205,11 @@ void PluginPresetManager::cancelPendingLoad()
 
 bool PluginPresetManager::savePreset (const juce::File& file)
 {
-    juce::XmlElement state (processor.getStateTagName());
+    juce::XmlElement state (target.getStateTagName());
 
     {
-        const juce::ScopedLock sl (processor.getStateLock());
-        processor.writeStateToXml (state);
+        const juce::ScopedLock sl (target.getStateLock());
+        target.writeStateToXml (state);
     }
 
     // Written whole or not at all: a failed save keeps the old file and reports false.

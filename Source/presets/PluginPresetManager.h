@@ -4,12 +4,12 @@
 
 #include "engine/MessageThreadPoller.h"
 
-class PluginProcessor;
+class PresetTarget;
 
 /**
-    Loads and saves the processor's preset files and keeps track of the
-    current preset and of whether it was modified since it was loaded or
-    saved.
+    Loads and saves the processor's preset files (through the PresetTarget
+    it implements) and keeps track of the current preset and of whether it
+    was modified since it was loaded or saved.
 
     A load asked for on the message thread runs at once. A load asked for on
     another thread runs on the manager's own thread, "presetsManager", which
@@ -36,7 +36,7 @@ public:
     };
 
     /** extension: the preset files' extension with its dot, ".preset". */
-    PluginPresetManager (PluginProcessor& processor, const juce::String& extension);
+    PluginPresetManager (PresetTarget& target, const juce::String& extension);
     ~PluginPresetManager() override;
 
     //==============================================================================
@@ -103,7 +103,7 @@ private:
     // Locked: a caller may save or set the flag off the message thread while the message
     // thread tells the listeners of a change of its own.
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
-    PluginProcessor& processor;
+    PresetTarget& target;
     const juce::String extension;
     const juce::File presetsFolder;
 

@@ -1,5 +1,5 @@
 #include "presets/PresetFilter.h"
-#include "processor/FileSafety.h"
+#include "files/FileSafety.h"
 
 PresetFilter::PresetFilter (const juce::String& filterDescription, const juce::String& extensionsToUse)
     : juce::FileFilter (filterDescription), extensions (extensionsToUse)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ThudEnvelope.h"
-#include "processor/ProductParameters.h"
+#include "parameters/ProductParameters.h"
 
 /**
     One envelope's sixteen node parameters (X then Y for nodes 1..8, created by

@@ -2,7 +2,7 @@
 
 #include "engine/MasterEq.h"
 #include "presets/EqFile.h"
-#include "processor/ProductParameters.h"
+#include "parameters/ProductParameters.h"
 
 /**
     The equaliser as the host and the editor see it: its 16 host parameters

@@ -1,8 +1,8 @@
 #include "processor/GlobalSettings.h"
-#include "processor/BoundedXmlReader.h"
-#include "processor/DataFolders.h"
-#include "processor/FileSafety.h"
-#include "processor/SafeFileWriter.h"
+#include "files/BoundedXmlReader.h"
+#include "files/DataFolders.h"
+#include "files/FileSafety.h"
+#include "files/SafeFileWriter.h"
 #include "ProductIdentity.h"
 
 #include <cstring>

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/PresetTarget.h"
+
 class PluginParameter;
 class PluginPresetManager;
 
@@ -19,7 +21,8 @@ class PluginPresetManager;
     off the message thread does not lock it either: each member that the message
     thread calls back waits, as it goes, for a call that is running.
 */
-class PluginProcessor : public juce::AudioProcessor
+class PluginProcessor : public juce::AudioProcessor,
+                        public PresetTarget
 {
 public:
     class GlobalSettings;
@@ -29,9 +32,9 @@ public:
 
     //==============================================================================
     const juce::String getName() const override;
-    virtual juce::String getCompanyName() const;
+    juce::String getCompanyName() const override;
     /** The name without spaces, underscores, dashes and colons: the tag of every state document. */
-    virtual juce::String getStateTagName() const;
+    juce::String getStateTagName() const override;
     virtual bool isBetaVersion() const = 0;
     virtual int getBetaNumber() const = 0;
     juce::String getVersionString() const;
@@ -52,10 +55,10 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** Writes every parameter and the extra state into the element. */
-    virtual void writeStateToXml (juce::XmlElement& element);
+    void writeStateToXml (juce::XmlElement& element) override;
     virtual void writeExtraStateToXml (juce::XmlElement& element) = 0;
     /** Restores the extra state first, then every parameter. */
-    virtual void readStateFromXml (const juce::XmlElement& element);
+    void readStateFromXml (const juce::XmlElement& element) override;
     virtual void readExtraStateFromXml (const juce::XmlElement& element) = 0;
     std::unique_ptr<juce::XmlElement> createStateXml() const;
 
@@ -67,7 +70,7 @@ public:
 
     /** Held while the whole state is read or written, and while the state kept beside
         the parameters changes. Held briefly; nothing waits for the message thread under it. */
-    juce::CriticalSection& getStateLock() const noexcept        { return stateLock; }
+    juce::CriticalSection& getStateLock() const noexcept override   { return stateLock; }
 
     //==============================================================================
     juce::PropertiesFile& getGlobalProperties() const;

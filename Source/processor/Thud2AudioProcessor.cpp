@@ -1,8 +1,8 @@
 #include "processor/Thud2AudioProcessor.h"
 
-#include "processor/BoundedXmlReader.h"
-#include "processor/DataFolders.h"
-#include "processor/SafeFileWriter.h"
+#include "files/BoundedXmlReader.h"
+#include "files/DataFolders.h"
+#include "files/SafeFileWriter.h"
 #include "processor/ProcessorStateXml.h"
 #include "presets/CurveFile.h"
 #include "engine/XmlNumbers.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
-#include "processor/ProductParameters.h"
+#include "parameters/ProductParameters.h"
 #include "processor/EnvelopeParameters.h"
 #include "processor/EqParameters.h"
-#include "processor/MidiControllableAction.h"
+#include "parameters/MidiControllableAction.h"
 #include "processor/ThudMidiLearn.h"
 #include "engine/BackgroundWorker.h"
 #include "engine/LevelCapture.h"

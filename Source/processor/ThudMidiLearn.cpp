@@ -1,7 +1,7 @@
 #include "processor/ThudMidiLearn.h"
-#include "processor/BoundedXmlReader.h"
+#include "files/BoundedXmlReader.h"
 #include "processor/PluginProcessor.h"
-#include "processor/SafeFileWriter.h"
+#include "files/SafeFileWriter.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/MidiControllable.h"
+#include "parameters/MidiControllable.h"
 #include "engine/MessageThreadPoller.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -2,7 +2,7 @@
 
 #include "SynthTestRig.h"
 #include "presets/PluginPresetManager.h"
-#include "processor/DataFolders.h"
+#include "files/DataFolders.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"

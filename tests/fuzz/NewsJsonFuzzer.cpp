@@ -3,11 +3,11 @@
 // versions answer and its change log goes into the update popup; the bytes as the change-log
 // cache are read back.
 #include "FuzzEnvironment.h"
-#include "online/NewsFeedComponent.h"
+#include "GUI/online/NewsFeedComponent.h"
 #include "online/NewsFeedDownloader.h"
 #include "online/UntrustedJson.h"
 #include "online/UpdateChecker.h"
-#include "online/UpdateComponent.h"
+#include "GUI/online/UpdateComponent.h"
 #include "online/VersionNumber.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

@@ -1,6 +1,6 @@
 // The settings file, read when the shared settings object is created.
 #include "FuzzEnvironment.h"
-#include "processor/BoundedXmlReader.h"
+#include "files/BoundedXmlReader.h"
 #include "processor/GlobalSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

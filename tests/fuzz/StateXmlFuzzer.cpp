@@ -1,6 +1,6 @@
 // A preset or state document: read as the preset manager reads it, then written again.
 #include "FuzzEnvironment.h"
-#include "processor/BoundedXmlReader.h"
+#include "files/BoundedXmlReader.h"
 #include "processor/Thud2AudioProcessor.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

@@ -11,7 +11,7 @@
 #include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
 #include "GUI/editor/ThudSavePresetComp.h"
-#include "processor/DataFolders.h"
+#include "files/DataFolders.h"
 #include "ProductIdentity.h"
 #include "support/TestEnvironment.h"
 

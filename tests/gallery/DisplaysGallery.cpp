@@ -13,7 +13,7 @@
 #include "engine/ThudClick.h"
 #include "engine/ThudSub.h"
 #include "engine/ThudSynth.h"
-#include "processor/ProductParameters.h"
+#include "parameters/ProductParameters.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
 

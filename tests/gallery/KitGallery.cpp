@@ -17,8 +17,8 @@
 #include "GUI/kit/ThudOutputMeterLookAndFeel.h"
 #include "engine/LevelCapture.h"
 #include "gallery/GalleryOutput.h"
-#include "processor/FloatParameter.h"
-#include "processor/IntParameter.h"
+#include "parameters/FloatParameter.h"
+#include "parameters/IntParameter.h"
 #include "support/ParameterOwnerProcessor.h"
 
 namespace

@@ -3,9 +3,9 @@
 // into PNG files, with the look-and-feel fonts the Default skin sets:
 //   thud_online_gallery <output folder>
 #include "gallery/GalleryOutput.h"
-#include "online/NewsFeedComponent.h"
-#include "online/PopupLookAndFeel.h"
-#include "online/UpdateComponent.h"
+#include "GUI/online/NewsFeedComponent.h"
+#include "GUI/online/PopupLookAndFeel.h"
+#include "GUI/online/UpdateComponent.h"
 #include "ProductIdentity.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "online/HttpsTestServer.h"
 #include "online/NewsFeedDownloader.h"
 #include "online/OnlineTestData.h"
-#include "GUI/kit/UntrustedImage.h"
+#include "files/UntrustedImage.h"
 #include "support/HttpsFetcherTestSeam.h"
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/FloatParameter.h"
+#include "parameters/FloatParameter.h"
 #include "processor/PluginProcessor.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "processor/DataFolders.h"
+#include "files/DataFolders.h"
 #include "processor/GlobalSettings.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"

@@ -1,5 +1,5 @@
-#include "processor/BoundedXmlReader.h"
-#include "processor/FileSafety.h"
+#include "files/BoundedXmlReader.h"
+#include "files/FileSafety.h"
 #include "processor/GlobalSettings.h"
 #include "processor/ProcessorStateXml.h"
 #include "processor/Thud2AudioProcessor.h"

@@ -1,6 +1,6 @@
 #include "presets/CurveFile.h"
 #include "processor/ProcessorStateXml.h"
-#include "processor/PluginParameter.h"
+#include "parameters/PluginParameter.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
 

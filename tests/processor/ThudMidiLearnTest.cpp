@@ -2,7 +2,7 @@
 
 #include "presets/PluginPresetManager.h"
 #include "processor/GlobalSettings.h"
-#include "processor/MidiControllableAction.h"
+#include "parameters/MidiControllableAction.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "processor/ThudMidiLearn.h"
 #include "support/TestEnvironment.h"

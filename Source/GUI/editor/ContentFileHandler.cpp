@@ -2,11 +2,11 @@
 
 #include "GUI/editor/ExportFileName.h"
 #include "presets/PluginPresetManager.h"
-#include "processor/BoundedXmlReader.h"
-#include "processor/DataFolders.h"
-#include "processor/FileCopy.h"
-#include "processor/FileSafety.h"
-#include "processor/SafeFileWriter.h"
+#include "files/BoundedXmlReader.h"
+#include "files/DataFolders.h"
+#include "files/FileCopy.h"
+#include "files/FileSafety.h"
+#include "files/SafeFileWriter.h"
 #include "processor/Thud2AudioProcessor.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include "GUI/editor/EditorLayout.h"
 
 #include "GUI/editor/SkinLayout.h"
-#include "processor/DataFolders.h"
-#include "processor/FileSafety.h"
+#include "files/DataFolders.h"
+#include "files/FileSafety.h"
 
 EditorLayout::EditorLayout (juce::Component& ownerToSkin, const juce::String& company, const juce::String& product)
     : owner (ownerToSkin),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ExternalOpener.h"
+#include "files/ExternalOpener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #include "GUI/editor/LayoutsComboBox.h"
 
 #include "GUI/editor/EditorLayout.h"
-#include "processor/FileSafety.h"
+#include "files/FileSafety.h"
 
 namespace
 {

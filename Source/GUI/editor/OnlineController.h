@@ -2,11 +2,11 @@
 
 #include "GUI/editor/OverlayManager.h"
 #include "GUI/kit/StripImageButton.h"
-#include "online/NewsFeedComponent.h"
+#include "GUI/online/NewsFeedComponent.h"
 #include "online/NewsFeedDownloader.h"
 #include "online/NewsReadState.h"
 #include "online/UpdateChecker.h"
-#include "online/UpdateComponent.h"
+#include "GUI/online/UpdateComponent.h"
 #include "online/UpdateOffer.h"
 
 class Thud2AudioProcessor;

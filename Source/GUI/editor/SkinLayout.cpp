@@ -5,8 +5,8 @@
 #include "GUI/kit/StripImageButton.h"
 #include "GUI/kit/StripImageSlider.h"
 #include "GUI/kit/TavorKeyboardComponent.h"
-#include "processor/BoundedXmlReader.h"
-#include "processor/FileSafety.h"
+#include "files/BoundedXmlReader.h"
+#include "files/FileSafety.h"
 
 #include <atomic>
 #include <thread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GUI/kit/UntrustedImage.h"
+#include "files/UntrustedImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -11,7 +11,7 @@
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
-#include "online/PopupLookAndFeel.h"
+#include "GUI/online/PopupLookAndFeel.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/Thud2AudioProcessor.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GUI/kit/JoystickController.h"
-#include "processor/PluginParameter.h"
+#include "parameters/PluginParameter.h"
 
 #include <atomic>
 

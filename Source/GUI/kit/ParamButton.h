@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GUI/kit/PollWhileVisible.h"
-#include "processor/PluginParameter.h"
+#include "parameters/PluginParameter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

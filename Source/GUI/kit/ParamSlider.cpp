@@ -1,6 +1,6 @@
 #include "GUI/kit/ParamSlider.h"
 
-#include "processor/FloatParameter.h"
+#include "parameters/FloatParameter.h"
 
 #include <cmath>
 

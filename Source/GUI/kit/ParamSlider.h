@@ -2,7 +2,7 @@
 
 #include "GUI/kit/PollWhileVisible.h"
 #include "GUI/kit/StripImageSlider.h"
-#include "processor/PluginParameter.h"
+#include "parameters/PluginParameter.h"
 
 /**
     A slider or knob bound to one plug-in parameter.

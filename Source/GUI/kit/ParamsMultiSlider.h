@@ -2,7 +2,7 @@
 
 #include "GUI/kit/MultiSliderComponent.h"
 #include "GUI/kit/PollWhileVisible.h"
-#include "processor/PluginParameter.h"
+#include "parameters/PluginParameter.h"
 
 /**
     Eight bars for eight parameters (the sub-harmonic levels). Each bar's edit

@@ -10,7 +10,7 @@
 #include "GUI/editor/SimplePanel.h"
 #include "GUI/editor/StripImageButtonNoRightClick.h"
 #include "GUI/kit/KitTestSupport.h"
-#include "processor/FloatParameter.h"
+#include "parameters/FloatParameter.h"
 #include "support/ParameterOwnerProcessor.h"
 
 using namespace thud::test;

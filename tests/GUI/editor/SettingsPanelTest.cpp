@@ -4,7 +4,7 @@
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/ThudSettingsComponent.h"
 #include "GUI/kit/ThudLookAndFeel.h"
-#include "processor/DataFolders.h"
+#include "files/DataFolders.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/ChangeCounter.h"
 #include "support/TestEnvironment.h"

@@ -2,7 +2,7 @@
 #include "GUI/editor/CategoriesBrowserComponent.h"
 #include "GUI/editor/EditorLayout.h"
 #include "GUI/editor/ThudSavePresetComp.h"
-#include "processor/DataFolders.h"
+#include "files/DataFolders.h"
 #include "ProductIdentity.h"
 
 #include <gtest/gtest.h>

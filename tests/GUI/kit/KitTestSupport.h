@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PluginParameter.h"
+#include "parameters/PluginParameter.h"
 #include "support/TestEnvironment.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -7,9 +7,9 @@
 #include "GUI/kit/ParamsMultiSlider.h"
 #include "GUI/kit/ThudLookAndFeel.h"
 #include "GUI/kit/KitTestSupport.h"
-#include "processor/BoolParameter.h"
-#include "processor/FloatParameter.h"
-#include "processor/IntParameter.h"
+#include "parameters/BoolParameter.h"
+#include "parameters/FloatParameter.h"
+#include "parameters/IntParameter.h"
 #include "support/ParameterOwnerProcessor.h"
 
 #include <thread>

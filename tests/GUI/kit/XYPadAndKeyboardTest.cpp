@@ -4,7 +4,7 @@
 #include "GUI/kit/JoystickGeometry.h"
 #include "GUI/kit/KitTestSupport.h"
 #include "GUI/kit/TavorKeyboardComponent.h"
-#include "processor/FloatParameter.h"
+#include "parameters/FloatParameter.h"
 #include "support/ParameterOwnerProcessor.h"
 
 #include <thread>

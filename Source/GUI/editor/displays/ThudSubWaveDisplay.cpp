@@ -3,7 +3,7 @@
 #include "GUI/editor/displays/ThudDisplayEnvComp.h"
 #include "engine/ThudSub.h"
 #include "engine/ThudSynth.h"
-#include "processor/ProductParameters.h"
+#include "parameters/ProductParameters.h"
 #include "processor/Thud2AudioProcessor.h"
 
 ThudSubWaveDisplay::ThudSubWaveDisplay (Thud2AudioProcessor& p) : processor (p)

@@ -5,7 +5,7 @@
 #include "GUI/kit/KitTestSupport.h"
 #include "engine/ThudSub.h"
 #include "engine/ThudSynth.h"
-#include "processor/ProductParameters.h"
+#include "parameters/ProductParameters.h"
 #include "processor/Thud2AudioProcessor.h"
 
 using namespace thud::test;

@@ -249,8 +249,9 @@ TEST_F (FrameTest, TheSubWaveFollowsTheFramesVerticalZoomAndScrolling)
 {
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.getSynth().getSound().getSub().setPartialLevel (0, 1.0f);
-    // The wave follows the pitch table, which a new processor renders in the background.
-    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return processor.getSubPitchEnvelope().isIdle(); }));
+    // The wave follows the pitch and amplitude tables, which a new processor renders in the background.
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return processor.getSubPitchEnvelope().isIdle()
+                                                          && processor.getSubAmpEnvelope().isIdle(); }));
 
     TestEnvironment::runOnMessageThread ([this]
     {

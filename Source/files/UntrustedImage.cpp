@@ -1,0 +1,221 @@
+#include "files/UntrustedImage.h"
+
+namespace
+{
+using Format = UntrustedImage::Format;
+
+int bigEndian16 (const juce::uint8* b) noexcept      { return (b[0] << 8) | b[1]; }
+int littleEndian16 (const juce::uint8* b) noexcept   { return b[0] | (b[1] << 8); }
+
+juce::uint32 bigEndian32 (const juce::uint8* b) noexcept
+{
+    return ((juce::uint32) b[0] << 24) | ((juce::uint32) b[1] << 16) | ((juce::uint32) b[2] << 8) | b[3];
+}
+
+Format readPng (const juce::uint8* b, size_t n, int& w, int& h)
+{
+    static const juce::uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+
+    if (n < 24 || memcmp (b, signature, sizeof (signature)) != 0 || memcmp (b + 12, "IHDR", 4) != 0)
+        return Format::none;
+
+    const auto width = bigEndian32 (b + 16), height = bigEndian32 (b + 20);
+
+    if (width > 0x7fffffff || height > 0x7fffffff)
+        return Format::none;
+
+    w = (int) width;
+    h = (int) height;
+    return Format::png;
+}
+
+Format readJpeg (const juce::uint8* b, size_t n, int& w, int& h)
+{
+    if (n < 4 || b[0] != 0xff || b[1] != 0xd8 || b[2] != 0xff)
+        return Format::none;
+
+    // Walks the marker segments up to the first frame header, as the decoder does.
+    size_t i = 2;
+
+    while (i < n)
+    {
+        if (b[i] != 0xff)
+            return Format::none;
+
+        while (i < n && b[i] == 0xff)
+            ++i;
+
+        if (i >= n)
+            return Format::none;
+
+        const auto marker = b[i++];
+
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8))
+            continue;
+
+        if (marker == 0xd9 || marker == 0xda || i + 2 > n)
+            return Format::none;
+
+        const auto length = (size_t) bigEndian16 (b + i);
+
+        if (length < 2)
+            return Format::none;
+
+        const bool isFrameHeader = marker >= 0xc0 && marker <= 0xcf
+                                    && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+
+        if (isFrameHeader)
+        {
+            if (length < 7 || i + 7 > n)
+                return Format::none;
+
+            h = bigEndian16 (b + i + 3);
+            w = bigEndian16 (b + i + 5);
+            return Format::jpeg;
+        }
+
+        i += length;
+    }
+
+    return Format::none;
+}
+
+Format readGif (const juce::uint8* b, size_t n, int& w, int& h)
+{
+    if (n < 13 || (memcmp (b, "GIF87a", 6) != 0 && memcmp (b, "GIF89a", 6) != 0))
+        return Format::none;
+
+    const int screenWidth = littleEndian16 (b + 6), screenHeight = littleEndian16 (b + 8);
+
+    if (screenWidth == 0 || screenHeight == 0)
+        return Format::none;
+
+    size_t i = 13;
+
+    if ((b[10] & 0x80) != 0)
+        i += 3u * (2u << (b[10] & 7));
+
+    // The decoder sizes its image by the first frame, so that is the one to check.
+    while (i < n)
+    {
+        const auto block = b[i++];
+
+        if (block == 0x2c)
+        {
+            if (i + 9 > n)
+                return Format::none;
+
+            w = littleEndian16 (b + i + 4);
+            h = littleEndian16 (b + i + 6);
+            return Format::gif;
+        }
+
+        if (block != 0x21 || i >= n)
+            return Format::none;
+
+        const auto label = b[i++];
+        bool first = true;
+
+        for (;;)
+        {
+            if (i >= n)
+                return Format::none;
+
+            const auto size = b[i++];
+
+            if (size == 0)
+            {
+                if (first && label == 0xf9)
+                    return Format::none;   // the decoder reads one more block here
+
+                break;
+            }
+
+            i += size;
+            first = false;
+        }
+    }
+
+    return Format::none;
+}
+
+const char base64Alphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+}
+
+UntrustedImage::Format UntrustedImage::readHeader (const void* data, size_t numBytes, int& width, int& height)
+{
+    width = height = 0;
+
+    if (data == nullptr)
+        return Format::none;
+
+    auto* b = static_cast<const juce::uint8*> (data);
+
+    for (auto* reader : { &readPng, &readJpeg, &readGif })
+    {
+        const auto format = reader (b, numBytes, width, height);
+
+        if (format != Format::none)
+            return format;
+    }
+
+    width = height = 0;
+    return Format::none;
+}
+
+juce::Image UntrustedImage::decode (const void* data, size_t numBytes, const Limits& limits)
+{
+    if (numBytes == 0 || numBytes > limits.maxBytes)
+        return {};
+
+    int w = 0, h = 0;
+    const auto format = readHeader (data, numBytes, w, h);
+
+    if (format == Format::none || w < 1 || h < 1 || w > limits.maxSide || h > limits.maxSide
+         || (juce::int64) w * h > limits.maxPixels)
+        return {};
+
+    juce::MemoryInputStream in (data, numBytes, false);
+
+    switch (format)
+    {
+        case Format::png:   return juce::PNGImageFormat().decodeImage (in);
+        case Format::jpeg:  return juce::JPEGImageFormat().decodeImage (in);
+        case Format::gif:   return juce::GIFImageFormat().decodeImage (in);
+        case Format::none:  break;
+    }
+
+    return {};
+}
+
+bool UntrustedImage::decodeBase64 (const juce::String& text, juce::MemoryBlock& result)
+{
+    result.reset();
+    const auto dot = text.indexOfChar ('.');
+
+    if (dot < 1 || dot > 7)
+        return false;
+
+    size_t count = 0;
+
+    for (int i = 0; i < dot; ++i)
+    {
+        const auto c = text[i];
+
+        if (c < '0' || c > '9')
+            return false;
+
+        count = count * 10 + (size_t) (c - '0');
+    }
+
+    if (count < 1 || count > maxBytes)
+        return false;
+
+    const auto characters = text.substring (dot + 1);
+
+    if ((size_t) characters.length() != (count * 8 + 5) / 6
+         || ! characters.containsOnly (base64Alphabet))
+        return false;
+
+    return result.fromBase64Encoding (text) && result.getSize() == count;
+}

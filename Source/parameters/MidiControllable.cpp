@@ -1,0 +1,3 @@
+#include "parameters/MidiControllable.h"
+
+MidiControllable::~MidiControllable() = default;

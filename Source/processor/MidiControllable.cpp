@@ -1,3 +1,0 @@
-#include "processor/MidiControllable.h"
-
-MidiControllable::~MidiControllable() = default;
