@@ -12,7 +12,7 @@ namespace
 // the stage. Arguments: model index ("CLIP", "TUBE", "WAVE", "TAPE"), drive (1, 10, 100).
 void distortionModel (benchmark::State& state)
 {
-    constexpr int blockSize = 256, numBlocks = 188;     // about one second
+    constexpr int blockSize = 256, numBlocks = 188;   // about one second
     constexpr double rate = 48000.0;
 
     std::vector<float> source ((size_t) (blockSize * numBlocks));
@@ -33,7 +33,7 @@ void distortionModel (benchmark::State& state)
     auto left = source, right = source;
     int block = 0;
 
-    const juce::ScopedNoDenormals noDenormals;     // as the audio callback runs the chain
+    const juce::ScopedNoDenormals noDenormals;   // as the audio callback runs the chain
 
     for (auto _ : state)
     {
@@ -51,8 +51,8 @@ void distortionModel (benchmark::State& state)
 
     // the time of one stereo sample (one left and one right value)
     state.counters["per_stereo_sample"] = benchmark::Counter (blockSize,
-                                                                 benchmark::Counter::kIsIterationInvariantRate
-                                                                   | benchmark::Counter::kInvert);
+                                                              benchmark::Counter::kIsIterationInvariantRate
+                                                                  | benchmark::Counter::kInvert);
 }
 }
 

@@ -37,14 +37,13 @@ struct EditorHome
 
     explicit EditorHome (int scaleOption)
     {
-        builtSkin.copyDirectoryTo (home.folder.getChildFile ("data").getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name)
-                                        .getChildFile ("GUI/Default"));
-        const auto settings = home.folder.getChildFile ("config").getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name)
-                                  .getChildFile (juce::String (ProductIdentity::name) + ".settings");
+        builtSkin.copyDirectoryTo (home.folder.getChildFile ("data").getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name).getChildFile ("GUI/Default"));
+        const auto settings = home.folder.getChildFile ("config").getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name).getChildFile (juce::String (ProductIdentity::name) + ".settings");
         settings.getParentDirectory().createDirectory();
         settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                  "  <VALUE name=\"defaultUIscaleOption\" val=\"" + juce::String (scaleOption) + "\"/>\n"
-                                  "</PROPERTIES>\n");
+                                  "  <VALUE name=\"defaultUIscaleOption\" val=\""
+                                  + juce::String (scaleOption) + "\"/>\n"
+                                                                 "</PROPERTIES>\n");
     }
 };
 
@@ -210,8 +209,8 @@ void measureWindow (benchmark::State& state, bool playing, bool prepared)
         processor.releaseResources();
 }
 
-void EditorIdle (benchmark::State& state)     { measureWindow (state, false, state.range (0) != 0); }
-void EditorPlaying (benchmark::State& state)  { measureWindow (state, true, true); }
+void EditorIdle (benchmark::State& state) { measureWindow (state, false, state.range (0) != 0); }
+void EditorPlaying (benchmark::State& state) { measureWindow (state, true, true); }
 
 BENCHMARK (EditorIdle)->Arg (0)->Arg (1)->ArgName ("prepared")->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorPlaying)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -22,8 +22,7 @@ namespace
     refuses to take drops from). */
 struct DropHome
 {
-    thud::bench::TemporaryHome home { "thud-drop-benchmark", { { "HOME", "" }, { "XDG_DATA_HOME", "data" },
-                                                               { "XDG_CONFIG_HOME", "config" }, { "TMPDIR", "tmp" } } };
+    thud::bench::TemporaryHome home { "thud-drop-benchmark", { { "HOME", "" }, { "XDG_DATA_HOME", "data" }, { "XDG_CONFIG_HOME", "config" }, { "TMPDIR", "tmp" } } };
 
     juce::File writeClick (const juce::String& name, double frequency) const
     {

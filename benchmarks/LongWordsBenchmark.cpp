@@ -5,7 +5,6 @@
 // the target is well under 50 ms.
 //   bash tests/window/run_under_xvfb.sh build/benchmarks/thud_benchmarks --benchmark_filter='UpdatePopup|NewsPanel'
 
-
 #include <benchmark/benchmark.h>
 
 #include "GUI/online/NewsFeedComponent.h"

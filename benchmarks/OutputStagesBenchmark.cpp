@@ -19,7 +19,14 @@ namespace
 constexpr int blockSize = 256;
 constexpr double sampleRate = 48000.0;
 
-enum Stages { clipperStage = 1, compressorStage = 2, eqStage = 4, limiterStage = 8, allStages = 15 };
+enum Stages
+{
+    clipperStage = 1,
+    compressorStage = 2,
+    eqStage = 4,
+    limiterStage = 8,
+    allStages = 15
+};
 
 /** Repeating decaying low sines with a noisy attack, peaking above full scale. */
 std::vector<float> makeHits (int numSamples, float phaseOffset)
@@ -69,10 +76,10 @@ struct OutputStages
         auto* left = buffer.getWritePointer (0);
         auto* right = buffer.getWritePointer (1);
 
-        if (stages & clipperStage)      clipper.process (buffer, blockSize);
-        if (stages & compressorStage)   compressor.processStereo (left, right, blockSize);
-        if (stages & eqStage)           eq.processStereo (left, right, blockSize);
-        if (stages & limiterStage)      limiter.processStereo (left, right, blockSize);
+        if (stages & clipperStage) clipper.process (buffer, blockSize);
+        if (stages & compressorStage) compressor.processStereo (left, right, blockSize);
+        if (stages & eqStage) eq.processStereo (left, right, blockSize);
+        if (stages & limiterStage) limiter.processStereo (left, right, blockSize);
     }
 
     ThudClipper clipper;
@@ -112,7 +119,7 @@ void runStages (benchmark::State& state, int stages, bool softClip)
 // The machine may be shared: compare the fastest of several repetitions
 // (--benchmark_repetitions=10 --benchmark_report_aggregates_only=true).
 #define THUD_OUTPUT_STAGES_BENCHMARK(name, stages, softClip) \
-    BENCHMARK_CAPTURE (runStages, name, stages, softClip) \
+    BENCHMARK_CAPTURE (runStages, name, stages, softClip)    \
         ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); })
 
 THUD_OUTPUT_STAGES_BENCHMARK (allFourStages, allStages, false);

@@ -100,7 +100,9 @@ void PresetBrowserSearchKeystroke (benchmark::State& state)
         library.pumpUntil ([&] { return library.lists->getSearchText() == text; });
         const auto typed = juce::Time::getMillisecondCounterHiRes();
         library.pumpUntil ([&] { return ! library.lists->isStillLoading(); });
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}    // the list takes the new entries
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }   // the list takes the new entries
         const auto listed = juce::Time::getMillisecondCounterHiRes();
 
         state.SetIterationTime ((listed - start) / 1000.0);

@@ -17,114 +17,114 @@
 // BM_SilenceAfterAHit: one note, then ten seconds of silence (the stages settle).
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 256;
-    constexpr int seconds = 10;
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int seconds = 10;
 
-    void waitForEnvelopeTables (Thud2AudioProcessor& processor)
+void waitForEnvelopeTables (Thud2AudioProcessor& processor)
+{
+    // The bound only ends a failing run.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+
+    while (std::chrono::steady_clock::now() < end)
     {
-        // The bound only ends a failing run.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+        if (std::abs (processor.getSubAmpEnvelope().getTable()[0] - 0.5f) < 1.0e-6f
+            && std::abs (processor.getSubPitchEnvelope().getTable()[0] - 0.5f) < 1.0e-6f)
+            return;
 
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (std::abs (processor.getSubAmpEnvelope().getTable()[0] - 0.5f) < 1.0e-6f
-                 && std::abs (processor.getSubPitchEnvelope().getTable()[0] - 0.5f) < 1.0e-6f)
-                return;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+}
 
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        }
+void prepareFrozenSound (Thud2AudioProcessor& processor, int distortionModel)
+{
+    thud::test::FrozenSound::apply (processor);
+
+    if (distortionModel >= 0)
+    {
+        const auto& p = processor.getProductParameters();
+        p.distoOnOff->setValue (1.0f);
+        p.subDistoBypass->setValue (0.0f);
+        p.clickDistoBypass->setValue (0.0f);
+        p.dist->setValue (1.0f);
+        p.distAlgo->setValue (p.distAlgo->convertTo0to1 ((float) distortionModel));
     }
 
-    void prepareFrozenSound (Thud2AudioProcessor& processor, int distortionModel)
-    {
-        thud::test::FrozenSound::apply (processor);
+    waitForEnvelopeTables (processor);
+    processor.prepareToPlay (rate, blockSize);
+}
 
-        if (distortionModel >= 0)
+void setLabel (benchmark::State& state, Thud2AudioProcessor& processor, int distortionModel)
+{
+    if (distortionModel >= 0)
+        if (const auto* model = processor.getSubDistortion().getSelectedModel())
+            state.SetLabel ((model->getShortName() + " drive 100").toStdString());
+}
+
+void BM_WholePlugin (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    Thud2AudioProcessor processor;
+    const auto model = (int) state.range (0);
+    prepareFrozenSound (processor, model);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    const int notePeriod = (int) (rate * 0.25);
+    const int totalBlocks = (int) (rate * seconds) / blockSize;
+
+    for (auto _ : state)
+    {
+        for (int b = 0; b < totalBlocks; ++b)
         {
-            const auto& p = processor.getProductParameters();
-            p.distoOnOff->setValue (1.0f);
-            p.subDistoBypass->setValue (0.0f);
-            p.clickDistoBypass->setValue (0.0f);
-            p.dist->setValue (1.0f);
-            p.distAlgo->setValue (p.distAlgo->convertTo0to1 ((float) distortionModel));
-        }
+            const auto start = b * blockSize;
+            const auto offset = (notePeriod - start % notePeriod) % notePeriod;
+            midi.clear();
 
-        waitForEnvelopeTables (processor);
-        processor.prepareToPlay (rate, blockSize);
-    }
+            if (offset < blockSize)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), offset);
 
-    void setLabel (benchmark::State& state, Thud2AudioProcessor& processor, int distortionModel)
-    {
-        if (distortionModel >= 0)
-            if (const auto* model = processor.getSubDistortion().getSelectedModel())
-                state.SetLabel ((model->getShortName() + " drive 100").toStdString());
-    }
-
-    void BM_WholePlugin (benchmark::State& state)
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        Thud2AudioProcessor processor;
-        const auto model = (int) state.range (0);
-        prepareFrozenSound (processor, model);
-
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        const int notePeriod = (int) (rate * 0.25);
-        const int totalBlocks = (int) (rate * seconds) / blockSize;
-
-        for (auto _ : state)
-        {
-            for (int b = 0; b < totalBlocks; ++b)
-            {
-                const auto start = b * blockSize;
-                const auto offset = (notePeriod - start % notePeriod) % notePeriod;
-                midi.clear();
-
-                if (offset < blockSize)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), offset);
-
-                processor.processBlock (buffer, midi);
-            }
-
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            processor.processBlock (buffer, midi);
         }
 
-        setLabel (state, processor, model);
-        state.counters["realtime"] = benchmark::Counter ((double) seconds * (double) state.iterations(),
-                                                         benchmark::Counter::kIsRate);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    void BM_SilenceAfterAHit (benchmark::State& state)
+    setLabel (state, processor, model);
+    state.counters["realtime"] = benchmark::Counter ((double) seconds * (double) state.iterations(),
+                                                     benchmark::Counter::kIsRate);
+}
+
+void BM_SilenceAfterAHit (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    Thud2AudioProcessor processor;
+    const auto model = (int) state.range (0);
+    prepareFrozenSound (processor, model);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    const int totalBlocks = (int) (rate * seconds) / blockSize;
+
+    for (auto _ : state)
     {
-        juce::ScopedJuceInitialiser_GUI juce;
-        Thud2AudioProcessor processor;
-        const auto model = (int) state.range (0);
-        prepareFrozenSound (processor, model);
-
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        const int totalBlocks = (int) (rate * seconds) / blockSize;
-
-        for (auto _ : state)
+        for (int b = 0; b < totalBlocks; ++b)
         {
-            for (int b = 0; b < totalBlocks; ++b)
-            {
-                midi.clear();
+            midi.clear();
 
-                if (b == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), 0);
+            if (b == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), 0);
 
-                processor.processBlock (buffer, midi);
-            }
-
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            processor.processBlock (buffer, midi);
         }
 
-        setLabel (state, processor, model);
-        state.counters["realtime"] = benchmark::Counter ((double) seconds * (double) state.iterations(),
-                                                         benchmark::Counter::kIsRate);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
+
+    setLabel (state, processor, model);
+    state.counters["realtime"] = benchmark::Counter ((double) seconds * (double) state.iterations(),
+                                                     benchmark::Counter::kIsRate);
+}
 }
 
 BENCHMARK (BM_WholePlugin)->DenseRange (-1, 3)->Unit (benchmark::kMillisecond)->MinTime (2.0);

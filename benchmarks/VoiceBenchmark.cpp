@@ -12,61 +12,61 @@
 // "realtime" is seconds of audio per second of work: the target is at least 400.
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int benchBlockSize = 256;
+constexpr double rate = 48000.0;
+constexpr int benchBlockSize = 256;
 
-    /** The synthesiser on a bare processor that owns what its voices read. */
-    struct BenchProcessor : public thud::test::EngineTestProcessor
+/** The synthesiser on a bare processor that owns what its voices read. */
+struct BenchProcessor : public thud::test::EngineTestProcessor
+{
+    BenchProcessor()
     {
-        BenchProcessor()
-        {
-            synth->prepare (rate, benchBlockSize);
+        synth->prepare (rate, benchBlockSize);
 
-            for (auto& capture : captures)
-                capture.prepare (rate, benchBlockSize);
-        }
-
-        std::unique_ptr<ThudSynth> synth { std::make_unique<ThudSynth> (worker, makeVoiceContext()) };
-    };
-
-    /** Three seconds of noise in a temporary WAV file. */
-    juce::File writeNoiseFile (int seed)
-    {
-        const auto file = juce::File::createTempFile (".wav");
-        juce::AudioBuffer<float> noise (2, (int) rate * 3);
-        juce::Random random (seed);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < noise.getNumSamples(); ++i)
-                noise.setSample (c, i, random.nextFloat() - 0.5f);
-
-        juce::WavAudioFormat wav;
-
-        if (auto stream = file.createOutputStream())
-        {
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
-
-            if (writer != nullptr)
-            {
-                stream.release();
-                writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples());
-            }
-        }
-
-        return file;
+        for (auto& capture : captures)
+            capture.prepare (rate, benchBlockSize);
     }
 
-    /** Polls a condition until it holds; the bound only ends a failing run. */
-    template <typename Condition>
-    bool waitFor (Condition condition)
+    std::unique_ptr<ThudSynth> synth { std::make_unique<ThudSynth> (worker, makeVoiceContext()) };
+};
+
+/** Three seconds of noise in a temporary WAV file. */
+juce::File writeNoiseFile (int seed)
+{
+    const auto file = juce::File::createTempFile (".wav");
+    juce::AudioBuffer<float> noise (2, (int) rate * 3);
+    juce::Random random (seed);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (c, i, random.nextFloat() - 0.5f);
+
+    juce::WavAudioFormat wav;
+
+    if (auto stream = file.createOutputStream())
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
 
-        while (! condition() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-
-        return condition();
+        if (writer != nullptr)
+        {
+            stream.release();
+            writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples());
+        }
     }
+
+    return file;
+}
+
+/** Polls a condition until it holds; the bound only ends a failing run. */
+template <typename Condition>
+bool waitFor (Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+
+    while (! condition() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    return condition();
+}
 }
 
 static void BM_VoiceThreeClicksEightPartials (benchmark::State& state)

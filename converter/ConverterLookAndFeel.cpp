@@ -2,13 +2,13 @@
 
 namespace
 {
-    const juce::Colour fieldColour (0xfffbfbfb);
-    const juce::Colour outlineColour (0xff9da3a9);
-    const juce::Colour buttonTop (0xfff7f7f7);
-    const juce::Colour buttonBottom (0xffe6e7e9);
-    constexpr float cornerSize = 4.0f;
+const juce::Colour fieldColour (0xfffbfbfb);
+const juce::Colour outlineColour (0xff9da3a9);
+const juce::Colour buttonTop (0xfff7f7f7);
+const juce::Colour buttonBottom (0xffe6e7e9);
+constexpr float cornerSize = 4.0f;
 
-    bool isAccent (const juce::Component& c)   { return c.getName() == ConverterLookAndFeel::accentButtonName; }
+bool isAccent (const juce::Component& c) { return c.getName() == ConverterLookAndFeel::accentButtonName; }
 }
 
 ConverterLookAndFeel::ConverterLookAndFeel()
@@ -71,8 +71,10 @@ void ConverterLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button
     {
         auto fill = juce::Colour (accentColour);
 
-        if (isButtonDown)             fill = fill.darker (0.25f);
-        else if (isMouseOverButton)   fill = fill.brighter (0.15f);
+        if (isButtonDown)
+            fill = fill.darker (0.25f);
+        else if (isMouseOverButton)
+            fill = fill.brighter (0.15f);
 
         g.setGradientFill (juce::ColourGradient::vertical (fill.brighter (0.12f).withMultipliedAlpha (alpha), bounds.getY(),
                                                            fill.withMultipliedAlpha (alpha), bounds.getBottom()));
@@ -84,8 +86,13 @@ void ConverterLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button
 
     auto top = buttonTop, bottom = buttonBottom;
 
-    if (isButtonDown)             std::swap (top, bottom);
-    else if (isMouseOverButton)   { top = top.brighter (0.3f); bottom = bottom.brighter (0.05f); }
+    if (isButtonDown)
+        std::swap (top, bottom);
+    else if (isMouseOverButton)
+    {
+        top = top.brighter (0.3f);
+        bottom = bottom.brighter (0.05f);
+    }
 
     g.setGradientFill (juce::ColourGradient::vertical (top.withMultipliedAlpha (alpha), bounds.getY(),
                                                        bottom.withMultipliedAlpha (alpha), bounds.getBottom()));
@@ -200,6 +207,6 @@ void ConverterLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar
     }
 }
 
-juce::Font ConverterLookAndFeel::getAlertWindowTitleFont()     { return getUiFont (16.0f, true); }
-juce::Font ConverterLookAndFeel::getAlertWindowMessageFont()   { return getUiFont (14.0f); }
-juce::Font ConverterLookAndFeel::getAlertWindowFont()          { return getUiFont (13.0f); }
+juce::Font ConverterLookAndFeel::getAlertWindowTitleFont() { return getUiFont (16.0f, true); }
+juce::Font ConverterLookAndFeel::getAlertWindowMessageFont() { return getUiFont (14.0f); }
+juce::Font ConverterLookAndFeel::getAlertWindowFont() { return getUiFont (13.0f); }

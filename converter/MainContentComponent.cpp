@@ -3,8 +3,8 @@
 
 namespace
 {
-    constexpr int maximumRecentFolders = 30;
-    constexpr int stopTimeoutMs = 10000;
+constexpr int maximumRecentFolders = 30;
+constexpr int stopTimeoutMs = 10000;
 }
 
 MainContentComponent::MainContentComponent (ExternalOpener externalOpener)
@@ -33,7 +33,7 @@ MainContentComponent::MainContentComponent (ExternalOpener externalOpener)
     logEditor.setIndents (8, 6);
 
     for (auto* c : std::initializer_list<juce::Component*> { &title, &sourceChooser, &sourceRevealButton, &destinationChooser,
-                                                              &destinationRevealButton, &convertButton, &logEditor })
+                                                             &destinationRevealButton, &convertButton, &logEditor })
         addAndMakeVisible (c);
 
     for (auto* button : { &sourceRevealButton, &destinationRevealButton, &convertButton })
@@ -97,14 +97,14 @@ void MainContentComponent::filenameComponentChanged (juce::FilenameComponent*)
 void MainContentComponent::updateButtons()
 {
     const auto bothChosen = sourceChooser.getCurrentFileText().isNotEmpty()
-                         && destinationChooser.getCurrentFileText().isNotEmpty();
+        && destinationChooser.getCurrentFileText().isNotEmpty();
     const auto sourceExists = bothChosen && sourceFolder.isDirectory();
     const auto destinationExists = bothChosen && destinationFolder.isDirectory();
 
     sourceRevealButton.setEnabled (sourceExists);
     destinationRevealButton.setEnabled (destinationExists);
     convertButton.setEnabled (sourceExists && (destinationExists || (bothChosen && isDefaultDestination()))
-                               && ! isThreadRunning());
+                              && ! isThreadRunning());
 }
 
 bool MainContentComponent::isDefaultDestination() const
@@ -132,7 +132,7 @@ void MainContentComponent::buttonClicked (juce::Button* button)
         }
 
         if (sourceFolder != juce::File() && destinationFolder != juce::File() && sourceFolder.isDirectory()
-             && (destinationFolder.isDirectory() || isDefaultDestination()) && ! isThreadRunning())
+            && (destinationFolder.isDirectory() || isDefaultDestination()) && ! isThreadRunning())
         {
             setProgress (0.0);
             convertButton.setEnabled (false);

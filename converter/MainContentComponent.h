@@ -38,19 +38,19 @@ public:
         cannot get the message thread's lock (because it is asked to stop) writes nothing. */
     void appendToLog (const juce::String& text);
 
-    juce::FilenameComponent& getSourceChooser() noexcept        { return sourceChooser; }
-    juce::FilenameComponent& getDestinationChooser() noexcept   { return destinationChooser; }
-    juce::TextButton& getSourceRevealButton() noexcept          { return sourceRevealButton; }
-    juce::TextButton& getDestinationRevealButton() noexcept     { return destinationRevealButton; }
-    juce::TextButton& getConvertButton() noexcept               { return convertButton; }
-    juce::TextEditor& getLog() noexcept                         { return logEditor; }
+    juce::FilenameComponent& getSourceChooser() noexcept { return sourceChooser; }
+    juce::FilenameComponent& getDestinationChooser() noexcept { return destinationChooser; }
+    juce::TextButton& getSourceRevealButton() noexcept { return sourceRevealButton; }
+    juce::TextButton& getDestinationRevealButton() noexcept { return destinationRevealButton; }
+    juce::TextButton& getConvertButton() noexcept { return convertButton; }
+    juce::TextEditor& getLog() noexcept { return logEditor; }
 
     static constexpr const char* windowTitle = "Thud Preset Converter";
 
 private:
-    void addToLog (const juce::String& text) override    { appendToLog (text); }
-    void reportProgress (double done) override           { setProgress (done); }
-    bool shouldStop() override                           { return threadShouldExit(); }
+    void addToLog (const juce::String& text) override { appendToLog (text); }
+    void reportProgress (double done) override { setProgress (done); }
+    bool shouldStop() override { return threadShouldExit(); }
 
     void updateButtons();
     bool isDefaultDestination() const;

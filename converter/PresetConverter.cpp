@@ -12,151 +12,158 @@
 
 namespace
 {
-    const juce::String makerName (ProductIdentity::maker);
-    const juce::String pluginName (ProductIdentity::name);
-    const juce::String thud1Name ("Thud - Arlo Venn");
+const juce::String makerName (ProductIdentity::maker);
+const juce::String pluginName (ProductIdentity::name);
+const juce::String thud1Name ("Thud - Arlo Venn");
 
-    /** Indexes past this one carry nothing that is converted. */
-    constexpr int numMappedValues = 784;
-    constexpr int recordsPerEnvelope = 64;
-    constexpr int numNodeParameters = 8;
+/** Indexes past this one carry nothing that is converted. */
+constexpr int numMappedValues = 784;
+constexpr int recordsPerEnvelope = 64;
+constexpr int numNodeParameters = 8;
 
-    struct Node { float x, y, curve; };
+struct Node
+{
+    float x, y, curve;
+};
 
-    /** The three envelopes of the old format: element, node-parameter name, first value index. */
-    struct OldEnvelope { const char* tag; const char* parameterName; int firstValue; };
-    constexpr OldEnvelope oldEnvelopes[] = { { "subAmpEnv", "subAmp", 258 },       // in the plug-in's document order
-                                             { "subPitchEnv", "subPitch", 0 },
-                                             { "clickAmpEnv0", "clickAmp1", 514 } };
+/** The three envelopes of the old format: element, node-parameter name, first value index. */
+struct OldEnvelope
+{
+    const char* tag;
+    const char* parameterName;
+    int firstValue;
+};
+constexpr OldEnvelope oldEnvelopes[] = { { "subAmpEnv", "subAmp", 258 },   // in the plug-in's document order
+                                         { "subPitchEnv", "subPitch", 0 },
+                                         { "clickAmpEnv0", "clickAmp1", 514 } };
 
-    /** Envelopes the old format does not have; written with a new envelope's nodes so that
+/** Envelopes the old format does not have; written with a new envelope's nodes so that
         nothing of the preset loaded before stays in them. */
-    constexpr OldEnvelope otherEnvelopes[] = { { "clickAmpEnv1", "clickAmp2", -1 },
-                                               { "clickAmpEnv2", "clickAmp3", -1 } };
+constexpr OldEnvelope otherEnvelopes[] = { { "clickAmpEnv1", "clickAmp2", -1 },
+                                           { "clickAmpEnv2", "clickAmp3", -1 } };
 
-    /** The nodes of a new envelope. */
-    const std::vector<Node> initialNodes { { 0.0f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f } };
+/** The nodes of a new envelope. */
+const std::vector<Node> initialNodes { { 0.0f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f } };
 
-    void setNumber (juce::XmlElement& element, const juce::String& name, double value)
-    {
-        if (std::isfinite (value))
-            element.setAttribute (name, XmlNumbers::toText (value));
-    }
+void setNumber (juce::XmlElement& element, const juce::String& name, double value)
+{
+    if (std::isfinite (value))
+        element.setAttribute (name, XmlNumbers::toText (value));
+}
 
-    void setFlag (juce::XmlElement& element, const juce::String& name, float value)
-    {
-        element.setAttribute (name, value > 0.0f ? "1" : "0");
-    }
+void setFlag (juce::XmlElement& element, const juce::String& name, float value)
+{
+    element.setAttribute (name, value > 0.0f ? "1" : "0");
+}
 
-    /** 20 log10 of the squared level in percent, floored at -60 dB. */
-    double gainInDecibels (float percent)
-    {
-        const auto level = percent / 100.0f;
-        return 20.0 * std::log10 (std::max ((double) (level * level), 0.001));
-    }
+/** 20 log10 of the squared level in percent, floored at -60 dB. */
+double gainInDecibels (float percent)
+{
+    const auto level = percent / 100.0f;
+    return 20.0 * std::log10 (std::max ((double) (level * level), 0.001));
+}
 
-    /** The nodes of one old envelope: records whose first value is above 0, as the plug-in
+/** The nodes of one old envelope: records whose first value is above 0, as the plug-in
         will hold them (clamped and sorted). A single node becomes a flat line, none the
         nodes of a new envelope, so that loading replaces whatever nodes were there. */
-    std::vector<Node> readEnvelope (const std::vector<float>& values, int firstValue)
+std::vector<Node> readEnvelope (const std::vector<float>& values, int firstValue)
+{
+    std::vector<Node> nodes;
+    const auto count = (int) values.size();
+
+    for (int record = 0; record < recordsPerEnvelope; ++record)
     {
-        std::vector<Node> nodes;
-        const auto count = (int) values.size();
+        const auto start = firstValue + 4 * record;
 
-        for (int record = 0; record < recordsPerEnvelope; ++record)
-        {
-            const auto start = firstValue + 4 * record;
+        if (start + 2 >= count)
+            break;
 
-            if (start + 2 >= count)
-                break;
+        if (! (values[(size_t) start] > 0.0f))
+            continue;
 
-            if (! (values[(size_t) start] > 0.0f))
-                continue;
+        const auto x = values[(size_t) start + 1];
+        const auto y = values[(size_t) start + 2];
+        const auto curve = record == 0 ? 0.0f : values[(size_t) start - 1] / 100.0f;
 
-            const auto x = values[(size_t) start + 1];
-            const auto y = values[(size_t) start + 2];
-            const auto curve = record == 0 ? 0.0f : values[(size_t) start - 1] / 100.0f;
+        if (! std::isfinite (x) || ! std::isfinite (y) || ! std::isfinite (curve))
+            continue;
 
-            if (! std::isfinite (x) || ! std::isfinite (y) || ! std::isfinite (curve))
-                continue;
-
-            nodes.push_back ({ juce::jlimit (0.0f, 1.0f, x), juce::jlimit (0.0f, 1.0f, y), juce::jlimit (-1.0f, 1.0f, curve) });
-        }
-
-        std::stable_sort (nodes.begin(), nodes.end(), [] (const Node& a, const Node& b) { return a.x < b.x; });
-
-        if (nodes.empty())
-            return initialNodes;
-
-        if (nodes.size() == 1)
-            nodes.push_back ({ 1.0f, nodes.front().y, 0.0f });
-
-        return nodes;
+        nodes.push_back ({ juce::jlimit (0.0f, 1.0f, x), juce::jlimit (0.0f, 1.0f, y), juce::jlimit (-1.0f, 1.0f, curve) });
     }
 
-    std::unique_ptr<juce::XmlElement> createEnvelopeElement (const char* tag, const std::vector<Node>& nodes)
+    std::stable_sort (nodes.begin(), nodes.end(), [] (const Node& a, const Node& b) { return a.x < b.x; });
+
+    if (nodes.empty())
+        return initialNodes;
+
+    if (nodes.size() == 1)
+        nodes.push_back ({ 1.0f, nodes.front().y, 0.0f });
+
+    return nodes;
+}
+
+std::unique_ptr<juce::XmlElement> createEnvelopeElement (const char* tag, const std::vector<Node>& nodes)
+{
+    auto element = std::make_unique<juce::XmlElement> (tag);
+
+    for (const auto& node : nodes)
     {
-        auto element = std::make_unique<juce::XmlElement> (tag);
-
-        for (const auto& node : nodes)
-        {
-            auto* point = element->createNewChildElement ("point");
-            point->setAttribute ("x", XmlNumbers::toText (node.x));
-            point->setAttribute ("y", XmlNumbers::toText (node.y));
-            point->setAttribute ("c", XmlNumbers::toText (node.curve));
-        }
-
-        return element;
+        auto* point = element->createNewChildElement ("point");
+        point->setAttribute ("x", XmlNumbers::toText (node.x));
+        point->setAttribute ("y", XmlNumbers::toText (node.y));
+        point->setAttribute ("c", XmlNumbers::toText (node.curve));
     }
 
-    /** The node parameters mirror the first eight nodes; the others take their initial values. */
-    void setNodeParameters (juce::XmlElement& root, const juce::String& name, const std::vector<Node>& nodes)
-    {
-        for (int i = 0; i < numNodeParameters; ++i)
-        {
-            const auto hasNode = i < (int) nodes.size();
-            const auto prefix = name + "node" + juce::String (i + 1);
-            root.setAttribute (prefix + "X", XmlNumbers::toText (hasNode ? nodes[(size_t) i].x : (i == 0 ? 0.0f : 1.0f)));
-            root.setAttribute (prefix + "Y", XmlNumbers::toText (hasNode ? nodes[(size_t) i].y : 0.0f));
-        }
-    }
+    return element;
+}
 
-    /** The name's folders and file, split at ":", "\" and "/"; empty when a piece is empty,
+/** The node parameters mirror the first eight nodes; the others take their initial values. */
+void setNodeParameters (juce::XmlElement& root, const juce::String& name, const std::vector<Node>& nodes)
+{
+    for (int i = 0; i < numNodeParameters; ++i)
+    {
+        const auto hasNode = i < (int) nodes.size();
+        const auto prefix = name + "node" + juce::String (i + 1);
+        root.setAttribute (prefix + "X", XmlNumbers::toText (hasNode ? nodes[(size_t) i].x : (i == 0 ? 0.0f : 1.0f)));
+        root.setAttribute (prefix + "Y", XmlNumbers::toText (hasNode ? nodes[(size_t) i].y : 0.0f));
+    }
+}
+
+/** The name's folders and file, split at ":", "\" and "/"; empty when a piece is empty,
         "." or "..", or holds a character no stored path may hold. */
-    juce::StringArray splitClickName (const juce::String& name)
-    {
-        juce::StringArray pieces;
-        pieces.addTokens (name, ":\\/", {});
+juce::StringArray splitClickName (const juce::String& name)
+{
+    juce::StringArray pieces;
+    pieces.addTokens (name, ":\\/", {});
 
-        for (const auto& piece : pieces)
-        {
-            if (piece.isEmpty() || piece == "." || piece == ".." || piece.containsChar (';') || piece.containsChar (0xfffd))
+    for (const auto& piece : pieces)
+    {
+        if (piece.isEmpty() || piece == "." || piece == ".." || piece.containsChar (';') || piece.containsChar (0xfffd))
+            return {};
+
+        for (auto c : piece)
+            if (c < 0x20)
                 return {};
-
-            for (auto c : piece)
-                if (c < 0x20)
-                    return {};
-        }
-
-        return pieces;
     }
 
-    /** A name inside the folder, joined as text: getChildFile takes a name starting with "~"
+    return pieces;
+}
+
+/** A name inside the folder, joined as text: getChildFile takes a name starting with "~"
         for a path below the home folder. */
-    juce::File childOf (const juce::File& folder, const juce::String& name)
-    {
-        return juce::File (folder.getFullPathName() + "/" + name);
-    }
+juce::File childOf (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (folder.getFullPathName() + "/" + name);
+}
 
-    juce::String withBackslashes (const juce::String& path)   { return path.replaceCharacter ('/', '\\'); }
-    juce::String withSlashes (const juce::String& path)       { return path.replaceCharacter ('\\', '/'); }
+juce::String withBackslashes (const juce::String& path) { return path.replaceCharacter ('/', '\\'); }
+juce::String withSlashes (const juce::String& path) { return path.replaceCharacter ('\\', '/'); }
 }
 
 //==============================================================================
 PresetConverter::PresetConverter (const juce::File& maker)
     : makerFolder (maker),
-      fixedValues { { "filter1Bypass", 1 }, { "filter3Bypass", 1 }, { "filter4Bypass", 1 },
-                    { "limiterActive", 1 }, { "limiterLookahead", 2 }, { "distAlgo", 2 } }
+      fixedValues { { "filter1Bypass", 1 }, { "filter3Bypass", 1 }, { "filter4Bypass", 1 }, { "limiterActive", 1 }, { "limiterLookahead", 2 }, { "distAlgo", 2 } }
 {
 }
 
@@ -197,7 +204,7 @@ juce::String PresetConverter::convertPreset (const juce::File& input, const juce
 
     // Written whole or not at all: a full disk leaves no cut preset behind.
     if (! output.getParentDirectory().createDirectory()
-         || ! SafeFileWriter::writeXml (output, *document, SafeFileWriter::Mode::createNew))
+        || ! SafeFileWriter::writeXml (output, *document, SafeFileWriter::Mode::createNew))
         log << "ERROR : Could not write file : " << output.getFullPathName() << "\n";
 
     return log;
@@ -233,7 +240,7 @@ std::unique_ptr<juce::XmlElement> PresetConverter::createDocument (const Thud1Pr
 
     const auto& values = preset.values;
     const auto count = std::min ((int) values.size(), numMappedValues);
-    double q = 0.0;     // band 2's Q, worked out from its gain and frequency
+    double q = 0.0;   // band 2's Q, worked out from its gain and frequency
 
     for (int index = 256; index < count; ++index)
     {
@@ -244,8 +251,8 @@ std::unique_ptr<juce::XmlElement> PresetConverter::createDocument (const Thud1Pr
 
         switch (index)
         {
-            case 256:   setNumber (*root, "maxEnvPitch", v); break;
-            case 257:   setNumber (*root, "maxEnvTime", v); break;
+            case 256: setNumber (*root, "maxEnvPitch", v); break;
+            case 257: setNumber (*root, "maxEnvTime", v); break;
 
             case 770:
                 if (v == 0.0f)
@@ -274,11 +281,11 @@ std::unique_ptr<juce::XmlElement> PresetConverter::createDocument (const Thud1Pr
                 break;
             }
 
-            case 772:   setNumber (*root, "driveAmount", v); break;
-            case 773:   setNumber (*root, "pitchClick0", v * 12.0f / 100.0f); break;
-            case 774:   setNumber (*root, "subGain", gainInDecibels (v)); break;
-            case 775:   setNumber (*root, "gainClick0", gainInDecibels (v)); break;
-            case 776:   setFlag (*root, "gate", v); break;
+            case 772: setNumber (*root, "driveAmount", v); break;
+            case 773: setNumber (*root, "pitchClick0", v * 12.0f / 100.0f); break;
+            case 774: setNumber (*root, "subGain", gainInDecibels (v)); break;
+            case 775: setNumber (*root, "gainClick0", gainInDecibels (v)); break;
+            case 776: setFlag (*root, "gate", v); break;
 
             case 777:
                 setFlag (*root, "subKeytrack", v);
@@ -287,12 +294,12 @@ std::unique_ptr<juce::XmlElement> PresetConverter::createDocument (const Thud1Pr
                     setFlag (*root, "click" + juce::String (i) + "Keytrack", v);
                 break;
 
-            case 779:   setFlag (*root, "muteClick0", v); break;
-            case 780:   setFlag (*root, "soloClick0", v); break;
-            case 781:   setNumber (*root, "dist", v); break;
-            case 782:   setNumber (*root, "distMix", v); break;
-            case 783:   setNumber (*root, "distTone", v / 200.0f); break;
-            default:    break;
+            case 779: setFlag (*root, "muteClick0", v); break;
+            case 780: setFlag (*root, "soloClick0", v); break;
+            case 781: setNumber (*root, "dist", v); break;
+            case 782: setNumber (*root, "distMix", v); break;
+            case 783: setNumber (*root, "distTone", v / 200.0f); break;
+            default: break;
         }
     }
 
@@ -483,7 +490,7 @@ juce::StringArray PresetConverter::findCategoriesInUse (const juce::File& source
 juce::String PresetConverter::getCategoriesInUseText (const juce::StringArray& categories)
 {
     return "The destination folder already holds the categories " + categories.joinIntoString (", ")
-         + ". Please select another folder, or move them away!";
+        + ". Please select another folder, or move them away!";
 }
 
 bool PresetConverter::convertFolder (const juce::File& source, const juce::File& destination, LogSink& sink) const
@@ -512,8 +519,7 @@ bool PresetConverter::convertFolder (const juce::File& source, const juce::File&
     keepClickLibraryIndex = true;
     clickLibraryIndex.reset();
 
-    const auto finish = [this] (bool result)
-    {
+    const auto finish = [this] (bool result) {
         keepClickLibraryIndex = false;
         clickLibraryIndex.reset();
         return result;

@@ -40,7 +40,7 @@ public:
         /** The share of the files done so far, 0..1. */
         virtual void reportProgress (double) {}
         /** Asked before each file; true ends the run. */
-        virtual bool shouldStop()       { return false; }
+        virtual bool shouldStop() { return false; }
     };
 
     /** The old click library is looked up below makerFolder / "Thud - Arlo Venn" / "Clicks". */
@@ -99,7 +99,7 @@ public:
 
     /** How many times the old click library has been listed, for tests: a folder conversion
         lists it at most once, when the first click is not where its preset says. */
-    int getNumClickLibraryScans() const noexcept    { return numClickLibraryScans; }
+    int getNumClickLibraryScans() const noexcept { return numClickLibraryScans; }
 
     //==============================================================================
     static constexpr const char* notThud1Text = "Skipped : not a Thud1 preset\n";

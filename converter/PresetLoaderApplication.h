@@ -12,9 +12,9 @@
 class PresetLoaderApplication : public juce::JUCEApplication
 {
 public:
-    const juce::String getApplicationName() override       { return "ThudPresetConverter"; }
-    const juce::String getApplicationVersion() override    { return ProductIdentity::versionString; }
-    bool moreThanOneInstanceAllowed() override             { return true; }
+    const juce::String getApplicationName() override { return "ThudPresetConverter"; }
+    const juce::String getApplicationVersion() override { return ProductIdentity::versionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;

@@ -5,42 +5,42 @@
 
 namespace
 {
-    constexpr juce::int64 headerSize = 24;
-    constexpr juce::int64 valueCountOffset = 20;
-    constexpr juce::int64 nameRecordSize = 20;      // codes, unused bytes and L, before the name
+constexpr juce::int64 headerSize = 24;
+constexpr juce::int64 valueCountOffset = 20;
+constexpr juce::int64 nameRecordSize = 20;   // codes, unused bytes and L, before the name
 
-    juce::int32 readInt32 (const juce::uint8* bytes, juce::int64 offset)
-    {
-        return (juce::int32) juce::ByteOrder::littleEndianInt (bytes + offset);
-    }
+juce::int32 readInt32 (const juce::uint8* bytes, juce::int64 offset)
+{
+    return (juce::int32) juce::ByteOrder::littleEndianInt (bytes + offset);
+}
 
-    float readFloat32 (const juce::uint8* bytes, juce::int64 offset)
-    {
-        const auto raw = juce::ByteOrder::littleEndianInt (bytes + offset);
-        float value;
-        std::memcpy (&value, &raw, sizeof (value));
-        return value;
-    }
+float readFloat32 (const juce::uint8* bytes, juce::int64 offset)
+{
+    const auto raw = juce::ByteOrder::littleEndianInt (bytes + offset);
+    float value;
+    std::memcpy (&value, &raw, sizeof (value));
+    return value;
+}
 
-    /** The name's bytes as text; bytes that are not UTF-8 are taken one character each. */
-    juce::String decodeName (const juce::uint8* bytes, size_t length)
-    {
-        const auto* text = reinterpret_cast<const char*> (bytes);
+/** The name's bytes as text; bytes that are not UTF-8 are taken one character each. */
+juce::String decodeName (const juce::uint8* bytes, size_t length)
+{
+    const auto* text = reinterpret_cast<const char*> (bytes);
 
-        const auto hasZero = std::memchr (bytes, 0, length) != nullptr;
+    const auto hasZero = std::memchr (bytes, 0, length) != nullptr;
 
-        if (! hasZero && juce::CharPointer_UTF8::isValidString (text, (int) length))
-            return juce::String::fromUTF8 (text, (int) length);
+    if (! hasZero && juce::CharPointer_UTF8::isValidString (text, (int) length))
+        return juce::String::fromUTF8 (text, (int) length);
 
-        // A zero byte would end the text early: it becomes a replacement character.
-        juce::String result;
-        result.preallocateBytes (length * 2);
+    // A zero byte would end the text early: it becomes a replacement character.
+    juce::String result;
+    result.preallocateBytes (length * 2);
 
-        for (size_t i = 0; i < length; ++i)
-            result += juce::String::charToString (bytes[i] == 0 ? (juce::juce_wchar) 0xfffd : (juce::juce_wchar) bytes[i]);
+    for (size_t i = 0; i < length; ++i)
+        result += juce::String::charToString (bytes[i] == 0 ? (juce::juce_wchar) 0xfffd : (juce::juce_wchar) bytes[i]);
 
-        return result;
-    }
+    return result;
+}
 }
 
 juce::String readFourCharCode (const void* bytes)

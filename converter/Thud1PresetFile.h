@@ -28,10 +28,10 @@ class Thud1PresetFile
 public:
     enum class Status
     {
-        unreadable,     // no regular file, too large, or the read failed or was stopped
-        notThud1,       // no "PHXF" at the start: not a Thud1 preset at all
-        damaged,        // the header or the values run past the end: nothing can be converted
-        nameCut,        // the values are whole but the click name record is cut or has a negative length
+        unreadable,   // no regular file, too large, or the read failed or was stopped
+        notThud1,     // no "PHXF" at the start: not a Thud1 preset at all
+        damaged,      // the header or the values run past the end: nothing can be converted
+        nameCut,      // the values are whole but the click name record is cut or has a negative length
         complete
     };
 

@@ -18,19 +18,18 @@ struct Layer
 const std::vector<Layer>& layers()
 {
     static const std::vector<Layer> table {
-        { "engine",        {} },
-        { "files",         {} },
-        { "parameters",    { "engine", "files" } },
-        { "presets",       { "engine", "files", "parameters" } },
-        { "processor",     { "engine", "files", "parameters", "presets" } },
-        { "online",        { "files" } },
-        { "GUI/kit",       { "engine", "files", "parameters" } },
-        { "GUI/online",    { "files", "online", "GUI/kit" } },
-        { "GUI/editor",    { "engine", "files", "parameters", "presets", "processor", "online", "GUI/kit", "GUI/online" } },
-        { "converter",     { "engine", "files", "parameters", "presets", "processor" } },
+        { "engine", {} },
+        { "files", {} },
+        { "parameters", { "engine", "files" } },
+        { "presets", { "engine", "files", "parameters" } },
+        { "processor", { "engine", "files", "parameters", "presets" } },
+        { "online", { "files" } },
+        { "GUI/kit", { "engine", "files", "parameters" } },
+        { "GUI/online", { "files", "online", "GUI/kit" } },
+        { "GUI/editor", { "engine", "files", "parameters", "presets", "processor", "online", "GUI/kit", "GUI/online" } },
+        { "converter", { "engine", "files", "parameters", "presets", "processor" } },
         { "tools/factory", { "engine", "files", "parameters", "presets", "processor" } },
-        { "tools/skin",    { "engine", "files", "parameters", "presets", "processor", "online",
-                             "GUI/kit", "GUI/online", "GUI/editor" } },
+        { "tools/skin", { "engine", "files", "parameters", "presets", "processor", "online", "GUI/kit", "GUI/online", "GUI/editor" } },
     };
     return table;
 }
@@ -159,11 +158,11 @@ TEST (Layering, ReadsEveryFormOfQuotedInclude)
         const char* text;
         juce::StringArray expected;
     } cases[] = {
-        { "#include \"engine/ThudSynth.h\"",                    { "engine/ThudSynth.h" } },
-        { "  #  include \"GUI/kit/FontSet.h\"  // a comment",   { "GUI/kit/FontSet.h" } },
-        { "#include\t\"Local.h\"",                              { "Local.h" } },
-        { "#include <juce_core/juce_core.h>",                   {} },
-        { "// #include \"processor/PluginProcessor.h\"",        {} },
+        { "#include \"engine/ThudSynth.h\"", { "engine/ThudSynth.h" } },
+        { "  #  include \"GUI/kit/FontSet.h\"  // a comment", { "GUI/kit/FontSet.h" } },
+        { "#include\t\"Local.h\"", { "Local.h" } },
+        { "#include <juce_core/juce_core.h>", {} },
+        { "// #include \"processor/PluginProcessor.h\"", {} },
         { "#pragma once\n#include \"a/b.h\"\r\n#include \"c.h\"", { "a/b.h", "c.h" } },
     };
 
@@ -179,34 +178,34 @@ TEST (Layering, TellsADownwardIncludeFromOneThatClimbs)
         const char* header;
         bool allowed;
     } cases[] = {
-        { "Source/engine/ThudSynth.cpp",          "Source/engine/ThudSynth.h",                true },
-        { "Source/engine/MasterEq.h",             "Source/parameters/FloatParameter.h",       false },
-        { "Source/files/FileCopy.cpp",            "Source/engine/XmlNumbers.h",               false },
-        { "Source/parameters/PluginParameter.cpp", "Source/engine/Rounding.h",                true },
-        { "Source/presets/PluginPresetManager.cpp", "Source/processor/PluginProcessor.h",     false },
-        { "Source/processor/PluginProcessor.cpp", "Source/presets/PluginPresetManager.h",     true },
-        { "Source/processor/Thud2AudioProcessor.cpp", "Source/GUI/editor/Thud2Editor.h",      false },
-        { "Source/online/Announcement.cpp",       "Source/files/UntrustedImage.h",            true },
-        { "Source/online/UpdateChecker.cpp",      "Source/GUI/kit/ThudLookAndFeel.h",         false },
-        { "Source/online/UpdateChecker.cpp",      "Source/processor/PluginProcessor.h",       false },
-        { "Source/GUI/online/UpdateComponent.h",  "Source/online/UpdateOffer.h",              true },
-        { "Source/GUI/online/UpdateComponent.h",  "Source/GUI/kit/StripImageButton.h",        true },
-        { "Source/GUI/kit/ParamSlider.h",         "Source/parameters/PluginParameter.h",      true },
-        { "Source/GUI/kit/ThudLookAndFeel.h",     "Source/GUI/editor/ThudPresetBrowserComponent.h", false },
-        { "Source/GUI/kit/ParamSlider.h",         "Source/processor/PluginProcessor.h",       false },
-        { "Source/GUI/online/UpdateComponent.h",  "Source/GUI/editor/Thud2Editor.h",          false },
-        { "Source/GUI/editor/displays/ClickThumbnail.cpp", "Source/GUI/kit/FontSet.h",        true },
-        { "Source/GUI/editor/Thud2Editor.cpp",    "Source/GUI/online/NewsFeedComponent.h",    true },
-        { "Source/GUI/editor/Thud2Editor.cpp",    "BuiltInPictures.h",                        true },
-        { "Source/GUI/kit/FontSet.cpp",           "BuiltInPictures.h",                        false },
-        { "Source/presets/ContentFiles.cpp",      "BuiltInPictures.h",                        false },
-        { "Source/engine/ThudSynth.cpp",          "ProductIdentity.h",                        true },
-        { "Source/engine/ThudSynth.cpp",          "support/TestEnvironment.h",                false },
-        { "converter/PresetConverter.cpp",        "Source/processor/Thud2AudioProcessor.h",   true },
-        { "converter/PresetConverter.cpp",        "Source/GUI/editor/Thud2Editor.h",          false },
-        { "tools/factory/main.cpp",               "Source/GUI/kit/FontSet.h",                 false },
-        { "tools/skin/main.cpp",                  "Source/GUI/kit/FontSet.h",                 true },
-        { "Source/newfolder/Thing.cpp",           "Source/engine/ThudSynth.h",                false },
+        { "Source/engine/ThudSynth.cpp", "Source/engine/ThudSynth.h", true },
+        { "Source/engine/MasterEq.h", "Source/parameters/FloatParameter.h", false },
+        { "Source/files/FileCopy.cpp", "Source/engine/XmlNumbers.h", false },
+        { "Source/parameters/PluginParameter.cpp", "Source/engine/Rounding.h", true },
+        { "Source/presets/PluginPresetManager.cpp", "Source/processor/PluginProcessor.h", false },
+        { "Source/processor/PluginProcessor.cpp", "Source/presets/PluginPresetManager.h", true },
+        { "Source/processor/Thud2AudioProcessor.cpp", "Source/GUI/editor/Thud2Editor.h", false },
+        { "Source/online/Announcement.cpp", "Source/files/UntrustedImage.h", true },
+        { "Source/online/UpdateChecker.cpp", "Source/GUI/kit/ThudLookAndFeel.h", false },
+        { "Source/online/UpdateChecker.cpp", "Source/processor/PluginProcessor.h", false },
+        { "Source/GUI/online/UpdateComponent.h", "Source/online/UpdateOffer.h", true },
+        { "Source/GUI/online/UpdateComponent.h", "Source/GUI/kit/StripImageButton.h", true },
+        { "Source/GUI/kit/ParamSlider.h", "Source/parameters/PluginParameter.h", true },
+        { "Source/GUI/kit/ThudLookAndFeel.h", "Source/GUI/editor/ThudPresetBrowserComponent.h", false },
+        { "Source/GUI/kit/ParamSlider.h", "Source/processor/PluginProcessor.h", false },
+        { "Source/GUI/online/UpdateComponent.h", "Source/GUI/editor/Thud2Editor.h", false },
+        { "Source/GUI/editor/displays/ClickThumbnail.cpp", "Source/GUI/kit/FontSet.h", true },
+        { "Source/GUI/editor/Thud2Editor.cpp", "Source/GUI/online/NewsFeedComponent.h", true },
+        { "Source/GUI/editor/Thud2Editor.cpp", "BuiltInPictures.h", true },
+        { "Source/GUI/kit/FontSet.cpp", "BuiltInPictures.h", false },
+        { "Source/presets/ContentFiles.cpp", "BuiltInPictures.h", false },
+        { "Source/engine/ThudSynth.cpp", "ProductIdentity.h", true },
+        { "Source/engine/ThudSynth.cpp", "support/TestEnvironment.h", false },
+        { "converter/PresetConverter.cpp", "Source/processor/Thud2AudioProcessor.h", true },
+        { "converter/PresetConverter.cpp", "Source/GUI/editor/Thud2Editor.h", false },
+        { "tools/factory/main.cpp", "Source/GUI/kit/FontSet.h", false },
+        { "tools/skin/main.cpp", "Source/GUI/kit/FontSet.h", true },
+        { "Source/newfolder/Thing.cpp", "Source/engine/ThudSynth.h", false },
     };
 
     for (const auto& c : cases)
@@ -220,8 +219,7 @@ TEST (Layering, EveryFolderIncludesOnlyTheFoldersBelowIt)
 
     // a wrong root would pass every file vacuously
     for (const auto& layer : layers())
-        EXPECT_TRUE (std::any_of (sources.begin(), sources.end(), [&] (const juce::String& path)
-                                  { return layerOf (path) == layer.folder; }))
+        EXPECT_TRUE (std::any_of (sources.begin(), sources.end(), [&] (const juce::String& path) { return layerOf (path) == layer.folder; }))
             << "no sources found for " << layer.folder;
 
     for (const auto& file : sources)

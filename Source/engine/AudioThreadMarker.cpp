@@ -2,7 +2,7 @@
 
 namespace
 {
-    thread_local bool markedAsAudioThread = false;
+thread_local bool markedAsAudioThread = false;
 }
 
 AudioThreadMarker::Scope::Scope() noexcept

@@ -7,7 +7,7 @@ class BackgroundWorker::Thread : public juce::Thread
 public:
     Thread (BackgroundWorker& w, const juce::String& name) : juce::Thread (name), worker (w) {}
 
-    void run() override    { worker.runJobs(); }
+    void run() override { worker.runJobs(); }
 
 private:
     BackgroundWorker& worker;

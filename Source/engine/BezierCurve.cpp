@@ -2,16 +2,16 @@
 
 namespace
 {
-    // x to the power n for the small exponents of the basis (x^0 = 1, 0^0 included).
-    double integerPower (double x, int n) noexcept
-    {
-        double result = 1.0;
+// x to the power n for the small exponents of the basis (x^0 = 1, 0^0 included).
+double integerPower (double x, int n) noexcept
+{
+    double result = 1.0;
 
-        for (int i = 0; i < n; ++i)
-            result *= x;
+    for (int i = 0; i < n; ++i)
+        result *= x;
 
-        return result;
-    }
+    return result;
+}
 }
 
 BezierCurve::BezierCurve()
@@ -27,12 +27,12 @@ double BezierCurve::bernstein (int j, double t) const noexcept
 {
     jassert (j >= 0 && j <= 2);
     return factorials[2] / (factorials[j] * factorials[2 - j])
-             * integerPower (t, j) * integerPower (1.0 - t, 2 - j);
+        * integerPower (t, j) * integerPower (1.0 - t, 2 - j);
 }
 
 const std::vector<BezierCurve::Point>& BezierCurve::evaluate (Point p0, Point p1, Point p2)
 {
-    constexpr double step = 0.00031259768677711783; // 1 / (numPoints - 1)
+    constexpr double step = 0.00031259768677711783;   // 1 / (numPoints - 1)
     double t = 0.0;
 
     for (auto& point : points)

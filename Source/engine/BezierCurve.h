@@ -19,7 +19,7 @@ public:
         end point p2, and returns it (numPoints points). */
     const std::vector<Point>& evaluate (Point p0, Point p1, Point p2);
 
-    const std::vector<Point>& getPoints() const noexcept   { return points; }
+    const std::vector<Point>& getPoints() const noexcept { return points; }
 
     /** The Bernstein basis polynomial j of degree 2 at t (0^0 taken as 1). */
     double bernstein (int j, double t) const noexcept;

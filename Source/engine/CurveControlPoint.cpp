@@ -4,7 +4,7 @@
 
 namespace
 {
-    float sinDegrees (float degrees) noexcept    { return std::sin (juce::degreesToRadians (degrees)); }
+float sinDegrees (float degrees) noexcept { return std::sin (juce::degreesToRadians (degrees)); }
 }
 
 juce::Point<float> computeCurveControlPoint (juce::Point<float> p0, juce::Point<float> p2,
@@ -56,8 +56,8 @@ juce::Point<float> computeCurveControlPoint (juce::Point<float> p0, juce::Point<
         y = p0.y + (p2.y - p0.y) * 0.5f;
     }
 
-    if (x < p0.x)  x = p0.x;
-    if (x > p2.x)  x = p2.x;
+    if (x < p0.x) x = p0.x;
+    if (x > p2.x) x = p2.x;
 
     return { juce::jlimit (0.0f, 1.0f, x), juce::jlimit (0.0f, 1.0f, y) };
 }

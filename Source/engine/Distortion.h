@@ -57,19 +57,19 @@ public:
     int getChoiceIndex() const noexcept;
     static int nearestChoice (int numChoices, float position) noexcept;
 
-    const juce::String& getName() const noexcept                { return name; }
-    const juce::String& getCategory() const noexcept            { return category; }
-    const juce::String& getShortName() const noexcept           { return shortName; }
+    const juce::String& getName() const noexcept { return name; }
+    const juce::String& getCategory() const noexcept { return category; }
+    const juce::String& getShortName() const noexcept { return shortName; }
     const juce::String& getParameterName (int index) const noexcept;
-    const juce::StringArray& getChoiceNames() const noexcept    { return choiceNames; }
+    const juce::StringArray& getChoiceNames() const noexcept { return choiceNames; }
 
-    float getDrive() const noexcept             { return drive.load (std::memory_order_relaxed); }
-    float getFeedback() const noexcept          { return feedback.load (std::memory_order_relaxed); }
-    float getCombTone() const noexcept          { return combTone.load (std::memory_order_relaxed); }
+    float getDrive() const noexcept { return drive.load (std::memory_order_relaxed); }
+    float getFeedback() const noexcept { return feedback.load (std::memory_order_relaxed); }
+    float getCombTone() const noexcept { return combTone.load (std::memory_order_relaxed); }
     float getParameter (int index) const noexcept;
-    float getMix() const noexcept               { return mix.load (std::memory_order_relaxed); }
-    double getSampleRate() const noexcept       { return sampleRate.load (std::memory_order_relaxed); }
-    bool isDirty() const noexcept               { return dirty.load (std::memory_order_relaxed); }
+    float getMix() const noexcept { return mix.load (std::memory_order_relaxed); }
+    double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
+    bool isDirty() const noexcept { return dirty.load (std::memory_order_relaxed); }
 
     /** The comb's frequency in Hz for a comb tone of 0..1: 10 Hz to 15 kHz. */
     static double combFrequency (float combTone) noexcept;
@@ -103,10 +103,10 @@ protected:
 
     /** True when the model's states are such that a silent input gives a silent output
         and leaves them as they are (for most models: all of them zero). */
-    virtual bool isAtRest() const noexcept      { return false; }
+    virtual bool isAtRest() const noexcept { return false; }
 
-    static float flushed (float value) noexcept     { return OnePole::flushed (value); }
-    static void flush (float& state) noexcept       { OnePole::flush (state); }
+    static float flushed (float value) noexcept { return OnePole::flushed (value); }
+    static void flush (float& state) noexcept { OnePole::flush (state); }
 
     /** The tone control shared by the models: a high-pass from 20 Hz to 8 kHz above the
         centre, a low-pass from 100 Hz to 20 kHz up to it. */
@@ -157,7 +157,7 @@ protected:
         for (int i = 0; i < numSamples; ++i)
         {
             const auto delay = smoother.process (target, smoothedDelay);
-            const auto whole = (int) delay; // the delay is never negative, so this is its floor
+            const auto whole = (int) delay;   // the delay is never negative, so this is its floor
             const auto fraction = delay - (float) whole;
             const auto readA = (index - whole) & ringMask;
             const auto readB = (readA - 1) & ringMask;
@@ -225,9 +225,9 @@ private:
     std::atomic<float> drive { 1.0f }, feedback { 0.0f }, combTone { 0.0f }, mix { 1.0f };
     std::array<std::atomic<float>, 3> parameters;
 
-    std::vector<float> ring;    // left ring, then right ring
+    std::vector<float> ring;   // left ring, then right ring
     int writeIndex = 0;
-    int ringSilentRun = 0;      // zeroes written last into the rings, up to a whole ring
+    int ringSilentRun = 0;   // zeroes written last into the rings, up to a whole ring
 
     OnePole combSmoother;
     float combTarget = 0.0f, combState = 0.0f;

@@ -4,48 +4,50 @@
 
 namespace
 {
-    constexpr float resistance = 2200.0f;               // ohms
-    constexpr float capacitance = 1.0e-8f;              // farads, at Shape 0
-    constexpr float extraCapacitance = 3.0e-8f;         // added at Shape 1
-    constexpr double saturationCurrent = 2.52e-9;       // amperes
-    constexpr double emissionVoltage = 0.0453;          // emission coefficient × thermal voltage, volts
+constexpr float resistance = 2200.0f;           // ohms
+constexpr float capacitance = 1.0e-8f;          // farads, at Shape 0
+constexpr float extraCapacitance = 3.0e-8f;     // added at Shape 1
+constexpr double saturationCurrent = 2.52e-9;   // amperes
+constexpr double emissionVoltage = 0.0453;      // emission coefficient × thermal voltage, volts
 
-    /** Solves x = v + b·sinh (v / nVt) for v: the function rises steeply, so Newton's steps
+/** Solves x = v + b·sinh (v / nVt) for v: the function rises steeply, so Newton's steps
         are kept inside a bracket that always holds the root. */
-    double solveDiode (double x, double b)
+double solveDiode (double x, double b)
+{
+    auto f = [b] (double v) { return v + b * std::sinh (v / emissionVoltage); };
+
+    double low = -1.0, high = 1.0, v = 0.0;
+
+    for (int i = 0; i < 100; ++i)
     {
-        auto f = [b] (double v) { return v + b * std::sinh (v / emissionVoltage); };
+        const auto error = f (v) - x;
 
-        double low = -1.0, high = 1.0, v = 0.0;
+        if (error == 0.0)
+            break;
 
-        for (int i = 0; i < 100; ++i)
-        {
-            const auto error = f (v) - x;
+        if (error < 0.0)
+            low = v;
+        else
+            high = v;
 
-            if (error == 0.0)
-                break;
+        auto next = v - error / (1.0 + b / emissionVoltage * std::cosh (v / emissionVoltage));
 
-            if (error < 0.0) low = v;
-            else             high = v;
+        if (! (next > low && next < high))
+            next = 0.5 * (low + high);
 
-            auto next = v - error / (1.0 + b / emissionVoltage * std::cosh (v / emissionVoltage));
+        if (std::abs (next - v) < 1.0e-16)
+            break;
 
-            if (! (next > low && next < high))
-                next = 0.5 * (low + high);
-
-            if (std::abs (next - v) < 1.0e-16)
-                break;
-
-            v = next;
-        }
-
-        return v;
+        v = next;
     }
+
+    return v;
+}
 }
 
 DistortionDiodeClipper::DistortionDiodeClipper()
     : DistortionModel ("Diode Clipper", "Analog Modeling", "DIODE",
-                       {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Shape", 0.0f } }}),
+                       { { { "HP", 0.0f }, { "Tone", 0.5f }, { "Shape", 0.0f } } }),
       tables (getSharedTables())
 {
     updateCoefficients();

@@ -51,9 +51,9 @@ public:
     }
 
     using Table = std::array<float, tableSize>;
-    const Table& getGrid() const noexcept       { return tables.grid; }
-    const Table& getVoltages() const noexcept   { return tables.voltages; }
-    const Table& getSlopes() const noexcept     { return tables.slopes; }
+    const Table& getGrid() const noexcept { return tables.grid; }
+    const Table& getVoltages() const noexcept { return tables.voltages; }
+    const Table& getSlopes() const noexcept { return tables.slopes; }
 
 protected:
     void updateCoefficients() noexcept override;
@@ -61,12 +61,12 @@ protected:
     bool isAtRest() const noexcept override;
 
 private:
-    friend class Distortion;    // runs processFrame
+    friend class Distortion;   // runs processFrame
 
     struct ChannelState
     {
         float highPass = 0.0f, tone = 0.0f;
-        float y1 = 0.0f, y2 = 0.0f;     // the diode stage's outputs of the two previous samples
+        float y1 = 0.0f, y2 = 0.0f;   // the diode stage's outputs of the two previous samples
     };
 
     using ChannelStates = std::array<ChannelState, 2>;

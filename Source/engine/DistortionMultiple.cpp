@@ -4,7 +4,7 @@
 
 DistortionMultiple::DistortionMultiple()
     : DistortionModel ("Static waveshaper", "Static Waveshaping", "MULTIPLE",
-                       {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Waveshaper", 0.0f } }},
+                       { { { "HP", 0.0f }, { "Tone", 0.5f }, { "Waveshaper", 0.0f } } },
                        { "tanh", "atan", "sine", "square", "rectifier", "root", "foldover" })
 {
     updateCoefficients();

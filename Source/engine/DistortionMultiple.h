@@ -30,18 +30,18 @@ public:
     static constexpr const char* frequencyUnit = " Hz";
 
     /** The curve in use since the last coefficient update (on the audio thread). */
-    int getCurve() const noexcept                   { return curve; }
+    int getCurve() const noexcept { return curve; }
 
     /** Transfer curve number `curveIndex` at the driven value z. */
     static float shape (int curveIndex, float z) noexcept
     {
         switch (curveIndex)
         {
-            case tanhCurve:         return FastMath::tanh (z);
-            case atanCurve:         return FastMath::atan (z) * 0.63661975f;
-            case sineCurve:         return std::sin (z);
-            case squareCurve:       return juce::jlimit (-1.0f, 1.0f, z);
-            case rectifierCurve:    return std::min (std::abs (z), 1.0f);
+            case tanhCurve: return FastMath::tanh (z);
+            case atanCurve: return FastMath::atan (z) * 0.63661975f;
+            case sineCurve: return std::sin (z);
+            case squareCurve: return juce::jlimit (-1.0f, 1.0f, z);
+            case rectifierCurve: return std::min (std::abs (z), 1.0f);
 
             case rootCurve:
             {
@@ -51,11 +51,11 @@ public:
             }
 
             case foldoverCurve:
-                if (z > 1.0f)  return 2.0f - z;
+                if (z > 1.0f) return 2.0f - z;
                 if (z < -1.0f) return -2.0f - z;
                 return z;
 
-            default:                return z;
+            default: return z;
         }
     }
 
@@ -65,7 +65,7 @@ protected:
     bool isAtRest() const noexcept override;
 
 private:
-    friend class Distortion;    // runs processFrame
+    friend class Distortion;   // runs processFrame
 
     struct ChannelState
     {

@@ -4,7 +4,7 @@
 
 DistortionTapeV1::DistortionTapeV1()
     : DistortionModel ("Tape saturation", "Tape recorder emulation", "TAPE",
-                       {{ { "LP", 0.5f }, { "Hiss", 0.0f }, { "Emph.", 0.3f } }})
+                       { { { "LP", 0.5f }, { "Hiss", 0.0f }, { "Emph.", 0.3f } } })
 {
     random.setSeedRandomly();
     updateCoefficients();

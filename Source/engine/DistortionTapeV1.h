@@ -22,7 +22,7 @@ public:
     static constexpr int frequencyDecimals = 2;
     static constexpr const char* frequencyUnit = " Hz";
 
-    static constexpr float quietLevel = 0.31622776f;    // −10 dBFS: up to here the low-pass stays open
+    static constexpr float quietLevel = 0.31622776f;   // −10 dBFS: up to here the low-pass stays open
     static constexpr float openCutoff = 20000.0f;
     static constexpr float lowestCutoff = 100.0f;
 
@@ -47,7 +47,7 @@ protected:
     bool isAtRest() const noexcept override;
 
 private:
-    friend class Distortion;    // runs processFrame
+    friend class Distortion;   // runs processFrame
 
     struct Biquad
     {
@@ -133,7 +133,7 @@ private:
         return outputShelf.process (q, state.out1, state.out2) * outputGain;
     }
 
-    float nextHiss() noexcept       { return hissLevel > 0.0f ? nextNoise() * hissLevel : 0.0f; }
+    float nextHiss() noexcept { return hissLevel > 0.0f ? nextNoise() * hissLevel : 0.0f; }
 
     /** Without feedback the model's output depends on its input alone. It then runs ahead
         over the next stretch of the block, the shared level first and then each channel on
@@ -211,7 +211,7 @@ private:
     float pink1 = 0.0f, pink2 = 0.0f, pink3 = 0.0f;
     std::array<std::array<float, lookAhead>, 2> outputAhead {};
 
-    static constexpr int minOctave = -2, maxOctave = 127;     // levels above −10 dBFS
+    static constexpr int minOctave = -2, maxOctave = 127;   // levels above −10 dBFS
     float tabledExponent = 1.0f;
     std::array<float, 1025> mantissaPowers {};
     std::array<float, maxOctave - minOctave + 1> octavePowers {};

@@ -2,20 +2,19 @@
 
 #include <cmath>
 
-const std::array<DistortionTubeDrive::Tube, 3> DistortionTubeDrive::tubes
-{{
-    { 0.2f, 0.3f, 0.6f, 3.0f, 1.6107959f, 0.0016107964f },     // "12AU7"
-    { 0.4f, 0.2f, 0.1f, 1.0f, 1.3494617f, 0.0013494621f },     // "12AT7"
-    { 1.0f, 0.0f, 0.0f, 0.8f, 1.1655093f, 0.0011655089f },     // "12AX7"
-}};
+const std::array<DistortionTubeDrive::Tube, 3> DistortionTubeDrive::tubes { {
+    { 0.2f, 0.3f, 0.6f, 3.0f, 1.6107959f, 0.0016107964f },   // "12AU7"
+    { 0.4f, 0.2f, 0.1f, 1.0f, 1.3494617f, 0.0013494621f },   // "12AT7"
+    { 1.0f, 0.0f, 0.0f, 0.8f, 1.1655093f, 0.0011655089f },   // "12AX7"
+} };
 
 DistortionTubeDrive::DistortionTubeDrive()
     : DistortionModel ("Triode warmer", "Analog Modeling", "TRIODE",
-                       {{ { "HP", 0.0f }, { "Tone", 0.5f }, { "Tube", 1.0f } }},
+                       { { { "HP", 0.0f }, { "Tone", 0.5f }, { "Tube", 1.0f } } },
                        { "12AU7", "12AT7", "12AX7" })
 {
     updateCoefficients();
-    reset();    // start at the rest point, or the first silent block would thump
+    reset();   // start at the rest point, or the first silent block would thump
 }
 
 void DistortionTubeDrive::reset() noexcept
@@ -95,7 +94,7 @@ void DistortionTubeDrive::flushStates() noexcept
         flush (state.highPass);
 
         finite = finite && std::isfinite (state.cathodeVoltage) && std::isfinite (state.plateCurrent)
-                          && std::isfinite (state.gridCurrent) && std::isfinite (state.dcBlocker);
+            && std::isfinite (state.gridCurrent) && std::isfinite (state.dcBlocker);
     }
 
     // these states are never flushed: once one of them is lost, only a reset brings the stage back

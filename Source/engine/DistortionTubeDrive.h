@@ -32,7 +32,7 @@ public:
     static constexpr const char* frequencyUnit = "Hz";
 
     /** The tube the coefficients were last computed for (on the audio thread). */
-    int getTubeIndex() const noexcept                   { return tubeIndex; }
+    int getTubeIndex() const noexcept { return tubeIndex; }
 
     /** The grid-current term for a grid-cathode voltage g. Inline: a call per sample would
         spill every float register of the frame. */
@@ -56,7 +56,7 @@ protected:
     bool isAtRest() const noexcept override;
 
 private:
-    friend class Distortion;    // runs processFrame
+    friend class Distortion;   // runs processFrame
 
     struct ChannelState
     {
@@ -91,7 +91,7 @@ private:
             const auto e = bias + 1.5f + g;
             const auto f = std::abs (e);
             const auto gg = f * f + 3.0f * f + 6.0f;
-            const auto s = e * gg / (f * gg + 12.0f);     // close to tanh (e / 2)
+            const auto s = e * gg / (f * gg + 12.0f);   // close to tanh (e / 2)
 
             auto plate = 200.0f - plateSwing * s - plateOffset;
 
@@ -109,9 +109,9 @@ private:
 
     int tubeIndex = 2;
 
-    float inputGain = 1.0f, combGain = 0.0f;        // drive and feedback folded in
+    float inputGain = 1.0f, combGain = 0.0f;   // drive and feedback folded in
     float bias = 0.0f, plateSwing = 100.0f, plateOffset = 0.0f, outputGain = 1.0f;
-    float cathodeStep = 0.0f;                       // period × bypass integration factor
+    float cathodeStep = 0.0f;   // period × bypass integration factor
     OnePole highPass, dcBlocker, toneFilter;
     ChannelStates channels;
 

@@ -26,26 +26,26 @@ public:
 
     DistortionWrapper();
 
-    void setSelectedIndex (int newIndex) noexcept           { selectedIndex.store (newIndex, std::memory_order_relaxed); }
-    int getSelectedIndex() const noexcept                   { return selectedIndex.load (std::memory_order_relaxed); }
+    void setSelectedIndex (int newIndex) noexcept { selectedIndex.store (newIndex, std::memory_order_relaxed); }
+    int getSelectedIndex() const noexcept { return selectedIndex.load (std::memory_order_relaxed); }
 
     /** Drive is a linear gain (1 to 100 from the "dist" parameter); tone and mix run from 0 to 1. */
     void setDrive (float newDrive) noexcept;
     void setTone (float newTone) noexcept;
     void setMix (float newMix) noexcept;
 
-    float getDrive() const noexcept     { return drive.load (std::memory_order_relaxed); }
-    float getTone() const noexcept      { return tone.load (std::memory_order_relaxed); }
-    float getMix() const noexcept       { return mix.load (std::memory_order_relaxed); }
+    float getDrive() const noexcept { return drive.load (std::memory_order_relaxed); }
+    float getTone() const noexcept { return tone.load (std::memory_order_relaxed); }
+    float getMix() const noexcept { return mix.load (std::memory_order_relaxed); }
 
     /** The drive gain for the "dist" parameter's normalised value: 0 dB to +40 dB. */
     static float driveForNormalisedValue (float normalisedValue) noexcept;
 
-    int getNumModels() const noexcept                       { return models.size(); }
-    Distortion* getModel (int index) const noexcept         { return models[index]; }
+    int getNumModels() const noexcept { return models.size(); }
+    Distortion* getModel (int index) const noexcept { return models[index]; }
 
     /** The selected model, or nullptr when the selected index names none. */
-    Distortion* getSelectedModel() const noexcept           { return models[getSelectedIndex()]; }
+    Distortion* getSelectedModel() const noexcept { return models[getSelectedIndex()]; }
 
     /** Runs the selected model over a stereo bus in place; leaves the bus untouched when no model is selected. */
     void processStereo (float* left, float* right, int numSamples) noexcept;

@@ -13,5 +13,5 @@ struct EnvelopeNode
         return x == other.x && y == other.y && curve == other.curve;
     }
 
-    bool operator!= (const EnvelopeNode& other) const noexcept   { return ! operator== (other); }
+    bool operator!= (const EnvelopeNode& other) const noexcept { return ! operator== (other); }
 };

@@ -6,53 +6,52 @@
 
 namespace
 {
-    int nearestIndex (double value) noexcept
-    {
-        return (int) Rounding::halfEven (value);
-    }
+int nearestIndex (double value) noexcept
+{
+    return (int) Rounding::halfEven (value);
+}
 
-    /** For each output point, the last raw point of its averaging window. It
+/** For each output point, the last raw point of its averaging window. It
         depends on the table size only, so every envelope shares one copy. */
-    const std::vector<int>& getWindowEnds()
-    {
-        static const std::vector<int> ends = []
+const std::vector<int>& getWindowEnds()
+{
+    static const std::vector<int> ends = [] {
+        constexpr int n = EnvelopeRenderer::tableSize;
+        const auto lnSixty = std::log (60.0);
+        std::vector<int> result ((size_t) n);
+
+        for (int i = 0; i < n; ++i)
         {
-            constexpr int n = EnvelopeRenderer::tableSize;
-            const auto lnSixty = std::log (60.0);
-            std::vector<int> result ((size_t) n);
+            const auto ms = (double) i / (double) n * 2950.0 + 50.0;
+            result[(size_t) i] = juce::jmin (nearestIndex (std::log (ms / 50.0) / lnSixty * (double) (n - 1)), n - 1);
+        }
 
-            for (int i = 0; i < n; ++i)
-            {
-                const auto ms = (double) i / (double) n * 2950.0 + 50.0;
-                result[(size_t) i] = juce::jmin (nearestIndex (std::log (ms / 50.0) / lnSixty * (double) (n - 1)), n - 1);
-            }
+        return result;
+    }();
 
-            return result;
-        }();
+    return ends;
+}
 
-        return ends;
-    }
-
-    /** Fills raw[a..b] between the inverted values y0 and y1, back in y space.
+/** Fills raw[a..b] between the inverted values y0 and y1, back in y space.
         The fraction runs over b - a - 1 steps, so the last two points take y1;
         a span of two points has no inner step and takes y0 then y1. */
-    void fillSpan (float* raw, int a, int b, double y0, double y1) noexcept
+void fillSpan (float* raw, int a, int b, double y0, double y1) noexcept
+{
+    if (b == a + 1)
     {
-        if (b == a + 1)
-        {
-            raw[a] = (float) (1.0 - y0);
-            raw[b] = (float) (1.0 - y1);
-            return;
-        }
-
-        const auto steps = (double) (b - a - 1);
-
-        for (int k = a; k <= b; ++k)
-        {
-            const auto f = juce::jlimit (0.0, 1.0, (double) (k - a) / steps);
-            raw[k] = (float) (1.0 - (y0 + f * (y1 - y0)));
-        }
+        raw[a] = (float) (1.0 - y0);
+        raw[b] = (float) (1.0 - y1);
+        return;
     }
+
+    const auto steps = (double) (b - a - 1);
+
+    for (int k = a; k <= b; ++k)
+    {
+        const auto f = juce::jlimit (0.0, 1.0, (double) (k - a) / steps);
+        raw[k] = (float) (1.0 - (y0 + f * (y1 - y0)));
+    }
+}
 }
 
 EnvelopeRenderer::EnvelopeRenderer()

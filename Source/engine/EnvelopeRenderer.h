@@ -29,7 +29,7 @@ public:
     /** Writes tableSize points. */
     void warpInto (float* destination) const;
 
-    const std::vector<float>& getRawTable() const noexcept  { return raw; }
+    const std::vector<float>& getRawTable() const noexcept { return raw; }
 
 private:
     std::vector<float> raw;

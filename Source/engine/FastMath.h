@@ -18,8 +18,8 @@ struct FastMath
     static float atan (float x) noexcept
     {
         const auto magnitude = std::abs (x);
-        const auto beyond = magnitude > 2.4142135f;                    // beyond tan (3π/8): π/2 − atan (1/x)
-        const auto between = ! beyond && magnitude > 0.41421357f;      // beyond tan (π/8): π/4 + atan ((x − 1) / (x + 1))
+        const auto beyond = magnitude > 2.4142135f;                 // beyond tan (3π/8): π/2 − atan (1/x)
+        const auto between = ! beyond && magnitude > 0.41421357f;   // beyond tan (π/8): π/4 + atan ((x − 1) / (x + 1))
 
         const auto numerator = beyond ? -1.0f : (between ? magnitude - 1.0f : magnitude);
         const auto denominator = beyond ? magnitude : (between ? magnitude + 1.0f : 1.0f);
@@ -28,7 +28,9 @@ struct FastMath
 
         const auto z2 = z * z;
         const auto series = (((0.0805374449538f * z2 - 0.138776856032f) * z2 + 0.199777106478f) * z2
-                               - 0.333329491539f) * z2 * z + z;
+                             - 0.333329491539f)
+                * z2 * z
+            + z;
         return std::copysign (offset + series, x);
     }
 
@@ -41,7 +43,11 @@ struct FastMath
         {
             const auto z = x * x;
             return ((((-5.70498872745e-3f * z + 2.06390887954e-2f) * z - 5.37397155531e-2f) * z
-                       + 1.33314422036e-1f) * z - 3.33332819422e-1f) * z * x + x;
+                     + 1.33314422036e-1f)
+                        * z
+                    - 3.33332819422e-1f)
+                * z * x
+                + x;
         }
 
         const auto e = exp2 (magnitude * 2.8853901f);   // e^(2|x|)
@@ -62,7 +68,7 @@ struct FastMath
         // 2^r to 1e-7 by a polynomial fitted on −1/2..1/2, evaluated in pairs
         const auto r2 = r * r;
         const auto fraction = (1.0000001f + 0.69314719f * r)
-                            + r2 * ((0.24022107f + 0.055503571f * r) + r2 * (0.0096760319f + 0.0013390863f * r));
+            + r2 * ((0.24022107f + 0.055503571f * r) + r2 * (0.0096760319f + 0.0013390863f * r));
 
         const auto bits = (std::int32_t) (whole + 127) << 23;
         float scale;

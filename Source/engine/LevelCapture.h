@@ -33,13 +33,13 @@ public:
         peak and clears the block for the next one. */
     void updateLevel();
 
-    float getLevel() const noexcept                 { return level.load(); }
-    float getPeakSinceRead() const noexcept         { return peakSinceRead.load(); }
+    float getLevel() const noexcept { return level.load(); }
+    float getPeakSinceRead() const noexcept { return peakSinceRead.load(); }
     /** Returns the peak since the last read and sets it back to 0. */
-    float takePeakSinceRead() noexcept              { return peakSinceRead.exchange (0.0f); }
+    float takePeakSinceRead() noexcept { return peakSinceRead.exchange (0.0f); }
 
-    double getSampleRate() const noexcept           { return sampleRate; }
-    int getBlockLength() const noexcept             { return blockLength; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getBlockLength() const noexcept { return blockLength; }
 
 private:
     int blockLength = 0;

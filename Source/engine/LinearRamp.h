@@ -24,12 +24,12 @@ public:
     /** Writes the next count values into destination. */
     void fillBlock (float* destination, int count) noexcept;
 
-    float getCurrent() const noexcept      { return current; }
-    float getTarget() const noexcept       { return target; }
-    float getStep() const noexcept         { return step; }
-    int getRemaining() const noexcept      { return remaining; }
-    int getLength() const noexcept         { return length; }
-    bool isRamping() const noexcept        { return remaining > 0; }
+    float getCurrent() const noexcept { return current; }
+    float getTarget() const noexcept { return target; }
+    float getStep() const noexcept { return step; }
+    int getRemaining() const noexcept { return remaining; }
+    int getLength() const noexcept { return length; }
+    bool isRamping() const noexcept { return remaining > 0; }
 
 private:
     float current = 0.0f, target = 0.0f, step = 0.0f;

@@ -46,8 +46,8 @@ void LookAheadLimiter::setThreshold (float newThresholdDb)
     dirty.store (true, std::memory_order_release);
 }
 
-void LookAheadLimiter::setRelease (float newReleaseMs)      { storeIfChanged (releaseMs, newReleaseMs, dirty); }
-void LookAheadLimiter::setLookahead (float newLookaheadMs)  { storeIfChanged (lookaheadMs, newLookaheadMs, dirty); }
+void LookAheadLimiter::setRelease (float newReleaseMs) { storeIfChanged (releaseMs, newReleaseMs, dirty); }
+void LookAheadLimiter::setLookahead (float newLookaheadMs) { storeIfChanged (lookaheadMs, newLookaheadMs, dirty); }
 
 int LookAheadLimiter::getLatencySamples() const noexcept
 {

@@ -31,12 +31,12 @@ public:
     void setThreshold (float newThresholdDb);
     void setRelease (float newReleaseMs);
     void setLookahead (float newLookaheadMs);
-    void setSoftClip (bool shouldSoftClip) noexcept     { softClip.store (shouldSoftClip); }
+    void setSoftClip (bool shouldSoftClip) noexcept { softClip.store (shouldSoftClip); }
 
-    float getThreshold() const noexcept     { return thresholdDb.load(); }
-    float getRelease() const noexcept       { return releaseMs.load(); }
-    float getLookahead() const noexcept     { return lookaheadMs.load(); }
-    bool isSoftClipping() const noexcept    { return softClip.load(); }
+    float getThreshold() const noexcept { return thresholdDb.load(); }
+    float getRelease() const noexcept { return releaseMs.load(); }
+    float getLookahead() const noexcept { return lookaheadMs.load(); }
+    bool isSoftClipping() const noexcept { return softClip.load(); }
 
     /** The delay, in samples, that the next processed block will have. Safe on any thread. */
     int getLatencySamples() const noexcept;
@@ -52,7 +52,7 @@ public:
     void processMono (float* data, int numSamples);
 
     /** The gain applied to the last processed sample. */
-    float getSmoothedGain() const noexcept  { return smoothedGain.load (std::memory_order_relaxed); }
+    float getSmoothedGain() const noexcept { return smoothedGain.load (std::memory_order_relaxed); }
 
 private:
     static int lookaheadToSamples (double rate, float ms) noexcept;

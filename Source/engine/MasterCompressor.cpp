@@ -24,10 +24,10 @@ void MasterCompressor::setSampleRate (double newRate)
     dirty.store (true, std::memory_order_release);
 }
 
-void MasterCompressor::setThreshold (float newThresholdDb)  { storeIfChanged (thresholdDb, newThresholdDb, dirty); }
-void MasterCompressor::setRatio (float newRatio)            { storeIfChanged (ratio, newRatio, dirty); }
-void MasterCompressor::setAttack (float newAttackMs)        { storeIfChanged (attackMs, newAttackMs, dirty); }
-void MasterCompressor::setRelease (float newReleaseMs)      { storeIfChanged (releaseMs, newReleaseMs, dirty); }
+void MasterCompressor::setThreshold (float newThresholdDb) { storeIfChanged (thresholdDb, newThresholdDb, dirty); }
+void MasterCompressor::setRatio (float newRatio) { storeIfChanged (ratio, newRatio, dirty); }
+void MasterCompressor::setAttack (float newAttackMs) { storeIfChanged (attackMs, newAttackMs, dirty); }
+void MasterCompressor::setRelease (float newReleaseMs) { storeIfChanged (releaseMs, newReleaseMs, dirty); }
 
 void MasterCompressor::updateCoefficients()
 {
@@ -98,8 +98,7 @@ void MasterCompressor::process (float* const* channels, int numSamples)
     auto ms = meanSquare, env = envelope;
 
     // The level detector and follower; returns the envelope.
-    const auto detect = [&] (int i)
-    {
+    const auto detect = [&] (int i) {
         const auto level = numChannels == 2 ? std::abs ((channels[0][i] + channels[1][i]) * 0.5f)
                                             : std::abs (channels[0][i]);
 
@@ -112,14 +111,12 @@ void MasterCompressor::process (float* const* channels, int numSamples)
     };
 
     // The envelope is a power, so the exponent (1/ratio - 1) is halved to act on amplitude.
-    const auto toStaticGains = [&] (float* envelopes, int n)
-    {
+    const auto toStaticGains = [&] (float* envelopes, int n) {
         for (int i = 0; i < n; ++i)
             envelopes[i] = threshold > envelopes[i] ? 1.0f : std::pow (envelopes[i] * inverseThreshold, exponent);
     };
 
-    const auto apply = [&] (int i, float staticGain)
-    {
+    const auto apply = [&] (int i, float staticGain) {
         const auto smoothed = smoother.process (staticGain, smootherState);
 
         for (int ch = 0; ch < numChannels; ++ch)
@@ -196,5 +193,5 @@ void MasterCompressor::reset()
     envelope = 0.0f;
     currentGain.store (1.0f);
     gainSmootherState = hasCoefficients ? gainSmoother.unityState() : 1.0f;
-    restingAtUnity = true;      // settings changed since are applied from rest too
+    restingAtUnity = true;   // settings changed since are applied from rest too
 }

@@ -36,7 +36,7 @@ public:
     void reset();
 
     /** The static gain computed for the last processed sample, before smoothing. */
-    float getCurrentGain() const noexcept       { return currentGain.load (std::memory_order_relaxed); }
+    float getCurrentGain() const noexcept { return currentGain.load (std::memory_order_relaxed); }
 
 private:
     static void storeIfChanged (std::atomic<float>& setting, float newValue, std::atomic<bool>& dirtyFlag);

@@ -6,10 +6,10 @@
 
 namespace
 {
-    constexpr float defaultBandFrequencies[MasterEq::numBands] = { 50.0f, 200.0f, 1000.0f, 5000.0f };
+constexpr float defaultBandFrequencies[MasterEq::numBands] = { 50.0f, 200.0f, 1000.0f, 5000.0f };
 
-    // Filters stay below this fraction of the rate, both in the audio and in the display.
-    constexpr float maxFrequencyFraction = 0.49f;
+// Filters stay below this fraction of the rate, both in the audio and in the display.
+constexpr float maxFrequencyFraction = 0.49f;
 
 }
 
@@ -69,9 +69,9 @@ juce::IIRCoefficients MasterEq::makeCoefficients (int band, float rate, float hz
 
     switch (band)
     {
-        case 0:                 return juce::IIRCoefficients::makeLowShelf (rate, frequency, q, gainFactor);
-        case numBands - 1:      return juce::IIRCoefficients::makeHighShelf (rate, frequency, q, gainFactor);
-        default:                return juce::IIRCoefficients::makePeakFilter (rate, frequency, q, gainFactor);
+        case 0: return juce::IIRCoefficients::makeLowShelf (rate, frequency, q, gainFactor);
+        case numBands - 1: return juce::IIRCoefficients::makeHighShelf (rate, frequency, q, gainFactor);
+        default: return juce::IIRCoefficients::makePeakFilter (rate, frequency, q, gainFactor);
     }
 }
 
@@ -123,8 +123,7 @@ void MasterEq::updateSmoothing()
 {
     const auto maxFrequency = maxFrequencyFraction * sampleRate.load();
 
-    const auto follow = [] (LinearRamp& ramp, float target)
-    {
+    const auto follow = [] (LinearRamp& ramp, float target) {
         if (target != ramp.getTarget())
             ramp.setTarget (target, rampLength);
     };
@@ -178,8 +177,7 @@ void MasterEq::process (float* const* channels, int numChannels, int numSamples)
     BandFilter* settled[2 * numBands] {};
     int numSettled = 0;
 
-    const auto runSettledBands = [&]
-    {
+    const auto runSettledBands = [&] {
         BandFilter::processCascade (settled, numSettled / numChannels, channels, numChannels, numSamples);
         numSettled = 0;
     };
@@ -215,66 +213,66 @@ void MasterEq::process (float* const* channels, int numChannels, int numSamples)
 //==============================================================================
 namespace
 {
-   #if defined (__GNUC__)
-    // Left and right in two lanes of one vector register: the same float operations, lane by lane.
-    using StereoSample = float __attribute__ ((vector_size (16)));
-   #else
-    struct StereoSample
+#if defined(__GNUC__)
+// Left and right in two lanes of one vector register: the same float operations, lane by lane.
+using StereoSample = float __attribute__ ((vector_size (16)));
+#else
+struct StereoSample
+{
+    float lanes[2];
+
+    float& operator[] (int i) noexcept { return lanes[i]; }
+    float operator[] (int i) const noexcept { return lanes[i]; }
+
+    friend StereoSample operator+ (StereoSample a, StereoSample b) noexcept { return { { a[0] + b[0], a[1] + b[1] } }; }
+    friend StereoSample operator- (StereoSample a, StereoSample b) noexcept { return { { a[0] - b[0], a[1] - b[1] } }; }
+    friend StereoSample operator* (StereoSample a, StereoSample b) noexcept { return { { a[0] * b[0], a[1] * b[1] } }; }
+};
+#endif
+
+// One sample through one filter, computed as juce::IIRFilter::processSamples does.
+template <typename Sample>
+struct Biquad
+{
+    Sample c0, c1, c2, c3, c4, v1, v2;
+
+    Sample process (Sample x) noexcept
     {
-        float lanes[2];
+        const auto out = c0 * x + v1;
+        v1 = c1 * x - c3 * out + v2;
+        v2 = c2 * x - c4 * out;
+        return out;
+    }
+};
 
-        float& operator[] (int i) noexcept          { return lanes[i]; }
-        float operator[] (int i) const noexcept     { return lanes[i]; }
+// The stages are addressed by compile-time indices only, so that their states can
+// stay in registers and the recursions of all stages overlap.
+template <typename Sample, typename Read, typename Write, size_t... stage>
+void runCascade (Biquad<Sample>* stages, int numSamples, Read read, Write write, std::index_sequence<stage...>) noexcept
+{
+    Biquad<Sample> f[sizeof...(stage)] { stages[stage]... };
 
-        friend StereoSample operator+ (StereoSample a, StereoSample b) noexcept { return { { a[0] + b[0], a[1] + b[1] } }; }
-        friend StereoSample operator- (StereoSample a, StereoSample b) noexcept { return { { a[0] - b[0], a[1] - b[1] } }; }
-        friend StereoSample operator* (StereoSample a, StereoSample b) noexcept { return { { a[0] * b[0], a[1] * b[1] } }; }
-    };
-   #endif
-
-    // One sample through one filter, computed as juce::IIRFilter::processSamples does.
-    template <typename Sample>
-    struct Biquad
+    for (int i = 0; i < numSamples; ++i)
     {
-        Sample c0, c1, c2, c3, c4, v1, v2;
-
-        Sample process (Sample x) noexcept
-        {
-            const auto out = c0 * x + v1;
-            v1 = c1 * x - c3 * out + v2;
-            v2 = c2 * x - c4 * out;
-            return out;
-        }
-    };
-
-    // The stages are addressed by compile-time indices only, so that their states can
-    // stay in registers and the recursions of all stages overlap.
-    template <typename Sample, typename Read, typename Write, size_t... stage>
-    void runCascade (Biquad<Sample>* stages, int numSamples, Read read, Write write, std::index_sequence<stage...>) noexcept
-    {
-        Biquad<Sample> f[sizeof... (stage)] { stages[stage]... };
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            auto x = read (i);
-            ((x = f[stage].process (x)), ...);
-            write (i, x);
-        }
-
-        ((stages[stage] = f[stage]), ...);
+        auto x = read (i);
+        ((x = f[stage].process (x)), ...);
+        write (i, x);
     }
 
-    template <typename Sample, typename Read, typename Write>
-    void runCascade (Biquad<Sample>* stages, int numStages, int numSamples, Read read, Write write) noexcept
+    ((stages[stage] = f[stage]), ...);
+}
+
+template <typename Sample, typename Read, typename Write>
+void runCascade (Biquad<Sample>* stages, int numStages, int numSamples, Read read, Write write) noexcept
+{
+    switch (numStages)
     {
-        switch (numStages)
-        {
-            case 1:     runCascade (stages, numSamples, read, write, std::make_index_sequence<1>()); break;
-            case 2:     runCascade (stages, numSamples, read, write, std::make_index_sequence<2>()); break;
-            case 3:     runCascade (stages, numSamples, read, write, std::make_index_sequence<3>()); break;
-            default:    runCascade (stages, numSamples, read, write, std::make_index_sequence<4>()); break;
-        }
+        case 1: runCascade (stages, numSamples, read, write, std::make_index_sequence<1>()); break;
+        case 2: runCascade (stages, numSamples, read, write, std::make_index_sequence<2>()); break;
+        case 3: runCascade (stages, numSamples, read, write, std::make_index_sequence<3>()); break;
+        default: runCascade (stages, numSamples, read, write, std::make_index_sequence<4>()); break;
     }
+}
 }
 
 void MasterEq::BandFilter::processCascade (BandFilter* const* filters, int numStages,
@@ -290,14 +288,12 @@ void MasterEq::BandFilter::processCascade (BandFilter* const* filters, int numSt
     for (int k = 0; k < numFilters; ++k)
         filters[k]->processLock.enter();
 
-    const auto coefficient = [&] (int stage, int channel, int index)
-    {
+    const auto coefficient = [&] (int stage, int channel, int index) {
         return filters[stage * numChannels + channel]->coefficients.coefficients[index];
     };
 
     // Filters at rest given silence stay at rest and give silence: nothing to compute.
-    const auto atRest = [&]
-    {
+    const auto atRest = [&] {
         for (int k = 0; k < numFilters; ++k)
             if (filters[k]->v1 != 0.0f || filters[k]->v2 != 0.0f)
                 return false;
@@ -333,9 +329,10 @@ void MasterEq::BandFilter::processCascade (BandFilter* const* filters, int numSt
         auto* left = channels[0];
         auto* right = channels[1];
 
-        runCascade (stages, numStages, numSamples,
-                    [=] (int i) { return StereoSample { left[i], right[i] }; },
-                    [=] (int i, StereoSample x) { left[i] = x[0]; right[i] = x[1]; });
+        runCascade (
+            stages, numStages, numSamples,
+            [=] (int i) { return StereoSample { left[i], right[i] }; },
+            [=] (int i, StereoSample x) { left[i] = x[0]; right[i] = x[1]; });
 
         for (int s = 0; s < numStages; ++s)
             for (int ch = 0; ch < 2; ++ch)
@@ -351,9 +348,10 @@ void MasterEq::BandFilter::processCascade (BandFilter* const* filters, int numSt
 
         auto* data = channels[0];
 
-        runCascade (stages, numStages, numSamples,
-                    [=] (int i) { return data[i]; },
-                    [=] (int i, float x) { data[i] = x; });
+        runCascade (
+            stages, numStages, numSamples,
+            [=] (int i) { return data[i]; },
+            [=] (int i, float x) { data[i] = x; });
 
         for (int s = 0; s < numStages; ++s)
             filters[s]->storeState (stages[s].v1, stages[s].v2);
@@ -373,10 +371,10 @@ void MasterEq::BandFilter::storeState (float newV1, float newV2) noexcept
 }
 
 //==============================================================================
-float MasterEq::getBandQ (int band) const           { return settings.getQ (band); }
-float MasterEq::getBandFreq (int band) const        { return settings.getFrequency (band); }
-float MasterEq::getBandGain (int band) const        { return dbToGain (settings.getGainDb (band)); }
-bool MasterEq::isBandBypassed (int band) const      { return settings.isBypassed (band); }
+float MasterEq::getBandQ (int band) const { return settings.getQ (band); }
+float MasterEq::getBandFreq (int band) const { return settings.getFrequency (band); }
+float MasterEq::getBandGain (int band) const { return dbToGain (settings.getGainDb (band)); }
+bool MasterEq::isBandBypassed (int band) const { return settings.isBypassed (band); }
 
 //==============================================================================
 void MasterEq::computeDisplayCoefficients (int band)

@@ -39,15 +39,15 @@ public:
         /** Q 0.707, the default frequencies, 0 dB, every band active. */
         Settings();
 
-        void setQ (int band, float q) noexcept                      { bands[(size_t) band].q.store (q); }
-        void setFrequency (int band, float hz) noexcept             { bands[(size_t) band].hz.store (hz); }
-        void setGainDb (int band, float db) noexcept                { bands[(size_t) band].gainDb.store (db); }
-        void setBypassed (int band, bool bypassed) noexcept         { bands[(size_t) band].bypassed.store (bypassed); }
+        void setQ (int band, float q) noexcept { bands[(size_t) band].q.store (q); }
+        void setFrequency (int band, float hz) noexcept { bands[(size_t) band].hz.store (hz); }
+        void setGainDb (int band, float db) noexcept { bands[(size_t) band].gainDb.store (db); }
+        void setBypassed (int band, bool bypassed) noexcept { bands[(size_t) band].bypassed.store (bypassed); }
 
-        float getQ (int band) const noexcept                        { return bands[(size_t) band].q.load(); }
-        float getFrequency (int band) const noexcept                { return bands[(size_t) band].hz.load(); }
-        float getGainDb (int band) const noexcept                   { return bands[(size_t) band].gainDb.load(); }
-        bool isBypassed (int band) const noexcept                   { return bands[(size_t) band].bypassed.load(); }
+        float getQ (int band) const noexcept { return bands[(size_t) band].q.load(); }
+        float getFrequency (int band) const noexcept { return bands[(size_t) band].hz.load(); }
+        float getGainDb (int band) const noexcept { return bands[(size_t) band].gainDb.load(); }
+        bool isBypassed (int band) const noexcept { return bands[(size_t) band].bypassed.load(); }
 
     private:
         struct Band
@@ -86,7 +86,7 @@ public:
     bool isBandRamping (int band) const;
 
     //==============================================================================
-    const Settings& getSettings() const noexcept        { return settings; }
+    const Settings& getSettings() const noexcept { return settings; }
 
     float getBandQ (int band) const;
     float getBandFreq (int band) const;
@@ -114,7 +114,7 @@ private:
         static void processCascade (BandFilter* const* filters, int numStages,
                                     float* const* channels, int numChannels, int numSamples) noexcept;
 
-        bool isActive() const noexcept      { return active; }
+        bool isActive() const noexcept { return active; }
 
     private:
         void storeState (float newV1, float newV2) noexcept;

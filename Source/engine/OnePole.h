@@ -22,7 +22,7 @@ struct OnePole
     }
 
     /** The state at which a constant input of 1 comes out unchanged. */
-    float unityState() const noexcept       { return (b1 - a1 * b0) / (a1 + 1.0f); }
+    float unityState() const noexcept { return (b1 - a1 * b0) / (a1 + 1.0f); }
 
     /** Replaces a value that is neither below −1e-8 nor above 1e-8 by 0 (a NaN too):
         how the stages leave their recursive states after each block. */
@@ -31,5 +31,5 @@ struct OnePole
         return (value < -1.0e-8f || value > 1.0e-8f) ? value : 0.0f;
     }
 
-    static void flush (float& state) noexcept       { state = flushed (state); }
+    static void flush (float& state) noexcept { state = flushed (state); }
 };

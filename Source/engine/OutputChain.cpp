@@ -32,7 +32,7 @@ void OutputChain::applyToStages (const Settings& s)
 
     // A model's setters mark its coefficients for recomputing: only when something moved.
     if (! distortionSet || s.distortionModel != settings.distortionModel || s.distortionDrive != settings.distortionDrive
-         || s.distortionTone != settings.distortionTone || s.distortionMix != settings.distortionMix)
+        || s.distortionTone != settings.distortionTone || s.distortionMix != settings.distortionMix)
     {
         for (auto* wrapper : { &subDistortion, &clickDistortion })
         {

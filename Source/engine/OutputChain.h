@@ -41,16 +41,16 @@ public:
         bool compressorOn = false;
         float compressorThreshold = 0.0f, compressorRatio = 1.0f;
         float compressorAttack = 10.0f, compressorRelease = 100.0f;
-        float makeUpGain = 1.0f;                // linear
+        float makeUpGain = 1.0f;   // linear
 
         bool eqOn = true;
-        bool stereo = true;                     // off: both channels carry their mean before the limiter
+        bool stereo = true;   // off: both channels carry their mean before the limiter
 
         bool limiterOn = false;
-        float limiterThreshold = 0.0f;          // dB; at or below -8 dB the limiter soft-clips
-        float limiterRelease = 100.0f, limiterLookahead = 5.0f;     // ms
+        float limiterThreshold = 0.0f;                            // dB; at or below -8 dB the limiter soft-clips
+        float limiterRelease = 100.0f, limiterLookahead = 5.0f;   // ms
 
-        float outputGain = 1.0f;                // linear
+        float outputGain = 1.0f;   // linear
     };
 
     /** Level records the chain writes as it goes; any may be left null. */
@@ -88,14 +88,14 @@ public:
     /** The limiter's delay in samples when it is on, else 0. */
     int getLatencySamples() const noexcept;
 
-    const Settings& getSettings() const noexcept            { return settings; }
-    MasterEq& getEq() noexcept                              { return eq; }
-    LookAheadLimiter& getLimiter() noexcept                 { return limiter; }
-    MasterCompressor& getCompressor() noexcept              { return compressor; }
-    ThudClipper& getClipper() noexcept                      { return clipper; }
-    DistortionWrapper& getSubDistortion() noexcept          { return subDistortion; }
-    DistortionWrapper& getClickDistortion() noexcept        { return clickDistortion; }
-    int getWorkBufferSize() const noexcept                  { return gains.getNumSamples(); }
+    const Settings& getSettings() const noexcept { return settings; }
+    MasterEq& getEq() noexcept { return eq; }
+    LookAheadLimiter& getLimiter() noexcept { return limiter; }
+    MasterCompressor& getCompressor() noexcept { return compressor; }
+    ThudClipper& getClipper() noexcept { return clipper; }
+    DistortionWrapper& getSubDistortion() noexcept { return subDistortion; }
+    DistortionWrapper& getClickDistortion() noexcept { return clickDistortion; }
+    int getWorkBufferSize() const noexcept { return gains.getNumSamples(); }
 
 private:
     void applyToStages (const Settings& newSettings);

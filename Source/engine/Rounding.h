@@ -6,6 +6,6 @@
 */
 namespace Rounding
 {
-    /** The nearest whole number; a value halfway between two goes to the even one. */
-    double halfEven (double value) noexcept;
+/** The nearest whole number; a value halfway between two goes to the even one. */
+double halfEven (double value) noexcept;
 }

@@ -6,12 +6,12 @@
 
 namespace
 {
-    /** Only a regular file is opened: a FIFO or a device would block the loader for good. */
-    bool isRegularFile (const juce::File& file)
-    {
-        struct stat info;
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-    }
+/** Only a regular file is opened: a FIFO or a device would block the loader for good. */
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
 }
 
 ThudClick::Sample::Sample (int numFrames, double rate)
@@ -292,7 +292,7 @@ int ThudClick::getPlayableFrames (const juce::AudioFormatReader& reader, juce::i
     const auto bits = (int) reader.bitsPerSample;
 
     if (! (rate >= minimumFileRate && rate <= maximumFileRate) || channels < 1 || channels > maximumChannels
-         || bits < 8 || bits > 64 || reader.lengthInSamples <= 0 || sourceBytes <= 0)
+        || bits < 8 || bits > 64 || reader.lengthInSamples <= 0 || sourceBytes <= 0)
         return 0;
 
     // The header's length is believed only as far as the source's bytes reach.

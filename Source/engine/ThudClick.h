@@ -35,9 +35,9 @@ public:
     public:
         Sample (int numFrames, double sampleRate);
 
-        const juce::AudioBuffer<float>& getBuffer() const noexcept   { return buffer; }
-        int getNumFrames() const noexcept                            { return buffer.getNumSamples(); }
-        double getSampleRate() const noexcept                        { return sampleRate; }
+        const juce::AudioBuffer<float>& getBuffer() const noexcept { return buffer; }
+        int getNumFrames() const noexcept { return buffer.getNumSamples(); }
+        double getSampleRate() const noexcept { return sampleRate; }
 
     private:
         friend class ThudClick;
@@ -93,17 +93,17 @@ public:
     SamplePtr getSample() const;
 
     /** Rate of the last file that gave a reader (0 before). */
-    float getFileSampleRate() const noexcept        { return fileSampleRate.load(); }
+    float getFileSampleRate() const noexcept { return fileSampleRate.load(); }
 
-    float getGain() const noexcept                  { return gain.load(); }
-    bool getPhaseInvert() const noexcept            { return phaseInvert.load(); }
-    float getPan() const noexcept                   { return pan.load(); }
-    float getPitch() const noexcept                 { return pitch.load(); }
-    float getStart() const noexcept                 { return start.load(); }
-    float getLengthFraction() const noexcept        { return lengthFraction.load(); }
-    float getLengthMs() const noexcept              { return lengthMs.load(); }
-    bool getKeytrack() const noexcept               { return keytrack.load(); }
-    float getTone() const noexcept                  { return tone.load(); }
+    float getGain() const noexcept { return gain.load(); }
+    bool getPhaseInvert() const noexcept { return phaseInvert.load(); }
+    float getPan() const noexcept { return pan.load(); }
+    float getPitch() const noexcept { return pitch.load(); }
+    float getStart() const noexcept { return start.load(); }
+    float getLengthFraction() const noexcept { return lengthFraction.load(); }
+    float getLengthMs() const noexcept { return lengthMs.load(); }
+    bool getKeytrack() const noexcept { return keytrack.load(); }
+    float getTone() const noexcept { return tone.load(); }
 
     /** floor ((frames - 1) x start) of the given sample. */
     int getStartSample (const Sample& sample) const noexcept;

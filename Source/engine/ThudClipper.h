@@ -23,8 +23,8 @@ public:
     /** Starts a glide towards a new amount (nothing when it is already the target). */
     void setAmount (float newAmount) noexcept;
     /** Sets the amount at once, without a glide. */
-    void jumpToAmount (float newAmount) noexcept        { amountRamp.setCurrentAndTarget (newAmount); }
-    float getAmountTarget() const noexcept      { return amountRamp.getTarget(); }
+    void jumpToAmount (float newAmount) noexcept { amountRamp.setCurrentAndTarget (newAmount); }
+    float getAmountTarget() const noexcept { return amountRamp.getTarget(); }
 
     /** Clips the first numSamples samples of every channel in place. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples);

@@ -7,41 +7,41 @@
 
 namespace
 {
-    constexpr size_t initialNodeCapacity = 64;
+constexpr size_t initialNodeCapacity = 64;
 
-    EnvelopeNode clampedNode (float x, float y, float curve) noexcept
-    {
-        return { juce::jlimit (0.0f, 1.0f, x), juce::jlimit (0.0f, 1.0f, y), juce::jlimit (-1.0f, 1.0f, curve) };
-    }
+EnvelopeNode clampedNode (float x, float y, float curve) noexcept
+{
+    return { juce::jlimit (0.0f, 1.0f, x), juce::jlimit (0.0f, 1.0f, y), juce::jlimit (-1.0f, 1.0f, curve) };
+}
 
-    /** Where a node at x goes: after every node whose x is not greater. */
-    std::vector<EnvelopeNode>::iterator insertionPoint (std::vector<EnvelopeNode>& list, float x)
-    {
-        return std::upper_bound (list.begin(), list.end(), x,
-                                 [] (float value, const EnvelopeNode& n) { return value < n.x; });
-    }
+/** Where a node at x goes: after every node whose x is not greater. */
+std::vector<EnvelopeNode>::iterator insertionPoint (std::vector<EnvelopeNode>& list, float x)
+{
+    return std::upper_bound (list.begin(), list.end(), x,
+                             [] (float value, const EnvelopeNode& n) { return value < n.x; });
+}
 
-    /** Copies the nodes under the lock without allocating while it is held. */
-    void copyNodes (const std::vector<EnvelopeNode>& source, juce::SpinLock& lock, std::vector<EnvelopeNode>& destination)
+/** Copies the nodes under the lock without allocating while it is held. */
+void copyNodes (const std::vector<EnvelopeNode>& source, juce::SpinLock& lock, std::vector<EnvelopeNode>& destination)
+{
+    for (;;)
     {
-        for (;;)
+        size_t needed;
+
         {
-            size_t needed;
+            const juce::SpinLock::ScopedLockType sl (lock);
+            needed = source.size();
 
+            if (needed <= destination.capacity())
             {
-                const juce::SpinLock::ScopedLockType sl (lock);
-                needed = source.size();
-
-                if (needed <= destination.capacity())
-                {
-                    destination.assign (source.begin(), source.end());
-                    return;
-                }
+                destination.assign (source.begin(), source.end());
+                return;
             }
-
-            destination.reserve (needed * 2);
         }
+
+        destination.reserve (needed * 2);
     }
+}
 }
 
 //==============================================================================
@@ -70,7 +70,7 @@ public:
         }
     }
 
-    void release (int index) const noexcept    { readers[index].fetch_sub (1); }
+    void release (int index) const noexcept { readers[index].fetch_sub (1); }
 
     const float* get (int index) const noexcept { return tables[index].data(); }
 
@@ -91,7 +91,7 @@ public:
         return tables[back].data();
     }
 
-    void publishBackTable() noexcept           { published = 1 - published.load(); }
+    void publishBackTable() noexcept { published = 1 - published.load(); }
 
 private:
     std::vector<float> tables[2] { std::vector<float> ((size_t) tableSize, 0.0f),
@@ -228,8 +228,7 @@ int ThudEnvelope::getInsertionIndex (float x) const
 {
     const auto clampedX = juce::jlimit (0.0f, 1.0f, x);
     const juce::SpinLock::ScopedLockType sl (nodeLock);
-    return (int) std::distance (nodes.begin(), std::upper_bound (nodes.begin(), nodes.end(), clampedX,
-                                                                 [] (float value, const EnvelopeNode& n) { return value < n.x; }));
+    return (int) std::distance (nodes.begin(), std::upper_bound (nodes.begin(), nodes.end(), clampedX, [] (float value, const EnvelopeNode& n) { return value < n.x; }));
 }
 
 void ThudEnvelope::addNode (float x, float y, float curve)
@@ -378,9 +377,21 @@ bool ThudEnvelope::applyNodeY (int index, float y)
 }
 
 //==============================================================================
-float ThudEnvelope::getNodeX (int index) const       { const auto n = getNode (index); return n ? n->x : 0.0f; }
-float ThudEnvelope::getNodeY (int index) const       { const auto n = getNode (index); return n ? n->y : 0.0f; }
-float ThudEnvelope::getNodeCurve (int index) const   { const auto n = getNode (index); return n ? n->curve : 0.0f; }
+float ThudEnvelope::getNodeX (int index) const
+{
+    const auto n = getNode (index);
+    return n ? n->x : 0.0f;
+}
+float ThudEnvelope::getNodeY (int index) const
+{
+    const auto n = getNode (index);
+    return n ? n->y : 0.0f;
+}
+float ThudEnvelope::getNodeCurve (int index) const
+{
+    const auto n = getNode (index);
+    return n ? n->curve : 0.0f;
+}
 
 std::optional<EnvelopeNode> ThudEnvelope::getNode (int index) const
 {

@@ -45,7 +45,11 @@ public:
     /** Horizontal scale of the curve geometry for the curve algorithm 0 ("new"). */
     static constexpr float newCurveScale = 2.126183f;
 
-    enum class Coordinate { x, y };
+    enum class Coordinate
+    {
+        x,
+        y
+    };
 
     /**
         Where the first numNodeParameters nodes are mirrored. The envelope calls it on
@@ -67,7 +71,7 @@ public:
     ThudEnvelope (BackgroundWorker& worker, const juce::String& name, NodeMirror* mirror = nullptr);
     ~ThudEnvelope() override;
 
-    const juce::String& getName() const noexcept        { return name; }
+    const juce::String& getName() const noexcept { return name; }
 
     /** A mirrored value moved (host automation, MIDI learn): moves the node's x or y
         when the node exists. Any thread, the audio thread included: only short
@@ -112,7 +116,7 @@ public:
     /** Held by the threads that change the number of nodes (the editor, preset loading),
         each change under it; whoever makes a change of several steps (an undoable reset)
         holds it across them, so that no other such change comes between. */
-    const juce::CriticalSection& getWriterLock() const noexcept     { return writerLock; }
+    const juce::CriticalSection& getWriterLock() const noexcept { return writerLock; }
 
     /** 0 for an index past the list. */
     float getNodeX (int index) const;
@@ -130,9 +134,9 @@ public:
     /** 0 "new" (scaled curve geometry), 1 "legacy". A change tells the listeners;
         the table follows at its next rendering. */
     void setCurveAlgorithm (int algorithm);
-    int getCurveAlgorithm() const noexcept              { return curveAlgorithm.load(); }
+    int getCurveAlgorithm() const noexcept { return curveAlgorithm.load(); }
 
-    static constexpr int getTableSize() noexcept        { return tableSize; }
+    static constexpr int getTableSize() noexcept { return tableSize; }
 
     /**
         Read access to the rendered table. While a reader exists the table it
@@ -152,9 +156,9 @@ public:
         TableReader& operator= (const TableReader&) = delete;
         TableReader& operator= (TableReader&&) = delete;
 
-        const float* data() const noexcept                   { return table; }
-        static constexpr int size() noexcept                 { return tableSize; }
-        float operator[] (int i) const noexcept              { return table[i]; }
+        const float* data() const noexcept { return table; }
+        static constexpr int size() noexcept { return tableSize; }
+        float operator[] (int i) const noexcept { return table[i]; }
 
     private:
         const ThudEnvelope* owner = nullptr;
@@ -163,7 +167,7 @@ public:
     };
 
     /** The output table, held for as long as the returned reader lives. */
-    TableReader getTable() const noexcept               { return TableReader (*this); }
+    TableReader getTable() const noexcept { return TableReader (*this); }
 
     /** True when no edit waits to be rendered and no rendering is under way (one that
         waits for the readers of a table is); the listeners' message is queued by then. */

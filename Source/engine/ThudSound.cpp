@@ -62,7 +62,7 @@ bool ThudSound::isAnythingSoloed() const noexcept
 bool ThudSound::isClickAudible (int index) const noexcept
 {
     return juce::isPositiveAndBelow (index, numClicks)
-            && isAudible (clickSolo[index], clickMute[index], isAnythingSoloed());
+        && isAudible (clickSolo[index], clickMute[index], isAnythingSoloed());
 }
 
 bool ThudSound::isSubAudible() const noexcept

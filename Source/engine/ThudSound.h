@@ -22,8 +22,8 @@ public:
     explicit ThudSound (BackgroundWorker& worker);
     ~ThudSound() override;
 
-    bool appliesToNote (int) override          { return true; }
-    bool appliesToChannel (int) override       { return true; }
+    bool appliesToNote (int) override { return true; }
+    bool appliesToChannel (int) override { return true; }
 
     //==============================================================================
     /** The layer object of a click, null when the index is out of range or the slot is empty. */
@@ -32,23 +32,23 @@ public:
     /** Puts a layer object into an empty slot (the sound owns it from then on). */
     void setClick (int index, std::unique_ptr<ThudClick> click);
 
-    ThudSub& getSub() noexcept                        { return sub; }
-    const ThudSub& getSub() const noexcept            { return sub; }
+    ThudSub& getSub() noexcept { return sub; }
+    const ThudSub& getSub() const noexcept { return sub; }
 
     /** The layer's loaded sample when the layer has something of it to play, else null. */
     ThudClick::SamplePtr getPlayableSample (int index) const;
 
     /** True when the layer exists, has a sample loaded and something of it is left to play. */
-    bool isClickPlayable (int index) const      { return getPlayableSample (index) != nullptr; }
+    bool isClickPlayable (int index) const { return getPlayableSample (index) != nullptr; }
 
     //==============================================================================
-    void setSubMute (bool shouldMute) noexcept        { subMute = shouldMute; }
-    void setSubSolo (bool shouldSolo) noexcept        { subSolo = shouldSolo; }
+    void setSubMute (bool shouldMute) noexcept { subMute = shouldMute; }
+    void setSubSolo (bool shouldSolo) noexcept { subSolo = shouldSolo; }
     void setClickMute (int index, bool shouldMute) noexcept;
     void setClickSolo (int index, bool shouldSolo) noexcept;
 
-    bool isSubMuted() const noexcept                  { return subMute; }
-    bool isSubSoloed() const noexcept                 { return subSolo; }
+    bool isSubMuted() const noexcept { return subMute; }
+    bool isSubSoloed() const noexcept { return subSolo; }
     bool isClickMuted (int index) const noexcept;
     bool isClickSoloed (int index) const noexcept;
 
@@ -58,16 +58,16 @@ public:
 
     //==============================================================================
     /** Top of the sub pitch envelope's range in Hz. */
-    void setMaxPitch (float hz) noexcept              { maxPitch = hz; }
-    float getMaxPitch() const noexcept                { return maxPitch; }
+    void setMaxPitch (float hz) noexcept { maxPitch = hz; }
+    float getMaxPitch() const noexcept { return maxPitch; }
 
     /** Sets the time base of the sub and of the click layers (clicks clamped to 50..3000 ms). */
     void setMaxTime (float ms);
-    float getMaxTime() const noexcept                 { return maxTime; }
+    float getMaxTime() const noexcept { return maxTime; }
 
 private:
     bool isAnythingSoloed() const noexcept;
-    static bool isAudible (bool solo, bool mute, bool anySolo) noexcept  { return solo || (! mute && ! anySolo); }
+    static bool isAudible (bool solo, bool mute, bool anySolo) noexcept { return solo || (! mute && ! anySolo); }
 
     juce::OwnedArray<ThudClick> clicks;
     ThudSub sub;

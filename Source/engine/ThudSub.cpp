@@ -64,10 +64,10 @@ void ThudSub::setPartialRatio (int partial, float ratio)
         storeAndNotify (ratios[partial], ratio > 1.0f ? ratio : 1.0f);
 }
 
-void ThudSub::setGain (float newGain)            { storeAndNotify (gain, newGain); }
-void ThudSub::setPan (float newPan)              { storeAndNotify (pan, newPan); }
-void ThudSub::setLengthMs (float newLengthMs)    { storeAndNotify (lengthMs, newLengthMs); }
-void ThudSub::setTune (float newTune)            { storeAndNotify (tune, newTune); }
+void ThudSub::setGain (float newGain) { storeAndNotify (gain, newGain); }
+void ThudSub::setPan (float newPan) { storeAndNotify (pan, newPan); }
+void ThudSub::setLengthMs (float newLengthMs) { storeAndNotify (lengthMs, newLengthMs); }
+void ThudSub::setTune (float newTune) { storeAndNotify (tune, newTune); }
 
 void ThudSub::setKeytrack (bool shouldTrack)
 {

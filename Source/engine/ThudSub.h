@@ -30,16 +30,16 @@ public:
     ~ThudSub() override;
 
     /** sineTableSize + 1 points; the last one repeats point 0. */
-    const float* getSineTable() const noexcept          { return sineTable; }
-    static constexpr int getTableSize() noexcept        { return sineTableSize; }
+    const float* getSineTable() const noexcept { return sineTable; }
+    static constexpr int getTableSize() noexcept { return sineTableSize; }
 
     float getPartialLevel (int partial) const noexcept;
     float getPartialRatio (int partial) const noexcept;
-    float getGain() const noexcept                      { return gain.load(); }
-    float getPan() const noexcept                       { return pan.load(); }
-    float getLengthMs() const noexcept                  { return lengthMs.load(); }
-    float getTune() const noexcept                      { return tune.load(); }
-    bool getKeytrack() const noexcept                   { return keytrack.load(); }
+    float getGain() const noexcept { return gain.load(); }
+    float getPan() const noexcept { return pan.load(); }
+    float getLengthMs() const noexcept { return lengthMs.load(); }
+    float getTune() const noexcept { return tune.load(); }
+    bool getKeytrack() const noexcept { return keytrack.load(); }
 
     void setPartialLevel (int partial, float level);
     /** Ratios are at least 1: a value not above 1 stores 1. */

@@ -38,9 +38,9 @@ public:
     void allNotesOff (int midiChannel, bool allowTailOff) override;
 
     //==============================================================================
-    ThudSound& getSound() noexcept                             { return *sound; }
-    juce::AudioBuffer<float>& getSubBus() noexcept             { return subBus; }
-    juce::AudioBuffer<float>& getClickBus() noexcept           { return clickBus; }
+    ThudSound& getSound() noexcept { return *sound; }
+    juce::AudioBuffer<float>& getSubBus() noexcept { return subBus; }
+    juce::AudioBuffer<float>& getClickBus() noexcept { return clickBus; }
 
     /** Loads a click layer's file (on the worker) and records its path. */
     void setClickFile (int layerIndex, const juce::String& path);
@@ -48,44 +48,44 @@ public:
     juce::StringArray getClickFiles() const;
 
     //==============================================================================
-    void setGate (bool shouldGate) noexcept                    { gate = shouldGate; }
-    void setSlide (bool shouldSlide) noexcept                  { slide = shouldSlide; }
-    void setPortamentoTime (float ms) noexcept                 { portamentoTime = ms; }
-    void setKeytrackMaster (bool shouldKeytrack) noexcept      { keytrackMaster = shouldKeytrack; }
+    void setGate (bool shouldGate) noexcept { gate = shouldGate; }
+    void setSlide (bool shouldSlide) noexcept { slide = shouldSlide; }
+    void setPortamentoTime (float ms) noexcept { portamentoTime = ms; }
+    void setKeytrackMaster (bool shouldKeytrack) noexcept { keytrackMaster = shouldKeytrack; }
 
-    bool getGate() const noexcept                              { return gate; }
-    bool getSlide() const noexcept                             { return slide; }
-    float getPortamentoTime() const noexcept                   { return portamentoTime; }
-    bool getKeytrackMaster() const noexcept                    { return keytrackMaster; }
-    bool isMono() const noexcept                               { return mono; }
+    bool getGate() const noexcept { return gate; }
+    bool getSlide() const noexcept { return slide; }
+    float getPortamentoTime() const noexcept { return portamentoTime; }
+    bool getKeytrackMaster() const noexcept { return keytrackMaster; }
+    bool isMono() const noexcept { return mono; }
 
     /** Set by a note-on that found a voice still playing. */
-    bool isSounding() const noexcept                           { return sounding; }
+    bool isSounding() const noexcept { return sounding; }
 
     /** True when the portamento time is not 0 and slide is on or a key is held. */
     bool isGlideActive() const noexcept;
 
-    bool hasHeldNotes() const noexcept                         { return numHeldNotes > 0; }
+    bool hasHeldNotes() const noexcept { return numHeldNotes > 0; }
     /** The held keys in the order pressed (a copy, taken under the lock). */
     juce::Array<int> getHeldNotes() const;
 
     /** The lock under which notes start and the held keys change. */
-    const juce::CriticalSection& getNoteLock() const noexcept  { return lock; }
+    const juce::CriticalSection& getNoteLock() const noexcept { return lock; }
 
     /** The most recent note-on's number; -1 before the first. */
-    int getLastNote() const noexcept                           { return lastNote; }
+    int getLastNote() const noexcept { return lastNote; }
 
     /** The envelope editors' snap and tags switches, kept here to outlive the editor. */
-    void setSnap (bool shouldSnap) noexcept                    { snap = shouldSnap; }
-    bool getSnap() const noexcept                              { return snap; }
-    void setTags (bool shouldShowTags) noexcept                { tags = shouldShowTags; }
-    bool getTags() const noexcept                              { return tags; }
+    void setSnap (bool shouldSnap) noexcept { snap = shouldSnap; }
+    bool getSnap() const noexcept { return snap; }
+    void setTags (bool shouldShowTags) noexcept { tags = shouldShowTags; }
+    bool getTags() const noexcept { return tags; }
 
 protected:
     /** A synthesiser with its sound and no voices: the owner adds the voices it needs. */
     explicit ThudSynth (BackgroundWorker& worker);
 
-    BackgroundWorker& getWorker() const noexcept              { return worker; }
+    BackgroundWorker& getWorker() const noexcept { return worker; }
 
 private:
     void addHeldNote (int midiNoteNumber) noexcept;

@@ -10,67 +10,67 @@
 
 namespace
 {
-    /** Nearest integer, a tie going to the even one. */
-    int nearest (double x) noexcept
-    {
-        return (int) std::nearbyint (x);
-    }
+/** Nearest integer, a tie going to the even one. */
+int nearest (double x) noexcept
+{
+    return (int) std::nearbyint (x);
+}
 
-    /** Linear interpolation between a table point and the next. */
-    float interpolate (const float* table, float position) noexcept
-    {
-        const auto i = (int) position;
-        const auto a = table[i];
-        return a + (position - (float) i) * (table[i + 1] - a);
-    }
+/** Linear interpolation between a table point and the next. */
+float interpolate (const float* table, float position) noexcept
+{
+    const auto i = (int) position;
+    const auto a = table[i];
+    return a + (position - (float) i) * (table[i + 1] - a);
+}
 
-    /** Linear interpolation that holds the last point from the last interval on. */
-    float interpolateHoldingEnd (const float* table, int size, float position) noexcept
-    {
-        if (position >= (float) (size - 1))
-            return table[size - 1];
+/** Linear interpolation that holds the last point from the last interval on. */
+float interpolateHoldingEnd (const float* table, int size, float position) noexcept
+{
+    if (position >= (float) (size - 1))
+        return table[size - 1];
 
-        return interpolate (table, position);
-    }
+    return interpolate (table, position);
+}
 
-    /** Steps a ramp sample by sample, without a call while it stands at its target. */
-    struct RampStepper
-    {
-        explicit RampStepper (LinearRamp& r) noexcept
-            : ramp (r), moving (r.isRamping()), target (r.getTarget()) {}
+/** Steps a ramp sample by sample, without a call while it stands at its target. */
+struct RampStepper
+{
+    explicit RampStepper (LinearRamp& r) noexcept
+        : ramp (r), moving (r.isRamping()), target (r.getTarget()) {}
 
-        float next() noexcept      { return moving ? ramp.getNext() : target; }
+    float next() noexcept { return moving ? ramp.getNext() : target; }
 
-        LinearRamp& ramp;
-        const bool moving;
-        const float target;
-    };
+    LinearRamp& ramp;
+    const bool moving;
+    const float target;
+};
 
-    // Four partials side by side: GCC and Clang compile the arithmetic on these
-    // into vector instructions (SSE, NEON); only the table reads stay scalar.
-    using Float4 = float __attribute__ ((vector_size (16)));
-    using Int4 = int __attribute__ ((vector_size (16)));
+// Four partials side by side: GCC and Clang compile the arithmetic on these
+// into vector instructions (SSE, NEON); only the table reads stay scalar.
+using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = int __attribute__ ((vector_size (16)));
 
-    /** Four partials' table values at their phases, scaled by their amplitudes; then
+/** Four partials' table values at their phases, scaled by their amplitudes; then
         the phases advance by ratio x increment (at most half the table) and wrap. */
-    inline Float4 nextPartialValues (const float* sine, Float4& phase, Float4 amplitude, Float4 ratio, float increment) noexcept
-    {
-        const Float4 maxStep = { 512.0f, 512.0f, 512.0f, 512.0f };
-        const Float4 tableSize = { 1024.0f, 1024.0f, 1024.0f, 1024.0f };
+inline Float4 nextPartialValues (const float* sine, Float4& phase, Float4 amplitude, Float4 ratio, float increment) noexcept
+{
+    const Float4 maxStep = { 512.0f, 512.0f, 512.0f, 512.0f };
+    const Float4 tableSize = { 1024.0f, 1024.0f, 1024.0f, 1024.0f };
 
-        const auto index = __builtin_convertvector (phase, Int4);
-        const Float4 a = { sine[index[0]], sine[index[1]], sine[index[2]], sine[index[3]] };
-        const Float4 b = { sine[index[0] + 1], sine[index[1] + 1], sine[index[2] + 1], sine[index[3] + 1] };
-        const auto value = (a + (phase - __builtin_convertvector (index, Float4)) * (b - a)) * amplitude;
+    const auto index = __builtin_convertvector(phase, Int4);
+    const Float4 a = { sine[index[0]], sine[index[1]], sine[index[2]], sine[index[3]] };
+    const Float4 b = { sine[index[0] + 1], sine[index[1] + 1], sine[index[2] + 1], sine[index[3] + 1] };
+    const auto value = (a + (phase - __builtin_convertvector(index, Float4)) * (b - a)) * amplitude;
 
-        const auto step = ratio * increment;
-        const auto next = phase + (step < maxStep ? step : maxStep);
-        phase = next >= tableSize ? next - tableSize : next;
-        return value;
-    }
+    const auto step = ratio * increment;
+    const auto next = phase + (step < maxStep ? step : maxStep);
+    phase = next >= tableSize ? next - tableSize : next;
+    return value;
+}
 
-    float panLeft (float pan) noexcept     { return std::cos (pan * juce::MathConstants<float>::halfPi); }
-    float panRight (float pan) noexcept    { return std::sin (pan * juce::MathConstants<float>::halfPi); }
+float panLeft (float pan) noexcept { return std::cos (pan * juce::MathConstants<float>::halfPi); }
+float panRight (float pan) noexcept { return std::sin (pan * juce::MathConstants<float>::halfPi); }
 }
 
 //==============================================================================
@@ -161,7 +161,7 @@ void ThudVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
             for (auto* filter : { &layer.toneLeft, &layer.toneRight })
             {
                 filter->setSampleRate ((float) sr);
-                filter->reset();    // nothing of the voice's previous hit may leak into this one
+                filter->reset();   // nothing of the voice's previous hit may leak into this one
             }
         }
 
@@ -247,7 +247,7 @@ void ThudVoice::stopNote (float, bool allowTailOff)
     // only when a newer note has cut this one.
     const auto& synth = *context.synth;
     tailActive = synth.getGate()
-                  || (synth.isMono() && synth.isSounding() && (! synth.isGlideActive() || ! synth.hasHeldNotes()));
+        || (synth.isMono() && synth.isSounding() && (! synth.isGlideActive() || ! synth.hasHeldNotes()));
 }
 
 void ThudVoice::endVoice()
@@ -274,7 +274,7 @@ void ThudVoice::renderNextBlock (juce::AudioBuffer<float>&, int startSample, int
 
     for (int i = 0; i < numClicks; ++i)
         if (! clicks[i].finished && clicks[i].playing)
-            if (const auto sample = sound.getPlayableSample (i))    // kept alive by this reference for the block
+            if (const auto sample = sound.getPlayableSample (i))   // kept alive by this reference for the block
                 renderClick (*sound.getClick (i), *sample, i, numSamples, subLength);
 
     auto fadeOffset = 0;
@@ -474,7 +474,7 @@ int ThudVoice::renderSub (ThudSound& sound, int numSamples, int subLength)
         for (int i = 0; i < count; ++i)
         {
             const auto v = nextPartialValues (sine, phase[0], amplitude[0], ratio[0], increment[i])
-                         + nextPartialValues (sine, phase[1], amplitude[1], ratio[1], increment[i]);
+                + nextPartialValues (sine, phase[1], amplitude[1], ratio[1], increment[i]);
             out[i] = ((v[0] + v[1]) + (v[2] + v[3])) * amp[i];
         }
     }

@@ -69,15 +69,15 @@ public:
 
     //==============================================================================
     /** True while a hit is playing that is neither in its tail nor in its end fade. */
-    bool isPlayingHit() const noexcept      { return isVoiceActive() && ! tailActive && ! endFadeActive; }
-    bool isTailActive() const noexcept      { return tailActive; }
-    bool isEndFadeActive() const noexcept   { return endFadeActive; }
+    bool isPlayingHit() const noexcept { return isVoiceActive() && ! tailActive && ! endFadeActive; }
+    bool isTailActive() const noexcept { return tailActive; }
+    bool isEndFadeActive() const noexcept { return endFadeActive; }
 
-    const LinearRamp& getSubPitchRamp() const noexcept          { return sub.pitchRamp; }
-    const LinearRamp& getClickPitchRamp (int i) const noexcept  { return clicks[i].pitchRamp; }
-    int getEndFadeLength() const noexcept                       { return endFadeLength; }
-    int getTailLength() const noexcept                          { return tailLength; }
-    float getTailDecay() const noexcept                         { return tailDecay; }
+    const LinearRamp& getSubPitchRamp() const noexcept { return sub.pitchRamp; }
+    const LinearRamp& getClickPitchRamp (int i) const noexcept { return clicks[i].pitchRamp; }
+    int getEndFadeLength() const noexcept { return endFadeLength; }
+    int getTailLength() const noexcept { return tailLength; }
+    float getTailDecay() const noexcept { return tailDecay; }
 
     /** 2 to the power ((note - 36) / 12): note 36 plays at the stored pitch. */
     static float getKeyRatio (int midiNoteNumber) noexcept;

@@ -273,14 +273,13 @@ juce::int64 ThudWholeSoundRenderer::getWavDataBytes (const juce::MemoryBlock& fi
     const auto* bytes = static_cast<const char*> (file.getData());
     const auto size = (juce::int64) file.getSize();
 
-    const auto readSize = [bytes] (juce::int64 offset)
-    {
+    const auto readSize = [bytes] (juce::int64 offset) {
         return (juce::int64) juce::ByteOrder::littleEndianInt (bytes + offset);
     };
 
     // The RIFF size must cover exactly the file: a cut file is shorter than its header says.
     if (size < 12 || std::memcmp (bytes, "RIFF", 4) != 0 || std::memcmp (bytes + 8, "WAVE", 4) != 0
-         || readSize (4) + 8 != size)
+        || readSize (4) + 8 != size)
         return -1;
 
     for (juce::int64 offset = 12; offset + 8 <= size;)

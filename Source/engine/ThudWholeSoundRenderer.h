@@ -79,13 +79,13 @@ public:
     void stopRendering();
 
     /** True from startRendering() until that rendering has finished or been stopped. */
-    bool isRendering() const        { return busy.load(); }
+    bool isRendering() const { return busy.load(); }
 
     /** The hit of the last finished rendering as written to its file, in floats; empty
         before the first and when the last one wrote no file. Call once waitForFile() has returned. */
     juce::AudioBuffer<float> getLastHit() const;
 
-    OutputChain& getOutputChain() noexcept      { return chain; }
+    OutputChain& getOutputChain() noexcept { return chain; }
 
     /** The hit's samples as a complete 16-bit WAV file, or an empty block when the
         encoding fails or does not come to the size the header promises. */
@@ -104,7 +104,6 @@ public:
     /** Deletes the files this renderer wrote (and only those); one that cannot be
         deleted stays recorded. Returns how many were deleted. Message thread. */
     int deleteWrittenFiles();
-
 
 private:
     void run();
@@ -125,7 +124,7 @@ private:
     juce::CriticalSection startLock;
     juce::CriticalSection fileLock;
     juce::String lastFile;
-    juce::StringArray writtenFiles;     // guarded by fileLock
+    juce::StringArray writtenFiles;   // guarded by fileLock
     juce::WaitableEvent done;
     std::atomic<bool> busy { false };
 

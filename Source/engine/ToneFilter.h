@@ -19,7 +19,7 @@ public:
     /** Stores a new tone 0..1; the coefficients follow at the next sample. */
     void setTone (float newTone) noexcept;
 
-    void reset() noexcept                        { state = 0.0f; }
+    void reset() noexcept { state = 0.0f; }
     void updateCoefficients() noexcept;
 
     float processSample (float x) noexcept
@@ -38,9 +38,9 @@ public:
         return y;
     }
 
-    float getSampleRate() const noexcept         { return sampleRate; }
-    float getTone() const noexcept               { return tone; }
-    bool isDirty() const noexcept                { return dirty; }
+    float getSampleRate() const noexcept { return sampleRate; }
+    float getTone() const noexcept { return tone; }
+    bool isDirty() const noexcept { return dirty; }
 
     /** Top of the cutoff range at a rate: kept below the Nyquist frequency, where a one-pole degenerates. */
     static float getTopFrequency (float rate) noexcept;

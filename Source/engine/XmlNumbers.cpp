@@ -9,29 +9,29 @@
 
 namespace
 {
-    /** Start of the number: white space skipped, a '+' dropped (from_chars takes neither). */
-    const char* numberStart (const char* text, const char* end, bool& negative)
-    {
-        while (text < end && (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r'))
-            ++text;
+/** Start of the number: white space skipped, a '+' dropped (from_chars takes neither). */
+const char* numberStart (const char* text, const char* end, bool& negative)
+{
+    while (text < end && (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r'))
+        ++text;
 
-        negative = text < end && *text == '-';
+    negative = text < end && *text == '-';
 
-        if (text < end && *text == '+' && text + 1 < end && *(text + 1) != '-' && *(text + 1) != '+')
-            ++text;
+    if (text < end && *text == '+' && text + 1 < end && *(text + 1) != '-' && *(text + 1) != '+')
+        ++text;
 
-        return text;
-    }
+    return text;
+}
 
-    /** Whether an out-of-range number was too large (rather than too small). */
-    bool isTooLarge (const char* begin, const char* end)
-    {
-        for (auto* c = begin; c < end; ++c)
-            if (*c == 'e' || *c == 'E')
-                return ! (c + 1 < end && *(c + 1) == '-');
+/** Whether an out-of-range number was too large (rather than too small). */
+bool isTooLarge (const char* begin, const char* end)
+{
+    for (auto* c = begin; c < end; ++c)
+        if (*c == 'e' || *c == 'E')
+            return ! (c + 1 < end && *(c + 1) == '-');
 
-        return true;
-    }
+    return true;
+}
 }
 
 namespace XmlNumbers

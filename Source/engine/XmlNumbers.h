@@ -15,16 +15,16 @@
 */
 namespace XmlNumbers
 {
-    /** The text of a number, independent of the user's locale. */
-    juce::String toText (double value);
+/** The text of a number, independent of the user's locale. */
+juce::String toText (double value);
 
-    /** The attribute as a number; fallback when it is missing or not finite. */
-    double readFinite (const juce::XmlElement& element, juce::StringRef attributeName, double fallback);
+/** The attribute as a number; fallback when it is missing or not finite. */
+double readFinite (const juce::XmlElement& element, juce::StringRef attributeName, double fallback);
 
-    /** The leading number of the text (after white space): 0 when there is none, an infinity
+/** The leading number of the text (after white space): 0 when there is none, an infinity
         when it is too large, 0 when too small. */
-    double parseDouble (const juce::String& text);
+double parseDouble (const juce::String& text);
 
-    /** The attribute as an integer, clamped to the range of int; fallback when it is missing. */
-    int readInt (const juce::XmlElement& element, juce::StringRef attributeName, int fallback);
+/** The attribute as an integer, clamped to the range of int; fallback when it is missing. */
+int readInt (const juce::XmlElement& element, juce::StringRef attributeName, int fallback);
 }

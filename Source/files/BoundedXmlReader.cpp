@@ -7,55 +7,55 @@
 
 namespace
 {
-    // AudioProcessor::copyXmlToBinary's magic number.
-    constexpr juce::uint32 hostChunkMagic = 0x21324356;
+// AudioProcessor::copyXmlToBinary's magic number.
+constexpr juce::uint32 hostChunkMagic = 0x21324356;
 
-    juce::String textOf (const pugi::char_t* text)
+juce::String textOf (const pugi::char_t* text)
+{
+    return FileSafety::fromUntrustedUtf8 (text, std::strlen (text));
+}
+
+bool hasDtd (const char* data, size_t size)
+{
+    static constexpr char marker[] = "<!DOCTYPE";
+    const auto length = sizeof (marker) - 1;
+
+    for (size_t i = 0; i + length <= size; ++i)
+        if (data[i] == '<' && std::memcmp (data + i, marker, length) == 0)
+            return true;
+
+    return false;
+}
+
+struct Limits
+{
+    int elements = 0, attributes = 0;
+};
+
+/** A copy of the node without its children, or null when over a limit or not valid for JUCE. */
+std::unique_ptr<juce::XmlElement> copyElement (const pugi::xml_node& node, Limits& limits)
+{
+    const auto name = textOf (node.name());
+
+    if (++limits.elements > BoundedXmlReader::maxElements || ! juce::XmlElement::isValidXmlName (name))
+        return {};
+
+    auto element = std::make_unique<juce::XmlElement> (name);
+    int count = 0;
+
+    for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute())
     {
-        return FileSafety::fromUntrustedUtf8 (text, std::strlen (text));
-    }
+        const auto attributeName = textOf (attribute.name());
 
-    bool hasDtd (const char* data, size_t size)
-    {
-        static constexpr char marker[] = "<!DOCTYPE";
-        const auto length = sizeof (marker) - 1;
-
-        for (size_t i = 0; i + length <= size; ++i)
-            if (data[i] == '<' && std::memcmp (data + i, marker, length) == 0)
-                return true;
-
-        return false;
-    }
-
-    struct Limits
-    {
-        int elements = 0, attributes = 0;
-    };
-
-    /** A copy of the node without its children, or null when over a limit or not valid for JUCE. */
-    std::unique_ptr<juce::XmlElement> copyElement (const pugi::xml_node& node, Limits& limits)
-    {
-        const auto name = textOf (node.name());
-
-        if (++limits.elements > BoundedXmlReader::maxElements || ! juce::XmlElement::isValidXmlName (name))
+        if (++count > BoundedXmlReader::maxAttributesPerElement || ++limits.attributes > BoundedXmlReader::maxAttributes
+            || ! juce::XmlElement::isValidXmlName (attributeName))
             return {};
 
-        auto element = std::make_unique<juce::XmlElement> (name);
-        int count = 0;
-
-        for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute())
-        {
-            const auto attributeName = textOf (attribute.name());
-
-            if (++count > BoundedXmlReader::maxAttributesPerElement || ++limits.attributes > BoundedXmlReader::maxAttributes
-                 || ! juce::XmlElement::isValidXmlName (attributeName))
-                return {};
-
-            element->setAttribute (attributeName, textOf (attribute.value()));
-        }
-
-        return element;
+        element->setAttribute (attributeName, textOf (attribute.value()));
     }
+
+    return element;
+}
 }
 
 std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const void* data, size_t numBytes)
@@ -82,7 +82,12 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const void* data, siz
 
     // Depth first without recursion. Children are prepended from the last to the
     // first, which keeps document order in constant time per child.
-    struct Pending { pugi::xml_node node; juce::XmlElement* element; int depth; };
+    struct Pending
+    {
+        pugi::xml_node node;
+        juce::XmlElement* element;
+        int depth;
+    };
     std::vector<Pending> pending { { rootNode, root.get(), 1 } };
 
     while (! pending.empty())

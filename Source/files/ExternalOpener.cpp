@@ -4,29 +4,29 @@
 
 namespace
 {
-    /** Started programs, kept until they have finished so that none is left as a zombie. */
-    struct RunningPrograms
+/** Started programs, kept until they have finished so that none is left as a zombie. */
+struct RunningPrograms
+{
+    juce::CriticalSection lock;
+    juce::OwnedArray<juce::ChildProcess> processes;
+
+    void add (std::unique_ptr<juce::ChildProcess> process)
     {
-        juce::CriticalSection lock;
-        juce::OwnedArray<juce::ChildProcess> processes;
+        const juce::ScopedLock sl (lock);
 
-        void add (std::unique_ptr<juce::ChildProcess> process)
-        {
-            const juce::ScopedLock sl (lock);
+        for (int i = processes.size(); --i >= 0;)
+            if (! processes[i]->isRunning())   // reaps a finished child
+                processes.remove (i);
 
-            for (int i = processes.size(); --i >= 0;)
-                if (! processes[i]->isRunning())   // reaps a finished child
-                    processes.remove (i);
-
-            processes.add (process.release());
-        }
-    };
-
-    RunningPrograms& getRunningPrograms()
-    {
-        static RunningPrograms programs;
-        return programs;
+        processes.add (process.release());
     }
+};
+
+RunningPrograms& getRunningPrograms()
+{
+    static RunningPrograms programs;
+    return programs;
+}
 }
 
 ExternalOpener::ExternalOpener (Launcher l)
@@ -36,7 +36,9 @@ ExternalOpener::ExternalOpener (Launcher l)
 
 bool ExternalOpener::isOpenableFile (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (file == juce::File() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return false;

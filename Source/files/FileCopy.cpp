@@ -4,19 +4,19 @@
 
 namespace
 {
-    bool holdsBytes (const juce::File& file, const juce::MemoryBlock& data)
-    {
-        juce::MemoryBlock existing;
-        return ! file.isSymbolicLink() && FileSafety::isRegularFile (file)
-                 && file.getSize() == (juce::int64) data.getSize()
-                 && FileSafety::readRegularFile (file, existing, data.getSize())
-                 && existing == data;
-    }
+bool holdsBytes (const juce::File& file, const juce::MemoryBlock& data)
+{
+    juce::MemoryBlock existing;
+    return ! file.isSymbolicLink() && FileSafety::isRegularFile (file)
+        && file.getSize() == (juce::int64) data.getSize()
+        && FileSafety::readRegularFile (file, existing, data.getSize())
+        && existing == data;
+}
 
-    bool isFree (const juce::File& file)
-    {
-        return ! file.exists() && ! file.isSymbolicLink();
-    }
+bool isFree (const juce::File& file)
+{
+    return ! file.exists() && ! file.isSymbolicLink();
+}
 }
 
 juce::File FileCopy::copyWithoutReplacing (const juce::File& source, const juce::File& target, size_t maxBytes)

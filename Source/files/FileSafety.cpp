@@ -9,40 +9,60 @@
 
 namespace
 {
-    /** Length of the well-formed sequence starting at data[i], or 0. */
-    size_t sequenceLength (const unsigned char* data, size_t i, size_t size) noexcept
+/** Length of the well-formed sequence starting at data[i], or 0. */
+size_t sequenceLength (const unsigned char* data, size_t i, size_t size) noexcept
+{
+    const auto c = data[i];
+
+    if (c < 0x80)
+        return 1;
+
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;
+
+    if (c >= 0xc2 && c <= 0xdf)
+        length = 2;
+    else if (c == 0xe0)
     {
-        const auto c = data[i];
+        length = 3;
+        low = 0xa0;
+    }
+    else if (c == 0xed)
+    {
+        length = 3;
+        high = 0x9f;
+    }
+    else if (c >= 0xe1 && c <= 0xef)
+        length = 3;
+    else if (c == 0xf0)
+    {
+        length = 4;
+        low = 0x90;
+    }
+    else if (c == 0xf4)
+    {
+        length = 4;
+        high = 0x8f;
+    }
+    else if (c >= 0xf1 && c <= 0xf3)
+        length = 4;
+    else
+        return 0;
 
-        if (c < 0x80)
-            return 1;
+    if (size - i < length || data[i + 1] < low || data[i + 1] > high)
+        return 0;
 
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xbf;
-
-        if (c >= 0xc2 && c <= 0xdf)         length = 2;
-        else if (c == 0xe0)                 { length = 3; low = 0xa0; }
-        else if (c == 0xed)                 { length = 3; high = 0x9f; }
-        else if (c >= 0xe1 && c <= 0xef)    length = 3;
-        else if (c == 0xf0)                 { length = 4; low = 0x90; }
-        else if (c == 0xf4)                 { length = 4; high = 0x8f; }
-        else if (c >= 0xf1 && c <= 0xf3)    length = 4;
-        else                                return 0;
-
-        if (size - i < length || data[i + 1] < low || data[i + 1] > high)
+    for (size_t k = 2; k < length; ++k)
+        if ((data[i + k] & 0xc0) != 0x80)
             return 0;
 
-        for (size_t k = 2; k < length; ++k)
-            if ((data[i + k] & 0xc0) != 0x80)
-                return 0;
+    return length;
+}
 
-        return length;
-    }
-
-    std::string toNative (const juce::File& file)
-    {
-        return file.getFullPathName().toStdString();
-    }
+std::string toNative (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
 }
 
 bool FileSafety::isValidUtf8 (const char* data, size_t numBytes) noexcept

@@ -10,85 +10,85 @@
 
 namespace
 {
-    bool writeAll (int fd, const char* data, size_t size)
+bool writeAll (int fd, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;)
     {
-        for (size_t done = 0; done < size;)
-        {
-            const auto n = ::write (fd, data + done, size - done);
+        const auto n = ::write (fd, data + done, size - done);
 
-            if (n < 0 && errno == EINTR)
-                continue;
+        if (n < 0 && errno == EINTR)
+            continue;
 
-            if (n <= 0)
-                return false;
-
-            done += (size_t) n;
-        }
-
-        return true;
-    }
-
-    /** What is on the disk now is exactly the bytes meant. */
-    bool hasContent (int fd, const char* data, size_t size)
-    {
-        struct stat info;
-
-        if (::fstat (fd, &info) != 0 || info.st_size < 0 || (juce::uint64) info.st_size != (juce::uint64) size)
+        if (n <= 0)
             return false;
 
-        char buffer[65536];
-
-        for (size_t done = 0; done < size;)
-        {
-            const auto wanted = std::min (sizeof (buffer), size - done);
-            const auto n = ::pread (fd, buffer, wanted, (off_t) done);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0 || std::memcmp (buffer, data + done, (size_t) n) != 0)
-                return false;
-
-            done += (size_t) n;
-        }
-
-        return true;
+        done += (size_t) n;
     }
 
-    void syncFolder (const juce::File& folder)
+    return true;
+}
+
+/** What is on the disk now is exactly the bytes meant. */
+bool hasContent (int fd, const char* data, size_t size)
+{
+    struct stat info;
+
+    if (::fstat (fd, &info) != 0 || info.st_size < 0 || (juce::uint64) info.st_size != (juce::uint64) size)
+        return false;
+
+    char buffer[65536];
+
+    for (size_t done = 0; done < size;)
     {
-        const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const auto wanted = std::min (sizeof (buffer), size - done);
+        const auto n = ::pread (fd, buffer, wanted, (off_t) done);
 
-        if (fd >= 0)
-        {
-            ::fsync (fd);
-            ::close (fd);
-        }
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n <= 0 || std::memcmp (buffer, data + done, (size_t) n) != 0)
+            return false;
+
+        done += (size_t) n;
     }
 
-    /** A fresh, exclusively created sibling of the target. */
-    int createTemporary (const juce::File& target, juce::File& temporary)
+    return true;
+}
+
+void syncFolder (const juce::File& folder)
+{
+    const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd >= 0)
     {
-        const auto folder = target.getParentDirectory();
-
-        for (int attempt = 0; attempt < 100; ++attempt)
-        {
-            // Process id and a process-wide count: unique across the threads and processes
-            // that may save at once (the shared random generator is not for several threads).
-            static std::atomic<juce::uint32> counter { 0 };
-            temporary = folder.getChildFile ("." + target.getFileName() + "."
-                                             + juce::String::toHexString ((int) ::getpid()) + "-"
-                                             + juce::String::toHexString ((int) counter.fetch_add (1)) + ".tmp");
-
-            const auto fd = ::open (temporary.getFullPathName().toRawUTF8(),
-                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-
-            if (fd >= 0 || errno != EEXIST)
-                return fd;
-        }
-
-        return -1;
+        ::fsync (fd);
+        ::close (fd);
     }
+}
+
+/** A fresh, exclusively created sibling of the target. */
+int createTemporary (const juce::File& target, juce::File& temporary)
+{
+    const auto folder = target.getParentDirectory();
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        // Process id and a process-wide count: unique across the threads and processes
+        // that may save at once (the shared random generator is not for several threads).
+        static std::atomic<juce::uint32> counter { 0 };
+        temporary = folder.getChildFile ("." + target.getFileName() + "."
+                                         + juce::String::toHexString ((int) ::getpid()) + "-"
+                                         + juce::String::toHexString ((int) counter.fetch_add (1)) + ".tmp");
+
+        const auto fd = ::open (temporary.getFullPathName().toRawUTF8(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+
+    return -1;
+}
 }
 
 bool SafeFileWriter::write (const juce::File& target, const void* data, size_t numBytes, Mode mode)
@@ -114,9 +114,9 @@ bool SafeFileWriter::write (const juce::File& target, const void* data, size_t n
 
     const auto* bytes = static_cast<const char*> (data);
     auto ok = (! exists || ::fchmod (fd, existing.st_mode & 07777) == 0)
-               && writeAll (fd, bytes, numBytes)
-               && ::fsync (fd) == 0
-               && hasContent (fd, bytes, numBytes);
+        && writeAll (fd, bytes, numBytes)
+        && ::fsync (fd) == 0
+        && hasContent (fd, bytes, numBytes);
 
     ok = (::close (fd) == 0) && ok;
     const auto temporaryPath = temporary.getFullPathName().toStdString();
@@ -136,7 +136,7 @@ bool SafeFileWriter::write (const juce::File& target, const void* data, size_t n
             {
                 struct stat now;
                 ok = ::lstat (path.c_str(), &now) != 0 && errno == ENOENT
-                      && ::rename (temporaryPath.c_str(), path.c_str()) == 0;
+                    && ::rename (temporaryPath.c_str(), path.c_str()) == 0;
             }
         }
     }

@@ -21,8 +21,8 @@ struct SafeFileWriter
 {
     enum class Mode
     {
-        replace,        // the target may exist as a regular file and is replaced
-        createNew       // the target must not exist; one that appears meanwhile is never replaced
+        replace,    // the target may exist as a regular file and is replaced
+        createNew   // the target must not exist; one that appears meanwhile is never replaced
     };
 
     static bool write (const juce::File& target, const void* data, size_t numBytes, Mode mode);

@@ -4,8 +4,8 @@ namespace
 {
 using Format = UntrustedImage::Format;
 
-int bigEndian16 (const juce::uint8* b) noexcept      { return (b[0] << 8) | b[1]; }
-int littleEndian16 (const juce::uint8* b) noexcept   { return b[0] | (b[1] << 8); }
+int bigEndian16 (const juce::uint8* b) noexcept { return (b[0] << 8) | b[1]; }
+int littleEndian16 (const juce::uint8* b) noexcept { return b[0] | (b[1] << 8); }
 
 juce::uint32 bigEndian32 (const juce::uint8* b) noexcept
 {
@@ -62,7 +62,7 @@ Format readJpeg (const juce::uint8* b, size_t n, int& w, int& h)
             return Format::none;
 
         const bool isFrameHeader = marker >= 0xc0 && marker <= 0xcf
-                                    && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+            && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
 
         if (isFrameHeader)
         {
@@ -172,17 +172,17 @@ juce::Image UntrustedImage::decode (const void* data, size_t numBytes, const Lim
     const auto format = readHeader (data, numBytes, w, h);
 
     if (format == Format::none || w < 1 || h < 1 || w > limits.maxSide || h > limits.maxSide
-         || (juce::int64) w * h > limits.maxPixels)
+        || (juce::int64) w * h > limits.maxPixels)
         return {};
 
     juce::MemoryInputStream in (data, numBytes, false);
 
     switch (format)
     {
-        case Format::png:   return juce::PNGImageFormat().decodeImage (in);
-        case Format::jpeg:  return juce::JPEGImageFormat().decodeImage (in);
-        case Format::gif:   return juce::GIFImageFormat().decodeImage (in);
-        case Format::none:  break;
+        case Format::png: return juce::PNGImageFormat().decodeImage (in);
+        case Format::jpeg: return juce::JPEGImageFormat().decodeImage (in);
+        case Format::gif: return juce::GIFImageFormat().decodeImage (in);
+        case Format::none: break;
     }
 
     return {};
@@ -214,7 +214,7 @@ bool UntrustedImage::decodeBase64 (const juce::String& text, juce::MemoryBlock& 
     const auto characters = text.substring (dot + 1);
 
     if ((size_t) characters.length() != (count * 8 + 5) / 6
-         || ! characters.containsOnly (base64Alphabet))
+        || ! characters.containsOnly (base64Alphabet))
         return false;
 
     return result.fromBase64Encoding (text) && result.getSize() == count;

@@ -27,7 +27,13 @@ struct UntrustedImage
         juce::int64 maxPixels;
     };
 
-    enum class Format { none, png, jpeg, gif };
+    enum class Format
+    {
+        none,
+        png,
+        jpeg,
+        gif
+    };
 
     /** The format the signature names and the size its header declares
         (for a GIF, the first frame's size, which is what gets allocated).

@@ -27,16 +27,16 @@ public:
     Announcement() = default;
     explicit Announcement (const juce::var& element);
 
-    int getId() const noexcept                          { return id; }
-    const juce::String& getTitle() const noexcept       { return title; }
+    int getId() const noexcept { return id; }
+    const juce::String& getTitle() const noexcept { return title; }
     const juce::String& getDescription() const noexcept { return description; }
-    const juce::String& getUrl() const noexcept         { return url; }
-    const juce::String& getDate() const noexcept        { return date; }
+    const juce::String& getUrl() const noexcept { return url; }
+    const juce::String& getDate() const noexcept { return date; }
     const juce::String& getMediumImageAddress() const noexcept { return mediumImage; }
-    const juce::String& getSmallImageAddress() const noexcept  { return smallImage; }
-    const juce::Image& getSmallImage() const noexcept   { return smallPicture; }
+    const juce::String& getSmallImageAddress() const noexcept { return smallImage; }
+    const juce::Image& getSmallImage() const noexcept { return smallPicture; }
 
-    void setSmallImage (const juce::Image& picture)     { smallPicture = picture; }
+    void setSmallImage (const juce::Image& picture) { smallPicture = picture; }
 
     /** The "id" of an element: a whole number in the 32-bit range, or a text
         holding one; -1 for anything else. */

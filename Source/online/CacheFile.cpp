@@ -32,7 +32,7 @@ bool CacheFile::write (const juce::File& file, const void* data, size_t numBytes
 
     // A full disk can let a short write look successful: the size tells.
     if (written && temporary.getSize() == (juce::int64) numBytes
-         && std::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0)
+        && std::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0)
         return true;
 
     temporary.deleteFile();

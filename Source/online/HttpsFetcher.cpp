@@ -16,9 +16,18 @@ void initialiseCurlOnce()
     std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
 }
 
-struct UrlDeleter   { void operator() (CURLU* u) const noexcept   { curl_url_cleanup (u); } };
-struct EasyDeleter  { void operator() (CURL* e) const noexcept    { curl_easy_cleanup (e); } };
-struct MultiDeleter { void operator() (CURLM* m) const noexcept   { curl_multi_cleanup (m); } };
+struct UrlDeleter
+{
+    void operator() (CURLU* u) const noexcept { curl_url_cleanup (u); }
+};
+struct EasyDeleter
+{
+    void operator() (CURL* e) const noexcept { curl_easy_cleanup (e); }
+};
+struct MultiDeleter
+{
+    void operator() (CURLM* m) const noexcept { curl_multi_cleanup (m); }
+};
 
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
@@ -53,11 +62,11 @@ UrlHandle parseHttpsAddress (const juce::String& address)
     UrlHandle url (curl_url());
 
     if (url == nullptr
-         || curl_url_set (url.get(), CURLUPART_URL, address.toRawUTF8(), 0) != CURLUE_OK
-         || getPart (url.get(), CURLUPART_SCHEME).toLowerCase() != "https"
-         || getPart (url.get(), CURLUPART_HOST).isEmpty()
-         || getPart (url.get(), CURLUPART_USER).isNotEmpty()
-         || getPart (url.get(), CURLUPART_PASSWORD).isNotEmpty())
+        || curl_url_set (url.get(), CURLUPART_URL, address.toRawUTF8(), 0) != CURLUE_OK
+        || getPart (url.get(), CURLUPART_SCHEME).toLowerCase() != "https"
+        || getPart (url.get(), CURLUPART_HOST).isEmpty()
+        || getPart (url.get(), CURLUPART_USER).isNotEmpty()
+        || getPart (url.get(), CURLUPART_PASSWORD).isNotEmpty())
         return {};
 
     return url;
@@ -111,8 +120,8 @@ struct Transfer
 
 namespace
 {
-    juce::CriticalSection trustedAuthorityLock;
-    juce::File trustedAuthority;    // stays empty in the product
+juce::CriticalSection trustedAuthorityLock;
+juce::File trustedAuthority;   // stays empty in the product
 }
 
 void HttpsFetcher::setTrustedAuthority (const juce::File& authorityFile)

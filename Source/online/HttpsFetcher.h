@@ -26,13 +26,13 @@ class HttpsFetcher
 public:
     enum class Outcome
     {
-        ok,             // status 200, whole body within the cap
-        notAllowed,     // not https, or another host: no request was made
-        failed,         // no connection, a certificate refused, a broken or truncated transfer
-        badStatus,      // an answer other than 200 (redirects included)
-        tooLarge,       // the body passed the cap
-        timedOut,       // the deadline passed
-        cancelled       // the keep-going callback said stop
+        ok,           // status 200, whole body within the cap
+        notAllowed,   // not https, or another host: no request was made
+        failed,       // no connection, a certificate refused, a broken or truncated transfer
+        badStatus,    // an answer other than 200 (redirects included)
+        tooLarge,     // the body passed the cap
+        timedOut,     // the deadline passed
+        cancelled     // the keep-going callback said stop
     };
 
     struct Response
@@ -41,7 +41,7 @@ public:
         long status = 0;
         juce::MemoryBlock body;
 
-        bool isOk() const noexcept   { return outcome == Outcome::ok; }
+        bool isOk() const noexcept { return outcome == Outcome::ok; }
     };
 
     /** allowedAuthority: "host" or "host:port" (port 443 when none). */

@@ -143,7 +143,7 @@ void NewsFeedDownloader::run()
 
         // Without a feed address there is no network: the cache is the answer.
         const bool answeredFromCache = (request.readCacheFirst || request.address.isEmpty())
-                                         && readCache (list);
+            && readCache (list);
 
         if (! answeredFromCache)
         {
@@ -195,8 +195,8 @@ bool NewsFeedDownloader::readCache (juce::Array<Announcement>& result)
     juce::var document;
 
     if (! CacheFile::read (cacheFile, maxCacheBytes, bytes)
-         || ! UntrustedJson::parse (bytes, maxCacheBytes, document)
-         || ! document.isArray())
+        || ! UntrustedJson::parse (bytes, maxCacheBytes, document)
+        || ! document.isArray())
         return false;
 
     const auto elements = firstElements (document);

@@ -39,7 +39,7 @@ private:
     const juce::uint8* copiedUpTo;
     std::string rewritten;
 
-    bool atEnd() const noexcept   { return p == end; }
+    bool atEnd() const noexcept { return p == end; }
 
     void skipSpace() noexcept
     {
@@ -67,13 +67,13 @@ private:
 
         switch (*p)
         {
-            case '{':  return object (depth + 1);
-            case '[':  return array (depth + 1);
-            case '"':  return string();
-            case 't':  return literal ("true");
-            case 'f':  return literal ("false");
-            case 'n':  return literal ("null");
-            default:   return number();
+            case '{': return object (depth + 1);
+            case '[': return array (depth + 1);
+            case '"': return string();
+            case 't': return literal ("true");
+            case 'f': return literal ("false");
+            case 'n': return literal ("null");
+            default: return number();
         }
     }
 
@@ -269,10 +269,23 @@ private:
         int extra = 0;
         juce::uint32 code = 0;
 
-        if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; code = lead & 0x1fu; }
-        else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; code = lead & 0x0fu; }
-        else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; code = lead & 0x07u; }
-        else return false;
+        if (lead >= 0xc2 && lead <= 0xdf)
+        {
+            extra = 1;
+            code = lead & 0x1fu;
+        }
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            extra = 2;
+            code = lead & 0x0fu;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            extra = 3;
+            code = lead & 0x07u;
+        }
+        else
+            return false;
 
         if (end - p < extra)
             return false;

@@ -156,8 +156,8 @@ bool UpdateChecker::fetchDocument (const juce::String& address, juce::var& docum
                                      [this] { return shouldContinueDownload(); });
 
     return answer.isOk()
-            && UntrustedJson::parse (answer.body, maxAnswerBytes, document)
-            && document.isObject();
+        && UntrustedJson::parse (answer.body, maxAnswerBytes, document)
+        && document.isObject();
 }
 
 bool UpdateChecker::fetchVersions (Versions& result) const
@@ -173,8 +173,8 @@ bool UpdateChecker::fetchVersions (Versions& result) const
     // Without the release version the answer says nothing: it must not pass
     // for "no newer version".
     if (! fetchDocument (address, document)
-         || ! document["latest_version_number_win"].isString()
-         || ! VersionNumber::isWellFormed (document["latest_version_number_win"].toString()))
+        || ! document["latest_version_number_win"].isString()
+        || ! VersionNumber::isWellFormed (document["latest_version_number_win"].toString()))
         return false;
 
     result.mac = readVersion (document, "latest_version_number_mac");
@@ -280,7 +280,7 @@ bool UpdateChecker::isIdle() const
 {
     // The requests first: the thread marks itself serving before it takes one.
     return ! versionsRequested.load() && ! changeLogRequested.load() && ! betaChangeLogRequested.load()
-            && ! serving.load();
+        && ! serving.load();
 }
 
 void UpdateChecker::handleAsyncUpdate()

@@ -28,15 +28,15 @@ public:
     enum class Action
     {
         nothing,
-        offer,              // fetch the wanted change log from the network; the popup opens with it
-        stillAvailable,     // skipped: show "updateStillAvailableButton", the change log goes into the popup
-        runningLatest       // a manual check found nothing newer: say so
+        offer,            // fetch the wanted change log from the network; the popup opens with it
+        stillAvailable,   // skipped: show "updateStillAvailableButton", the change log goes into the popup
+        runningLatest     // a manual check found nothing newer: say so
     };
 
     struct Decision
     {
         Action action = Action::nothing;
-        bool wantsBetaChangeLog = false;    // else the release change log (from the cache when still available)
+        bool wantsBetaChangeLog = false;   // else the release change log (from the cache when still available)
         juce::String latest;
     };
 
@@ -52,8 +52,8 @@ public:
         "latest version" message when nothing newer is found. */
     void startManualCheck();
 
-    bool isOfferPending() const noexcept                { return offerPending; }
-    const juce::String& getLatestOffered() const noexcept  { return latestOffered; }
+    bool isOfferPending() const noexcept { return offerPending; }
+    const juce::String& getLatestOffered() const noexcept { return latestOffered; }
 
     static bool hasReminderExpired (juce::int64 remindedAtMs, juce::int64 nowMs) noexcept;
 

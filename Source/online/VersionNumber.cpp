@@ -84,8 +84,7 @@ bool VersionNumber::isWellFormed (const juce::String& text)
 
 bool VersionNumber::isOlderThan (const VersionNumber& other) const noexcept
 {
-    const auto key = [] (const VersionNumber& v)
-    {
+    const auto key = [] (const VersionNumber& v) {
         return std::make_tuple (v.major, v.minor, v.patch, v.isBeta ? 0 : 1, v.isBeta ? v.betaNumber : 0);
     };
 

@@ -13,7 +13,7 @@ struct VersionNumber
 {
     juce::int64 major = 0, minor = 0, patch = 0;
     bool isBeta = false;
-    juce::int64 betaNumber = 99;    // 99 for a release
+    juce::int64 betaNumber = 99;   // 99 for a release
 
     /** Reads any text: the first "b" (either case) starts the beta number;
         the rest splits at "." (a quoted run stays one part) into major, minor

@@ -18,12 +18,11 @@ juce::String WebService::normaliseHost (const juce::String& host)
     const auto port = colon >= 0 ? text.substring (colon + 1) : juce::String();
 
     if (name.isEmpty() || name.length() > 253
-         || ! name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-")
-         || name.startsWithChar ('-') || name.startsWithChar ('.') || name.contains (".."))
+        || ! name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-")
+        || name.startsWithChar ('-') || name.startsWithChar ('.') || name.contains (".."))
         return {};
 
-    if (colon >= 0 && (port.isEmpty() || port.length() > 5 || ! port.containsOnly ("0123456789")
-                        || port.getIntValue() < 1 || port.getIntValue() > 65535))
+    if (colon >= 0 && (port.isEmpty() || port.length() > 5 || ! port.containsOnly ("0123456789") || port.getIntValue() < 1 || port.getIntValue() > 65535))
         return {};
 
     return text.toLowerCase();
@@ -54,7 +53,7 @@ bool WebService::isShowableLink (const juce::String& address, const juce::String
     const auto host = normaliseHost (siteHost);
 
     if (host.isEmpty() || address.isEmpty() || address.length() > 2048
-         || ! address.startsWithIgnoreCase ("https://"))
+        || ! address.startsWithIgnoreCase ("https://"))
         return false;
 
     for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
@@ -62,7 +61,7 @@ bool WebService::isShowableLink (const juce::String& address, const juce::String
         const auto c = *p;
 
         if (c <= 0x20 || (c >= 0x7f && c <= 0x9f) || juce::CharacterFunctions::isWhitespace (c)
-             || c == '"' || c == '\'' || c == '\\' || c == '$' || c == '`')
+            || c == '"' || c == '\'' || c == '\\' || c == '$' || c == '`')
             return false;
     }
 

@@ -15,7 +15,7 @@ public:
     float getValueForText (const juce::String& text) const override;
     bool setNormalisedValue (float newNormalisedValue) override;
 
-    bool isOn() const noexcept      { return value.load(); }
+    bool isOn() const noexcept { return value.load(); }
 
 private:
     std::atomic<bool> value;

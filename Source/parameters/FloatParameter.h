@@ -11,7 +11,7 @@ public:
 
     float getValue() const override;
     /** Where the normalised value is kept, for readers that take a plain atomic (the engine). */
-    const std::atomic<float>& getValueStorage() const noexcept      { return value; }
+    const std::atomic<float>& getValueStorage() const noexcept { return value; }
     float getValueForText (const juce::String& text) const override;
     bool setNormalisedValue (float newNormalisedValue) override;
     float convertFrom0to1 (float normalisedValue) const override;
@@ -21,7 +21,7 @@ public:
     void setSkew (float newSkew);
     /** Chooses the skew that maps normalised 0.5 to the given real value. */
     void setSkewForCentre (float centre);
-    float getSkew() const noexcept      { return skew; }
+    float getSkew() const noexcept { return skew; }
 
 private:
     std::atomic<float> value;

@@ -40,7 +40,7 @@ public:
     void stop();
 
     void setMidiValue (float value) override;
-    juce::String getControllableName() const override     { return name; }
+    juce::String getControllableName() const override { return name; }
 
 private:
     void deliverPendingNotifications() override;

@@ -62,8 +62,8 @@ juce::String PluginParameter::getText (float normalisedValue, int) const
     return mapped.isNotEmpty() ? mapped : formatNumber (real);
 }
 
-bool PluginParameter::isAutomatable() const     { return automatable; }
-bool PluginParameter::isMetaParameter() const   { return meta; }
+bool PluginParameter::isAutomatable() const { return automatable; }
+bool PluginParameter::isMetaParameter() const { return meta; }
 
 float PluginParameter::convertFrom0to1 (float normalisedValue) const
 {

@@ -55,23 +55,23 @@ public:
     virtual float convertTo0to1 (float realValue) const;
 
     //==============================================================================
-    float getRealValue() const                          { return convertFrom0to1 (getValue()); }
-    float getMinimum() const noexcept                   { return minimum; }
-    float getMaximum() const noexcept                   { return maximum; }
-    int getDecimals() const noexcept                    { return decimals; }
+    float getRealValue() const { return convertFrom0to1 (getValue()); }
+    float getMinimum() const noexcept { return minimum; }
+    float getMaximum() const noexcept { return maximum; }
+    int getDecimals() const noexcept { return decimals; }
 
     void setDefaultValue (float newNormalisedDefault);
     void setTextForValue (int value, const juce::String& text);
     juce::String getTextForValue (float realValue) const;
     /** Finds the whole value whose mapped text is exactly this text (case-sensitive); false when none. */
     bool findValueForText (const juce::String& text, int& value) const;
-    void clearDecimals() noexcept                       { decimals = 0; }
-    void setDecimals (int newDecimals) noexcept         { decimals = newDecimals; }
+    void clearDecimals() noexcept { decimals = 0; }
+    void setDecimals (int newDecimals) noexcept { decimals = newDecimals; }
 
-    void setAutomatable (bool shouldBeAutomatable) noexcept  { automatable = shouldBeAutomatable; }
-    void setMeta (bool shouldBeMeta) noexcept                { meta = shouldBeMeta; }
-    void setSkipOnRestore (bool shouldSkip) noexcept         { skipOnRestore = shouldSkip; }
-    bool shouldSkipOnRestore() const noexcept                { return skipOnRestore; }
+    void setAutomatable (bool shouldBeAutomatable) noexcept { automatable = shouldBeAutomatable; }
+    void setMeta (bool shouldBeMeta) noexcept { meta = shouldBeMeta; }
+    void setSkipOnRestore (bool shouldSkip) noexcept { skipOnRestore = shouldSkip; }
+    bool shouldSkipOnRestore() const noexcept { return skipOnRestore; }
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);

@@ -7,15 +7,15 @@ static_assert (ProductParameters::numEnvelopeNodes == ThudEnvelope::numNodeParam
 
 namespace
 {
-    void setTexts (PluginParameter* p, std::initializer_list<const char*> texts)
-    {
-        int value = 0;
+void setTexts (PluginParameter* p, std::initializer_list<const char*> texts)
+{
+    int value = 0;
 
-        for (auto* text : texts)
-            p->setTextForValue (value++, text);
-    }
+    for (auto* text : texts)
+        p->setTextForValue (value++, text);
+}
 
-    void setOffOnTexts (PluginParameter* p)     { setTexts (p, { "off", "on" }); }
+void setOffOnTexts (PluginParameter* p) { setTexts (p, { "off", "on" }); }
 }
 
 template <typename Param, typename... Args>
@@ -26,8 +26,7 @@ Param* ProductParameters::add (Args&&... args)
 
 const juce::StringArray& ProductParameters::getRenderKeyNames()
 {
-    static const juce::StringArray names = []
-    {
+    static const juce::StringArray names = [] {
         static const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
         juce::StringArray result;
 
@@ -47,9 +46,9 @@ juce::String ProductParameters::getEnvelopeName (int envelope)
 {
     switch (envelope)
     {
-        case 0:     return "subPitch";
-        case 1:     return "subAmp";
-        default:    return "clickAmp" + juce::String (envelope - 1);
+        case 0: return "subPitch";
+        case 1: return "subAmp";
+        default: return "clickAmp" + juce::String (envelope - 1);
     }
 }
 
@@ -102,15 +101,15 @@ ProductParameters::ProductParameters (juce::AudioProcessor& p)
         const auto id = juce::String (k);
         const auto name = "Click " + juce::String (k + 1) + " ";
 
-        pitchClick[k]  = add<FloatParameter> ("pitchClick" + id, name + "Pitch", -12.0f, 12.0f, 0.0f);
-        gainClick[k]   = add<FloatParameter> ("gainClick" + id, name + "Gain", -60.0f, 15.0f, 0.0f, "dB");
-        panClick[k]    = add<FloatParameter> ("panClick" + id, name + "Pan", -50.0f, 50.0f, 0.0f);
-        startClick[k]  = add<FloatParameter> ("startClick" + id, name + "Start", 0.0f, 100.0f, 0.0f, "%");
+        pitchClick[k] = add<FloatParameter> ("pitchClick" + id, name + "Pitch", -12.0f, 12.0f, 0.0f);
+        gainClick[k] = add<FloatParameter> ("gainClick" + id, name + "Gain", -60.0f, 15.0f, 0.0f, "dB");
+        panClick[k] = add<FloatParameter> ("panClick" + id, name + "Pan", -50.0f, 50.0f, 0.0f);
+        startClick[k] = add<FloatParameter> ("startClick" + id, name + "Start", 0.0f, 100.0f, 0.0f, "%");
         lengthClick[k] = add<FloatParameter> ("lengthClick" + id, name + "Length", 0.0f, 100.0f, 100.0f, "%");
-        toneClick[k]   = add<FloatParameter> ("toneClick" + id, name + "LP/HP", 0.0f, 1.0f, 0.5f);
-        muteClick[k]   = add<BoolParameter> ("muteClick" + id, name + "Mute", false);
-        soloClick[k]   = add<BoolParameter> ("soloClick" + id, name + "Solo", false);
-        phaseClick[k]  = add<BoolParameter> ("phaseClick" + id, name + "Phase", false);
+        toneClick[k] = add<FloatParameter> ("toneClick" + id, name + "LP/HP", 0.0f, 1.0f, 0.5f);
+        muteClick[k] = add<BoolParameter> ("muteClick" + id, name + "Mute", false);
+        soloClick[k] = add<BoolParameter> ("soloClick" + id, name + "Solo", false);
+        phaseClick[k] = add<BoolParameter> ("phaseClick" + id, name + "Phase", false);
     }
 
     subPitch = add<FloatParameter> ("subPitch", "Sub Pitch", -12.0f, 12.0f, 0.0f);

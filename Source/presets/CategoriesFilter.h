@@ -13,7 +13,7 @@ class CategoriesFilter : public juce::FileFilter
 public:
     CategoriesFilter (const juce::String& description, const juce::String& wildcard, bool recursive);
 
-    bool isFileSuitable (const juce::File&) const override          { return false; }
+    bool isFileSuitable (const juce::File&) const override { return false; }
     bool isDirectorySuitable (const juce::File& folder) const override;
 
 private:

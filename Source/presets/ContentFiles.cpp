@@ -21,57 +21,57 @@ bool ContentFiles::matchesWildcard (const juce::File& file, const juce::String& 
 
 namespace
 {
-    // Deeper than any library's banks, categories and packs.
-    constexpr int maxScanDepth = 16;
+// Deeper than any library's banks, categories and packs.
+constexpr int maxScanDepth = 16;
 
-    /** Calls found (file) for each matching regular file below the folder, in no particular
+/** Calls found (file) for each matching regular file below the folder, in no particular
         order, until it returns false. Links are followed only while their real path stays
         inside the folder's, and no real folder is entered twice, so a link loop or a link
         out of the library ends nowhere. */
-    template <typename Found>
-    void scan (const juce::File& folder, const juce::String& wildcard, bool recursive, Found&& found)
+template <typename Found>
+void scan (const juce::File& folder, const juce::String& wildcard, bool recursive, Found&& found)
+{
+    const auto root = FileSafety::realPath (folder);
+
+    if (root == juce::File() || ! root.isDirectory())
+        return;
+
+    std::set<juce::String> visited { root.getFullPathName() };
+    std::vector<std::pair<juce::File, int>> pending { { folder, 0 } };
+
+    while (! pending.empty())
     {
-        const auto root = FileSafety::realPath (folder);
+        const auto [current, depth] = pending.back();
+        pending.pop_back();
 
-        if (root == juce::File() || ! root.isDirectory())
-            return;
-
-        std::set<juce::String> visited { root.getFullPathName() };
-        std::vector<std::pair<juce::File, int>> pending { { folder, 0 } };
-
-        while (! pending.empty())
+        for (const auto& entry : juce::RangedDirectoryIterator (current, false, "*",
+                                                                juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
+                                                                juce::File::FollowSymlinks::no))
         {
-            const auto [current, depth] = pending.back();
-            pending.pop_back();
+            const auto file = entry.getFile();
 
-            for (const auto& entry : juce::RangedDirectoryIterator (current, false, "*",
-                                                                    juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
-                                                                    juce::File::FollowSymlinks::no))
+            if (! FileSafety::isUsablePathText (file.getFullPathName()))
+                continue;
+
+            if (entry.isDirectory())
             {
-                const auto file = entry.getFile();
-
-                if (! FileSafety::isUsablePathText (file.getFullPathName()))
+                if (! recursive || depth + 1 >= maxScanDepth)
                     continue;
 
-                if (entry.isDirectory())
-                {
-                    if (! recursive || depth + 1 >= maxScanDepth)
-                        continue;
+                const auto real = FileSafety::realPath (file);
 
-                    const auto real = FileSafety::realPath (file);
-
-                    if (FileSafety::isInside (real, root) && visited.insert (real.getFullPathName()).second)
-                        pending.push_back ({ file, depth + 1 });
-                }
-                else if (ContentFiles::matchesWildcard (file, wildcard) && FileSafety::isRegularFile (file)
-                          && FileSafety::isInside (file, root))
-                {
-                    if (! found (file))
-                        return;
-                }
+                if (FileSafety::isInside (real, root) && visited.insert (real.getFullPathName()).second)
+                    pending.push_back ({ file, depth + 1 });
+            }
+            else if (ContentFiles::matchesWildcard (file, wildcard) && FileSafety::isRegularFile (file)
+                     && FileSafety::isInside (file, root))
+            {
+                if (! found (file))
+                    return;
             }
         }
     }
+}
 }
 
 bool ContentFiles::containsAny (const juce::File& folder, const juce::String& wildcard, bool recursive)
@@ -86,8 +86,7 @@ juce::Array<juce::File> ContentFiles::find (const juce::File& folder, const juce
     juce::Array<juce::File> result;
     scan (folder, wildcard, recursive, [&result] (const juce::File& file) { result.add (file); return true; });
 
-    std::sort (result.begin(), result.end(), [&folder] (const juce::File& a, const juce::File& b)
-    {
+    std::sort (result.begin(), result.end(), [&folder] (const juce::File& a, const juce::File& b) {
         return compareNames (a.getRelativePathFrom (folder), b.getRelativePathFrom (folder)) < 0;
     });
 

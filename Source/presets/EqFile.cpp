@@ -35,8 +35,7 @@ std::array<std::optional<EqFile::Band>, MasterEq::numBands> EqFile::read (const 
         if (! child->hasTagName ("filter"))
             continue;
 
-        const auto read = [child] (const char* name)
-        {
+        const auto read = [child] (const char* name) {
             return (float) XmlNumbers::readFinite (*child, name, std::numeric_limits<double>::quiet_NaN());
         };
 

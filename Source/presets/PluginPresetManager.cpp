@@ -7,24 +7,24 @@
 
 namespace
 {
-    juce::File createPresetsFolder (const PresetTarget& target)
-    {
-        auto folder = DataFolders::getCommonDataFolder (target.getCompanyName(), target.getName())
-                          .getChildFile ("presets");
-        folder.createDirectory();   // a folder that cannot be made only leaves the browsers empty
-        return folder;
-    }
+juce::File createPresetsFolder (const PresetTarget& target)
+{
+    auto folder = DataFolders::getCommonDataFolder (target.getCompanyName(), target.getName())
+                      .getChildFile ("presets");
+    folder.createDirectory();   // a folder that cannot be made only leaves the browsers empty
+    return folder;
+}
 
-    bool isMessageThread()
-    {
-        return juce::MessageManager::existsAndIsCurrentThread();
-    }
+bool isMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
 
-    bool mayCallListeners()
-    {
-        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        return mm == nullptr || mm->currentThreadHasLockedMessageManager();
-    }
+bool mayCallListeners()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm == nullptr || mm->currentThreadHasLockedMessageManager();
+}
 }
 
 PluginPresetManager::PluginPresetManager (PresetTarget& targetToUse, const juce::String& extensionToUse)
@@ -61,13 +61,13 @@ void PluginPresetManager::loadPreset (const juce::File& file)
         // A second report of the same pick changes nothing. Comparing with the current file as
         // well reloads a file that another file was saved over since it was requested.
         alreadyCurrent = ! modified
-                           && ContentFiles::isSameFile (file, requestedPresetFile)
-                           && ContentFiles::isSameFile (file, currentPresetFile);
+            && ContentFiles::isSameFile (file, requestedPresetFile)
+            && ContentFiles::isSameFile (file, currentPresetFile);
 
         if (! alreadyCurrent)
         {
             requestedPresetFile = file;
-            loadPending = ! onMessageThread;    // a load at once here supersedes a waiting one
+            loadPending = ! onMessageThread;   // a load at once here supersedes a waiting one
         }
     }
 
@@ -102,7 +102,7 @@ void PluginPresetManager::startLoadThread()
         const juce::ScopedLock sl (fileLock);
 
         if (threadActive)
-            return;     // the running thread picks the request up before it ends
+            return;   // the running thread picks the request up before it ends
 
         threadActive = true;
     }

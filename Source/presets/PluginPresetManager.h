@@ -80,15 +80,15 @@ public:
 
     /** Stores the flag and tells every listener, also when it did not change. */
     void setModified (bool modified);
-    bool isModified() const noexcept                    { return modified.load(); }
+    bool isModified() const noexcept { return modified.load(); }
     /** Any thread, the audio thread too: sets the flag and tells nobody; the caller has the
         listeners told with setModified() on the message thread. */
-    void setModifiedWithoutTelling() noexcept           { modified = true; }
+    void setModifiedWithoutTelling() noexcept { modified = true; }
 
-    const juce::String& getFileExtension() const noexcept   { return extension; }
-    juce::File getPresetsFolder() const                 { return presetsFolder; }
-    juce::File getFactoryFolder() const                 { return presetsFolder.getChildFile ("Factory"); }
-    juce::File getUserFolder() const                    { return presetsFolder.getChildFile ("User"); }
+    const juce::String& getFileExtension() const noexcept { return extension; }
+    juce::File getPresetsFolder() const { return presetsFolder; }
+    juce::File getFactoryFolder() const { return presetsFolder.getChildFile ("Factory"); }
+    juce::File getUserFolder() const { return presetsFolder.getChildFile ("User"); }
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
@@ -107,13 +107,13 @@ private:
     const juce::String extension;
     const juce::File presetsFolder;
 
-    juce::CriticalSection fileLock;     // guards the three files and the request state below
+    juce::CriticalSection fileLock;   // guards the three files and the request state below
     juce::File defaultPresetFile, currentPresetFile, requestedPresetFile;
-    bool loadPending = false;           // a request waits for the thread
-    bool threadActive = false;          // the thread has been started and has not decided to end yet
+    bool loadPending = false;    // a request waits for the thread
+    bool threadActive = false;   // the thread has been started and has not decided to end yet
 
     std::atomic<bool> modified { false };
-    std::atomic<bool> restorePending { false };     // a restored file and flag the listeners have not heard of
+    std::atomic<bool> restorePending { false };   // a restored file and flag the listeners have not heard of
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetManager)
 };

@@ -16,7 +16,7 @@ public:
     PresetFilter (const juce::String& description, const juce::String& extensions);
 
     bool isFileSuitable (const juce::File& file) const override;
-    bool isDirectorySuitable (const juce::File&) const override     { return false; }
+    bool isDirectorySuitable (const juce::File&) const override { return false; }
 
     void setSearchText (const juce::String& newText);
     juce::String getSearchText() const;

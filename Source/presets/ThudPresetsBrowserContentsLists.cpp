@@ -3,30 +3,30 @@
 
 namespace
 {
-    /** Points a list at a folder and rescans it, also when it already showed that folder
+/** Points a list at a folder and rescans it, also when it already showed that folder
         (DirectoryContentsList::setDirectory alone does not rescan an unchanged folder). */
-    void listFolder (juce::DirectoryContentsList& list, const juce::File& folder, bool folders)
-    {
-        const auto unchanged = list.getDirectory() == folder;
-        list.setDirectory (folder, folders, ! folders);
+void listFolder (juce::DirectoryContentsList& list, const juce::File& folder, bool folders)
+{
+    const auto unchanged = list.getDirectory() == folder;
+    list.setDirectory (folder, folders, ! folders);
 
-        if (unchanged)
-            list.refresh();
-    }
+    if (unchanged)
+        list.refresh();
+}
 
-    bool isUsableFolder (const juce::File& folder)
-    {
-        return folder != juce::File() && folder.exists();
-    }
+bool isUsableFolder (const juce::File& folder)
+{
+    return folder != juce::File() && folder.exists();
+}
 
-    int indexOf (const juce::DirectoryContentsList& list, const juce::File& file)
-    {
-        for (int i = 0; i < list.getNumFiles(); ++i)
-            if (ContentFiles::isSameFile (list.getFile (i), file))
-                return i;
+int indexOf (const juce::DirectoryContentsList& list, const juce::File& file)
+{
+    for (int i = 0; i < list.getNumFiles(); ++i)
+        if (ContentFiles::isSameFile (list.getFile (i), file))
+            return i;
 
-        return -1;
-    }
+    return -1;
+}
 }
 
 ThudPresetsBrowserContentsLists::ThudPresetsBrowserContentsLists (const juce::String& wildcardToUse)

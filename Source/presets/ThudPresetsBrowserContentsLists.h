@@ -31,10 +31,10 @@ public:
 
     //==============================================================================
     void setFactoryFolder (const juce::File& folder);
-    juce::File getFactoryFolder() const                 { return factoryFolder; }
+    juce::File getFactoryFolder() const { return factoryFolder; }
     /** The parent of the Factory folder. */
-    juce::File getContentRoot() const                   { return factoryFolder.getParentDirectory(); }
-    const juce::String& getWildcard() const noexcept    { return wildcard; }
+    juce::File getContentRoot() const { return factoryFolder.getParentDirectory(); }
+    const juce::String& getWildcard() const noexcept { return wildcard; }
 
     /** Lists the folder's sub-folders as banks (nothing while locked). */
     void setBanksDirectory (const juce::File& folder);
@@ -45,10 +45,10 @@ public:
 
     /** Shows only items whose name contains the text, ignoring case; rescans the items. */
     void setSearchText (const juce::String& text);
-    juce::String getSearchText() const                  { return presetFilter.getSearchText(); }
+    juce::String getSearchText() const { return presetFilter.getSearchText(); }
 
-    void setLocked (bool shouldBeLocked) noexcept       { locked = shouldBeLocked; }
-    bool isLocked() const noexcept                      { return locked; }
+    void setLocked (bool shouldBeLocked) noexcept { locked = shouldBeLocked; }
+    bool isLocked() const noexcept { return locked; }
 
     /** Points the three lists at the folders of a file; a file outside the content root locks the lists. */
     void showFile (const juce::File& file);
@@ -57,15 +57,15 @@ public:
         Waits for the scans it starts, so call it where blocking for a moment is fine. */
     juce::File getAdjacentFile (const juce::File& current, int step);
 
-    void addRecentFile (const juce::File& folder)       { recentFiles.addFile (folder); }
-    juce::RecentlyOpenedFilesList& getRecentFiles() noexcept    { return recentFiles; }
+    void addRecentFile (const juce::File& folder) { recentFiles.addFile (folder); }
+    juce::RecentlyOpenedFilesList& getRecentFiles() noexcept { return recentFiles; }
 
     /** Rescans the three lists. */
     void refreshAll();
 
-    juce::DirectoryContentsList& getBanksList() noexcept        { return *banksList; }
-    juce::DirectoryContentsList& getCategoriesList() noexcept   { return *categoriesList; }
-    juce::DirectoryContentsList& getItemsList() noexcept        { return *itemsList; }
+    juce::DirectoryContentsList& getBanksList() noexcept { return *banksList; }
+    juce::DirectoryContentsList& getCategoriesList() noexcept { return *categoriesList; }
+    juce::DirectoryContentsList& getItemsList() noexcept { return *itemsList; }
 
     /** True while any of the three lists is still scanning. */
     bool isStillLoading() const;

@@ -4,77 +4,99 @@
 
 namespace
 {
-    enum class Kind { x, y, curve };
+enum class Kind
+{
+    x,
+    y,
+    curve
+};
 
-    /** An undoable change of one node's x, y or curve. */
-    class NodeSetAction : public juce::UndoableAction
+/** An undoable change of one node's x, y or curve. */
+class NodeSetAction : public juce::UndoableAction
+{
+public:
+    NodeSetAction (ThudEnvelope& e, int i, Kind k, float newV, float oldV)
+        : envelope (e), index (i), kind (k), newValue (newV), oldValue (oldV)
     {
-    public:
-        NodeSetAction (ThudEnvelope& e, int i, Kind k, float newV, float oldV)
-            : envelope (e), index (i), kind (k), newValue (newV), oldValue (oldV)
-        {
-        }
-
-        bool perform() override     { apply (newValue); return true; }
-        bool undo() override        { apply (oldValue); return true; }
-
-    private:
-        void apply (float value)
-        {
-            switch (kind)
-            {
-                case Kind::x:       envelope.setNodeX (index, value); break;
-                case Kind::y:       envelope.setNodeY (index, value); break;
-                case Kind::curve:   envelope.setNodeCurve (index, value); break;
-            }
-        }
-
-        ThudEnvelope& envelope;
-        const int index;
-        const Kind kind;
-        const float newValue, oldValue;
-    };
-
-    /** An undoable insertion or removal of one node; undo does the opposite. */
-    class NodeListAction : public juce::UndoableAction
-    {
-    public:
-        NodeListAction (ThudEnvelope& e, int i, EnvelopeNode n, bool shouldInsert)
-            : envelope (e), index (i), node (n), inserts (shouldInsert)
-        {
-        }
-
-        bool perform() override     { apply (inserts); return true; }
-        bool undo() override        { apply (! inserts); return true; }
-
-    private:
-        void apply (bool insert)
-        {
-            if (insert)
-                envelope.insertNode (index, node);
-            else
-                envelope.removeNode (index);
-        }
-
-        ThudEnvelope& envelope;
-        const int index;
-        const EnvelopeNode node;
-        const bool inserts;
-    };
-
-    bool isFinite (EnvelopeNode node)
-    {
-        return std::isfinite (node.x) && std::isfinite (node.y) && std::isfinite (node.curve);
     }
 
-    void performSet (ThudEnvelope& envelope, int index, Kind kind, float value, juce::UndoManager& undoManager)
+    bool perform() override
     {
-        if (const auto node = envelope.getNode (index))
+        apply (newValue);
+        return true;
+    }
+    bool undo() override
+    {
+        apply (oldValue);
+        return true;
+    }
+
+private:
+    void apply (float value)
+    {
+        switch (kind)
         {
-            const auto oldValue = kind == Kind::x ? node->x : kind == Kind::y ? node->y : node->curve;
-            undoManager.perform (new NodeSetAction (envelope, index, kind, value, oldValue));
+            case Kind::x: envelope.setNodeX (index, value); break;
+            case Kind::y: envelope.setNodeY (index, value); break;
+            case Kind::curve: envelope.setNodeCurve (index, value); break;
         }
     }
+
+    ThudEnvelope& envelope;
+    const int index;
+    const Kind kind;
+    const float newValue, oldValue;
+};
+
+/** An undoable insertion or removal of one node; undo does the opposite. */
+class NodeListAction : public juce::UndoableAction
+{
+public:
+    NodeListAction (ThudEnvelope& e, int i, EnvelopeNode n, bool shouldInsert)
+        : envelope (e), index (i), node (n), inserts (shouldInsert)
+    {
+    }
+
+    bool perform() override
+    {
+        apply (inserts);
+        return true;
+    }
+    bool undo() override
+    {
+        apply (! inserts);
+        return true;
+    }
+
+private:
+    void apply (bool insert)
+    {
+        if (insert)
+            envelope.insertNode (index, node);
+        else
+            envelope.removeNode (index);
+    }
+
+    ThudEnvelope& envelope;
+    const int index;
+    const EnvelopeNode node;
+    const bool inserts;
+};
+
+bool isFinite (EnvelopeNode node)
+{
+    return std::isfinite (node.x) && std::isfinite (node.y) && std::isfinite (node.curve);
+}
+
+void performSet (ThudEnvelope& envelope, int index, Kind kind, float value, juce::UndoManager& undoManager)
+{
+    if (const auto node = envelope.getNode (index))
+    {
+        const auto oldValue = kind == Kind::x ? node->x : kind == Kind::y ? node->y
+                                                                          : node->curve;
+        undoManager.perform (new NodeSetAction (envelope, index, kind, value, oldValue));
+    }
+}
 }
 
 void EnvelopeUndo::resetNodes (ThudEnvelope& envelope, float yStart, float yEnd, juce::UndoManager* undoManager)

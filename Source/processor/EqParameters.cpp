@@ -39,23 +39,23 @@ void EqParameters::copyToSettings (int band)
 
 namespace
 {
-    /** Stores the source's value, then looks again until the value stored is the one the
+/** Stores the source's value, then looks again until the value stored is the one the
         source holds: of two threads setting a parameter at once, the one storing last sees
         the parameter's final value. Only atomic loads and stores. */
-    template <typename Read, typename Store>
-    void storeUntilSettled (Read read, Store store)
+template <typename Read, typename Store>
+void storeUntilSettled (Read read, Store store)
+{
+    for (auto value = read();;)
     {
-        for (auto value = read();;)
-        {
-            store (value);
-            const auto again = read();
+        store (value);
+        const auto again = read();
 
-            if (again == value)
-                return;
+        if (again == value)
+            return;
 
-            value = again;
-        }
+        value = again;
     }
+}
 }
 
 void EqParameters::parameterValueChanged (PluginParameter* parameter, double, double)
@@ -79,15 +79,15 @@ void EqParameters::parameterValueChanged (PluginParameter* parameter, double, do
 }
 
 //==============================================================================
-FloatParameter* EqParameters::getQParameter (int band) const        { return juce::isPositiveAndBelow (band, numBands) ? qParameters[band] : nullptr; }
-FloatParameter* EqParameters::getFreqParameter (int band) const     { return juce::isPositiveAndBelow (band, numBands) ? freqParameters[band] : nullptr; }
-FloatParameter* EqParameters::getGainParameter (int band) const     { return juce::isPositiveAndBelow (band, numBands) ? gainParameters[band] : nullptr; }
-BoolParameter* EqParameters::getBypassParameter (int band) const    { return juce::isPositiveAndBelow (band, numBands) ? bypassParameters[band] : nullptr; }
+FloatParameter* EqParameters::getQParameter (int band) const { return juce::isPositiveAndBelow (band, numBands) ? qParameters[band] : nullptr; }
+FloatParameter* EqParameters::getFreqParameter (int band) const { return juce::isPositiveAndBelow (band, numBands) ? freqParameters[band] : nullptr; }
+FloatParameter* EqParameters::getGainParameter (int band) const { return juce::isPositiveAndBelow (band, numBands) ? gainParameters[band] : nullptr; }
+BoolParameter* EqParameters::getBypassParameter (int band) const { return juce::isPositiveAndBelow (band, numBands) ? bypassParameters[band] : nullptr; }
 
-float EqParameters::getBandQ (int band) const           { return qParameters[band]->getRealValue(); }
-float EqParameters::getBandFreq (int band) const        { return freqParameters[band]->getRealValue(); }
-float EqParameters::getBandGain (int band) const        { return std::pow (10.0f, gainParameters[band]->getRealValue() / 20.0f); }
-bool EqParameters::isBandBypassed (int band) const      { return bypassParameters[band]->isOn(); }
+float EqParameters::getBandQ (int band) const { return qParameters[band]->getRealValue(); }
+float EqParameters::getBandFreq (int band) const { return freqParameters[band]->getRealValue(); }
+float EqParameters::getBandGain (int band) const { return std::pow (10.0f, gainParameters[band]->getRealValue() / 20.0f); }
+bool EqParameters::isBandBypassed (int band) const { return bypassParameters[band]->isOn(); }
 
 void EqParameters::setRealValueInRange (PluginParameter& parameter, float realValue)
 {
@@ -97,8 +97,8 @@ void EqParameters::setRealValueInRange (PluginParameter& parameter, float realVa
     parameter.setRealValueUndoable (juce::jlimit (parameter.getMinimum(), parameter.getMaximum(), realValue), undoManager);
 }
 
-void EqParameters::setBandQ (int band, float q)         { setRealValueInRange (*qParameters[band], q); }
-void EqParameters::setBandFreq (int band, float hz)     { setRealValueInRange (*freqParameters[band], hz); }
+void EqParameters::setBandQ (int band, float q) { setRealValueInRange (*qParameters[band], q); }
+void EqParameters::setBandFreq (int band, float hz) { setRealValueInRange (*freqParameters[band], hz); }
 
 void EqParameters::setBandGain (int band, float linearFactor)
 {

@@ -58,8 +58,8 @@ public:
 
     //==============================================================================
     /** The live equaliser's display response, in dB (0 before it is prepared). */
-    float getBandResponseDb (int band, float hz)        { return display.getBandResponseDb (band, hz); }
-    float getResponseDb (float hz)                      { return display.getResponseDb (hz); }
+    float getBandResponseDb (int band, float hz) { return display.getBandResponseDb (band, hz); }
+    float getResponseDb (float hz) { return display.getResponseDb (hz); }
 
 private:
     void parameterValueChanged (PluginParameter* parameter, double realValue, double normalisedValue) override;

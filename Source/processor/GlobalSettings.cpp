@@ -9,76 +9,76 @@
 
 namespace
 {
-    /** The settings file as the properties file reads it: only a document that passed the
+/** The settings file as the properties file reads it: only a document that passed the
         bounded reader, rewritten in JUCE's own layout when it differs from it, is left for JUCE
         to parse. A file that does not pass is moved aside (kept, never deleted) and the
         settings start empty, as they do for a file that is not XML. */
-    /** Text followed by an element inside one parent. The properties file never holds such
+/** Text followed by an element inside one parent. The properties file never holds such
         mixed content, and JUCE's loader writes it back out through a null line break. */
-    bool hasMixedContent (const juce::XmlElement& root)
+bool hasMixedContent (const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> pending { &root };
+
+    while (! pending.empty())
     {
-        std::vector<const juce::XmlElement*> pending { &root };
+        const auto* element = pending.back();
+        pending.pop_back();
+        bool sawText = false;
 
-        while (! pending.empty())
+        for (auto* child : element->getChildIterator())
         {
-            const auto* element = pending.back();
-            pending.pop_back();
-            bool sawText = false;
-
-            for (auto* child : element->getChildIterator())
-            {
-                if (child->isTextElement())
-                    sawText = true;
-                else if (sawText)
-                    return true;
-                else
-                    pending.push_back (child);
-            }
+            if (child->isTextElement())
+                sawText = true;
+            else if (sawText)
+                return true;
+            else
+                pending.push_back (child);
         }
-
-        return false;
     }
 
-    juce::File prepareForReading (const juce::File& file)
+    return false;
+}
+
+juce::File prepareForReading (const juce::File& file)
+{
+    if (! file.exists())
+        return file;
+
+    juce::MemoryBlock bytes;
+    const auto target = file.isSymbolicLink() ? file.getLinkedTarget() : file;
+    std::unique_ptr<juce::XmlElement> document;
+
+    if (FileSafety::readRegularFile (target, bytes, BoundedXmlReader::maxDocumentBytes))
     {
-        if (! file.exists())
+        // An empty file is harmless to JUCE and simply gives no values.
+        if (bytes.isEmpty())
             return file;
 
-        juce::MemoryBlock bytes;
-        const auto target = file.isSymbolicLink() ? file.getLinkedTarget() : file;
-        std::unique_ptr<juce::XmlElement> document;
+        document = BoundedXmlReader::parse (bytes.getData(), bytes.getSize());
+    }
 
-        if (FileSafety::readRegularFile (target, bytes, BoundedXmlReader::maxDocumentBytes))
-        {
-            // An empty file is harmless to JUCE and simply gives no values.
-            if (bytes.isEmpty())
-                return file;
-
-            document = BoundedXmlReader::parse (bytes.getData(), bytes.getSize());
-        }
-
-        if (document == nullptr || hasMixedContent (*document))
-        {
-            file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false));
-            return file;
-        }
-
-        juce::MemoryOutputStream canonical;
-        document->writeTo (canonical, {});
-
-        if (canonical.getDataSize() != bytes.getSize() || std::memcmp (canonical.getData(), bytes.getData(), bytes.getSize()) != 0)
-            if (! SafeFileWriter::write (target, canonical.getData(), canonical.getDataSize(), SafeFileWriter::Mode::replace))
-                file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false));
-
+    if (document == nullptr || hasMixedContent (*document))
+    {
+        file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false));
         return file;
     }
 
-    juce::PropertiesFile::Options withoutJuceSaving (juce::PropertiesFile::Options options)
-    {
-        // JUCE's own writer reports success after a short write: the subclass saves instead.
-        options.doNotSave = true;
-        return options;
-    }
+    juce::MemoryOutputStream canonical;
+    document->writeTo (canonical, {});
+
+    if (canonical.getDataSize() != bytes.getSize() || std::memcmp (canonical.getData(), bytes.getData(), bytes.getSize()) != 0)
+        if (! SafeFileWriter::write (target, canonical.getData(), canonical.getDataSize(), SafeFileWriter::Mode::replace))
+            file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false));
+
+    return file;
+}
+
+juce::PropertiesFile::Options withoutJuceSaving (juce::PropertiesFile::Options options)
+{
+    // JUCE's own writer reports success after a short write: the subclass saves instead.
+    options.doNotSave = true;
+    return options;
+}
 }
 
 class PluginProcessor::GlobalSettings::NotifyingPropertiesFile : public juce::PropertiesFile
@@ -127,7 +127,7 @@ public:
             file = file.getLinkedTarget();
 
         if (! file.getParentDirectory().createDirectory()
-             || ! SafeFileWriter::writeXml (file, document, SafeFileWriter::Mode::replace))
+            || ! SafeFileWriter::writeXml (file, document, SafeFileWriter::Mode::replace))
             return false;
 
         setNeedsToBeSaved (false);

@@ -96,7 +96,8 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto presetPath = state->getStringAttribute ("PresetFile");
     presetManager->restoreCurrentPresetFile (juce::File::isAbsolutePath (presetPath) && FileSafety::isUsablePathText (presetPath)
-                                                 ? juce::File (presetPath) : juce::File());
+                                                 ? juce::File (presetPath)
+                                                 : juce::File());
     presetManager->restoreModified (false);
 
     readStateFromXml (*state);

@@ -40,15 +40,15 @@ public:
     juce::String getVersionString() const;
 
     //==============================================================================
-    int getNumPrograms() override                                   { return 1; }
-    int getCurrentProgram() override                                { return 0; }
-    void setCurrentProgram (int) override                           {}
-    const juce::String getProgramName (int) override                { return "Default"; }
-    void changeProgramName (int, const juce::String&) override      {}
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
 
-    bool acceptsMidi() const override                               { return true; }
-    bool producesMidi() const override                              { return false; }
-    bool hasEditor() const override                                 { return true; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return true; }
 
     //==============================================================================
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -66,11 +66,11 @@ public:
     juce::Array<PluginParameter*> getPluginParameters() const;
 
     //==============================================================================
-    PluginPresetManager& getPresetManager() const noexcept      { return *presetManager; }
+    PluginPresetManager& getPresetManager() const noexcept { return *presetManager; }
 
     /** Held while the whole state is read or written, and while the state kept beside
         the parameters changes. Held briefly; nothing waits for the message thread under it. */
-    juce::CriticalSection& getStateLock() const noexcept override   { return stateLock; }
+    juce::CriticalSection& getStateLock() const noexcept override { return stateLock; }
 
     //==============================================================================
     juce::PropertiesFile& getGlobalProperties() const;

@@ -10,116 +10,116 @@
 
 namespace
 {
-    constexpr int numClickLayers = ProductParameters::numClickLayers;
+constexpr int numClickLayers = ProductParameters::numClickLayers;
 
-    // Sub, curve and equaliser documents are a few kilobytes; this leaves ample room.
-    constexpr size_t maxDocumentFileBytes = 1024 * 1024;
+// Sub, curve and equaliser documents are a few kilobytes; this leaves ample room.
+constexpr size_t maxDocumentFileBytes = 1024 * 1024;
 
-    // How many numbered names are tried for a copy that needs a fresh one.
-    constexpr int maxNumberedCopies = 1000;
+// How many numbered names are tried for a copy that needs a fresh one.
+constexpr int maxNumberedCopies = 1000;
 
-    const char* const base64Table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+const char* const base64Table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 
-    /** "C:/..." or "C:": a path written on another system. */
-    bool isDrivePath (const juce::String& path)
+/** "C:/..." or "C:": a path written on another system. */
+bool isDrivePath (const juce::String& path)
+{
+    return path.length() >= 2 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':';
+}
+
+juce::String withForwardSlashes (const juce::String& path)
+{
+    return path.replaceCharacter ('\\', '/');
+}
+
+juce::File fileFromPath (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) && FileSafety::isUsablePathText (path) ? juce::File (path) : juce::File();
+}
+
+/** Whether the path lies below the folder, compared as text (links are not resolved). */
+bool isBelow (const juce::File& file, const juce::File& folder)
+{
+    const auto folderPath = folder.getFullPathName();
+    return folderPath.isNotEmpty() && file.getFullPathName().startsWith (folderPath.trimCharactersAtEnd ("/") + "/");
+}
+
+size_t maxEmbeddedBytes (ProcessorStateXml::Kind kind)
+{
+    return kind == ProcessorStateXml::Kind::click ? ThudClick::maximumFileBytes : maxDocumentFileBytes;
+}
+
+/** Whether the element's "data" declares more bytes than the kind's reader takes. */
+bool isOversized (const juce::XmlElement* element, ProcessorStateXml::Kind kind)
+{
+    if (element == nullptr)
+        return false;
+
+    const auto declared = element->getStringAttribute ("data").upToFirstOccurrenceOf (".", false, false);
+    return declared.length() > 10 || (juce::uint64) declared.getLargeIntValue() > maxEmbeddedBytes (kind);
+}
+
+/** The decoded bytes are what the kind's reader accepts. */
+bool isValidContent (const juce::MemoryBlock& data, ProcessorStateXml::Kind kind)
+{
+    if (data.isEmpty())
+        return false;
+
+    if (kind == ProcessorStateXml::Kind::click)
     {
-        return path.length() >= 2 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':';
-    }
-
-    juce::String withForwardSlashes (const juce::String& path)
-    {
-        return path.replaceCharacter ('\\', '/');
-    }
-
-    juce::File fileFromPath (const juce::String& path)
-    {
-        return juce::File::isAbsolutePath (path) && FileSafety::isUsablePathText (path) ? juce::File (path) : juce::File();
-    }
-
-    /** Whether the path lies below the folder, compared as text (links are not resolved). */
-    bool isBelow (const juce::File& file, const juce::File& folder)
-    {
-        const auto folderPath = folder.getFullPathName();
-        return folderPath.isNotEmpty() && file.getFullPathName().startsWith (folderPath.trimCharactersAtEnd ("/") + "/");
-    }
-
-    size_t maxEmbeddedBytes (ProcessorStateXml::Kind kind)
-    {
-        return kind == ProcessorStateXml::Kind::click ? ThudClick::maximumFileBytes : maxDocumentFileBytes;
-    }
-
-    /** Whether the element's "data" declares more bytes than the kind's reader takes. */
-    bool isOversized (const juce::XmlElement* element, ProcessorStateXml::Kind kind)
-    {
-        if (element == nullptr)
+        if (! ThudClick::hasPlayableHeader (data.getData(), data.getSize()))
             return false;
 
-        const auto declared = element->getStringAttribute ("data").upToFirstOccurrenceOf (".", false, false);
-        return declared.length() > 10 || (juce::uint64) declared.getLargeIntValue() > maxEmbeddedBytes (kind);
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, false)));
+        return reader != nullptr && ThudClick::getPlayableFrames (*reader, (juce::int64) data.getSize()) > 0;
     }
 
-    /** The decoded bytes are what the kind's reader accepts. */
-    bool isValidContent (const juce::MemoryBlock& data, ProcessorStateXml::Kind kind)
-    {
-        if (data.isEmpty())
-            return false;
+    return FileSafety::isValidUtf8 (static_cast<const char*> (data.getData()), data.getSize())
+        && BoundedXmlReader::parse (data.getData(), data.getSize()) != nullptr;
+}
 
-        if (kind == ProcessorStateXml::Kind::click)
-        {
-            if (! ThudClick::hasPlayableHeader (data.getData(), data.getSize()))
-                return false;
-
-            juce::AudioFormatManager formats;
-            formats.registerBasicFormats();
-            std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, false)));
-            return reader != nullptr && ThudClick::getPlayableFrames (*reader, (juce::int64) data.getSize()) > 0;
-        }
-
-        return FileSafety::isValidUtf8 (static_cast<const char*> (data.getData()), data.getSize())
-            && BoundedXmlReader::parse (data.getData(), data.getSize()) != nullptr;
-    }
-
-    /** The file reads back as a click the layers would play (asked of the file itself,
+/** The file reads back as a click the layers would play (asked of the file itself,
         so the writer never waits for a layer's loader). */
-    bool isReadableAudioFile (const juce::File& file)
-    {
-        juce::MemoryBlock data;
-        return FileSafety::readRegularFile (file, data, maxEmbeddedBytes (ProcessorStateXml::Kind::click))
-            && isValidContent (data, ProcessorStateXml::Kind::click);
-    }
+bool isReadableAudioFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    return FileSafety::readRegularFile (file, data, maxEmbeddedBytes (ProcessorStateXml::Kind::click))
+        && isValidContent (data, ProcessorStateXml::Kind::click);
+}
 
-    void setFromAttribute (PluginParameter& parameter, const juce::XmlElement& element, juce::StringRef name)
-    {
-        // A missing or non-finite value keeps the present one; text that is no number reads as 0.
-        const auto value = XmlNumbers::readFinite (element, name, (double) parameter.getRealValue());
-        const auto clamped = juce::jlimit ((double) parameter.getMinimum(), (double) parameter.getMaximum(), value);
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) clamped));
-    }
+void setFromAttribute (PluginParameter& parameter, const juce::XmlElement& element, juce::StringRef name)
+{
+    // A missing or non-finite value keeps the present one; text that is no number reads as 0.
+    const auto value = XmlNumbers::readFinite (element, name, (double) parameter.getRealValue());
+    const auto clamped = juce::jlimit ((double) parameter.getMinimum(), (double) parameter.getMaximum(), value);
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) clamped));
+}
 
-    const juce::XmlElement* firstChildNamedIgnoringCase (const juce::XmlElement& element, const juce::String& name)
-    {
-        for (auto* child : element.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (name))
-                return child;
+const juce::XmlElement* firstChildNamedIgnoringCase (const juce::XmlElement& element, const juce::String& name)
+{
+    for (auto* child : element.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (name))
+            return child;
 
-        return nullptr;
-    }
+    return nullptr;
+}
 
-    /** The existing file a curve or equaliser reference names, or none. */
-    juce::File findExistingFile (const juce::File& folder, const juce::String& storedPath, ProcessorStateXml::Kind kind)
-    {
-        const auto path = withForwardSlashes (storedPath);
+/** The existing file a curve or equaliser reference names, or none. */
+juce::File findExistingFile (const juce::File& folder, const juce::String& storedPath, ProcessorStateXml::Kind kind)
+{
+    const auto path = withForwardSlashes (storedPath);
 
-        if (path.isEmpty() || isDrivePath (path) || ! ProcessorStateXml::hasExtensionOf (path, kind))
-            return {};
+    if (path.isEmpty() || isDrivePath (path) || ! ProcessorStateXml::hasExtensionOf (path, kind))
+        return {};
 
-        const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : folder.getChildFile (path);
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : folder.getChildFile (path);
 
-        if (! FileSafety::isUsablePathText (path) || (! juce::File::isAbsolutePath (path) && ! isBelow (file, folder)))
-            return {};
+    if (! FileSafety::isUsablePathText (path) || (! juce::File::isAbsolutePath (path) && ! isBelow (file, folder)))
+        return {};
 
-        return FileSafety::isRegularFile (file) ? file : juce::File();
-    }
+    return FileSafety::isRegularFile (file) ? file : juce::File();
+}
 }
 
 //==============================================================================
@@ -162,8 +162,7 @@ void ProcessorStateXml::writeExtraState (juce::XmlElement& element) const
 
     element.setAttribute ("clicksFiles", storedClicks.joinIntoString (";"));
 
-    const std::pair<const char*, const ThudEnvelope*> envelopes[] =
-    {
+    const std::pair<const char*, const ThudEnvelope*> envelopes[] = {
         { "subAmpEnv", &processor.getSubAmpEnvelope() },
         { "subPitchEnv", &processor.getSubPitchEnvelope() },
         { "clickAmpEnv0", processor.getClickAmpEnvelope (0) },
@@ -209,13 +208,12 @@ void ProcessorStateXml::readExtraState (const juce::XmlElement& element)
 
     for (int i = 0; i < clickPaths.size(); ++i)
         if (isOversized (element.getChildByName ("clickFile" + juce::String (i)), Kind::click)
-             && ! FileSafety::isRegularFile (fileFromPath (clickPaths[i])))
+            && ! FileSafety::isRegularFile (fileFromPath (clickPaths[i])))
             clickPaths.set (i, currentClicks[i]);
 
     processor.getSynth().setClickFiles (clickPaths);
 
-    const std::pair<const char*, ThudEnvelope*> envelopes[] =
-    {
+    const std::pair<const char*, ThudEnvelope*> envelopes[] = {
         { "subAmpEnv", &processor.getSubAmpEnvelope() },
         { "subPitchEnv", &processor.getSubPitchEnvelope() },
         { "clickAmpEnv0", processor.getClickAmpEnvelope (0) },
@@ -369,10 +367,10 @@ bool ProcessorStateXml::hasExtensionOf (const juce::String& path, Kind kind)
 
     switch (kind)
     {
-        case Kind::click:   return juce::StringArray { ".wav", ".wave", ".aif", ".aiff" }.contains (extension, true);
-        case Kind::sub:     return extension.equalsIgnoreCase (".subs");
-        case Kind::curve:   return extension.equalsIgnoreCase (".curve");
-        case Kind::eq:      return extension.equalsIgnoreCase (".eq");
+        case Kind::click: return juce::StringArray { ".wav", ".wave", ".aif", ".aiff" }.contains (extension, true);
+        case Kind::sub: return extension.equalsIgnoreCase (".subs");
+        case Kind::curve: return extension.equalsIgnoreCase (".curve");
+        case Kind::eq: return extension.equalsIgnoreCase (".eq");
     }
 
     return false;
@@ -459,7 +457,7 @@ bool ProcessorStateXml::resolveFile (const juce::File& folder, juce::String& pat
 
         // A copy is only ever written where the real path, links resolved, stays inside the folder.
         if (embedded != nullptr && ! file.exists() && FileSafety::isInside (file, folder)
-             && writeEmbeddedFileData (*embedded, file, kind))
+            && writeEmbeddedFileData (*embedded, file, kind))
             changed = true;
 
         path = file.getFullPathName();
@@ -487,8 +485,8 @@ bool ProcessorStateXml::resolveFile (const juce::File& folder, juce::String& pat
             }
 
             if (copy != juce::File() && copy.getParentDirectory().createDirectory()
-                 && FileSafety::isInside (copy, folder)
-                 && SafeFileWriter::write (copy, data, SafeFileWriter::Mode::createNew))
+                && FileSafety::isInside (copy, folder)
+                && SafeFileWriter::write (copy, data, SafeFileWriter::Mode::createNew))
             {
                 path = copy.getFullPathName();
                 return true;
@@ -516,7 +514,7 @@ juce::File ProcessorStateXml::findCopyOrFreeName (const juce::File& target, cons
         juce::MemoryBlock existing;
 
         if (FileSafety::isRegularFile (candidate) && candidate.getSize() == (juce::int64) data.getSize()
-             && FileSafety::readRegularFile (candidate, existing, data.getSize()) && existing == data)
+            && FileSafety::readRegularFile (candidate, existing, data.getSize()) && existing == data)
             return candidate;
     }
 

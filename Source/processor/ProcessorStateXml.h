@@ -29,7 +29,13 @@ public:
     };
 
     /** The kinds of file a document refers to. */
-    enum class Kind { click, sub, curve, eq };
+    enum class Kind
+    {
+        click,
+        sub,
+        curve,
+        eq
+    };
 
     /** Uses the processor's own content folders. */
     explicit ProcessorStateXml (Thud2AudioProcessor& processor);

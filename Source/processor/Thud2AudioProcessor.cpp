@@ -30,9 +30,12 @@ Thud2AudioProcessor::Thud2AudioProcessor()
         auto envelope = std::make_unique<ThudEnvelope> (worker, ProductParameters::getEnvelopeName (e), envelopeParameters[e].get());
         envelopeParameters[e]->attach (*envelope);
 
-        if (e == 0)         subPitchEnvelope = std::move (envelope);
-        else if (e == 1)    subAmpEnvelope = std::move (envelope);
-        else                clickAmpEnvelopes.add (envelope.release());
+        if (e == 0)
+            subPitchEnvelope = std::move (envelope);
+        else if (e == 1)
+            subAmpEnvelope = std::move (envelope);
+        else
+            clickAmpEnvelopes.add (envelope.release());
     }
 
     voiceContext.velocitySensitivity = &params->velocitySensitivity->getValueStorage();
@@ -97,8 +100,7 @@ Thud2AudioProcessor::~Thud2AudioProcessor()
 
 void Thud2AudioProcessor::createContentsLists()
 {
-    const auto makeLists = [] (const juce::String& wildcard, const juce::File& factoryFolder)
-    {
+    const auto makeLists = [] (const juce::String& wildcard, const juce::File& factoryFolder) {
         ThudPresetsBrowserContentsLists::Ptr lists (new ThudPresetsBrowserContentsLists (wildcard));
         lists->setFactoryFolder (factoryFolder);
         return lists;
@@ -223,10 +225,12 @@ ThudEnvelope* Thud2AudioProcessor::getCurveSlotEnvelope (int slot) noexcept
 {
     switch (slot)
     {
-        case 0:                 return subPitchEnvelope.get();
-        case 1:                 return subAmpEnvelope.get();
-        case 2: case 3: case 4: return clickAmpEnvelopes[slot - 2];
-        default:                return nullptr;
+        case 0: return subPitchEnvelope.get();
+        case 1: return subAmpEnvelope.get();
+        case 2:
+        case 3:
+        case 4: return clickAmpEnvelopes[slot - 2];
+        default: return nullptr;
     }
 }
 
@@ -334,10 +338,10 @@ void Thud2AudioProcessor::updatePlayPosition (const juce::AudioPlayHead::Positio
     playPosition.isRecording = position.getIsRecording();
     playPosition.isLooping = position.getIsLooping();
 
-    if (const auto bpm = position.getBpm())                     playPosition.bpm = *bpm;
-    if (const auto time = position.getTimeInSeconds())          playPosition.timeInSeconds = *time;
-    if (const auto samples = position.getTimeInSamples())       playPosition.timeInSamples = *samples;
-    if (const auto ppq = position.getPpqPosition())             playPosition.ppqPosition = *ppq;
+    if (const auto bpm = position.getBpm()) playPosition.bpm = *bpm;
+    if (const auto time = position.getTimeInSeconds()) playPosition.timeInSeconds = *time;
+    if (const auto samples = position.getTimeInSamples()) playPosition.timeInSamples = *samples;
+    if (const auto ppq = position.getPpqPosition()) playPosition.ppqPosition = *ppq;
     if (const auto bar = position.getPpqPositionOfLastBarStart()) playPosition.ppqPositionOfLastBarStart = *bar;
 
     if (const auto signature = position.getTimeSignature())
@@ -384,10 +388,10 @@ void Thud2AudioProcessor::deliverPendingNotifications()
 //==============================================================================
 namespace
 {
-    float dbToGainAbove (float db, float silentAtOrBelow) noexcept
-    {
-        return db > silentAtOrBelow ? juce::Decibels::decibelsToGain (db, -1000.0f) : 0.0f;
-    }
+float dbToGainAbove (float db, float silentAtOrBelow) noexcept
+{
+    return db > silentAtOrBelow ? juce::Decibels::decibelsToGain (db, -1000.0f) : 0.0f;
+}
 }
 
 OutputChain::Settings Thud2AudioProcessor::makeOutputChainSettings() const
@@ -522,7 +526,7 @@ juce::String Thud2AudioProcessor::getRenderFileNamePrefix() const
 {
     const auto& key = *params->rendererKey;
     return getPresetManager().getCurrentPresetFile().getFileNameWithoutExtension()
-             + "_" + key.getTextForValue ((float) key.getIntValue());
+        + "_" + key.getTextForValue ((float) key.getIntValue());
 }
 
 juce::File Thud2AudioProcessor::getRenderFolder() const
@@ -618,7 +622,7 @@ bool Thud2AudioProcessor::saveCurveFile (int slot, const juce::File& file)
     auto* envelope = getCurveSlotEnvelope (slot);
 
     return envelope != nullptr
-            && SafeFileWriter::writeXml (file, *CurveFile::write (envelope->getNodes(), "env"), SafeFileWriter::Mode::replace);
+        && SafeFileWriter::writeXml (file, *CurveFile::write (envelope->getNodes(), "env"), SafeFileWriter::Mode::replace);
 }
 
 bool Thud2AudioProcessor::resolveClickFile (const juce::File& clicksFolder, juce::StringArray& paths, const juce::XmlElement& element)

@@ -53,18 +53,29 @@ public:
     static constexpr int maxConstructionWaitMs = 2000;
 
     /** The level records, in this order. */
-    enum CaptureIndex { compInputLeft, compInputRight, outputLeft, outputRight, subCapture, click1Capture, click2Capture, click3Capture, numCaptures };
+    enum CaptureIndex
+    {
+        compInputLeft,
+        compInputRight,
+        outputLeft,
+        outputRight,
+        subCapture,
+        click1Capture,
+        click2Capture,
+        click3Capture,
+        numCaptures
+    };
     static constexpr int numCurveSlots = numEnvelopes;
 
     Thud2AudioProcessor();
     ~Thud2AudioProcessor() override;
 
     //==============================================================================
-    bool isBetaVersion() const override         { return false; }
-    int getBetaNumber() const override          { return 0; }
+    bool isBetaVersion() const override { return false; }
+    int getBetaNumber() const override { return 0; }
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override            {}
+    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
@@ -78,7 +89,7 @@ public:
         Any thread: it reads the parameters only. */
     OutputChain::Settings makeOutputChainSettings() const;
     bool isBusesLayoutSupported (const BusesLayout&) const override;
-    double getTailLengthSeconds() const override    { return 0.0; }
+    double getTailLengthSeconds() const override { return 0.0; }
     juce::AudioProcessorEditor* createEditor() override;
 
     void writeStateToXml (juce::XmlElement&) override;
@@ -106,43 +117,43 @@ public:
     static bool resolveSubFile (const juce::File& subsFolder, juce::String& path, const juce::XmlElement& element);
 
     //==============================================================================
-    OutputChain& getOutputChain() noexcept                      { return outputChain; }
+    OutputChain& getOutputChain() noexcept { return outputChain; }
     /** The equaliser's parameters and display (the engine's equaliser is getOutputChain().getEq()). */
-    EqParameters& getEq() noexcept                              { return *eq; }
-    LookAheadLimiter& getLimiter() noexcept                     { return outputChain.getLimiter(); }
-    MasterCompressor& getCompressor() noexcept                  { return outputChain.getCompressor(); }
-    ThudClipper& getClipper() noexcept                          { return outputChain.getClipper(); }
-    DistortionWrapper& getSubDistortion() noexcept              { return outputChain.getSubDistortion(); }
-    DistortionWrapper& getClickDistortion() noexcept            { return outputChain.getClickDistortion(); }
-    ThudEnvelope& getSubPitchEnvelope() noexcept                { return *subPitchEnvelope; }
-    ThudEnvelope& getSubAmpEnvelope() noexcept                  { return *subAmpEnvelope; }
-    ThudEnvelope* getClickAmpEnvelope (int index) noexcept      { return clickAmpEnvelopes[index]; }
+    EqParameters& getEq() noexcept { return *eq; }
+    LookAheadLimiter& getLimiter() noexcept { return outputChain.getLimiter(); }
+    MasterCompressor& getCompressor() noexcept { return outputChain.getCompressor(); }
+    ThudClipper& getClipper() noexcept { return outputChain.getClipper(); }
+    DistortionWrapper& getSubDistortion() noexcept { return outputChain.getSubDistortion(); }
+    DistortionWrapper& getClickDistortion() noexcept { return outputChain.getClickDistortion(); }
+    ThudEnvelope& getSubPitchEnvelope() noexcept { return *subPitchEnvelope; }
+    ThudEnvelope& getSubAmpEnvelope() noexcept { return *subAmpEnvelope; }
+    ThudEnvelope* getClickAmpEnvelope (int index) noexcept { return clickAmpEnvelopes[index]; }
     /** The node parameters of one of the five envelopes above; null for another envelope. */
     EnvelopeParameters* getEnvelopeParameters (const ThudEnvelope& envelope) noexcept;
     /** The envelope of a curve slot: 0 sub pitch, 1 sub amplitude, 2 to 4 clicks 1 to 3; null out of range. */
     ThudEnvelope* getCurveSlotEnvelope (int slot) noexcept;
-    ThudSynth& getSynth() noexcept                              { return *synth; }
-    ThudWholeSoundRenderer& getRenderer() noexcept              { return *renderer; }
+    ThudSynth& getSynth() noexcept { return *synth; }
+    ThudWholeSoundRenderer& getRenderer() noexcept { return *renderer; }
     /** Renders the envelopes' tables, loads the click files and renders exports. */
-    BackgroundWorker& getWorker() noexcept                      { return worker; }
+    BackgroundWorker& getWorker() noexcept { return worker; }
     /** The click layer i of the synthesiser's sound; null when out of range. */
     ThudClick* getClick (int index) const noexcept;
-    juce::StringArray getClickFiles() const                     { return synth->getClickFiles(); }
+    juce::StringArray getClickFiles() const { return synth->getClickFiles(); }
     /** A click layer's file path, empty for an empty layer or an index out of range. */
-    juce::String getClickFile (int layer) const                 { return getClickFiles()[layer]; }
+    juce::String getClickFile (int layer) const { return getClickFiles()[layer]; }
     /** Gives a click layer a new file (an empty path empties it); the synthesiser loads it. */
     void setClickFile (int layer, const juce::String& path);
     LevelCapture& getLevelCapture (CaptureIndex index) noexcept { return levelCaptures[index]; }
-    const ProductParameters& getProductParameters() const noexcept  { return *params; }
-    juce::UndoManager& getUndoManager() noexcept                { return undoManager; }
-    ThudMidiLearn& getMidiLearn() noexcept                      { return *midiLearn; }
+    const ProductParameters& getProductParameters() const noexcept { return *params; }
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    ThudMidiLearn& getMidiLearn() noexcept { return *midiLearn; }
 
-    juce::File getDataFolder() const        { return dataFolder; }
-    juce::File getClicksFolder() const      { return clicksFolder; }
-    juce::File getCurvesFolder() const      { return curvesFolder; }
-    juce::File getEqsFolder() const         { return eqsFolder; }
-    juce::File getSubsFolder() const        { return subsFolder; }
-    juce::File getGuiFolder() const         { return guiFolder; }
+    juce::File getDataFolder() const { return dataFolder; }
+    juce::File getClicksFolder() const { return clicksFolder; }
+    juce::File getCurvesFolder() const { return curvesFolder; }
+    juce::File getEqsFolder() const { return eqsFolder; }
+    juce::File getSubsFolder() const { return subsFolder; }
+    juce::File getGuiFolder() const { return guiFolder; }
 
     /** The files and marks kept beside the parameters: any thread, under the state lock,
         so that a host's state is whole while the editor changes them. */
@@ -164,18 +175,18 @@ public:
     void setEqFilePath (const juce::File& file);
 
     /** The host's last tempo and time signature (any thread). */
-    double getHostBpm() const noexcept                  { return hostBpm.load(); }
-    int getHostTimeSigNumerator() const noexcept        { return hostTimeSigNumerator.load(); }
-    int getHostTimeSigDenominator() const noexcept      { return hostTimeSigDenominator.load(); }
+    double getHostBpm() const noexcept { return hostBpm.load(); }
+    int getHostTimeSigNumerator() const noexcept { return hostTimeSigNumerator.load(); }
+    int getHostTimeSigDenominator() const noexcept { return hostTimeSigDenominator.load(); }
 
-    bool isPrepared() const noexcept                    { return prepared.load(); }
-    int getScratchBufferSize() const noexcept           { return outputChain.getWorkBufferSize(); }
+    bool isPrepared() const noexcept { return prepared.load(); }
+    int getScratchBufferSize() const noexcept { return outputChain.getWorkBufferSize(); }
 
-    void setProcessingStereo (bool shouldBeStereo) noexcept     { processingStereo = shouldBeStereo; }
-    bool isProcessingStereo() const noexcept                    { return processingStereo.load(); }
+    void setProcessingStereo (bool shouldBeStereo) noexcept { processingStereo = shouldBeStereo; }
+    bool isProcessingStereo() const noexcept { return processingStereo.load(); }
 
-    bool hasFeedBeenDownloaded() const noexcept         { return feedDownloaded; }
-    void setFeedDownloaded (bool downloaded) noexcept   { feedDownloaded = downloaded; }
+    bool hasFeedBeenDownloaded() const noexcept { return feedDownloaded; }
+    void setFeedDownloaded (bool downloaded) noexcept { feedDownloaded = downloaded; }
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
@@ -192,11 +203,11 @@ public:
     void loadDefaultPreset();
 
     //==============================================================================
-    ThudPresetsBrowserContentsLists& getPresetsContentsLists() noexcept         { return *presetsContentsLists; }
+    ThudPresetsBrowserContentsLists& getPresetsContentsLists() noexcept { return *presetsContentsLists; }
     ThudPresetsBrowserContentsLists& getClicksContentsLists (int layer) noexcept { return *clicksContentsLists[layer]; }
-    ThudPresetsBrowserContentsLists& getSubsContentsLists() noexcept            { return *subsContentsLists; }
-    ThudPresetsBrowserContentsLists& getCurvesContentsLists() noexcept          { return *curvesContentsLists; }
-    ThudPresetsBrowserContentsLists& getEqsContentsLists() noexcept             { return *eqsContentsLists; }
+    ThudPresetsBrowserContentsLists& getSubsContentsLists() noexcept { return *subsContentsLists; }
+    ThudPresetsBrowserContentsLists& getCurvesContentsLists() noexcept { return *curvesContentsLists; }
+    ThudPresetsBrowserContentsLists& getEqsContentsLists() noexcept { return *eqsContentsLists; }
 
 private:
     friend class ProcessorStateXml;
@@ -212,7 +223,7 @@ private:
 
     // what the renderer reads
     ThudVoice::Context getRenderVoiceContext() override;
-    OutputChain::Settings getOutputChainSettings() const override      { return makeOutputChainSettings(); }
+    OutputChain::Settings getOutputChainSettings() const override { return makeOutputChainSettings(); }
     int getRenderNote() const override;
     float getRenderVelocity() const override;
     juce::String getRenderFileNamePrefix() const override;
@@ -221,7 +232,7 @@ private:
 
     //==============================================================================
     ThudPresetsBrowserContentsLists::Ptr presetsContentsLists, clicksContentsLists[ProductParameters::numClickLayers],
-                                         subsContentsLists, curvesContentsLists, eqsContentsLists;
+        subsContentsLists, curvesContentsLists, eqsContentsLists;
     LevelCapture levelCaptures[numCaptures];
     bool feedDownloaded = false;
     MidiControllableAction previousPreset { "previousPreset" }, nextPreset { "nextPreset" };
@@ -231,8 +242,8 @@ private:
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<int> hostTimeSigNumerator { 4 }, hostTimeSigDenominator { 4 };
 
-    BackgroundWorker worker;        // before the engine, so that it outlives all that posts to it
-    MasterEq::Settings eqSettings;  // what the equaliser follows, kept by eq from its parameters
+    BackgroundWorker worker;         // before the engine, so that it outlives all that posts to it
+    MasterEq::Settings eqSettings;   // what the equaliser follows, kept by eq from its parameters
     OutputChain outputChain;
     std::unique_ptr<ProductParameters> params;
     std::unique_ptr<EqParameters> eq;

@@ -7,27 +7,27 @@
 
 namespace
 {
-    const juce::Identifier settingsKey ("midiMap");
-    const juce::Identifier settingsTag ("PluginMidiMap");
-    const juce::Identifier fileTag ("ThudMidiMap");
+const juce::Identifier settingsKey ("midiMap");
+const juce::Identifier settingsTag ("PluginMidiMap");
+const juce::Identifier fileTag ("ThudMidiMap");
 
-    juce::String attributeNameFor (int controller)
-    {
-        return "cc" + juce::String (controller);
-    }
+juce::String attributeNameFor (int controller)
+{
+    return "cc" + juce::String (controller);
+}
 
-    bool removeAll (std::vector<int>& list, int value)
-    {
-        const auto newEnd = std::remove (list.begin(), list.end(), value);
-        const auto found = newEnd != list.end();
-        list.erase (newEnd, list.end());
-        return found;
-    }
+bool removeAll (std::vector<int>& list, int value)
+{
+    const auto newEnd = std::remove (list.begin(), list.end(), value);
+    const auto found = newEnd != list.end();
+    list.erase (newEnd, list.end());
+    return found;
+}
 
-    bool contains (const std::vector<int>& list, int value)
-    {
-        return std::find (list.begin(), list.end(), value) != list.end();
-    }
+bool contains (const std::vector<int>& list, int value)
+{
+    return std::find (list.begin(), list.end(), value) != list.end();
+}
 }
 
 ThudMidiLearn::ThudMidiLearn (PluginProcessor& owner)
@@ -371,8 +371,7 @@ void ThudMidiLearn::launchChooser (const juce::String& title, int flags, std::fu
                                                    juce::File::getSpecialLocation (juce::File::userHomeDirectory),
                                                    "*.xml");
 
-    chooser->launchAsync (flags, [useFile] (const juce::FileChooser& fc)
-    {
+    chooser->launchAsync (flags, [useFile] (const juce::FileChooser& fc) {
         const auto file = fc.getResult();
 
         if (file != juce::File())

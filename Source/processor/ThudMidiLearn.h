@@ -128,8 +128,8 @@ private:
     juce::StringArray allTargets;
 
     juce::CriticalSection lock;
-    Bindings bindings;                      // guarded by lock; each list has room for every target
-    std::bitset<numControllers> unsaved;    // guarded by lock
+    Bindings bindings;                     // guarded by lock; each list has room for every target
+    std::bitset<numControllers> unsaved;   // guarded by lock
 
     // Audio thread only: the controller messages not handled yet, and the targets of one message.
     std::array<ControllerMessage, maxQueuedControllers> queuedControllers;

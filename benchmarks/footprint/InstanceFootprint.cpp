@@ -86,14 +86,13 @@ thud::bench::TimedMessageLoop loop;
     millisecond: threads that only live while they load or render show here. */
 struct PeakThreads
 {
-    PeakThreads() : sampler ([this]
-    {
-        while (! done)
-        {
-            peak = juce::jmax (peak.load(), measure().countThreads() - 1);
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    })
+    PeakThreads() : sampler ([this] {
+                        while (! done)
+                        {
+                            peak = juce::jmax (peak.load(), measure().countThreads() - 1);
+                            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                        }
+                    })
     {
     }
 
@@ -116,8 +115,7 @@ void settle()
     auto last = measure().countThreads();
     auto stableSince = juce::Time::getMillisecondCounterHiRes();
 
-    loop.pumpUntil ([&]
-    {
+    loop.pumpUntil ([&] {
         const auto now = juce::Time::getMillisecondCounterHiRes();
         const auto count = measure().countThreads();
 
@@ -128,7 +126,8 @@ void settle()
         }
 
         return now - stableSince > 1000.0;
-    }, 15000);
+    },
+                    15000);
 }
 
 void measureOneInstance (int number)

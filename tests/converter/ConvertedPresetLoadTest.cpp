@@ -45,9 +45,7 @@ juce::String stateOf (Thud2AudioProcessor& processor)
 Thud1PresetWriter oldPreset()
 {
     Thud1PresetWriter writer;
-    writer.set (256, 5000.0f).set (257, 700.0f).set (770, 6.0f).set (771, 2000.0f).set (772, 40.0f)
-          .set (773, 100.0f).set (774, 50.0f).set (775, 100.0f).set (776, 1.0f).set (777, 1.0f)
-          .set (779, 0.0f).set (780, 0.0f).set (781, 30.0f).set (782, 75.0f).set (783, 20.0f);
+    writer.set (256, 5000.0f).set (257, 700.0f).set (770, 6.0f).set (771, 2000.0f).set (772, 40.0f).set (773, 100.0f).set (774, 50.0f).set (775, 100.0f).set (776, 1.0f).set (777, 1.0f).set (779, 0.0f).set (780, 0.0f).set (781, 30.0f).set (782, 75.0f).set (783, 20.0f);
     writer.record (0, 0.0f, 1.0f, 40.0f).record (4, 0.4f, 0.2f).record (8, 1.0f, 0.0f);
     writer.record (258, 0.0f, 1.0f).record (262, 1.0f, 0.0f);
     writer.record (514, 0.0f, 0.8f, -50.0f).record (518, 0.6f, 0.0f);
@@ -68,14 +66,29 @@ TEST (ConvertedPresetLoadTest, AConvertedPresetLoadsItsValuesItsClickAndNothingO
     clicks.deleteRecursively();
     load (*fresh, converted);
 
-    const std::pair<const char*, float> expected[] =
-    {
-        { "maxEnvPitch", 5000.0f }, { "maxEnvTime", 700.0f }, { "filter2Gain", 6.0f }, { "filter2Freq", 2000.0f },
-        { "filter2Q", 1.0f }, { "filter2Bypass", 0.0f }, { "driveAmount", 40.0f }, { "pitchClick0", 12.0f },
-        { "gainClick0", 0.0f }, { "gate", 1.0f }, { "subKeytrack", 1.0f }, { "click2Keytrack", 1.0f },
-        { "muteClick0", 0.0f }, { "dist", 30.0f }, { "distMix", 75.0f }, { "distTone", 0.1f },
-        { "filter1Bypass", 1.0f }, { "limiterActive", 1.0f }, { "limiterLookahead", 2.0f }, { "distAlgo", 2.0f },
-        { "outGain", 0.0f }, { "pitchClick1", 0.0f },
+    const std::pair<const char*, float> expected[] = {
+        { "maxEnvPitch", 5000.0f },
+        { "maxEnvTime", 700.0f },
+        { "filter2Gain", 6.0f },
+        { "filter2Freq", 2000.0f },
+        { "filter2Q", 1.0f },
+        { "filter2Bypass", 0.0f },
+        { "driveAmount", 40.0f },
+        { "pitchClick0", 12.0f },
+        { "gainClick0", 0.0f },
+        { "gate", 1.0f },
+        { "subKeytrack", 1.0f },
+        { "click2Keytrack", 1.0f },
+        { "muteClick0", 0.0f },
+        { "dist", 30.0f },
+        { "distMix", 75.0f },
+        { "distTone", 0.1f },
+        { "filter1Bypass", 1.0f },
+        { "limiterActive", 1.0f },
+        { "limiterLookahead", 2.0f },
+        { "distAlgo", 2.0f },
+        { "outGain", 0.0f },
+        { "pitchClick1", 0.0f },
     };
 
     for (const auto& [id, value] : expected)
@@ -100,8 +113,7 @@ TEST (ConvertedPresetLoadTest, AConvertedPresetLoadsItsValuesItsClickAndNothingO
     // A processor that had a different preset loaded ends in the same state.
     auto used = std::make_unique<Thud2AudioProcessor>();
     {
-        for (const auto& [id, value] : { std::pair { "outGain", -12.0f }, { "pitchClick1", 5.0f }, { "compressorOnOff", 1.0f },
-                                         { "subHarmo3", 0.7f }, { "filter2Bypass", 1.0f }, { "subGain", 3.0f } })
+        for (const auto& [id, value] : { std::pair { "outGain", -12.0f }, { "pitchClick1", 5.0f }, { "compressorOnOff", 1.0f }, { "subHarmo3", 0.7f }, { "filter2Bypass", 1.0f }, { "subGain", 3.0f } })
             setValue (*used, id, value);
 
         const auto otherClick = clicks.getChildFile ("Factory/Other.wav");

@@ -15,7 +15,7 @@ namespace
 {
 struct NullSink : PresetConverter::LogSink
 {
-    void addToLog (const juce::String& text) override   { log << text << "\n"; }
+    void addToLog (const juce::String& text) override { log << text << "\n"; }
     juce::String log;
 };
 
@@ -26,8 +26,7 @@ juce::StringArray listedUserPresets (const juce::File& presetsFolder)
     ThudPresetsBrowserContentsLists::Ptr lists;
     const auto loaded = [&] { return TestEnvironment::waitUntil ([&] { return ! lists->isStillLoading(); }); };
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         lists = new ThudPresetsBrowserContentsLists ("*.preset");
         lists->setFactoryFolder (presetsFolder.getChildFile ("Factory"));
         lists->setCategoriesDirectory (presetsFolder.getChildFile ("User"));
@@ -35,8 +34,7 @@ juce::StringArray listedUserPresets (const juce::File& presetsFolder)
     EXPECT_TRUE (loaded());
 
     juce::Array<juce::File> categories;
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         for (int i = 0; i < lists->getCategoriesList().getNumFiles(); ++i)
             categories.add (lists->getCategoriesList().getFile (i));
     });
@@ -45,8 +43,7 @@ juce::StringArray listedUserPresets (const juce::File& presetsFolder)
     {
         TestEnvironment::runOnMessageThread ([&] { lists->setPresetsDirectory (category); });
         EXPECT_TRUE (loaded());
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             auto& items = lists->getItemsList();
 
             for (int i = 0; i < items.getNumFiles(); ++i)
@@ -71,13 +68,16 @@ TEST (ConvertedPresetsListedTest, EveryConvertedPresetIsListedByThePluginsBrowse
     const auto user = processor->getPresetManager().getUserFolder();
     ASSERT_EQ (PresetConverter::getDefaultThud2PresetsFolder(), user);
 
-    const auto removeConverted = [&user]
-    {
+    const auto removeConverted = [&user] {
         for (auto category : { "Kicks", "Kicks - Deep", "Snares - Old - Older", "Thud 1 Presets" })
             user.getChildFile (category).deleteRecursively();
     };
 
-    const struct { const char* what; juce::StringArray sources; } cases[] {
+    const struct
+    {
+        const char* what;
+        juce::StringArray sources;
+    } cases[] {
         { "every preset in a subfolder", { "Kicks/test2.preset", "Kicks/Deep/Sub.preset", "Snares/Old/Older/Rim.preset" } },
         { "presets at the top and below", { "Top.preset", "Kicks/test3.preset" } },
     };

@@ -33,7 +33,7 @@ protected:
         return converter.createDocument (Thud1PresetFile::fromBytes (bytes.getData(), bytes.getSize()), log);
     }
 
-    juce::File factory() const      { return library.getClicksFolder().getChildFile ("Factory"); }
+    juce::File factory() const { return library.getClicksFolder().getChildFile ("Factory"); }
 
     static juce::MemoryBlock embedded (const juce::XmlElement& root)
     {
@@ -78,13 +78,17 @@ TEST_F (PresetConverterClickTest, AClickFoundWhereTheNameSaysIsEmbeddedUnderFact
 
 TEST_F (PresetConverterClickTest, AMovedClickIsFoundByItsNameExactMatchesFirst)
 {
-    struct Case { std::string name; juce::File expected; juce::String clicksFiles; };
+    struct Case
+    {
+        std::string name;
+        juce::File expected;
+        juce::String clicksFiles;
+    };
 
     // A second "low01.wav" sorts after Alpha/MyLow02.wav but matches the name exactly.
     const auto exact = library.addClick ("Factory/Zeta/low01.WAV", 500.0);
 
-    const Case cases[] =
-    {
+    const Case cases[] = {
         { "Kicks:Low01.wav", low, "Factory/Bass\\Low01.wav;;" },        // the first exact match in path order
         { "Kicks:Low02.wav", myLow, "Factory/Alpha\\MyLow02.wav;;" },   // a name that ends with it
         { "Snap.wav", snap, "Factory/..\\User\\Mine\\Snap.wav;;" },     // the User branch stays prefixed
@@ -131,12 +135,24 @@ TEST_F (PresetConverterClickTest, AClickFoundNowhereIsNamedWithoutData)
 
 TEST_F (PresetConverterClickTest, NamesThatWouldLeaveTheClickLibraryAreRefused)
 {
-    const std::string hostile[] =
-    {
-        "..:secret.wav", "..:..:secret.wav", "Bass:..:..:..:secret.wav", ":secret.wav", "\\secret.wav",
-        "/secret.wav", "Bass:.:Low01.wav", "C:\\secret.wav", "Bass::Low01.wav", "Bass:", ":", "..",
-        "Bass\\..\\..\\secret.wav", "../../secret.wav", "Bass:Low01.wav;User:x.wav",
-        std::string ("Bass:Low01.wav\0x", 16), "Bass:\x01Low01.wav",
+    const std::string hostile[] = {
+        "..:secret.wav",
+        "..:..:secret.wav",
+        "Bass:..:..:..:secret.wav",
+        ":secret.wav",
+        "\\secret.wav",
+        "/secret.wav",
+        "Bass:.:Low01.wav",
+        "C:\\secret.wav",
+        "Bass::Low01.wav",
+        "Bass:",
+        ":",
+        "..",
+        "Bass\\..\\..\\secret.wav",
+        "../../secret.wav",
+        "Bass:Low01.wav;User:x.wav",
+        std::string ("Bass:Low01.wav\0x", 16),
+        "Bass:\x01Low01.wav",
     };
 
     for (const auto& name : hostile)

@@ -49,12 +49,12 @@ void mutate (juce::MemoryBlock& data, juce::Random& random)
 
     switch (random.nextInt (6))
     {
-        case 0:     // flip bits
+        case 0:   // flip bits
             for (int i = 0, n = 1 + random.nextInt (8); i < n && size > 0; ++i)
                 bytes[random.nextInt (size)] ^= (juce::uint8) (1 << random.nextInt (8));
             break;
 
-        case 1:     // an interesting 32-bit value at a random place, often N or L
+        case 1:   // an interesting 32-bit value at a random place, often N or L
         {
             const auto value = interesting[random.nextInt ((int) std::size (interesting))];
             const auto offset = random.nextBool() ? 20 : random.nextInt (juce::jmax (1, size - 3));
@@ -64,11 +64,11 @@ void mutate (juce::MemoryBlock& data, juce::Random& random)
             break;
         }
 
-        case 2:     // cut
+        case 2:   // cut
             data.setSize ((size_t) random.nextInt (size + 1));
             break;
 
-        case 3:     // a non-finite or huge float
+        case 3:   // a non-finite or huge float
         {
             const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                                      -std::numeric_limits<float>::infinity(), 3.0e38f, -3.0e38f, 1.0e-45f };
@@ -79,14 +79,14 @@ void mutate (juce::MemoryBlock& data, juce::Random& random)
             break;
         }
 
-        case 4:     // insert a piece of a path at the end, where the name is
+        case 4:   // insert a piece of a path at the end, where the name is
         {
             const auto& piece = pieces[random.nextInt ((int) std::size (pieces))];
             data.append (piece.data(), piece.size());
             break;
         }
 
-        default:    // append random bytes
+        default:   // append random bytes
             for (int i = 0, n = random.nextInt (16); i < n; ++i)
                 data.append (&interesting[random.nextInt ((int) std::size (interesting))], 1);
             break;

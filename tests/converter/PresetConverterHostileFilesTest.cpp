@@ -15,8 +15,8 @@ namespace
 {
 struct RecordingSink : PresetConverter::LogSink
 {
-    void addToLog (const juce::String& text) override   { log << text << "\n"; }
-    bool shouldStop() override                          { return ++stopChecks >= stopAtCheck; }
+    void addToLog (const juce::String& text) override { log << text << "\n"; }
+    bool shouldStop() override { return ++stopChecks >= stopAtCheck; }
 
     juce::String log;
     int stopChecks = 0;

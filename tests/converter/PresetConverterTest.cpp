@@ -88,10 +88,14 @@ TEST_F (PresetConverterTest, AnEmptyPresetHoldsTheFixedValuesNoClickAndNewEnvelo
 
 TEST_F (PresetConverterTest, ValuesMapOntoTheirParameters)
 {
-    struct Case { std::map<int, float> values; std::map<juce::String, juce::String> expected; juce::StringArray absent; };
-
-    const Case cases[] =
+    struct Case
     {
+        std::map<int, float> values;
+        std::map<juce::String, juce::String> expected;
+        juce::StringArray absent;
+    };
+
+    const Case cases[] = {
         { { { 256, 5000.0f }, { 257, 700.0f } }, { { "maxEnvPitch", "5000" }, { "maxEnvTime", "700" } }, {} },
         { { { 770, 0.0f }, { 771, 1000.0f } }, { { "filter2Bypass", "1" }, { "filter2Freq", "1000" }, { "filter2Q", "0" } }, { "filter2Gain" } },
         { { { 770, 2.0f }, { 771, 44100.0f } }, { { "filter2Gain", "2" }, { "filter2Q", "3" } }, { "filter2Bypass" } },
@@ -107,9 +111,9 @@ TEST_F (PresetConverterTest, ValuesMapOntoTheirParameters)
         { { { 777, -1.0f } }, { { "subKeytrack", "0" }, { "click0Keytrack", "0" }, { "click1Keytrack", "0" }, { "click2Keytrack", "0" } }, {} },
         { { { 781, 30.0f }, { 782, 75.0f }, { 783, 100.0f } }, { { "dist", "30" }, { "distMix", "75" }, { "distTone", "0.5" } }, {} },
         // Values that are not finite, or whose result is not, are left out.
-        { { { 773, std::numeric_limits<float>::quiet_NaN() }, { 774, std::numeric_limits<float>::infinity() }, { 775, 1.0e30f },
-            { 770, std::numeric_limits<float>::quiet_NaN() }, { 771, -std::numeric_limits<float>::infinity() } },
-          {}, { "pitchClick0", "subGain", "gainClick0", "filter2Gain", "filter2Bypass", "filter2Freq", "filter2Q" } },
+        { { { 773, std::numeric_limits<float>::quiet_NaN() }, { 774, std::numeric_limits<float>::infinity() }, { 775, 1.0e30f }, { 770, std::numeric_limits<float>::quiet_NaN() }, { 771, -std::numeric_limits<float>::infinity() } },
+          {},
+          { "pitchClick0", "subGain", "gainClick0", "filter2Gain", "filter2Bypass", "filter2Freq", "filter2Q" } },
     };
 
     for (const auto& c : cases)
@@ -137,16 +141,19 @@ TEST_F (PresetConverterTest, ValuesMapOntoTheirParameters)
 TEST_F (PresetConverterTest, EnvelopeRecordsBecomeSortedPointsWithThePreviousRecordsCurve)
 {
     Thud1PresetWriter writer;
-    writer.set (257, 900.0f);                               // just before the sub amplitude records
-    writer.record (0, 0.0f, 0.9f, 50.0f)                    // sub pitch
-          .record (4, 0.5f, 0.4f, -20.0f)
-          .set (8, 0.0f).set (9, 0.6f).set (10, 0.3f).set (11, 30.0f)   // inactive, but its curve counts
-          .record (12, 0.8f, 0.1f)
-          .record (16, 0.3f, 2.0f, 0.0f)                    // out of order, y out of range
-          .record (258, 0.2f, 1.0f, 10.0f)                  // sub amplitude: first record has curve 0
-          .record (262, 1.0f, 0.0f);
-    writer.set (514, 1.0f).set (515, std::numeric_limits<float>::quiet_NaN()).set (516, 0.5f);  // left out
-    writer.record (518, 0.25f, 0.75f);                      // the only click point: a flat line
+    writer.set (257, 900.0f);              // just before the sub amplitude records
+    writer.record (0, 0.0f, 0.9f, 50.0f)   // sub pitch
+        .record (4, 0.5f, 0.4f, -20.0f)
+        .set (8, 0.0f)
+        .set (9, 0.6f)
+        .set (10, 0.3f)
+        .set (11, 30.0f)   // inactive, but its curve counts
+        .record (12, 0.8f, 0.1f)
+        .record (16, 0.3f, 2.0f, 0.0f)     // out of order, y out of range
+        .record (258, 0.2f, 1.0f, 10.0f)   // sub amplitude: first record has curve 0
+        .record (262, 1.0f, 0.0f);
+    writer.set (514, 1.0f).set (515, std::numeric_limits<float>::quiet_NaN()).set (516, 0.5f);   // left out
+    writer.record (518, 0.25f, 0.75f);                                                           // the only click point: a flat line
 
     const auto root = convert (writer);
     ASSERT_NE (root, nullptr);
@@ -172,7 +179,7 @@ TEST_F (PresetConverterTest, RecordsThatReachTheEndOfTheValuesAreSkipped)
 {
     Thud1PresetWriter writer;
     writer.record (0, 0.1f, 0.2f).record (4, 0.3f, 0.4f).record (514, 0.5f, 0.5f);
-    writer.numValues = 516;             // the click record's y is missing
+    writer.numValues = 516;   // the click record's y is missing
 
     const auto root = convert (writer);
     ASSERT_NE (root, nullptr);
@@ -222,17 +229,20 @@ TEST_F (PresetConverterTest, DamagedFilesAreNotConvertedAndCutNamesConvertWithou
         }
     }
 
-    struct Lie { std::optional<juce::int32> count, nameLength; const char* expectedLog; };
-    const Lie lies[] =
+    struct Lie
     {
+        std::optional<juce::int32> count, nameLength;
+        const char* expectedLog;
+    };
+    const Lie lies[] = {
         { -1, {}, PresetConverter::damagedText },
         { std::numeric_limits<juce::int32>::min(), {}, PresetConverter::damagedText },
         { std::numeric_limits<juce::int32>::max(), {}, PresetConverter::damagedText },
-        { 0x40000000, {}, PresetConverter::damagedText },       // 4 N overflows 32 bits
-        { 4, {}, PresetConverter::nameCutText },                 // the name record is read one value late
+        { 0x40000000, {}, PresetConverter::damagedText },   // 4 N overflows 32 bits
+        { 4, {}, PresetConverter::nameCutText },            // the name record is read one value late
         { {}, -1, PresetConverter::nameCutText },
         { {}, std::numeric_limits<juce::int32>::max(), PresetConverter::nameCutText },
-        { {}, 15, PresetConverter::nameCutText },                // one byte past the end
+        { {}, 15, PresetConverter::nameCutText },   // one byte past the end
     };
 
     for (const auto& lie : lies)

@@ -10,9 +10,9 @@ namespace
 {
 struct RecordingSink : PresetConverter::LogSink
 {
-    void addToLog (const juce::String& text) override   { lines.add (text); }
-    void reportProgress (double done) override          { progress.push_back (done); }
-    bool shouldStop() override                          { return stopAfter >= 0 && lines.size() >= stopAfter; }
+    void addToLog (const juce::String& text) override { lines.add (text); }
+    void reportProgress (double done) override { progress.push_back (done); }
+    bool shouldStop() override { return stopAfter >= 0 && lines.size() >= stopAfter; }
 
     int count (const juce::String& start) const
     {
@@ -60,7 +60,7 @@ protected:
 TEST_F (PresetFolderConversionTest, EveryPresetLandsInTheCategoryOfItsFolder)
 {
     destination.getChildFile (".directory").replaceWithText ("hidden");   // a lone hidden file is no content
-    destination.getChildFile ("User Presets").createDirectory();       // other categories may be there
+    destination.getChildFile ("User Presets").createDirectory();          // other categories may be there
     ASSERT_TRUE (destination.getChildFile ("User Presets/Mine.preset").replaceWithText ("<thud2/>"));
 
     RecordingSink sink;

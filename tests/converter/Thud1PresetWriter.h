@@ -18,9 +18,13 @@ struct Thud1PresetWriter
     std::string clickName;                      // raw bytes
     std::optional<juce::int32> declaredCount;   // N as written, when it should lie
     std::optional<juce::int32> declaredNameLength;
-    std::optional<size_t> truncateAt;           // cut the file after this many bytes
+    std::optional<size_t> truncateAt;   // cut the file after this many bytes
 
-    Thud1PresetWriter& set (int index, float value)   { values[index] = value; return *this; }
+    Thud1PresetWriter& set (int index, float value)
+    {
+        values[index] = value;
+        return *this;
+    }
 
     /** One envelope record: active flag, x, y and the curve stored with it. */
     Thud1PresetWriter& record (int start, float x, float y, float curve = 0.0f)
@@ -79,7 +83,7 @@ struct OldClickLibrary
         maker.deleteRecursively();
     }
 
-    juce::File getClicksFolder() const     { return maker.getChildFile ("Thud - Arlo Venn/Clicks"); }
+    juce::File getClicksFolder() const { return maker.getChildFile ("Thud - Arlo Venn/Clicks"); }
 
     /** A short valid WAV file at the path below the Clicks folder; pitch tells files apart. */
     juce::File addClick (const juce::String& pathBelowClicks, double frequency = 440.0) const

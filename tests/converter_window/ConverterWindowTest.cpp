@@ -20,9 +20,9 @@ namespace
 class ConverterWindowTest : public juce::JUCEApplication, private juce::Timer
 {
 public:
-    const juce::String getApplicationName() override       { return "ConverterWindowTest"; }
-    const juce::String getApplicationVersion() override    { return "1.0.0"; }
-    bool moreThanOneInstanceAllowed() override             { return true; }
+    const juce::String getApplicationName() override { return "ConverterWindowTest"; }
+    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override
     {
@@ -80,7 +80,7 @@ public:
             home.deleteRecursively();
     }
 
-    void systemRequestedQuit() override     { quit(); }
+    void systemRequestedQuit() override { quit(); }
 
 private:
     /** Each step returns true when it is done; the timer moves on to the next. A step's
@@ -146,8 +146,7 @@ private:
     bool checkRevealButtons()
     {
         juce::StringArray launched;
-        MainContentComponent probe (ExternalOpener ([&] (const juce::StringArray& arguments)
-        {
+        MainContentComponent probe (ExternalOpener ([&] (const juce::StringArray& arguments) {
             launched.add (arguments.joinIntoString ("|"));
             return true;
         }));

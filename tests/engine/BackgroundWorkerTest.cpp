@@ -39,8 +39,7 @@ struct Gate
 {
     void post (BackgroundWorker& worker, BackgroundWorker::Key key = nullptr)
     {
-        worker.post (key != nullptr ? key : this, [this, &worker]
-        {
+        worker.post (key != nullptr ? key : this, [this, &worker] {
             entered.signal();
 
             while (! released.wait (1) && ! worker.shouldStop())
@@ -126,8 +125,8 @@ TEST (BackgroundWorkerTest, ALaterPostForTheSameKeyReplacesTheWaitingJobInItsPla
 
     worker.post (&keys[0], [&log] { log.add (1); });
     worker.post (&keys[1], [&log] { log.add (2); });
-    worker.post (&keys[0], [&log] { log.add (3); });     // supersedes job 1
-    worker.post (&keys[0], [&log] { log.add (4); });     // supersedes job 3
+    worker.post (&keys[0], [&log] { log.add (3); });   // supersedes job 1
+    worker.post (&keys[0], [&log] { log.add (4); });   // supersedes job 3
 
     gate.released.signal();
     ASSERT_TRUE (worker.waitUntilIdle (bound));
@@ -167,8 +166,7 @@ TEST (BackgroundWorkerTest, CancelDropsTheKeysWaitingJobAndWaitsForItsRunningOne
     EXPECT_EQ (log.get(), (std::vector<int> { 2, 3 }));
 
     // A job may cancel its own key (an owner going away on the worker's thread) without waiting for itself.
-    worker.post (&keys[3], [&worker, &log]
-    {
+    worker.post (&keys[3], [&worker, &log] {
         worker.post (&keys[3], [&log] { log.add (4); });
         worker.cancel (&keys[3]);
         log.add (5);

@@ -4,7 +4,11 @@
 
 TEST (CurveControlPointTest, AStraightCurveGivesTheChordMidpoint)
 {
-    struct Case { juce::Point<float> p0, p2; float scale; };
+    struct Case
+    {
+        juce::Point<float> p0, p2;
+        float scale;
+    };
     const Case cases[] = { { { 0.0f, 0.5f }, { 1.0f, 1.0f }, 1.0f },
                            { { 0.0f, 0.5f }, { 1.0f, 1.0f }, 2.126183f },
                            { { 0.2f, 0.9f }, { 0.4f, 0.1f }, 2.126183f },
@@ -23,10 +27,15 @@ TEST (CurveControlPointTest, AStraightCurveGivesTheChordMidpoint)
 
 TEST (CurveControlPointTest, FullCurvesPullTowardsTheCorners)
 {
-    struct Case { juce::Point<float> p0, p2; float curve; juce::Point<float> expected; };
-    const Case cases[] = { { { 0.0f, 0.0f }, { 1.0f, 1.0f },  1.0f, { 1.0f, 0.0f } },
+    struct Case
+    {
+        juce::Point<float> p0, p2;
+        float curve;
+        juce::Point<float> expected;
+    };
+    const Case cases[] = { { { 0.0f, 0.0f }, { 1.0f, 1.0f }, 1.0f, { 1.0f, 0.0f } },
                            { { 0.0f, 0.0f }, { 1.0f, 1.0f }, -1.0f, { 0.0f, 1.0f } },
-                           { { 0.0f, 1.0f }, { 1.0f, 0.0f },  1.0f, { 0.0f, 0.0f } },
+                           { { 0.0f, 1.0f }, { 1.0f, 0.0f }, 1.0f, { 0.0f, 0.0f } },
                            { { 0.0f, 1.0f }, { 1.0f, 0.0f }, -1.0f, { 1.0f, 1.0f } } };
 
     for (const auto& c : cases)
@@ -64,7 +73,11 @@ TEST (CurveControlPointTest, TheControlPointStaysOverTheSegmentAndInTheUnitSquar
 TEST (CurveControlPointTest, ChordsTooSmallForTheAngleArithmeticGiveAPointOnTheSegment)
 {
     // Widths and heights down in the denormal range, as a converted or hostile preset may hold.
-    const struct { juce::Point<float> p0, p2; float curve; } cases[] {
+    const struct
+    {
+        juce::Point<float> p0, p2;
+        float curve;
+    } cases[] {
         { { 0.0f, 0.5f }, { 1.0e-40f, 0.2f }, 0.5f },
         { { 0.0f, 0.5f }, { 1.0e-40f, 0.5f }, -1.0f },
         { { 0.3f, 0.5f }, { 0.3f, 0.5f + 1.0e-40f }, 1.0f },

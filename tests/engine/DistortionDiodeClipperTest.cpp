@@ -27,7 +27,11 @@ TEST (DistortionDiodeClipper, TablesHoldTheDiodeSolutionOnItsGrid)
         ASSERT_EQ (v[2000 - i], -v[i]) << i;
     }
 
-    struct Sample { size_t index; float voltage; };
+    struct Sample
+    {
+        size_t index;
+        float voltage;
+    };
     for (const auto& sample : { Sample { 0, 0.8063380f }, Sample { 990, 0.5695898f }, Sample { 999, 0.1221513f },
                                 Sample { 1000, 0.0f }, Sample { 2000, -0.8063380f } })
         EXPECT_NEAR (v[sample.index], sample.voltage, 1.0e-7f) << "V[" << sample.index << "]";
@@ -73,24 +77,20 @@ TEST (DistortionDiodeClipper, SmallSignalsFallThreeDecibelsNear1810Hz)
     const auto alpha = 2.0 / 44100.0 / (3.0 * 2200.0 * 4.0e-8);
     const auto diodeConductance = 4.515944e-6 / 0.0453;
 
-    auto circuitGain = [&] (double f)
-    {
-        const auto z = std::polar (1.0, -2.0 * M_PI * f / 44100.0);    // z^-1
-        return std::abs (alpha / (1.0 + alpha) / (1.0 + diodeConductance - 4.0 / 3.0 / (1.0 + alpha) * z
-                                                   + 1.0 / 3.0 / (1.0 + alpha) * z * z));
+    auto circuitGain = [&] (double f) {
+        const auto z = std::polar (1.0, -2.0 * M_PI * f / 44100.0);   // z^-1
+        return std::abs (alpha / (1.0 + alpha) / (1.0 + diodeConductance - 4.0 / 3.0 / (1.0 + alpha) * z + 1.0 / 3.0 / (1.0 + alpha) * z * z));
     };
 
     // measured at multiples of 10 Hz, each over 4410 samples after half a second
-    auto measuredGain = [] (double f)
-    {
+    auto measuredGain = [] (double f) {
         auto wrapper = makeWrapper (DistortionWrapper::diodeClipper, 1.0f, 0.5f, 1.0f);
         const auto output = processStereo (*wrapper, makeSine (f, 1.0e-3, 22050 + 4410, 44100.0));
         return amplitudeAt (output.data() + 22050, 4410, f, 44100.0) / 1.0e-3;
     };
 
-    auto cornerOf = [] (auto gainAt)
-    {
-        int low = 100, high = 300;     // in tens of Hz
+    auto cornerOf = [] (auto gainAt) {
+        int low = 100, high = 300;   // in tens of Hz
 
         while (high - low > 1)
         {

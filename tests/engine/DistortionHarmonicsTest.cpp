@@ -17,9 +17,9 @@ constexpr int settleSamples = 44100, analysedSamples = 4410;
 
 struct Spectrum
 {
-    double h1, h3, evenToFundamental; // amplitudes, and the loudest of H2, H4, H6 over H1 (dB)
+    double h1, h3, evenToFundamental;   // amplitudes, and the loudest of H2, H4, H6 over H1 (dB)
 
-    double h3ToH1() const   { return decibels (h3 / h1); }
+    double h3ToH1() const { return decibels (h3 / h1); }
 };
 
 template <typename Sample>
@@ -42,13 +42,12 @@ struct ModelCase
     Reference reference;
 };
 
-const std::array<ModelCase, 4> models
-{{
+const std::array<ModelCase, 4> models { {
     { "CLIP", DistortionWrapper::diodeClipper, reference::diodeClipper },
     { "TUBE", DistortionWrapper::tubeDrive, reference::tubeDrive },
     { "WAVE", DistortionWrapper::waveshaper, reference::waveshaper },
     { "TAPE", DistortionWrapper::tape, reference::tape },
-}};
+} };
 
 constexpr std::array<float, 3> drives { 1.0f, 10.0f, 100.0f };
 constexpr float centreTone = 0.5f;

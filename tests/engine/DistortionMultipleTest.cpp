@@ -11,9 +11,12 @@ using namespace thud::test;
 
 TEST (DistortionMultiple, CurvesShapeTheDrivenValue)
 {
-    struct Case { int curve; float z, expected; };
-    const Case cases[]
+    struct Case
     {
+        int curve;
+        float z, expected;
+    };
+    const Case cases[] {
         { DistortionMultiple::tanhCurve, 0.5f, 0.46211716f },
         { DistortionMultiple::atanCurve, 1.0f, 0.5f },
         { DistortionMultiple::sineCurve, 1.0f, 0.84147098f },
@@ -21,9 +24,9 @@ TEST (DistortionMultiple, CurvesShapeTheDrivenValue)
         { DistortionMultiple::squareCurve, -4.0f, -1.0f },
         { DistortionMultiple::rectifierCurve, -0.5f, 0.5f },
         { DistortionMultiple::rectifierCurve, -3.0f, 1.0f },
-        { DistortionMultiple::rootCurve, 0.25f, 0.26085938f },     // 0.99375 × 0.2625
+        { DistortionMultiple::rootCurve, 0.25f, 0.26085938f },   // 0.99375 × 0.2625
         { DistortionMultiple::rootCurve, -0.25f, -0.26085938f },
-        { DistortionMultiple::rootCurve, 4.0f, 2.0f },             // 3.875625, limited
+        { DistortionMultiple::rootCurve, 4.0f, 2.0f },   // 3.875625, limited
         { DistortionMultiple::foldoverCurve, 1.5f, 0.5f },
         { DistortionMultiple::foldoverCurve, -3.0f, 1.0f },
         { DistortionMultiple::foldoverCurve, 0.7f, 0.7f },

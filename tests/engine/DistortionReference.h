@@ -86,11 +86,11 @@ struct DiodeTable
 
     double operator() (double p) const
     {
-        if (p < x[0])           return v[0];
-        if (p > x[size - 1])    return v[size - 1];
+        if (p < x[0]) return v[0];
+        if (p > x[size - 1]) return v[size - 1];
 
         const auto i = std::clamp ((int) std::ceil ((p - x[0]) / step), 1, size - 1);
-        const auto t = (p - x[i - 1]) / step;  // 0..1 across the interval
+        const auto t = (p - x[i - 1]) / step;   // 0..1 across the interval
         const auto h00 = 2 * t * t * t - 3 * t * t + 1, h10 = t * t * t - 2 * t * t + t;
         const auto h01 = -2 * t * t * t + 3 * t * t, h11 = t * t * t - t * t;
         return h00 * v[i - 1] + h10 * step * slope[i - 1] + h01 * v[i] + h11 * step * slope[i];
@@ -147,8 +147,7 @@ inline std::vector<double> tubeDrive (const std::vector<float>& input, double dr
         if (g <= -0.251096833179776)
             gridCurrent = 0.0;
         else
-            gridCurrent = 5.0e-6 * (g - (8.42395e-6 * std::pow (g, 3.0) - 9.449697e-12 * std::pow (g, 6.0)
-                                          + 0.02942225 * g - 0.22971919 - 0.0006697137 * g * g));
+            gridCurrent = 5.0e-6 * (g - (8.42395e-6 * std::pow (g, 3.0) - 9.449697e-12 * std::pow (g, 6.0) + 0.02942225 * g - 0.22971919 - 0.0006697137 * g * g));
 
         plateCurrent = (300.0 - P) * 1.0e-5;
         output.push_back (-(toneFilter (dcBlocker (P)) * 0.8 * 0.005 * makeUp));
@@ -188,8 +187,7 @@ inline std::vector<double> tape (const std::vector<float>& input, double drive, 
 
     const auto e = 1.0 / std::tan (M_PI * 20000.0 / rate);
 
-    auto shelf = [e] (double A)
-    {
+    auto shelf = [e] (double A) {
         const auto F = std::sqrt (2.0 * A) * e, G = e * e, H = A * e * e, L = F + 1.0 + H;
         return Biquad { A * (F + A + G) / L, 2.0 * A * (A - G) / L, A * (A - F + G) / L,
                         2.0 * (1.0 - H) / L, (1.0 - F + H) / L };

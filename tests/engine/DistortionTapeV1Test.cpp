@@ -29,8 +29,7 @@ TEST (DistortionTapeV1, SmallSignalGainIsTwoOverPiTimesTheOutputGain)
 
 TEST (DistortionTapeV1, LowPassClosesAsTheLevelRises)
 {
-    auto cutoffAt = [] (float lp, float level)
-    {
+    auto cutoffAt = [] (float lp, float level) {
         DistortionTapeV1 tape;
         tape.setParameters (1.0f, 0.0f, 0.0f, lp, 0.0f, 1.0f);
         tape.processMono (nullptr, 0);
@@ -45,7 +44,7 @@ TEST (DistortionTapeV1, LowPassClosesAsTheLevelRises)
 
     EXPECT_EQ (cutoffAt (0.5f, 0.0f), 20000.0f);
     EXPECT_EQ (cutoffAt (0.5f, 0.3162277f), 20000.0f);     // −10 dBFS
-    EXPECT_NEAR (cutoffAt (0.5f, 1.0f), 9000.0f, 0.01f);    // 0 dBFS: the "LP" frequency
+    EXPECT_NEAR (cutoffAt (0.5f, 1.0f), 9000.0f, 0.01f);   // 0 dBFS: the "LP" frequency
     EXPECT_NEAR (cutoffAt (0.0f, 1.0f), 4500.0f, 0.01f);
     EXPECT_NEAR (cutoffAt (1.0f, 1.0f), 13500.0f, 0.01f);
     EXPECT_EQ (cutoffAt (0.5f, 1000.0f), 100.0f);
@@ -58,8 +57,7 @@ TEST (DistortionTapeV1, LowPassClosesAsTheLevelRises)
 // any feedback at all it goes frame by frame. Both, in any block size, give one output.
 TEST (DistortionTapeV1, RunningAheadChangesNothing)
 {
-    auto render = [] (float feedback, int blockSize)
-    {
+    auto render = [] (float feedback, int blockSize) {
         DistortionTapeV1 tape;
         tape.setParameters (10.0f, feedback, 0.0f, 0.3f, 0.0f, 0.8f);
         auto left = makeSine (100.0, 0.5, 4096, 44100.0), right = makeSine (70.0, 0.3, 4096, 44100.0);
@@ -88,8 +86,7 @@ TEST (DistortionTapeV1, UniformDrawsHaveAFiniteLogarithm)
 // Every tape is seeded differently, so any noise would make two tapes differ.
 TEST (DistortionTapeV1, HissOnlyWhenAsked)
 {
-    auto render = [] (float hiss)
-    {
+    auto render = [] (float hiss) {
         DistortionTapeV1 tape;
         tape.setParameters (1.0f, 0.0f, 0.0f, 0.5f, hiss, 1.0f);
         auto left = makeSine (100.0, 0.2, 8192, 44100.0), right = left;
@@ -97,7 +94,7 @@ TEST (DistortionTapeV1, HissOnlyWhenAsked)
         for (size_t start = 0; start < left.size(); start += 512)
             tape.processStereo (left.data() + start, right.data() + start, 512);
 
-        EXPECT_EQ (left, right);    // both channels receive the same noise
+        EXPECT_EQ (left, right);   // both channels receive the same noise
         return left;
     };
 

@@ -14,8 +14,7 @@ using namespace thud::test;
 
 constexpr double modelRate = 44100.0;
 
-const std::function<std::unique_ptr<Distortion>()> modelFactories[]
-{
+const std::function<std::unique_ptr<Distortion>()> modelFactories[] {
     [] { return std::make_unique<DistortionDiodeClipper>(); },
     [] { return std::make_unique<DistortionTubeDrive>(); },
     [] { return std::make_unique<DistortionMultiple>(); },
@@ -31,9 +30,13 @@ void processStereoInBlocks (Distortion& model, std::vector<float>& left, std::ve
 
 TEST (Distortion, NearestChoiceSendsHalvesToTheEvenNeighbour)
 {
-    struct Case { int numChoices; float position; int expected; };
-    const Case cases[] { { 3, 0.5f, 1 }, { 3, 0.4f, 1 }, { 3, 0.25f, 0 }, { 3, 0.75f, 2 }, { 3, 1.0f, 2 },
-                         { 7, 0.0f, 0 }, { 7, 0.5f, 3 }, { 7, 1.0f, 6 }, { 0, 0.7f, 0 } };
+    struct Case
+    {
+        int numChoices;
+        float position;
+        int expected;
+    };
+    const Case cases[] { { 3, 0.5f, 1 }, { 3, 0.4f, 1 }, { 3, 0.25f, 0 }, { 3, 0.75f, 2 }, { 3, 1.0f, 2 }, { 7, 0.0f, 0 }, { 7, 0.5f, 3 }, { 7, 1.0f, 6 }, { 0, 0.7f, 0 } };
 
     for (const auto& c : cases)
         EXPECT_EQ (Distortion::nearestChoice (c.numChoices, c.position), c.expected)
@@ -43,7 +46,7 @@ TEST (Distortion, NearestChoiceSendsHalvesToTheEvenNeighbour)
     tube.setParameters (1.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.4f);
     EXPECT_EQ (tube.getChoiceIndex(), 1);
 
-    DistortionDiodeClipper clipper;     // no choice list
+    DistortionDiodeClipper clipper;   // no choice list
     clipper.setParameters (1.0f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f);
     EXPECT_EQ (clipper.getChoiceIndex(), 0);
 }
@@ -64,7 +67,7 @@ TEST (Distortion, TextsShowTheControlsInTheirUnits)
     EXPECT_EQ (tube.getToneText(), "10.000 Hz");
     EXPECT_EQ (tube.getChoiceNames(), juce::StringArray ({ "12AU7", "12AT7", "12AX7" }));
 
-    DistortionTapeV1 tape;      // "LP" defaults to 0.5: 0.125 × 19980 + 20
+    DistortionTapeV1 tape;   // "LP" defaults to 0.5: 0.125 × 19980 + 20
     EXPECT_EQ (tape.getParameterText (0), "2517.50 Hz");
     EXPECT_EQ (tape.getParameterName (2), "Emph.");
     EXPECT_EQ (DistortionMultiple().getParameterText (0), "20.0 Hz");
@@ -120,15 +123,18 @@ TEST (Distortion, FeedbackCombEchoesEachChannelThroughItsOwnRing)
 // and input high-pass put their corners (−3.01 dB) at these frequencies of a 44100 Hz stream.
 TEST (Distortion, ToneAndHighPassCornersSitAtTheirFrequencies)
 {
-    auto onePoleGain = [] (double f, double corner, bool highPass)
-    {
+    auto onePoleGain = [] (double f, double corner, bool highPass) {
         const auto ratio = std::tan (M_PI * f / modelRate) / std::tan (M_PI * corner / modelRate);
         return 1.0 / std::sqrt (1.0 + std::pow (highPass ? 1.0 / ratio : ratio, 2.0));
     };
 
-    struct Case { float highPass, tone; double frequency, highPassCorner, toneCorner; bool toneIsHighPass; };
-    const Case cases[]
+    struct Case
     {
+        float highPass, tone;
+        double frequency, highPassCorner, toneCorner;
+        bool toneIsHighPass;
+    };
+    const Case cases[] {
         { 0.0f, 0.5f, 20.0, 20.0, 20000.0, false },         // input high-pass at 20 Hz
         { 0.0f, 0.5f, 20000.0, 20.0, 20000.0, false },      // tone centre: low-pass at 20 kHz
         { 0.0f, 1.0f, 8000.0, 20.0, 8000.0, true },         // tone full: high-pass at 8 kHz
@@ -146,7 +152,7 @@ TEST (Distortion, ToneAndHighPassCornersSitAtTheirFrequencies)
 
         const auto gain = amplitudeAt (left.data() + 44100, 44100, c.frequency, modelRate) / 0.01;
         const auto expected = onePoleGain (c.frequency, c.highPassCorner, true)
-                            * onePoleGain (c.frequency, c.toneCorner, c.toneIsHighPass);
+            * onePoleGain (c.frequency, c.toneCorner, c.toneIsHighPass);
 
         EXPECT_NEAR (decibels (gain), decibels (expected), 0.02) << "at " << c.frequency << " Hz";
     }

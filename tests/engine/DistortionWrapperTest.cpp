@@ -34,9 +34,12 @@ TEST (DistortionWrapper, BuildsTheFourModelsInChoiceOrderAtRest)
 {
     const DistortionWrapper wrapper;
 
-    struct Expected { const char* name; const char* shortName; };
-    const Expected expected[] { { "Diode Clipper", "DIODE" }, { "Triode warmer", "TRIODE" },
-                                { "Static waveshaper", "MULTIPLE" }, { "Tape saturation", "TAPE" } };
+    struct Expected
+    {
+        const char* name;
+        const char* shortName;
+    };
+    const Expected expected[] { { "Diode Clipper", "DIODE" }, { "Triode warmer", "TRIODE" }, { "Static waveshaper", "MULTIPLE" }, { "Tape saturation", "TAPE" } };
 
     ASSERT_EQ (wrapper.getNumModels(), 4);
     EXPECT_EQ (wrapper.getSelectedIndex(), 0);
@@ -50,7 +53,7 @@ TEST (DistortionWrapper, BuildsTheFourModelsInChoiceOrderAtRest)
         SCOPED_TRACE (expected[i].name);
         EXPECT_EQ (model->getName(), expected[i].name);
         EXPECT_EQ (model->getShortName(), expected[i].shortName);
-        EXPECT_TRUE (model->isDirty());     // so every model computes its coefficients in its first block
+        EXPECT_TRUE (model->isDirty());   // so every model computes its coefficients in its first block
         EXPECT_EQ (model->getSampleRate(), 44100.0);
     }
 }

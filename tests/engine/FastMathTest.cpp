@@ -25,12 +25,17 @@ double worstError (Approximation approximation, Reference reference, double from
 
 TEST (FastMath, StaysWithinAFewUnitsOfTheLastPlace)
 {
-    struct Case { const char* name; float (*approximation) (float); double (*reference) (double); double from, to, floor, limit; };
-    const Case cases[]
+    struct Case
     {
-        { "atan",  FastMath::atan,  [] (double x) { return std::atan (x); },  -1000.0, 1000.0, 1.0e-30, 3.0e-7 },
-        { "tanh",  FastMath::tanh,  [] (double x) { return std::tanh (x); },  -20.0, 20.0, 1.0e-30, 3.0e-7 },
-        { "exp2",  FastMath::exp2,  [] (double x) { return std::exp2 (x); },  -125.0, 127.0, 1.0e-30, 3.0e-7 },
+        const char* name;
+        float (*approximation) (float);
+        double (*reference) (double);
+        double from, to, floor, limit;
+    };
+    const Case cases[] {
+        { "atan", FastMath::atan, [] (double x) { return std::atan (x); }, -1000.0, 1000.0, 1.0e-30, 3.0e-7 },
+        { "tanh", FastMath::tanh, [] (double x) { return std::tanh (x); }, -20.0, 20.0, 1.0e-30, 3.0e-7 },
+        { "exp2", FastMath::exp2, [] (double x) { return std::exp2 (x); }, -125.0, 127.0, 1.0e-30, 3.0e-7 },
     };
 
     for (const auto& c : cases)

@@ -40,12 +40,15 @@ std::unique_ptr<LookAheadLimiter> makeLimiter (double rate, float thresholdDb)
 
 TEST (LookAheadLimiter, LatencyIsTheLookaheadInSamplesAndDelaysTheSignal)
 {
-    struct Case { double rate; float lookaheadMs; int samples; };
+    struct Case
+    {
+        double rate;
+        float lookaheadMs;
+        int samples;
+    };
 
     const Case cases[] = {
-        { 44100.0, 5.0f, 220 }, { 44100.0, 2.5f, 110 }, { 44100.0, 0.0f, 0 },
-        { 48000.0, 5.0f, 240 }, { 48000.0, 2.5f, 120 }, { 48000.0, 0.0f, 0 },
-        { 1000000.0, 5.0f, 4095 },     // longer than the delay lines
+        { 44100.0, 5.0f, 220 }, { 44100.0, 2.5f, 110 }, { 44100.0, 0.0f, 0 }, { 48000.0, 5.0f, 240 }, { 48000.0, 2.5f, 120 }, { 48000.0, 0.0f, 0 }, { 1000000.0, 5.0f, 4095 },   // longer than the delay lines
     };
 
     for (const auto& t : cases)
@@ -109,16 +112,21 @@ TEST (LookAheadLimiter, OutputNeverExceedsFullScale)
 
 TEST (LookAheadLimiter, SteadyLevelsWithSoftAndHardClip)
 {
-    struct Case { float thresholdDb, input; bool softClip; float expected; };
+    struct Case
+    {
+        float thresholdDb, input;
+        bool softClip;
+        float expected;
+    };
     const auto ceiling = [] (float thresholdDb) { return std::pow (10.0f, -thresholdDb / 20.0f) * 0.99999f; };
 
     const Case cases[] = {
-        { -10.0f, 0.8f, true,  std::tanh (0.99999f) },                   // limited to the threshold, then tanh
-        {  -8.0f, 0.8f, true,  std::tanh (0.99999f) },
-        {  -7.9f, 0.8f, false, 0.99999f },                               // hard clip from -7.9 dB up
-        { -10.0f, 0.1f, true,  std::tanh (0.1f * ceiling (-10.0f)) },    // below the threshold: raised only
-        {  -2.0f, 0.5f, false, 0.5f * ceiling (-2.0f) },
-        {  -2.0f, -3.0f, false, -0.99999f },
+        { -10.0f, 0.8f, true, std::tanh (0.99999f) },   // limited to the threshold, then tanh
+        { -8.0f, 0.8f, true, std::tanh (0.99999f) },
+        { -7.9f, 0.8f, false, 0.99999f },                              // hard clip from -7.9 dB up
+        { -10.0f, 0.1f, true, std::tanh (0.1f * ceiling (-10.0f)) },   // below the threshold: raised only
+        { -2.0f, 0.5f, false, 0.5f * ceiling (-2.0f) },
+        { -2.0f, -3.0f, false, -0.99999f },
     };
 
     for (const auto& t : cases)
@@ -199,8 +207,7 @@ TEST (LookAheadLimiter, SettingsAndLatencyFromAnotherThreadWhileProcessing)
     auto limiter = makeLimiter (48000.0, -2.0f);
     std::atomic<bool> done { false };
 
-    std::thread other ([&]
-    {
+    std::thread other ([&] {
         for (int i = 0; ! done; ++i)
         {
             limiter->setThreshold (i % 2 == 0 ? -12.0f : -1.0f);

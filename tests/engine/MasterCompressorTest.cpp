@@ -10,8 +10,8 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-float dbToGain (float db)   { return std::pow (10.0f, db / 20.0f); }
-float gainToDb (float g)    { return 20.0f * std::log10 (std::abs (g)); }
+float dbToGain (float db) { return std::pow (10.0f, db / 20.0f); }
+float gainToDb (float g) { return 20.0f * std::log10 (std::abs (g)); }
 
 void configure (MasterCompressor& c, float thresholdDb, float ratio, float attackMs = 10.0f, float releaseMs = 200.0f)
 {
@@ -47,21 +47,26 @@ float settledDcOutput (MasterCompressor& c, float level, bool stereo)
 
 TEST (MasterCompressor, StaticCurveWithSteadyInput)
 {
-    struct Case { float thresholdDb, ratio, inDb, outDb; bool stereo; };
+    struct Case
+    {
+        float thresholdDb, ratio, inDb, outDb;
+        bool stereo;
+    };
 
     const Case cases[] = {
-        { -20.0f, 4.0f,  -8.0f, -17.0f,  true },
-        { -20.0f, 4.0f,  -8.0f, -17.0f,  false },
-        { -20.0f, 4.0f, -30.0f, -30.0f,  true },    // below the threshold
-        { -10.0f, 2.0f,   0.0f,  -5.0f,  true },
-        { -30.0f, 10.0f, -6.0f, -27.6f,  false },
-        { -20.0f, 1.0f,  -2.0f,  -2.0f,  true },    // ratio 1: no gain change at any level
+        { -20.0f, 4.0f, -8.0f, -17.0f, true },
+        { -20.0f, 4.0f, -8.0f, -17.0f, false },
+        { -20.0f, 4.0f, -30.0f, -30.0f, true },   // below the threshold
+        { -10.0f, 2.0f, 0.0f, -5.0f, true },
+        { -30.0f, 10.0f, -6.0f, -27.6f, false },
+        { -20.0f, 1.0f, -2.0f, -2.0f, true },   // ratio 1: no gain change at any level
     };
 
     for (const auto& t : cases)
     {
         SCOPED_TRACE (juce::String::formatted ("threshold %g ratio %g in %g %s", t.thresholdDb, t.ratio, t.inDb,
-                                               t.stereo ? "stereo" : "mono").toStdString());
+                                               t.stereo ? "stereo" : "mono")
+                          .toStdString());
         MasterCompressor c;
         configure (c, t.thresholdDb, t.ratio);
 
@@ -152,8 +157,7 @@ TEST (MasterCompressor, FollowerTimeConstantsAreMillisecondsOverTwoPi)
 
     const auto envelope = [&] { return thresholdPower * std::pow (c.getCurrentGain(), -4.0f); };
 
-    const auto samplesToCross = [&] (float input, float crossing, bool rising)
-    {
+    const auto samplesToCross = [&] (float input, float crossing, bool rising) {
         for (int n = 0; n < (int) rate; ++n)
         {
             float l = input, r = input;

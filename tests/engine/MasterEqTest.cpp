@@ -10,7 +10,7 @@
 
 namespace
 {
-float toDb (double ratio)   { return (float) (20.0 * std::log10 (ratio)); }
+float toDb (double ratio) { return (float) (20.0 * std::log10 (ratio)); }
 
 /** Feeds two seconds of a signal through the equaliser in stereo blocks of 256
     and returns the output/input level ratio over the last second, in dB. */
@@ -88,7 +88,11 @@ TEST_F (MasterEqTest, StartsFlatAtTheDefaultFrequencies)
 
 TEST_F (MasterEqTest, PeakBandGivesItsGainAtItsCentre)
 {
-    struct Case { int band; float gainDb, q; };
+    struct Case
+    {
+        int band;
+        float gainDb, q;
+    };
     const Case cases[] = { { 1, 6.0f, 0.707f }, { 2, 6.0f, 4.0f }, { 1, -12.0f, 1.5f }, { 2, 25.0f, 0.3f } };
 
     for (const auto& t : cases)
@@ -158,8 +162,7 @@ TEST_F (MasterEqTest, SettledBandsFilterExactlyAsJuceFiltersDo)
         MasterEq caseEq (caseSettings);
         caseEq.prepare (48000.0f);
 
-        const float bands[MasterEq::numBands][3] = { { 80.0f, 0.9f, 5.0f }, { 400.0f, 3.0f, -7.0f },
-                                                    { 2000.0f, 0.5f, 9.0f }, { 9000.0f, 1.2f, -4.0f } };
+        const float bands[MasterEq::numBands][3] = { { 80.0f, 0.9f, 5.0f }, { 400.0f, 3.0f, -7.0f }, { 2000.0f, 0.5f, 9.0f }, { 9000.0f, 1.2f, -4.0f } };
 
         for (int b = 0; b < MasterEq::numBands; ++b)
             setSettingsBand (caseSettings, b, bands[b][0], bands[b][1], bands[b][2], b == bypassedBand);
@@ -176,7 +179,7 @@ TEST_F (MasterEqTest, SettledBandsFilterExactlyAsJuceFiltersDo)
             const auto f = (double) caseEq.getBandFreq (b), q = (double) caseEq.getBandQ (b);
             const auto g = caseEq.getBandGain (b);
             const auto c = b == 0 ? juce::IIRCoefficients::makeLowShelf (48000.0, f, q, g)
-                         : b == 3 ? juce::IIRCoefficients::makeHighShelf (48000.0, f, q, g)
+                : b == 3          ? juce::IIRCoefficients::makeHighShelf (48000.0, f, q, g)
                                   : juce::IIRCoefficients::makePeakFilter (48000.0, f, q, g);
 
             for (auto& filter : reference[b])
@@ -307,8 +310,7 @@ TEST_F (MasterEqTest, DisplayAndSettersRunBesideTheAudio)
     eq.prepare (48000.0f);
     std::atomic<bool> done { false };
 
-    std::thread display ([&]
-    {
+    std::thread display ([&] {
         for (int i = 0; ! done; ++i)
         {
             settings.setGainDb (i % 4, i % 2 == 0 ? 6.0f : -6.0f);

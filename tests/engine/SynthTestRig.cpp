@@ -76,8 +76,7 @@ bool SynthTestRig::waitForLine (ThudEnvelope& envelope, float yStart, float yEnd
     // The middle of the table lies at x = ln (30.5) / ln (60) of the line (the time warp).
     const auto middle = yStart + (yEnd - yStart) * (float) (std::log (30.5) / std::log (60.0));
 
-    return TestEnvironment::waitUntil ([&]
-    {
+    return TestEnvironment::waitUntil ([&] {
         const auto table = envelope.getTable();
         return std::abs (table[0] - yStart) < 1.0e-6f && std::abs (table[table.size() / 2] - middle) < 1.0e-3f;
     });
@@ -92,8 +91,8 @@ bool writeTestWav (const juce::File& file, const juce::AudioBuffer<float>& conte
         return false;
 
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), fileRate,
-                                                                            (unsigned int) content.getNumChannels(),
-                                                                            32, {}, 0));
+                                                                          (unsigned int) content.getNumChannels(),
+                                                                          32, {}, 0));
     if (writer == nullptr)
         return false;
 
@@ -112,8 +111,7 @@ bool SynthTestRig::loadClick (int layer, const juce::AudioBuffer<float>& content
     thudSynth->setClickFile (layer, file.getFullPathName());
     auto* click = sound().getClick (layer);
 
-    return TestEnvironment::waitUntil ([click, &content]
-    {
+    return TestEnvironment::waitUntil ([click, &content] {
         const auto sample = click->getSample();
         return sample != nullptr && sample->getNumFrames() == content.getNumSamples();
     });

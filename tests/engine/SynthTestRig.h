@@ -47,12 +47,12 @@ public:
     int countActiveVoices() const;
     ThudVoice* getActiveVoice (int which = 0) const;
 
-    ThudSynth& synth()                  { return *thudSynth; }
-    ThudSound& sound()                  { return thudSynth->getSound(); }
-    LevelCapture& clickCapture (int i)  { return captures[1 + i]; }
+    ThudSynth& synth() { return *thudSynth; }
+    ThudSound& sound() { return thudSynth->getSound(); }
+    LevelCapture& clickCapture (int i) { return captures[1 + i]; }
 
-    static juce::MidiMessage on (int note, juce::uint8 velocity = 100)  { return juce::MidiMessage::noteOn (1, note, velocity); }
-    static juce::MidiMessage off (int note)                            { return juce::MidiMessage::noteOff (1, note); }
+    static juce::MidiMessage on (int note, juce::uint8 velocity = 100) { return juce::MidiMessage::noteOn (1, note, velocity); }
+    static juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
 
 private:
     std::unique_ptr<ThudSynth> thudSynth;

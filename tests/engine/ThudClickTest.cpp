@@ -103,7 +103,12 @@ TEST_F (ThudClickTest, ShortFilesLoadWholeAndGiveTwoChannels)
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
 
-    struct Case { const char* name; juce::AudioFormat& format; int channels; };
+    struct Case
+    {
+        const char* name;
+        juce::AudioFormat& format;
+        int channels;
+    };
     const Case cases[] = { { "mono.wav", wav, 1 },
                            { "stereo.aiff", aiff, 2 },
                            { "four.wav", wav, 4 } };
@@ -147,7 +152,11 @@ TEST_F (ThudClickTest, FilesWithoutSoundLeaveNoSampleAndSendOneChangeMessage)
     const auto noBytes = folder.getChildFile ("nothing.wav");
     noBytes.create();
 
-    struct Case { const char* name; juce::String path; };
+    struct Case
+    {
+        const char* name;
+        juce::String path;
+    };
     const Case cases[] = { { "missing file", folder.getChildFile ("missing.wav").getFullPathName() },
                            { "empty path", {} },
                            { "folder", folder.getFullPathName() },
@@ -200,12 +209,16 @@ TEST_F (ThudClickTest, StartAndPlayableLengthFollowTheSample)
     const auto sample = click.getSample();
     ASSERT_NE (sample, nullptr);
 
-    struct Case { float start, fraction; int startFrame, playable; };
-    const Case cases[] = { { 1.0f, 1.0f,  9, 1 },   // the last frame only
+    struct Case
+    {
+        float start, fraction;
+        int startFrame, playable;
+    };
+    const Case cases[] = { { 1.0f, 1.0f, 9, 1 },   // the last frame only
                            { 1.0f, 0.99f, 9, 0 },
-                           { 0.0f, 1.0f,  0, 10 },
-                           { 0.5f, 0.5f,  4, 3 },
-                           { 0.0f, 0.0f,  0, 0 } };
+                           { 0.0f, 1.0f, 0, 10 },
+                           { 0.5f, 0.5f, 4, 3 },
+                           { 0.0f, 0.0f, 0, 0 } };
 
     for (const auto& c : cases)
     {
@@ -232,19 +245,19 @@ TEST_F (ThudClickTest, SettersClampAndTellListenersOfChanges)
     };
 
     const Case cases[] = {
-        { "pitch floor",        [] (ThudClick& c) { c.setPitch (0.05f); },         [] (const ThudClick& c) { return c.getPitch(); },          0.1f,    1 },
-        { "pitch unchanged",    [] (ThudClick& c) { c.setPitch (1.0f); },          [] (const ThudClick& c) { return c.getPitch(); },          1.0f,    0 },
-        { "length ms floor",    [] (ThudClick& c) { c.setLengthMs (10.0f); },      [] (const ThudClick& c) { return c.getLengthMs(); },       50.0f,   1 },
-        { "length ms ceiling",  [] (ThudClick& c) { c.setLengthMs (5000.0f); },    [] (const ThudClick& c) { return c.getLengthMs(); },       3000.0f, 0 },
-        { "start above 1",      [] (ThudClick& c) { c.setStart (1.5f); },          [] (const ThudClick& c) { return c.getStart(); },          1.0f,    0 },
-        { "start below 0",      [] (ThudClick& c) { c.setStart (-0.5f); },         [] (const ThudClick& c) { return c.getStart(); },          0.0f,    1 },
-        { "fraction below 0",   [] (ThudClick& c) { c.setLengthFraction (-2.0f); },[] (const ThudClick& c) { return c.getLengthFraction(); }, 0.0f,    1 },
-        { "gain",               [] (ThudClick& c) { c.setGain (0.25f); },          [] (const ThudClick& c) { return c.getGain(); },           0.25f,   1 },
-        { "gain unchanged",     [] (ThudClick& c) { c.setGain (1.0f); },           [] (const ThudClick& c) { return c.getGain(); },           1.0f,    0 },
-        { "phase",              [] (ThudClick& c) { c.setPhaseInvert (true); },    [] (const ThudClick& c) { return c.getPhaseInvert() ? 1.0f : 0.0f; }, 1.0f, 1 },
-        { "pan is silent",      [] (ThudClick& c) { c.setPan (0.0f); },            [] (const ThudClick& c) { return c.getPan(); },            0.0f,    0 },
-        { "tone is silent",     [] (ThudClick& c) { c.setTone (0.9f); },           [] (const ThudClick& c) { return c.getTone(); },           0.9f,    0 },
-        { "keytrack is silent", [] (ThudClick& c) { c.setKeytrack (true); },       [] (const ThudClick& c) { return c.getKeytrack() ? 1.0f : 0.0f; }, 1.0f, 0 },
+        { "pitch floor", [] (ThudClick& c) { c.setPitch (0.05f); }, [] (const ThudClick& c) { return c.getPitch(); }, 0.1f, 1 },
+        { "pitch unchanged", [] (ThudClick& c) { c.setPitch (1.0f); }, [] (const ThudClick& c) { return c.getPitch(); }, 1.0f, 0 },
+        { "length ms floor", [] (ThudClick& c) { c.setLengthMs (10.0f); }, [] (const ThudClick& c) { return c.getLengthMs(); }, 50.0f, 1 },
+        { "length ms ceiling", [] (ThudClick& c) { c.setLengthMs (5000.0f); }, [] (const ThudClick& c) { return c.getLengthMs(); }, 3000.0f, 0 },
+        { "start above 1", [] (ThudClick& c) { c.setStart (1.5f); }, [] (const ThudClick& c) { return c.getStart(); }, 1.0f, 0 },
+        { "start below 0", [] (ThudClick& c) { c.setStart (-0.5f); }, [] (const ThudClick& c) { return c.getStart(); }, 0.0f, 1 },
+        { "fraction below 0", [] (ThudClick& c) { c.setLengthFraction (-2.0f); }, [] (const ThudClick& c) { return c.getLengthFraction(); }, 0.0f, 1 },
+        { "gain", [] (ThudClick& c) { c.setGain (0.25f); }, [] (const ThudClick& c) { return c.getGain(); }, 0.25f, 1 },
+        { "gain unchanged", [] (ThudClick& c) { c.setGain (1.0f); }, [] (const ThudClick& c) { return c.getGain(); }, 1.0f, 0 },
+        { "phase", [] (ThudClick& c) { c.setPhaseInvert (true); }, [] (const ThudClick& c) { return c.getPhaseInvert() ? 1.0f : 0.0f; }, 1.0f, 1 },
+        { "pan is silent", [] (ThudClick& c) { c.setPan (0.0f); }, [] (const ThudClick& c) { return c.getPan(); }, 0.0f, 0 },
+        { "tone is silent", [] (ThudClick& c) { c.setTone (0.9f); }, [] (const ThudClick& c) { return c.getTone(); }, 0.9f, 0 },
+        { "keytrack is silent", [] (ThudClick& c) { c.setKeytrack (true); }, [] (const ThudClick& c) { return c.getKeytrack() ? 1.0f : 0.0f; }, 1.0f, 0 },
     };
 
     for (const auto& c : cases)
@@ -273,7 +286,8 @@ TEST_F (ThudClickTest, SwappingFilesWhileAVoiceRendersIsSafe)
         const auto level = (float) (f + 1) / 8.0f;
         const auto frames = 2000 + f * 20000;
         paths.add (writeWav (folder.getChildFile ("click" + juce::String (f) + ".wav"),
-                             48000.0, 1 + f % 2, frames, [level] (int, int) { return level; }).getFullPathName());
+                             48000.0, 1 + f % 2, frames, [level] (int, int) { return level; })
+                       .getFullPathName());
     }
 
     paths.add (folder.getChildFile ("missing.wav").getFullPathName());
@@ -283,8 +297,7 @@ TEST_F (ThudClickTest, SwappingFilesWhileAVoiceRendersIsSafe)
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 }, torn { 0 };
 
-    std::thread voice ([&]
-    {
+    std::thread voice ([&] {
         while (! stop.load())
         {
             const auto sample = click.getSample();
@@ -340,13 +353,12 @@ class ThudClickLoadingTest : public ThudClickTest
 {
 protected:
     // The holding job reads the events below: it ends before they go.
-    ~ThudClickLoadingTest() override    { worker.stop(); }
+    ~ThudClickLoadingTest() override { worker.stop(); }
 
     /** Holds the worker with a job of its own until release() (or until the worker stops). */
     void holdWorker()
     {
-        worker.post (&held, [this]
-        {
+        worker.post (&held, [this] {
             held.signal();
 
             while (! released.wait (1) && ! worker.shouldStop())
@@ -356,7 +368,7 @@ protected:
         ASSERT_TRUE (held.wait (TestEnvironment::generousTimeoutMs));
     }
 
-    void release()      { released.signal(); }
+    void release() { released.signal(); }
 
     /** The largest file a layer reads whole: three seconds at the highest rate. */
     juce::File writeLargestFile()

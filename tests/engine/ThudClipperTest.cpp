@@ -42,21 +42,24 @@ TEST (ThudClipper, AmountZeroIsTheIdentityEvenAboveFullScale)
 
 TEST (ThudClipper, CurveAtSettledAmounts)
 {
-    struct Case { float amount, input, output; };
+    struct Case
+    {
+        float amount, input, output;
+    };
 
     const Case cases[] = {
-        { 0.25f,  0.5f,  0.59375f },     // half the cubic blended in
-        { 0.25f,  2.0f,  2.0f },         // the cubic leaves |x| >= 1 alone, no limit yet
+        { 0.25f, 0.5f, 0.59375f },   // half the cubic blended in
+        { 0.25f, 2.0f, 2.0f },       // the cubic leaves |x| >= 1 alone, no limit yet
         { 0.25f, -2.0f, -2.0f },
-        { 0.5f,   0.5f,  0.6875f },      // the full cubic
-        { 0.5f,   2.0f,  1.0f },
-        { 0.5f,  -3.0f, -1.0f },
-        { 0.75f,  0.5f,  0.6875f / 0.75f },
-        { 0.75f,  0.9f,  1.0f },
-        { 1.0f,   0.25f, 0.734375f },    // limited at 0.5, made up by 2
-        { 1.0f,   1.0f,  1.0f },
-        { 1.0f,  -5.0f, -1.0f },
-        { 1.0f,   0.0f,  0.0f },
+        { 0.5f, 0.5f, 0.6875f },   // the full cubic
+        { 0.5f, 2.0f, 1.0f },
+        { 0.5f, -3.0f, -1.0f },
+        { 0.75f, 0.5f, 0.6875f / 0.75f },
+        { 0.75f, 0.9f, 1.0f },
+        { 1.0f, 0.25f, 0.734375f },   // limited at 0.5, made up by 2
+        { 1.0f, 1.0f, 1.0f },
+        { 1.0f, -5.0f, -1.0f },
+        { 1.0f, 0.0f, 0.0f },
     };
 
     for (const auto& t : cases)

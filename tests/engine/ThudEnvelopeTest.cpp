@@ -45,8 +45,8 @@ public:
         ++writes;
     }
 
-    float x (int index) const   { return xs[index].load(); }
-    float y (int index) const   { return ys[index].load(); }
+    float x (int index) const { return xs[index].load(); }
+    float y (int index) const { return ys[index].load(); }
 
     std::atomic<int> writes { 0 };
 
@@ -68,8 +68,8 @@ public:
         TestEnvironment::runOnMessageThread ([this] { envelope.removeListener (this); });
     }
 
-    void envelopeChanged (ThudEnvelope*) override   { ++changes; }
-    void envelopeLoaded (ThudEnvelope*) override    { ++loads; }
+    void envelopeChanged (ThudEnvelope*) override { ++changes; }
+    void envelopeLoaded (ThudEnvelope*) override { ++loads; }
 
     /** Runs an edit, then waits until a table rendered after it is published and
         its listeners heard of it. A rendering that started before the edit (the
@@ -158,8 +158,7 @@ TEST_F (ThudEnvelopeTest, ANewEnvelopeFallsFromHalfToZeroOnALogarithmicTimeAxis)
 
 TEST_F (ThudEnvelopeTest, StraightSegmentsFollowTheNodesAfterTheWarp)
 {
-    const auto expected = [] (double x)
-    {
+    const auto expected = [] (double x) {
         if (x <= 0.3) return 0.5 + (0.2 - 0.5) * x / 0.3;
         if (x <= 0.6) return 0.2 + (0.8 - 0.2) * (x - 0.3) / 0.3;
         return 0.8 + (0.0 - 0.8) * (x - 0.6) / 0.4;
@@ -197,12 +196,16 @@ TEST_F (ThudEnvelopeTest, CurvesBendSegmentsAndTheAlgorithmChangesTheirShape)
 //==============================================================================
 TEST_F (ThudEnvelopeTest, NodeXStaysBetweenItsNeighbours)
 {
-    struct Case { int index; float x, expected; };
+    struct Case
+    {
+        int index;
+        float x, expected;
+    };
     const Case cases[] = { { 1, 0.9f, 0.6f },
                            { 1, -1.0f, 0.0f },
                            { 2, 0.1f, 0.3f },
                            { 2, 0.45f, 0.45f },
-                           { 0, 0.5f, 0.3f },     // the first node stays within 0 and node 1
+                           { 0, 0.5f, 0.3f },   // the first node stays within 0 and node 1
                            { 3, 0.2f, 0.6f },
                            { 3, 2.0f, 1.0f } };
 
@@ -285,16 +288,18 @@ TEST_F (ThudEnvelopeTest, LoadedNodesAreAddedOrReplaceAll)
 {
     const std::vector<EnvelopeNode> start { { 0.0f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f } };
 
-    struct Case { const char* name; std::vector<EnvelopeNode> points; bool replaceAll; std::vector<EnvelopeNode> expected; };
+    struct Case
+    {
+        const char* name;
+        std::vector<EnvelopeNode> points;
+        bool replaceAll;
+        std::vector<EnvelopeNode> expected;
+    };
     const Case cases[] = {
-        { "a point is added", { { 0.5f, 0.25f, 0.1f } }, false,
-          { { 0.0f, 0.5f, 0.0f }, { 0.5f, 0.25f, 0.1f }, { 1.0f, 0.0f, 0.0f } } },
-        { "points replace", { { 0.0f, 1.0f, 0.0f }, { 0.7f, 0.2f, -0.5f }, { 1.0f, 0.0f, 0.0f } }, true,
-          { { 0.0f, 1.0f, 0.0f }, { 0.7f, 0.2f, -0.5f }, { 1.0f, 0.0f, 0.0f } } },
-        { "replacing points are sorted and clamped", { { 0.8f, 2.0f, 3.0f }, { -1.0f, 0.5f, 0.0f } }, true,
-          { { 0.0f, 0.5f, 0.0f }, { 0.8f, 1.0f, 1.0f } } },
-        { "added points are clamped", { { 2.0f, -1.0f, -7.0f } }, false,
-          { { 0.0f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, -1.0f } } },
+        { "a point is added", { { 0.5f, 0.25f, 0.1f } }, false, { { 0.0f, 0.5f, 0.0f }, { 0.5f, 0.25f, 0.1f }, { 1.0f, 0.0f, 0.0f } } },
+        { "points replace", { { 0.0f, 1.0f, 0.0f }, { 0.7f, 0.2f, -0.5f }, { 1.0f, 0.0f, 0.0f } }, true, { { 0.0f, 1.0f, 0.0f }, { 0.7f, 0.2f, -0.5f }, { 1.0f, 0.0f, 0.0f } } },
+        { "replacing points are sorted and clamped", { { 0.8f, 2.0f, 3.0f }, { -1.0f, 0.5f, 0.0f } }, true, { { 0.0f, 0.5f, 0.0f }, { 0.8f, 1.0f, 1.0f } } },
+        { "added points are clamped", { { 2.0f, -1.0f, -7.0f } }, false, { { 0.0f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, -1.0f } } },
         { "one replacing point", { { 0.2f, 0.9f, 0.0f } }, true, { { 0.2f, 0.9f, 0.0f } } },
         { "no points to replace with change nothing", {}, true, start },
         { "no points to add change nothing", {}, false, start },
@@ -385,8 +390,7 @@ TEST_F (ThudEnvelopeTest, ConcurrentEditsRenderingAndReadingAreSafe)
     std::atomic<bool> stop { false };
     std::atomic<int> outOfRange { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         std::minstd_rand random (7);
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);
 
@@ -412,14 +416,16 @@ TEST_F (ThudEnvelopeTest, ConcurrentEditsRenderingAndReadingAreSafe)
     {
         switch (i % 8)
         {
-            case 0:  envelope->addNode (unit (random), unit (random), unit (random) * 2.0f - 1.0f); break;
-            case 1:  envelope->removeNode ((int) (random() % 4) + 1); break;
-            case 2:  envelope->setNodeX ((int) (random() % 6), unit (random)); break;
-            case 3:  envelope->setNodeCurve ((int) (random() % 6), unit (random) * 2.0f - 1.0f); break;
-            case 4:  envelope->loadNodes (points, true); break;
-            case 5:  envelope->addNode (unit (random), unit (random)); break;
-            case 6:  envelope->setCurveAlgorithm ((i / 8) % 2); break;
-            default: if (i % 80 == 7) envelope->resetNodes (0.5f, 0.0f); break;
+            case 0: envelope->addNode (unit (random), unit (random), unit (random) * 2.0f - 1.0f); break;
+            case 1: envelope->removeNode ((int) (random() % 4) + 1); break;
+            case 2: envelope->setNodeX ((int) (random() % 6), unit (random)); break;
+            case 3: envelope->setNodeCurve ((int) (random() % 6), unit (random) * 2.0f - 1.0f); break;
+            case 4: envelope->loadNodes (points, true); break;
+            case 5: envelope->addNode (unit (random), unit (random)); break;
+            case 6: envelope->setCurveAlgorithm ((i / 8) % 2); break;
+            default:
+                if (i % 80 == 7) envelope->resetNodes (0.5f, 0.0f);
+                break;
         }
 
         if (i % 50 == 0)
@@ -465,8 +471,7 @@ TEST_F (ThudEnvelopeTest, ConcurrentEditsRenderingAndReadingAreSafe)
     while (compared < N && warpedX (compared) < (double) finalNodes.back().x - 1.0e-3)
         ++compared;
 
-    EXPECT_TRUE (waitForTable (*envelope, [&] (const auto& t)
-    {
+    EXPECT_TRUE (waitForTable (*envelope, [&] (const auto& t) {
         return std::equal (t.data(), t.data() + compared, expected.data());
     }));
 }

@@ -14,14 +14,14 @@ TEST (ThudSoundTest, LayerRuleForMuteAndSolo)
     };
 
     const Case cases[] = {
-        { "nothing set",             false, false, { false, false, false }, { false, false, false }, true,  { true,  true,  true  } },
-        { "click 1 muted",           false, false, { true,  false, false }, { false, false, false }, true,  { false, true,  true  } },
-        { "sub muted",               true,  false, { false, false, false }, { false, false, false }, false, { true,  true,  true  } },
-        { "click 2 soloed",          false, false, { false, false, false }, { false, true,  false }, false, { false, true,  false } },
-        { "sub and click 3 soloed",  false, true,  { false, false, false }, { false, false, true  }, true,  { false, false, true  } },
-        { "solo beats mute",         false, false, { true,  false, false }, { true,  false, false }, false, { true,  false, false } },
-        { "muted sub, click soloed", true,  false, { false, false, false }, { false, true,  false }, false, { false, true,  false } },
-        { "everything muted",        true,  false, { true,  true,  true  }, { false, false, false }, false, { false, false, false } },
+        { "nothing set", false, false, { false, false, false }, { false, false, false }, true, { true, true, true } },
+        { "click 1 muted", false, false, { true, false, false }, { false, false, false }, true, { false, true, true } },
+        { "sub muted", true, false, { false, false, false }, { false, false, false }, false, { true, true, true } },
+        { "click 2 soloed", false, false, { false, false, false }, { false, true, false }, false, { false, true, false } },
+        { "sub and click 3 soloed", false, true, { false, false, false }, { false, false, true }, true, { false, false, true } },
+        { "solo beats mute", false, false, { true, false, false }, { true, false, false }, false, { true, false, false } },
+        { "muted sub, click soloed", true, false, { false, false, false }, { false, true, false }, false, { false, true, false } },
+        { "everything muted", true, false, { true, true, true }, { false, false, false }, false, { false, false, false } },
     };
 
     for (auto& c : cases)
@@ -47,7 +47,10 @@ TEST (ThudSoundTest, LayerRuleForMuteAndSolo)
 TEST (ThudSoundTest, MaxTimeSetsTheSubUnclampedAndTheClicksClamped)
 {
     BackgroundWorker worker;
-    struct Case { float maxTime, subLength, clickLength; };
+    struct Case
+    {
+        float maxTime, subLength, clickLength;
+    };
     const Case cases[] = { { 800.0f, 800.0f, 800.0f }, { 5000.0f, 5000.0f, 3000.0f }, { 20.0f, 20.0f, 50.0f } };
 
     for (auto& c : cases)

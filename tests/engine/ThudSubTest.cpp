@@ -13,7 +13,11 @@ TEST (ThudSubTest, SineTableHoldsOnePeriodAndAGuardPoint)
     ThudSub sub;
     const auto* table = sub.getSineTable();
 
-    struct Case { int index; float expected; };
+    struct Case
+    {
+        int index;
+        float expected;
+    };
     const Case cases[] = { { 0, 0.0f }, { 256, 1.0f }, { 512, 0.0f }, { 768, -1.0f }, { 1024, 0.0f } };
 
     for (const auto& c : cases)
@@ -58,16 +62,16 @@ TEST (ThudSubTest, SettersStoreAndTellListenersOfChanges)
     };
 
     const Case cases[] = {
-        { "ratio below 1",     [] (ThudSub& s) { s.setPartialRatio (3, 0.5f); },  [] (const ThudSub& s) { return s.getPartialRatio (3); }, 1.0f,  1 },
-        { "ratio 1 again",     [] (ThudSub& s) { s.setPartialRatio (0, 1.0f); },  [] (const ThudSub& s) { return s.getPartialRatio (0); }, 1.0f,  0 },
-        { "ratio",             [] (ThudSub& s) { s.setPartialRatio (7, 2.5f); },  [] (const ThudSub& s) { return s.getPartialRatio (7); }, 2.5f,  1 },
-        { "level",             [] (ThudSub& s) { s.setPartialLevel (2, 0.3f); },  [] (const ThudSub& s) { return s.getPartialLevel (2); }, 0.3f,  1 },
-        { "inverted gain",     [] (ThudSub& s) { s.setGain (-1.0f); },            [] (const ThudSub& s) { return s.getGain(); },           -1.0f, 1 },
-        { "gain unchanged",    [] (ThudSub& s) { s.setGain (1.0f); },             [] (const ThudSub& s) { return s.getGain(); },           1.0f,  0 },
-        { "pan",               [] (ThudSub& s) { s.setPan (0.0f); },              [] (const ThudSub& s) { return s.getPan(); },            0.0f,  1 },
-        { "length not clamped",[] (ThudSub& s) { s.setLengthMs (10.0f); },        [] (const ThudSub& s) { return s.getLengthMs(); },       10.0f, 1 },
-        { "tune",              [] (ThudSub& s) { s.setTune (-12.0f); },           [] (const ThudSub& s) { return s.getTune(); },           -12.0f, 1 },
-        { "keytrack is silent",[] (ThudSub& s) { s.setKeytrack (true); },         [] (const ThudSub& s) { return s.getKeytrack() ? 1.0f : 0.0f; }, 1.0f, 0 },
+        { "ratio below 1", [] (ThudSub& s) { s.setPartialRatio (3, 0.5f); }, [] (const ThudSub& s) { return s.getPartialRatio (3); }, 1.0f, 1 },
+        { "ratio 1 again", [] (ThudSub& s) { s.setPartialRatio (0, 1.0f); }, [] (const ThudSub& s) { return s.getPartialRatio (0); }, 1.0f, 0 },
+        { "ratio", [] (ThudSub& s) { s.setPartialRatio (7, 2.5f); }, [] (const ThudSub& s) { return s.getPartialRatio (7); }, 2.5f, 1 },
+        { "level", [] (ThudSub& s) { s.setPartialLevel (2, 0.3f); }, [] (const ThudSub& s) { return s.getPartialLevel (2); }, 0.3f, 1 },
+        { "inverted gain", [] (ThudSub& s) { s.setGain (-1.0f); }, [] (const ThudSub& s) { return s.getGain(); }, -1.0f, 1 },
+        { "gain unchanged", [] (ThudSub& s) { s.setGain (1.0f); }, [] (const ThudSub& s) { return s.getGain(); }, 1.0f, 0 },
+        { "pan", [] (ThudSub& s) { s.setPan (0.0f); }, [] (const ThudSub& s) { return s.getPan(); }, 0.0f, 1 },
+        { "length not clamped", [] (ThudSub& s) { s.setLengthMs (10.0f); }, [] (const ThudSub& s) { return s.getLengthMs(); }, 10.0f, 1 },
+        { "tune", [] (ThudSub& s) { s.setTune (-12.0f); }, [] (const ThudSub& s) { return s.getTune(); }, -12.0f, 1 },
+        { "keytrack is silent", [] (ThudSub& s) { s.setKeytrack (true); }, [] (const ThudSub& s) { return s.getKeytrack() ? 1.0f : 0.0f; }, 1.0f, 0 },
     };
 
     for (const auto& c : cases)

@@ -8,24 +8,28 @@ using thud::test::SynthTestRig;
 
 namespace
 {
-    class ThudSynthTest : public ::testing::Test
+class ThudSynthTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            rig.prepare (48000.0, 256);
-            ASSERT_TRUE (SynthTestRig::waitForLine (*rig.subPitch, 0.5f, 0.0f));
-            ASSERT_TRUE (SynthTestRig::waitForLine (*rig.subAmp, 0.5f, 0.0f));
-            rig.sound().getSub().setKeytrack (true);
-        }
+        rig.prepare (48000.0, 256);
+        ASSERT_TRUE (SynthTestRig::waitForLine (*rig.subPitch, 0.5f, 0.0f));
+        ASSERT_TRUE (SynthTestRig::waitForLine (*rig.subAmp, 0.5f, 0.0f));
+        rig.sound().getSub().setKeytrack (true);
+    }
 
-        SynthTestRig rig;
-    };
+    SynthTestRig rig;
+};
 }
 
 TEST (ThudSynthBusTest, BusesAreTwiceTheLargestBlockAndNeverShrink)
 {
-    struct Case { std::vector<int> blockSizes; int expected; };
+    struct Case
+    {
+        std::vector<int> blockSizes;
+        int expected;
+    };
     const Case cases[] = { { { 512 }, 1024 }, { { 512, 256 }, 1024 }, { { 64 }, 128 }, { { 256, 1000 }, 2000 } };
 
     for (auto& c : cases)
@@ -82,11 +86,18 @@ TEST_F (ThudSynthTest, LegatoGlidesTheSoundingVoiceAndKeepsItsNote)
 {
     // How the keys are released decides whether the tail is armed: only by the
     // gate, or when no key is left held after the voice's own key goes up.
-    struct Case { const char* name; bool gate; bool releaseFirstKeyFirst; bool tailAfterBothReleased; bool tailAfterFirstRelease; };
+    struct Case
+    {
+        const char* name;
+        bool gate;
+        bool releaseFirstKeyFirst;
+        bool tailAfterBothReleased;
+        bool tailAfterFirstRelease;
+    };
     const Case cases[] = {
-        { "first key up while second held", false, true,  false, false },
-        { "first key up, gate on",           true,  true,  true,  true  },
-        { "second key up first",            false, false, true,  false },
+        { "first key up while second held", false, true, false, false },
+        { "first key up, gate on", true, true, true, true },
+        { "second key up first", false, false, true, false },
     };
 
     for (auto& c : cases)
@@ -123,11 +134,11 @@ TEST_F (ThudSynthTest, LegatoNoteAfterTheHitEndedStartsAFreshHit)
     rig.sound().setMaxTime (50.0f);
 
     rig.render (4800, { { 0, SynthTestRig::on (36) } });
-    ASSERT_EQ (rig.countActiveVoices(), 0);          // the first hit is over, its key still held
+    ASSERT_EQ (rig.countActiveVoices(), 0);   // the first hit is over, its key still held
 
     const auto recording = rig.render (4800, { { 0, SynthTestRig::on (48) } });
 
-    EXPECT_EQ (rig.countActiveVoices(), 0);          // the new 50 ms hit has played out as well
+    EXPECT_EQ (rig.countActiveVoices(), 0);   // the new 50 ms hit has played out as well
     EXPECT_GT (recording.sub.getMagnitude (0, 0, 2400), 0.1f);
     EXPECT_EQ (synth.getHeldNotes(), juce::Array<int> ({ 36, 48 }));
 }
@@ -136,12 +147,16 @@ TEST_F (ThudSynthTest, AllNotesOffForgetsTheHeldKeys)
 {
     // With a portamento time, a key still counted as held would turn the next note into
     // a glide of whatever voice is left: after a transport stop nothing would sound.
-    struct Case { const char* name; std::function<void (SynthTestRig&)> clear; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (SynthTestRig&)> clear;
+    };
     const Case cases[] = {
-        { "all sound off (CC 120)",  [] (SynthTestRig& r) { r.render (256, { { 0, juce::MidiMessage::allSoundOff (1) } }); } },
-        { "all notes off (CC 123)",  [] (SynthTestRig& r) { r.render (256, { { 0, juce::MidiMessage::allNotesOff (1) } }); } },
-        { "transport stop",          [] (SynthTestRig& r) { r.synth().allNotesOff (0, true); } },
-        { "sample-rate change",      [] (SynthTestRig& r) { r.prepare (44100.0, 256); } },
+        { "all sound off (CC 120)", [] (SynthTestRig& r) { r.render (256, { { 0, juce::MidiMessage::allSoundOff (1) } }); } },
+        { "all notes off (CC 123)", [] (SynthTestRig& r) { r.render (256, { { 0, juce::MidiMessage::allNotesOff (1) } }); } },
+        { "transport stop", [] (SynthTestRig& r) { r.synth().allNotesOff (0, true); } },
+        { "sample-rate change", [] (SynthTestRig& r) { r.prepare (44100.0, 256); } },
     };
 
     for (auto& c : cases)
@@ -189,7 +204,7 @@ TEST (ThudSynthRetriggerTest, OldVoiceFadesOverTheTailWhileTheNewOneStarts)
         rig.render (blockSize * 4, { { 0, SynthTestRig::on (36) }, { 10, SynthTestRig::off (36) } });
         ASSERT_EQ (rig.countActiveVoices(), 1);
         auto* oldVoice = rig.getActiveVoice();
-        EXPECT_FALSE (oldVoice->isTailActive());          // a note-off alone does not shorten a hit
+        EXPECT_FALSE (oldVoice->isTailActive());   // a note-off alone does not shorten a hit
 
         rig.render (blockSize, { { 0, SynthTestRig::on (38) } });
         EXPECT_TRUE (oldVoice->isTailActive());

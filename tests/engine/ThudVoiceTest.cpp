@@ -8,53 +8,58 @@ using thud::test::measureFrequency;
 
 namespace
 {
-    /** f0 of the sub for a flat pitch envelope at p, with the default max pitch of 20 kHz. */
-    double flatPitchFrequency (double p)
+/** f0 of the sub for a flat pitch envelope at p, with the default max pitch of 20 kHz. */
+double flatPitchFrequency (double p)
+{
+    return 20.0 * std::exp (std::log (1000.0) * p);
+}
+
+constexpr float flatPitch = 0.4f;   // about 317 Hz
+
+class ThudVoiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-        return 20.0 * std::exp (std::log (1000.0) * p);
+        rig.prepare (rate, 256);
     }
 
-    constexpr float flatPitch = 0.4f;     // about 317 Hz
-
-    class ThudVoiceTest : public ::testing::Test
+    /** Flat envelopes: the sub's waveform then does not depend on its length. */
+    void useFlatEnvelopes()
     {
-    protected:
-        void SetUp() override
-        {
-            rig.prepare (rate, 256);
-        }
+        ASSERT_TRUE (SynthTestRig::setLine (*rig.subPitch, flatPitch, flatPitch));
+        ASSERT_TRUE (SynthTestRig::setLine (*rig.subAmp, 1.0f, 1.0f));
 
-        /** Flat envelopes: the sub's waveform then does not depend on its length. */
-        void useFlatEnvelopes()
-        {
-            ASSERT_TRUE (SynthTestRig::setLine (*rig.subPitch, flatPitch, flatPitch));
-            ASSERT_TRUE (SynthTestRig::setLine (*rig.subAmp, 1.0f, 1.0f));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE (SynthTestRig::setLine (*rig.clickAmp[i], 1.0f, 1.0f));
+    }
 
-            for (int i = 0; i < 3; ++i)
-                ASSERT_TRUE (SynthTestRig::setLine (*rig.clickAmp[i], 1.0f, 1.0f));
-        }
+    /** A stereo click of constant level at the output rate. */
+    void loadFlatClick (int layer, int frames, float level = 0.5f)
+    {
+        juce::AudioBuffer<float> content (2, frames);
+        content.clear();
 
-        /** A stereo click of constant level at the output rate. */
-        void loadFlatClick (int layer, int frames, float level = 0.5f)
-        {
-            juce::AudioBuffer<float> content (2, frames);
-            content.clear();
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (content.getWritePointer (c), level, frames);
 
-            for (int c = 0; c < 2; ++c)
-                juce::FloatVectorOperations::fill (content.getWritePointer (c), level, frames);
+        ASSERT_TRUE (rig.loadClick (layer, content, rate));
+        rig.sound().getClick (layer)->setStart (0.0f);
+    }
 
-            ASSERT_TRUE (rig.loadClick (layer, content, rate));
-            rig.sound().getClick (layer)->setStart (0.0f);
-        }
-
-        double rate = 48000.0;
-        SynthTestRig rig;
-    };
+    double rate = 48000.0;
+    SynthTestRig rig;
+};
 }
 
 TEST (ThudVoiceTimesTest, EndFadeAndTailFollowTheRate)
 {
-    struct Case { double rate; int fade, tail; float decay; };
+    struct Case
+    {
+        double rate;
+        int fade, tail;
+        float decay;
+    };
     const Case cases[] = { { 44100.0, 220, 4410, 0.99635f }, { 48000.0, 240, 4800, 0.99665f }, { 32000.0, 160, 3200, 0.99497f } };
 
     for (auto& c : cases)
@@ -77,15 +82,23 @@ TEST_F (ThudVoiceTest, VelocityFactorFollowsTheSensitivity)
 {
     useFlatEnvelopes();
 
-    struct Case { float sensitivity; int velocity; float factor; };
+    struct Case
+    {
+        float sensitivity;
+        int velocity;
+        float factor;
+    };
     const Case cases[] = {
-        { 0.0f, 100, 1.0f }, { 0.0f, 10, 1.0f },          // no sensitivity: every velocity plays at 1
-        { 1.0f, 100, 1.0f }, { 1.0f, 127, 1.27f }, { 1.0f, 50, 0.5f },
-        { 0.5f, 127, 1.135f }, { 0.5f, 1, 0.505f },
+        { 0.0f, 100, 1.0f },
+        { 0.0f, 10, 1.0f },   // no sensitivity: every velocity plays at 1
+        { 1.0f, 100, 1.0f },
+        { 1.0f, 127, 1.27f },
+        { 1.0f, 50, 0.5f },
+        { 0.5f, 127, 1.135f },
+        { 0.5f, 1, 0.505f },
     };
 
-    auto peakOfHit = [this] (float sensitivity, int velocity)
-    {
+    auto peakOfHit = [this] (float sensitivity, int velocity) {
         rig.velocitySensitivity = sensitivity;
         const auto hit = rig.render (4800, { { 0, SynthTestRig::on (36, (juce::uint8) velocity) } });
         rig.synth().allNotesOff (0, false);
@@ -111,8 +124,7 @@ TEST_F (ThudVoiceTest, SubFrequencyFollowsThePitchEnvelopeThroughTheTimeWarp)
     const auto hit = rig.render ((int) (1.6 * rate), { { 0, SynthTestRig::on (36) } });
     const auto* left = hit.sub.getReadPointer (0);
 
-    auto expected = [] (double seconds)
-    {
+    auto expected = [] (double seconds) {
         const auto x = std::log (1.0 + 59.0 * seconds / 3.0) / std::log (60.0);
         return 20.0 * std::exp (std::log (1000.0) * 0.5 * (1.0 - x));
     };
@@ -135,13 +147,17 @@ TEST_F (ThudVoiceTest, SubPitchStaysBetween20HzAnd20kHz)
 {
     ASSERT_TRUE (SynthTestRig::setLine (*rig.subAmp, 1.0f, 1.0f));
 
-    struct Case { float pitch, tune, maxPitch; double expected; };
+    struct Case
+    {
+        float pitch, tune, maxPitch;
+        double expected;
+    };
     const Case cases[] = {
-        { 1.0f,  0.0f,   20000.0f, 20000.0 },
-        { 1.0f,  12.0f,  20000.0f, 20000.0 },
-        { 0.0f,  -12.0f, 20000.0f, 20.0 },
-        { 1.0f,  0.0f,   5000.0f,  5000.0 },
-        { 0.0f,  0.0f,   0.0f,     20.0 },       // no range at all: not a number, kept at the bottom
+        { 1.0f, 0.0f, 20000.0f, 20000.0 },
+        { 1.0f, 12.0f, 20000.0f, 20000.0 },
+        { 0.0f, -12.0f, 20000.0f, 20.0 },
+        { 1.0f, 0.0f, 5000.0f, 5000.0 },
+        { 0.0f, 0.0f, 0.0f, 20.0 },   // no range at all: not a number, kept at the bottom
     };
 
     for (auto& c : cases)
@@ -187,10 +203,18 @@ TEST_F (ThudVoiceTest, KeytrackMovesTheSubByOctaves)
     useFlatEnvelopes();
     const auto f0 = flatPitchFrequency (flatPitch);
 
-    struct Case { bool keytrack, master; int note; double ratio; };
+    struct Case
+    {
+        bool keytrack, master;
+        int note;
+        double ratio;
+    };
     const Case cases[] = {
-        { true,  true,  36, 1.0 }, { true, true, 48, 2.0 }, { true, true, 24, 0.5 },
-        { false, true,  48, 1.0 }, { true, false, 48, 1.0 },
+        { true, true, 36, 1.0 },
+        { true, true, 48, 2.0 },
+        { true, true, 24, 0.5 },
+        { false, true, 48, 1.0 },
+        { true, false, 48, 1.0 },
     };
 
     for (auto& c : cases)
@@ -218,8 +242,7 @@ TEST_F (ThudVoiceTest, GlideIsLinearInRatioAndArrivesAfterThePortamentoTime)
     ASSERT_EQ (rig.countActiveVoices(), 1);
     const auto* left = hit.sub.getReadPointer (0);
 
-    auto expectedRatio = [&] (double sample)
-    {
+    auto expectedRatio = [&] (double sample) {
         return 1.0 + juce::jlimit (0.0, 1.0, (sample - glideStart) / glideLength);
     };
 
@@ -294,13 +317,18 @@ TEST_F (ThudVoiceTest, VoiceFollowsTheLayerRule)
     useFlatEnvelopes();
     loadFlatClick (0, 4800);
 
-    struct Case { const char* name; bool clickSolo, clickMute, subSolo, subMute; bool clickSounds, subSounds; };
+    struct Case
+    {
+        const char* name;
+        bool clickSolo, clickMute, subSolo, subMute;
+        bool clickSounds, subSounds;
+    };
     const Case cases[] = {
-        { "nothing set",    false, false, false, false, true,  true  },
-        { "click soloed",   true,  false, false, false, true,  false },
-        { "sub soloed",     false, false, true,  false, false, true  },
-        { "click muted",    false, true,  false, false, false, true  },
-        { "muted but solo", true,  true,  false, true,  true,  false },
+        { "nothing set", false, false, false, false, true, true },
+        { "click soloed", true, false, false, false, true, false },
+        { "sub soloed", false, false, true, false, false, true },
+        { "click muted", false, true, false, false, false, true },
+        { "muted but solo", true, true, false, true, true, false },
     };
 
     for (auto& c : cases)
@@ -323,14 +351,20 @@ TEST_F (ThudVoiceTest, VoiceFollowsTheLayerRule)
 TEST_F (ThudVoiceTest, LayersWithNothingToPlayAreFinishedAtNoteStart)
 {
     useFlatEnvelopes();
-    rig.sound().setMaxTime (100.0f);       // 4800 samples
+    rig.sound().setMaxTime (100.0f);   // 4800 samples
 
-    struct Case { const char* name; bool loadClick, subMuted; float start, lengthFraction; int lastActiveSample; };
+    struct Case
+    {
+        const char* name;
+        bool loadClick, subMuted;
+        float start, lengthFraction;
+        int lastActiveSample;
+    };
     const Case cases[] = {
-        { "no file, sub muted",         false, true,  0.0f, 1.0f, 0 },
-        { "no file",                    false, false, 0.0f, 1.0f, 4800 },
-        { "start 1 leaves no frame",    true,  true,  1.0f, 0.5f, 0 },
-        { "start 1, sub playing",       true,  false, 1.0f, 0.5f, 4800 },
+        { "no file, sub muted", false, true, 0.0f, 1.0f, 0 },
+        { "no file", false, false, 0.0f, 1.0f, 4800 },
+        { "start 1 leaves no frame", true, true, 1.0f, 0.5f, 0 },
+        { "start 1, sub playing", true, false, 1.0f, 0.5f, 4800 },
     };
 
     for (auto& c : cases)
@@ -388,7 +422,11 @@ TEST_F (ThudVoiceTest, EndFadeIsLinearOverItsLengthForAnyBlockSize)
     // 1001 ms: the sub ends inside a block for every size below, and for most of them
     // the fade starts in that block. 981.36 ms: a block boundary falls just before the
     // last sample of the fade.
-    struct Length { float ms; int samples; };
+    struct Length
+    {
+        float ms;
+        int samples;
+    };
     const Length lengths[] = { { 1001.0f, 48048 }, { 981.36f, 47105 } };
 
     for (auto& length : lengths)
@@ -489,7 +527,7 @@ TEST_F (ThudVoiceTest, TenMinutesOfNotesAt32kHzStayFinite)
         ASSERT_TRUE (thud::test::allFinite (recording.sub)) << round;
         ASSERT_TRUE (thud::test::allFinite (recording.click)) << round;
         peak = std::max ({ peak, recording.sub.getMagnitude (0, recording.sub.getNumSamples()),
-                          recording.click.getMagnitude (0, recording.click.getNumSamples()) });
+                           recording.click.getMagnitude (0, recording.click.getNumSamples()) });
     }
 
     EXPECT_LT (peak, 10.0f);

@@ -94,8 +94,7 @@ protected:
         processor->getSynth().setClickFile (0, clickFile.getFullPathName());
 
         // Every envelope's first table too: an export must not race a table still being drawn.
-        ASSERT_TRUE (TestEnvironment::waitUntil ([this]
-        {
+        ASSERT_TRUE (TestEnvironment::waitUntil ([this] {
             const auto* click = processor->getClick (0);
 
             // every envelope's first table, so that none changes between two exports
@@ -115,8 +114,8 @@ protected:
         processor.reset();
     }
 
-    const ProductParameters& params() const     { return processor->getProductParameters(); }
-    ThudWholeSoundRenderer& renderer()          { return processor->getRenderer(); }
+    const ProductParameters& params() const { return processor->getProductParameters(); }
+    ThudWholeSoundRenderer& renderer() { return processor->getRenderer(); }
 
     /** Silent blocks, so that the engine and every live ramp reach the parameters' values. */
     void settle()
@@ -127,7 +126,7 @@ protected:
         for (int i = 0; i < 8; ++i)
             processor->processBlock (buffer, midi);
 
-        TestEnvironment::flushMessageThread();     // the new latency reaches the host
+        TestEnvironment::flushMessageThread();   // the new latency reaches the host
     }
 
     WavContent exportHit()
@@ -138,7 +137,7 @@ protected:
     }
 
     /** Full blocks of 1024 that fit into three seconds. */
-    static int fullLength (double sampleRate)      { return (int) (sampleRate * 3.0) / 1024 * 1024; }
+    static int fullLength (double sampleRate) { return (int) (sampleRate * 3.0) / 1024 * 1024; }
 
     std::unique_ptr<Thud2AudioProcessor> processor;
 };
@@ -150,7 +149,11 @@ TEST_F (ThudWholeSoundRendererTest, FileIsNamedAfterPresetKeyAndTimeInTheTempora
     const auto preset = TestEnvironment::getHome().getChildFile ("Analog/default.preset");
     TestEnvironment::runOnMessageThread ([&] { processor->getPresetManager().setCurrentPresetFile (preset); });
 
-    const struct { int key; juce::String noteName; } cases[] = { { 9, "C0" }, { 58, "C#4" } };
+    const struct
+    {
+        int key;
+        juce::String noteName;
+    } cases[] = { { 9, "C0" }, { 58, "C#4" } };
 
     for (const auto& c : cases)
     {
@@ -184,7 +187,11 @@ TEST_F (ThudWholeSoundRendererTest, FileIsNamedAfterPresetKeyAndTimeInTheTempora
 TEST_F (ThudWholeSoundRendererTest, FileHoldsTheRenderedBlocksLessTheLookAhead)
 {
     // The default hit lasts the whole maximum time: the export is cut at the last whole block.
-    const struct { double sampleRate; bool limiter; } cases[] = { { 48000.0, true }, { 48000.0, false }, { 44100.0, true } };
+    const struct
+    {
+        double sampleRate;
+        bool limiter;
+    } cases[] = { { 48000.0, true }, { 48000.0, false }, { 44100.0, true } };
 
     for (const auto& c : cases)
     {
@@ -260,7 +267,7 @@ TEST_F (ThudWholeSoundRendererTest, ExportsInARowAreIdentical)
 
 TEST_F (ThudWholeSoundRendererTest, ExportEqualsLivePlayingAlignedByTheLatency)
 {
-    setReal (params().rendererKey, 21.0f);            // note 36
+    setReal (params().rendererKey, 21.0f);   // note 36
     setReal (params().rendererVelocity, 90.0f);
     setReal (params().velocitySensitivity, 100.0f);
     setReal (params().maxEnvTime, 400.0f);
@@ -322,8 +329,7 @@ TEST_F (ThudWholeSoundRendererTest, ExportsNeverTakeTheLiveSynthesisersLock)
     std::atomic<bool> exporting { true };
     std::atomic<int> attempts { 0 }, refused { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         auto& lock = processor->getSynth().getNoteLock();
 
         while (exporting.load())
@@ -337,7 +343,7 @@ TEST_F (ThudWholeSoundRendererTest, ExportsNeverTakeTheLiveSynthesisersLock)
         }
     });
 
-    setReal (params().slider, 1.0f);      // the voice reads the live glide state as it starts
+    setReal (params().slider, 1.0f);   // the voice reads the live glide state as it starts
     setReal (params().portaTime, 50.0f);
 
     for (int i = 0; i < 6; ++i)
@@ -394,7 +400,7 @@ TEST (ThudWholeSoundRenderer, DestroyingTheProcessorDuringARenderingIsClean)
         auto processor = std::make_unique<Thud2AudioProcessor>();
         processor->prepareToPlay (48000.0, 256);
         ASSERT_TRUE (processor->getRenderer().startRendering());
-        juce::Thread::sleep (i);        // at different points of the rendering; any of them must be clean
+        juce::Thread::sleep (i);   // at different points of the rendering; any of them must be clean
         processor.reset();
     }
 }
@@ -402,8 +408,7 @@ TEST (ThudWholeSoundRenderer, DestroyingTheProcessorDuringARenderingIsClean)
 TEST_F (ThudWholeSoundRendererTest, ARenderCutByAFullDiskGivesNoFileAndLeavesNothingBehind)
 {
     const auto folder = DataFolders::getTemporaryFolder();
-    const auto filesIn = [&folder]
-    {
+    const auto filesIn = [&folder] {
         juce::StringArray names;
 
         for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::findDirectories, false, "*"))
@@ -452,16 +457,15 @@ TEST (ThudWholeSoundRenderer, OnlyAWholeWavFileHasItsDataSize)
         EXPECT_EQ (reader->bitsPerSample, 16u);
     }
 
-    const auto changed = [&wav] (std::function<void (juce::MemoryBlock&)> change)
-    {
+    const auto changed = [&wav] (std::function<void (juce::MemoryBlock&)> change) {
         auto copy = wav;
         change (copy);
         return ThudWholeSoundRenderer::getWavDataBytes (copy);
     };
 
-    EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b.setSize (b.getSize() - 1); }), -1);                // cut by a full disk
+    EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b.setSize (b.getSize() - 1); }), -1);   // cut by a full disk
     EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b.setSize (b.getSize() - 1128); }), -1);
-    EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b.append ("xx", 2); }), -1);                         // longer than its header
+    EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b.append ("xx", 2); }), -1);   // longer than its header
     EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b.setSize (11); }), -1);
     EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b[0] = 'X'; }), -1);
     EXPECT_EQ (changed ([] (juce::MemoryBlock& b) { b.setSize (0); }), -1);

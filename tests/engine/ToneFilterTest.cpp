@@ -6,48 +6,53 @@
 
 namespace
 {
-    /** Steady-state gain of the filter for a sine of frequency f. */
-    double measureGain (ToneFilter& filter, double f, double rate)
-    {
-        const auto w = juce::MathConstants<double>::twoPi * f / rate;
-        const auto settle = (int) rate / 2, length = (int) rate / 2;
-        double in = 0.0, out = 0.0;
+/** Steady-state gain of the filter for a sine of frequency f. */
+double measureGain (ToneFilter& filter, double f, double rate)
+{
+    const auto w = juce::MathConstants<double>::twoPi * f / rate;
+    const auto settle = (int) rate / 2, length = (int) rate / 2;
+    double in = 0.0, out = 0.0;
 
-        for (int i = 0; i < settle + length; ++i)
+    for (int i = 0; i < settle + length; ++i)
+    {
+        const auto x = (float) std::sin (w * i);
+        const auto y = filter.processSample (x);
+
+        if (i >= settle)
         {
-            const auto x = (float) std::sin (w * i);
-            const auto y = filter.processSample (x);
-
-            if (i >= settle)
-            {
-                in += (double) x * x;
-                out += (double) y * y;
-            }
+            in += (double) x * x;
+            out += (double) y * y;
         }
-
-        return std::sqrt (out / in);
     }
 
-    /** The bilinear one-pole's exact response at f for a cutoff fc. */
-    double expectedGain (bool highPass, double fc, double f, double rate)
-    {
-        const auto ratio = std::tan (juce::MathConstants<double>::pi * f / rate)
-                            / std::tan (juce::MathConstants<double>::pi * fc / rate);
-        const auto lowPass = 1.0 / std::sqrt (1.0 + ratio * ratio);
-        return highPass ? ratio * lowPass : lowPass;
-    }
+    return std::sqrt (out / in);
+}
+
+/** The bilinear one-pole's exact response at f for a cutoff fc. */
+double expectedGain (bool highPass, double fc, double f, double rate)
+{
+    const auto ratio = std::tan (juce::MathConstants<double>::pi * f / rate)
+        / std::tan (juce::MathConstants<double>::pi * fc / rate);
+    const auto lowPass = 1.0 / std::sqrt (1.0 + ratio * ratio);
+    return highPass ? ratio * lowPass : lowPass;
+}
 }
 
 TEST (ToneFilterTest, ToneMovesTheCutoffAlongACube)
 {
-    struct Case { float tone; bool highPass; double cutoff; };
+    struct Case
+    {
+        float tone;
+        bool highPass;
+        double cutoff;
+    };
     const Case cases[] = {
-        { 0.5f,  false, 20000.0 },                      // the top of the band: transparent
-        { 0.0f,  false, 20.0 },
+        { 0.5f, false, 20000.0 },   // the top of the band: transparent
+        { 0.0f, false, 20.0 },
         { 0.25f, false, 0.125 * 19980.0 + 20.0 },
-        { 0.51f, true,  std::pow (0.02, 3.0) * 19980.0 + 20.0 },
-        { 0.75f, true,  0.125 * 19980.0 + 20.0 },
-        { 1.0f,  true,  20000.0 },
+        { 0.51f, true, std::pow (0.02, 3.0) * 19980.0 + 20.0 },
+        { 0.75f, true, 0.125 * 19980.0 + 20.0 },
+        { 1.0f, true, 20000.0 },
     };
     const auto rate = 48000.0;
 
@@ -72,7 +77,7 @@ TEST (ToneFilterTest, ImpulseResponseDiesOutAtEveryRate)
         SCOPED_TRACE (rate);
 
         if (rate >= 44100.0f)
-            EXPECT_EQ (ToneFilter::getTopFrequency (rate), 20000.0f);     // unchanged where it was safe
+            EXPECT_EQ (ToneFilter::getTopFrequency (rate), 20000.0f);   // unchanged where it was safe
 
         for (auto tone : { 0.5f, 1.0f })
         {

@@ -8,7 +8,11 @@
 
 TEST (XmlNumbersTest, WritesTwentySignificantDigitsInGeneralNotation)
 {
-    struct Case { double value; const char* text; };
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
     const Case cases[] = { { 0.5, "0.5" },
                            { 3000.0, "3000" },
                            { 0.0, "0" },
@@ -42,7 +46,11 @@ TEST (XmlNumbersTest, SinglePrecisionValuesSurviveTheRoundTrip)
 
 TEST (XmlNumbersTest, ReadsMissingOrNonFiniteNumbersAsTheFallback)
 {
-    struct Case { const char* text; double expected; };
+    struct Case
+    {
+        const char* text;
+        double expected;
+    };
     const Case cases[] = { { "0.25", 0.25 },
                            { "-3e2", -300.0 },
                            { "nan", 7.0 },
@@ -72,9 +80,12 @@ TEST (XmlNumbersTest, ReadsMissingOrNonFiniteNumbersAsTheFallback)
 
 TEST (XmlNumbersTest, IntegersNeverOverflow)
 {
-    struct Case { const char* text; int expected; };
-    const Case cases[] = { { "9", 9 }, { " -12x", -12 }, { "99999999999999999999999", std::numeric_limits<int>::max() },
-                           { "-99999999999", std::numeric_limits<int>::min() }, { "x", 0 } };
+    struct Case
+    {
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = { { "9", 9 }, { " -12x", -12 }, { "99999999999999999999999", std::numeric_limits<int>::max() }, { "-99999999999", std::numeric_limits<int>::min() }, { "x", 0 } };
 
     for (const auto& c : cases)
     {

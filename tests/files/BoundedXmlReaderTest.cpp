@@ -24,14 +24,17 @@ TEST (BoundedXmlReaderTest, ReadsDocumentsAsJuceDoes)
 
 TEST (BoundedXmlReaderTest, HostileDocumentsAreRefusedOrReadWithinBounds)
 {
-    struct Case { std::string name, text; bool accepted; };
+    struct Case
+    {
+        std::string name, text;
+        bool accepted;
+    };
     std::string manyAttributes = "<e";
     for (int i = 0; i <= BoundedXmlReader::maxAttributesPerElement; ++i)
         manyAttributes += " a" + std::to_string (i) + "=\"\"";
     manyAttributes += "/>";
 
-    const Case cases[] =
-    {
+    const Case cases[] = {
         { "instruction then text (JUCE loops)", "<Thud2><?x?>s</Thud2>", true },
         { "30 000 nested elements (JUCE overflows)", HostileFiles::deeplyNested ("Thud2", 30000), false },
         { "nesting at the limit", HostileFiles::deeplyNested ("Thud2", BoundedXmlReader::maxDepth - 1), true },

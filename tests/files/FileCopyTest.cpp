@@ -18,7 +18,7 @@ protected:
         ASSERT_TRUE (source.replaceWithText ("the new click"));
     }
 
-    void TearDown() override     { folder.deleteRecursively(); }
+    void TearDown() override { folder.deleteRecursively(); }
 
     juce::StringArray namesIn (const juce::File& f) const
     {
@@ -42,7 +42,7 @@ TEST_F (FileCopyTest, NeverReplacesAFile)
     {
         const char* what;
         std::function<void()> prepare;
-        const char* expected;                   // the name that holds the copy, "" for none
+        const char* expected;   // the name that holds the copy, "" for none
         juce::StringArray namesAfter;
     };
 
@@ -53,12 +53,11 @@ TEST_F (FileCopyTest, NeverReplacesAFile)
         { "other bytes", [&] { target.replaceWithText ("an old click"); }, "kick (2).wav", { "kick (2).wav", "kick.wav" } },
         { "other bytes, an identical numbered copy",
           [&] { target.replaceWithText ("an old click"); to.getChildFile ("kick (2).wav").replaceWithText ("the new click"); },
-          "kick (2).wav", { "kick (2).wav", "kick.wav" } },
-        { "other bytes twice", [&] { target.replaceWithText ("an old click"); to.getChildFile ("kick (2).wav").replaceWithText ("older"); },
-          "kick (3).wav", { "kick (2).wav", "kick (3).wav", "kick.wav" } },
+          "kick (2).wav",
+          { "kick (2).wav", "kick.wav" } },
+        { "other bytes twice", [&] { target.replaceWithText ("an old click"); to.getChildFile ("kick (2).wav").replaceWithText ("older"); }, "kick (3).wav", { "kick (2).wav", "kick (3).wav", "kick.wav" } },
         { "a folder of that name", [&] { target.createDirectory(); }, "kick (2).wav", { "kick (2).wav", "kick.wav" } },
-        { "a dangling link", [&] { folder.getChildFile ("gone.wav").createSymbolicLink (target, true); },
-          "kick (2).wav", { "kick (2).wav", "kick.wav" } },
+        { "a dangling link", [&] { folder.getChildFile ("gone.wav").createSymbolicLink (target, true); }, "kick (2).wav", { "kick (2).wav", "kick.wav" } },
         { "a source too large", [&] { source.replaceWithText (juce::String::repeatedString ("x", (int) cap + 1)); }, "", {} },
         { "a missing source", [&] { source.deleteFile(); }, "", {} },
         { "a source that is a folder", [&] { source.deleteFile(); source.createDirectory(); }, "", {} },

@@ -8,14 +8,18 @@ using thud::test::TestEnvironment;
 
 TEST (FileSafetyTest, Utf8IsCheckedStrictlyAndRepaired)
 {
-    struct Case { std::string bytes; bool valid; std::string repaired; };
-    const Case cases[] =
+    struct Case
     {
+        std::string bytes;
+        bool valid;
+        std::string repaired;
+    };
+    const Case cases[] = {
         { "plain", true, "plain" },
         { "Ton\xC3\xA1l", true, "Ton\xC3\xA1l" },
-        { "Ton\xE1l", false, "Ton\xEF\xBF\xBDl" },          // a lead byte before an ASCII letter
-        { "\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD" },   // overlong "/"
-        { "\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" },   // a surrogate
+        { "Ton\xE1l", false, "Ton\xEF\xBF\xBDl" },                                           // a lead byte before an ASCII letter
+        { "\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD" },                                   // overlong "/"
+        { "\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" },                   // a surrogate
         { "\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" },   // above U+10FFFF
         { "\xF0\x9F\x8E\xB5", true, "\xF0\x9F\x8E\xB5" },
         { "end\xE2\x82", false, "end\xEF\xBF\xBD\xEF\xBF\xBD" },

@@ -16,9 +16,9 @@ protected:
         ASSERT_TRUE (folder.createDirectory());
     }
 
-    void TearDown() override     { folder.deleteRecursively(); }
+    void TearDown() override { folder.deleteRecursively(); }
 
-    int numFiles() const         { return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"); }
+    int numFiles() const { return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"); }
 
     juce::File folder;
 };
@@ -69,7 +69,7 @@ TEST_F (SafeFileWriterTest, AFullDiskReportsFailureAndKeepsTheOldFile)
     juce::MemoryBlock read;
     ASSERT_TRUE (target.loadFileAsData (read));
     EXPECT_EQ (read, old);
-    EXPECT_EQ (numFiles(), 1);     // no temporary file and no cut copy left behind
+    EXPECT_EQ (numFiles(), 1);   // no temporary file and no cut copy left behind
 }
 
 TEST_F (SafeFileWriterTest, NeverWritesThroughALinkAtTheTarget)

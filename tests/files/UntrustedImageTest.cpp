@@ -6,12 +6,12 @@
 using thud::test::OnlineTestData;
 
 // gcc says so with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined (__SANITIZE_ADDRESS__)
- #define THUD_SANITIZED_BUILD 1
-#elif defined (__has_feature)
- #if __has_feature (address_sanitizer)
-  #define THUD_SANITIZED_BUILD 1
- #endif
+#if defined(__SANITIZE_ADDRESS__)
+#define THUD_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define THUD_SANITIZED_BUILD 1
+#endif
 #endif
 
 #ifdef THUD_SANITIZED_BUILD
@@ -45,7 +45,11 @@ TEST (UntrustedImage, DecodesSmallPicturesOfEachFormat)
 
 TEST (UntrustedImage, RefusesBombsAndStrangersBeforeDecoding)
 {
-    struct Case { const char* name; juce::MemoryBlock bytes; };
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
     const Case cases[] = {
         { "68-byte PNG claiming 900000 x 900000", OnlineTestData::pngClaiming (900000, 900000, 0) },
         { "PNG claiming 20000 x 20000", OnlineTestData::pngClaiming (20000, 20000, 200000) },
@@ -69,14 +73,18 @@ TEST (UntrustedImage, Base64CountsAreCheckedBeforeAnythingIsAllocated)
     const auto png = OnlineTestData::png (3, 3);
     const auto good = png.toBase64Encoding();
 
-    struct Case { juce::String text; bool ok; };
+    struct Case
+    {
+        juce::String text;
+        bool ok;
+    };
     const Case cases[] = {
         { good, true },
-        { "-1.AAAA", false },                   // juce would try to allocate SIZE_MAX bytes
+        { "-1.AAAA", false },   // juce would try to allocate SIZE_MAX bytes
         { "999999999.AAAA", false },
         { "262145." + juce::String::repeatedString ("A", (262145 * 8 + 5) / 6), false },
         { "0.", false },
-        { "4.AAA", false },                     // four bytes need six characters
+        { "4.AAA", false },   // four bytes need six characters
         { "3.AA!A", false },
         { " 3.AAAA", false },
         { "3AAAA", false },

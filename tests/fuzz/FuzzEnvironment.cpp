@@ -9,8 +9,7 @@ namespace thud::fuzz
 {
 void FuzzEnvironment::initialise()
 {
-    static const bool started = []
-    {
+    static const bool started = [] {
         thud::test::TestEnvironment::redirectUserFolders();
         juce::initialiseJuce_GUI();
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -26,8 +25,7 @@ Thud2AudioProcessor& FuzzEnvironment::getProcessor()
 
     // libFuzzer ends the process with exit(): the processor goes first, so that its threads
     // have stopped before the statics they read are destroyed.
-    static Thud2AudioProcessor* processor = []
-    {
+    static Thud2AudioProcessor* processor = [] {
         auto* p = new Thud2AudioProcessor();
         std::atexit ([] { delete processor; });
         return p;

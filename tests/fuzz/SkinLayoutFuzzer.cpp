@@ -38,8 +38,7 @@ void writeBomb (const juce::File& file)
 /** The skin folder, filled once. */
 juce::File prepareSkin()
 {
-    static const juce::File folder = []
-    {
+    static const juce::File folder = [] {
         juce::Component probe;
         EditorLayout layout (probe, company, product);
         const auto skin = layout.getSkinFolder ("Fuzz");

@@ -11,8 +11,7 @@ namespace
 /** A maker folder with a small old click library, so that click names are looked up. */
 const PresetConverter& getConverter()
 {
-    static const PresetConverter converter = []
-    {
+    static const PresetConverter converter = [] {
         const auto maker = thud::test::TestEnvironment::getHome().getChildFile ("fuzz-maker");
         const auto clicks = maker.getChildFile ("Thud - Arlo Venn/Clicks");
         clicks.getChildFile ("Factory/Bass").createDirectory();

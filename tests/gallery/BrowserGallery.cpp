@@ -58,7 +58,7 @@ void writeLibrary (const juce::File& root, const juce::String& extension,
 struct BrowserShot
 {
     juce::String file, name, contentFolder, wildcard;
-    juce::String current;       // relative to the content root, or to the recent folder for "recent"
+    juce::String current;   // relative to the content root, or to the recent folder for "recent"
     bool recent;
 };
 
@@ -90,7 +90,8 @@ public:
             { "clicks-dlc", "clicksBrowser", "Clicks", "*.wav;*.aif;*.wave;*.aiff", "DLC/Concrete Pack/Soft/Soft One.wav", false },
             { "subs", "subsBrowser", "Subs", "*.subs", "Factory/Harmonic/Sine Plus.subs", false },
             { "curves", "curvesBrowser", "Curves", "*.curve", "Factory/Pitch Drops/Plateau.curve", false },
-            { "eqs", "eqsBrowser", "EQs", "*.eq", "User/User Presets/Tight Room.eq", false } };
+            { "eqs", "eqsBrowser", "EQs", "*.eq", "User/User Presets/Tight Room.eq", false }
+        };
 
         bool ok = true;
 
@@ -103,11 +104,14 @@ public:
                 ok = browserShot (shot, scale, outFolder.getChildFile (shot.file + suffix)) && ok;
 
             ok = savePanelShot ("savePresetBackground", "presets/User", ".preset", "User Presets", "saveAsBg.png", "Night Drive", 0,
-                                outFolder.getChildFile ("save-preset" + suffix)) && ok;
+                                outFolder.getChildFile ("save-preset" + suffix))
+                && ok;
             ok = savePanelShot ("saveCurveBackground", "Curves/User", "curve", "User Curves", "saveCurveBG.png", "Long Tail", 1,
-                                outFolder.getChildFile ("save-curve-overwrite" + suffix)) && ok;
+                                outFolder.getChildFile ("save-curve-overwrite" + suffix))
+                && ok;
             ok = savePanelShot ("saveEqBackground", "EQs/User", "eq", "User EQ", "saveEQPresetBG.png", "Air Lift", 2,
-                                outFolder.getChildFile ("save-eq-categories" + suffix)) && ok;
+                                outFolder.getChildFile ("save-eq-categories" + suffix))
+                && ok;
 
             onMessageThread ([&] { lf.reset(); layout.reset(); });
         }
@@ -127,8 +131,7 @@ private:
 
     void prepareSkin (float scale)
     {
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             layout = std::make_unique<EditorLayout> (owner, ProductIdentity::maker, ProductIdentity::name);
             layout->apply ("Default", scale > 1.0f, scale, false);
             lf = std::make_unique<ThudPresetsComponentsLookAndFeel>();
@@ -164,8 +167,7 @@ private:
         std::unique_ptr<ThudPresetBrowserComponent> browser;
         juce::Image image;
 
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             lists = new ThudPresetsBrowserContentsLists (shot.wildcard);
             lists->setFactoryFolder (root.getChildFile ("Factory"));
             const auto recentFolder = base().getChildFile ("Samples/Field Recordings");
@@ -179,16 +181,14 @@ private:
         });
 
         // Let the lists scan and the browser select the current file.
-        thud::test::TestEnvironment::waitUntil ([&]
-        {
+        thud::test::TestEnvironment::waitUntil ([&] {
             bool settled = false;
             onMessageThread ([&] { settled = ! browser->isTimerRunning() && ! lists->isStillLoading(); });
             return settled;
         });
 
         bool selected = false;
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             // Every shot shows its current file selected.
             selected = browser->getItemsList().getNumSelectedRows() == 1;
             image = browser->createComponentSnapshot (browser->getLocalBounds(), true, 1.0f);
@@ -210,8 +210,7 @@ private:
         juce::Image image;
         std::unique_ptr<ThudSavePresetComp> panel;
 
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             panel = std::make_unique<ThudSavePresetComp> (data.getChildFile (userFolder), extension, category, layout.get());
             panel->setName (name);
             panel->setLookAndFeel (lf.get());
@@ -238,18 +237,15 @@ private:
 
         if (extra == 2)
         {
-            thud::test::TestEnvironment::waitUntil ([&]
-            {
+            thud::test::TestEnvironment::waitUntil ([&] {
                 bool scanned = false;
-                onMessageThread ([&]
-                {
+                onMessageThread ([&] {
                     auto* browser = panel->getCategoriesBrowser();
                     scanned = browser == nullptr || ! browser->getFolderList().isStillLoading();
                 });
                 return scanned;
             });
-            onMessageThread ([&]
-            {
+            onMessageThread ([&] {
                 if (auto* browser = panel->getCategoriesBrowser())
                 {
                     browser->getList().updateContent();
@@ -260,8 +256,7 @@ private:
             });
         }
 
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             image = panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
             panel->setLookAndFeel (nullptr);
             panel.reset();
@@ -300,8 +295,7 @@ int main (int argc, char** argv)
     auto* mm = juce::MessageManager::getInstance();
     bool ok = false;
 
-    std::thread worker ([&]
-    {
+    std::thread worker ([&] {
         {
             Gallery gallery (out, skin);
             ok = gallery.run();

@@ -103,7 +103,7 @@ juce::File writeClickSample()
     return file;
 }
 
-juce::String suffix (float scale)   { return scale > 1.0f ? "-200.png" : "-100.png"; }
+juce::String suffix (float scale) { return scale > 1.0f ? "-200.png" : "-100.png"; }
 }
 
 int main (int argc, char** argv)
@@ -138,8 +138,8 @@ int main (int argc, char** argv)
     maxPitch.setValueNotifyingHost (maxPitch.convertTo0to1 (20000.0f));
 
     bool ok = setNodes (processor.getSubPitchEnvelope(), { { 0.0f, 0.52f, 0.0f }, { 0.2f, 0.33f, 0.45f }, { 1.0f, 0.24f, 0.2f } })
-           && setNodes (processor.getSubAmpEnvelope(), { { 0.0f, 1.0f, 0.0f }, { 0.55f, 0.62f, -0.3f }, { 1.0f, 0.0f, 0.4f } })
-           && setNodes (*processor.getClickAmpEnvelope (0), { { 0.0f, 1.0f, 0.0f }, { 0.3f, 0.5f, 0.5f }, { 0.7f, 0.12f, 0.3f }, { 1.0f, 0.0f, 0.0f } });
+        && setNodes (processor.getSubAmpEnvelope(), { { 0.0f, 1.0f, 0.0f }, { 0.55f, 0.62f, -0.3f }, { 1.0f, 0.0f, 0.4f } })
+        && setNodes (*processor.getClickAmpEnvelope (0), { { 0.0f, 1.0f, 0.0f }, { 0.3f, 0.5f, 0.5f }, { 0.7f, 0.12f, 0.3f }, { 1.0f, 0.0f, 0.0f } });
 
     auto& click = *processor.getClick (0);
     click.setStart (0.0f);
@@ -151,7 +151,10 @@ int main (int argc, char** argv)
 
     auto& eq = processor.getEq();
     processor.getOutputChain().getEq().prepare (48000.0f);
-    const struct { float hz, db, q; } bands[] = { { 80, 4.5f, 0.7f }, { 320, -6.0f, 1.6f }, { 2400, 5.0f, 2.2f }, { 9000, 3.5f, 0.7f } };
+    const struct
+    {
+        float hz, db, q;
+    } bands[] = { { 80, 4.5f, 0.7f }, { 320, -6.0f, 1.6f }, { 2400, 5.0f, 2.2f }, { 9000, 3.5f, 0.7f } };
     for (int b = 0; b < 4; ++b)
     {
         eq.setBandFreq (b, bands[b].hz);
@@ -175,7 +178,7 @@ int main (int argc, char** argv)
             overlay.addAndMakeVisible (wave);
 
             PitchEnvelopeComponent editor (processor.getSubPitchEnvelope(), processor.getEnvelopeParameters (processor.getSubPitchEnvelope()),
-                                          &processor.getUndoManager());
+                                           &processor.getUndoManager());
             editor.setShowNodeLabels (true);
             ThudDisplayEnvComp frame (editor, &overlay);
             frame.setLookAndFeel (&laf);
@@ -205,7 +208,7 @@ int main (int argc, char** argv)
             overlay.addAndMakeVisible (thumb);
 
             EnvelopeComponent editor (*processor.getClickAmpEnvelope (0), processor.getEnvelopeParameters (*processor.getClickAmpEnvelope (0)),
-                                     &processor.getUndoManager());
+                                      &processor.getUndoManager());
             ThudDisplayEnvComp frame (editor, &overlay);
             frame.setLookAndFeel (&laf);
             frame.setBounds ((frameArea.toFloat() * scale).toNearestInt().withZeroOrigin());

@@ -178,7 +178,7 @@ bool renderAll (EditorStandIn& editor, const juce::File& folder)
     ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("settings" + suffix)) && ok;
     editor.settings.setVisible (false);
 
-    editor.about.toFront (false);     // as the about-box openers do
+    editor.about.toFront (false);   // as the about-box openers do
     editor.about.setVisible (true);
     ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("about" + suffix)) && ok;
     editor.about.setVisible (false);
@@ -219,8 +219,7 @@ int main (int argc, char** argv)
             // The settings panel's parameter tabs light their toggles on their first tick.
             bool ok = true;
             std::unique_ptr<EditorStandIn> editor;
-            std::function<void (int)> renderScale = [&] (int index)
-            {
+            std::function<void (int)> renderScale = [&] (int index) {
                 editor.reset();
 
                 if (index > 1)
@@ -232,8 +231,7 @@ int main (int argc, char** argv)
                 editor = std::make_unique<EditorStandIn> (processor, skin, index == 0 ? 1.0f : 2.0f);
                 editor->setVisible (true);
 
-                juce::Timer::callAfterDelay (150, [&, index]
-                {
+                juce::Timer::callAfterDelay (150, [&, index] {
                     ok = renderAll (*editor, folder) && ok;
                     renderScale (index + 1);
                 });

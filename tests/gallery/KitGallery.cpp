@@ -196,8 +196,7 @@ struct MenuSample : public juce::Component
         const auto w = getWidth() - juce::roundToInt (10 * scale);
         int y = 0;
 
-        auto item = [&] (const juce::String& text, bool active, bool highlighted, bool ticked, bool sub, const juce::String& shortcut)
-        {
+        auto item = [&] (const juce::String& text, bool active, bool highlighted, bool ticked, bool sub, const juce::String& shortcut) {
             lf.drawPopupMenuItem (g, { 0, y, w, h }, false, active, highlighted, ticked, sub, text, shortcut, nullptr, nullptr);
             y += h;
         };
@@ -502,7 +501,7 @@ struct ControlsSheet : public juce::Component
         }
     }
 
-    int px (int designPixels) const    { return juce::roundToInt ((float) designPixels * scale); }
+    int px (int designPixels) const { return juce::roundToInt ((float) designPixels * scale); }
 
     template <typename C>
     C* add (C* c, int x, int y, int w, int h)
@@ -518,7 +517,11 @@ struct ControlsSheet : public juce::Component
         add (new Caption (fonts, text, scale), x, y, w, 12);
     }
 
-    struct ButtonState { StripImageButton* button; bool highlighted, down; };
+    struct ButtonState
+    {
+        StripImageButton* button;
+        bool highlighted, down;
+    };
 
     float scale;
     FontSet fonts;
@@ -580,8 +583,7 @@ struct MeterSheet : public juce::Component
             capture->copyBlock (block.data(), (int) block.size());
             capture->updateLevel();
 
-            auto addMeter = [&] (juce::LookAndFeel& look, int x, int y, int w, int h)
-            {
+            auto addMeter = [&] (juce::LookAndFeel& look, int x, int y, int w, int h) {
                 auto* meter = meters.add (new PeakMeterComponent (capture, -60.0f));
                 meter->setLookAndFeel (&look);
                 meter->setColour (PeakMeterComponent::backgroundColourId, juce::Colour (0xff101314));
@@ -590,9 +592,9 @@ struct MeterSheet : public juce::Component
                 meter->poll();
             };
 
-            addMeter (lf, 20 + i * 40, 20, 8, 106);              // plain bar
-            addMeter (outputLf, 34 + i * 40, 20, 8, 106);        // output zones
-            addMeter (lf, 150, 30 + i * 34, 81, 9);              // columns
+            addMeter (lf, 20 + i * 40, 20, 8, 106);         // plain bar
+            addMeter (outputLf, 34 + i * 40, 20, 8, 106);   // output zones
+            addMeter (lf, 150, 30 + i * 34, 81, 9);         // columns
         }
 
         meters.getLast()->setColour (PeakMeterComponent::meterColourId, juce::Colour (0xffb14f55));
@@ -619,7 +621,7 @@ struct MeterSheet : public juce::Component
         g.drawText ("column meters", px (150), px (14), px (100), px (12), juce::Justification::topLeft, false);
     }
 
-    int px (int designPixels) const    { return juce::roundToInt ((float) designPixels * scale); }
+    int px (int designPixels) const { return juce::roundToInt ((float) designPixels * scale); }
 
     float scale;
     FontSet fonts;
@@ -633,12 +635,20 @@ struct MeterSheet : public juce::Component
 int main (int argc, char** argv)
 {
     return GalleryOutput::run (argc, argv, "thud_kit_gallery", "the kit gallery",
-        [] (float scale, const juce::String& suffix, const juce::File& folder)
-        {
-            bool ok = true;
-            { TypefaceSheet sheet (scale);  ok = GalleryOutput::writePng (sheet, folder.getChildFile ("typefaces" + suffix)) && ok; }
-            { ControlsSheet sheet (scale);  ok = GalleryOutput::writePng (sheet, folder.getChildFile ("controls" + suffix)) && ok; }
-            { MeterSheet sheet (scale);     ok = GalleryOutput::writePng (sheet, folder.getChildFile ("meters" + suffix)) && ok; }
-            return ok;
-        });
+                               [] (float scale, const juce::String& suffix, const juce::File& folder) {
+                                   bool ok = true;
+                                   {
+                                       TypefaceSheet sheet (scale);
+                                       ok = GalleryOutput::writePng (sheet, folder.getChildFile ("typefaces" + suffix)) && ok;
+                                   }
+                                   {
+                                       ControlsSheet sheet (scale);
+                                       ok = GalleryOutput::writePng (sheet, folder.getChildFile ("controls" + suffix)) && ok;
+                                   }
+                                   {
+                                       MeterSheet sheet (scale);
+                                       ok = GalleryOutput::writePng (sheet, folder.getChildFile ("meters" + suffix)) && ok;
+                                   }
+                                   return ok;
+                               });
 }

@@ -55,7 +55,10 @@ juce::Image makeNewsPicture (int side)
         const auto t = (float) i / 200.0f;
         const auto y = s * 0.5f - s * 0.36f * std::exp (-4.0f * t) * std::sin (juce::MathConstants<float>::twoPi * 3.2f * t * (1.0f + 2.0f * (1.0f - t)));
         const auto x = s * (0.1f + 0.8f * t);
-        if (i == 0) wave.startNewSubPath (x, y); else wave.lineTo (x, y);
+        if (i == 0)
+            wave.startNewSubPath (x, y);
+        else
+            wave.lineTo (x, y);
     }
 
     g.setColour (juce::Colour (0xff58aecc));
@@ -166,7 +169,8 @@ bool renderUpdatePopup (float scale, bool skinned, const juce::File& file)
         const std::pair<StripImageButton*, const char*> buttons[] = {
             { &popup.getSkipButton(), "skipUpdateButton.png" },
             { &popup.getRemindLaterButton(), "remindUpdateLaterButton.png" },
-            { &popup.getUpdateNowButton(), "updateNowButton.png" } };
+            { &popup.getUpdateNowButton(), "updateNowButton.png" }
+        };
         for (auto& b : buttons)
         {
             const auto image = skinPicture (b.second, scale, isDouble);
@@ -187,13 +191,12 @@ bool renderUpdatePopup (float scale, bool skinned, const juce::File& file)
 int main (int argc, char** argv)
 {
     return GalleryOutput::run (argc, argv, "thud_online_gallery", "the news and update gallery",
-        [] (float scale, const juce::String& suffix, const juce::File& folder)
-        {
-            bool ok = true;
-            ok = renderNewsPanel (scale, true, folder.getChildFile ("news-panel" + suffix)) && ok;
-            ok = renderNewsPanel (scale, false, folder.getChildFile ("news-panel-empty" + suffix)) && ok;
-            ok = renderUpdatePopup (scale, false, folder.getChildFile ("update-popup" + suffix)) && ok;
-            ok = renderUpdatePopup (scale, true, folder.getChildFile ("update-popup-skinned" + suffix)) && ok;
-            return ok;
-        });
+                               [] (float scale, const juce::String& suffix, const juce::File& folder) {
+                                   bool ok = true;
+                                   ok = renderNewsPanel (scale, true, folder.getChildFile ("news-panel" + suffix)) && ok;
+                                   ok = renderNewsPanel (scale, false, folder.getChildFile ("news-panel-empty" + suffix)) && ok;
+                                   ok = renderUpdatePopup (scale, false, folder.getChildFile ("update-popup" + suffix)) && ok;
+                                   ok = renderUpdatePopup (scale, true, folder.getChildFile ("update-popup-skinned" + suffix)) && ok;
+                                   return ok;
+                               });
 }

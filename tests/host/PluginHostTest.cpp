@@ -24,7 +24,7 @@ std::vector<Format> formats()
         { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
           // The binary sits in <bundle>.vst3/Contents/<architecture>/.
           juce::File (THUD_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName() },
-        { "LV2",  [] { return std::make_unique<juce::LV2PluginFormat>(); },  THUD_LV2_BUNDLE },
+        { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, THUD_LV2_BUNDLE },
     };
 }
 
@@ -75,7 +75,9 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin
     return nullptr;
 }
 
-class PluginHost : public ::testing::TestWithParam<Format> {};
+class PluginHost : public ::testing::TestWithParam<Format>
+{
+};
 }
 
 TEST_P (PluginHost, IdentityAndParameters)
@@ -102,8 +104,7 @@ TEST_P (PluginHost, IdentityAndParameters)
     // JUCE's LV2 host lists parameters by URI and formats their values itself,
     // so there only the names and defaults are checked, looked up by name.
     const bool isLv2 = juce::String (GetParam().name) == "LV2";
-    auto byName = [&] (const juce::String& name, int index) -> juce::AudioProcessorParameter*
-    {
+    auto byName = [&] (const juce::String& name, int index) -> juce::AudioProcessorParameter* {
         if (! isLv2)
             return params[index];
 
@@ -114,20 +115,26 @@ TEST_P (PluginHost, IdentityAndParameters)
         return nullptr;
     };
 
-    const struct { int index; const char* name; float real; const char* text; } cases[] = {
-        { 0,   "Filter 1 Q",          -1, "0.71 " },
-        { 5,   "Filter 2 Freq",       -1, "200.00 Hz" },
-        { 15,  "Filter 4 Bypass",     -1, "active" },
-        { 16,  "Gate",                -1, "0" },
-        { 26,  "Output Gain",         -1, "0.00 dB" },
-        { 28,  "Render Key",          -1, "C0" },
-        { 62,  "Max Time",            -1, "3000 ms" },
-        { 88,  "Dist Type",           -1, "CLIP" },
-        { 92,  "Comp Ratio",          -1, "1.00 : 1" },
-        { 98,  "EQ on/off",           -1, "on" },
-        { 99,  "Dist on/off",         -1, "on" },
-        { 100, "subPitch node1 X",    -1, "0.00 " },
-        { 179, "clickAmp3 node8 Y",   -1, "0.00 " },
+    const struct
+    {
+        int index;
+        const char* name;
+        float real;
+        const char* text;
+    } cases[] = {
+        { 0, "Filter 1 Q", -1, "0.71 " },
+        { 5, "Filter 2 Freq", -1, "200.00 Hz" },
+        { 15, "Filter 4 Bypass", -1, "active" },
+        { 16, "Gate", -1, "0" },
+        { 26, "Output Gain", -1, "0.00 dB" },
+        { 28, "Render Key", -1, "C0" },
+        { 62, "Max Time", -1, "3000 ms" },
+        { 88, "Dist Type", -1, "CLIP" },
+        { 92, "Comp Ratio", -1, "1.00 : 1" },
+        { 98, "EQ on/off", -1, "on" },
+        { 99, "Dist on/off", -1, "on" },
+        { 100, "subPitch node1 X", -1, "0.00 " },
+        { 179, "clickAmp3 node8 Y", -1, "0.00 " },
     };
 
     for (auto c : cases)
@@ -197,12 +204,15 @@ using Set = juce::AudioChannelSet;
 struct BlockPattern
 {
     const char* name;
-    std::vector<int> sizes;     // used in turn
-    int maximum() const         { return *std::max_element (sizes.begin(), sizes.end()); }
+    std::vector<int> sizes;   // used in turn
+    int maximum() const { return *std::max_element (sizes.begin(), sizes.end()); }
 };
 
 const BlockPattern blockPatterns[] = {
-    { "1", { 1 } }, { "64", { 64 } }, { "256", { 256 } }, { "1024", { 1024 } },
+    { "1", { 1 } },
+    { "64", { 64 } },
+    { "256", { 256 } },
+    { "1024", { 1024 } },
     { "varying", { 1, 17, 64, 300, 1024, 5, 777, 128 } },
 };
 
@@ -211,8 +221,7 @@ const BlockPattern blockPatterns[] = {
 void playWithNotesAndAutomation (juce::AudioPluginInstance& plugin, double rate)
 {
     // Parameters looked up by name: the LV2 host lists them in its own order.
-    auto byName = [&plugin] (const juce::String& name) -> juce::AudioProcessorParameter*
-    {
+    auto byName = [&plugin] (const juce::String& name) -> juce::AudioProcessorParameter* {
         for (auto* p : plugin.getParameters())
             if (p->getName (100) == name)
                 return p;
@@ -303,8 +312,7 @@ TEST_P (PluginHost, ProcessesEveryRateBlockSizeAndLayout)
     if (isLv2)
         layouts.push_back ({ Set::disabled(), Set::stereo() });
     else
-        layouts = { { Set::disabled(), Set::stereo() }, { Set::disabled(), Set::mono() },
-                    { Set::mono(), Set::mono() }, { Set::stereo(), Set::stereo() } };
+        layouts = { { Set::disabled(), Set::stereo() }, { Set::disabled(), Set::mono() }, { Set::mono(), Set::mono() }, { Set::stereo(), Set::stereo() } };
 
     for (const auto& [input, output] : layouts)
     {
@@ -576,8 +584,7 @@ TEST_P (PluginHost, StateRestoresIntoAFreshInstance)
     ASSERT_NE (second, nullptr);
 
     // Change a few parameters the way a host does: sub pitch, distortion, output gain.
-    for (const auto& [name, value] : { std::pair<const char*, float> { "Sub Pitch", 0.75f }, { "Dist Amount", 0.6f },
-                                       { "Dist Mix", 1.0f }, { "Output Gain", 0.9f } })
+    for (const auto& [name, value] : { std::pair<const char*, float> { "Sub Pitch", 0.75f }, { "Dist Amount", 0.6f }, { "Dist Mix", 1.0f }, { "Output Gain", 0.9f } })
     {
         auto* p = parameterNamed (*first, name);
         ASSERT_NE (p, nullptr) << name;
@@ -616,7 +623,11 @@ TEST_P (PluginHost, LatencyFollowsTheLimiterInTheBlockItChanges)
         const auto samples = [rate] (double ms) { return (int) std::floor (rate * ms / 1000.0); };
 
         // look-ahead: 0 "high" 5 ms, 0.5 "medium" 2.5 ms, 1 "none"
-        const struct { float on, lookaheadValue; int latency; } steps[] = {
+        const struct
+        {
+            float on, lookaheadValue;
+            int latency;
+        } steps[] = {
             { 1.0f, 0.0f, samples (5.0) },
             { 1.0f, 0.5f, samples (2.5) },
             { 0.0f, 0.5f, 0 },
@@ -659,7 +670,8 @@ namespace
 void writeScaleOption (int option)
 {
     const auto file = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
-                          .getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name)
+                          .getChildFile (ProductIdentity::maker)
+                          .getChildFile (ProductIdentity::name)
                           .getChildFile (juce::String (ProductIdentity::name) + ".settings");
     file.deleteFile();
 
@@ -667,8 +679,9 @@ void writeScaleOption (int option)
     {
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
         ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                           "  <VALUE name=\"defaultUIscaleOption\" val=\"" + juce::String (option) + "\"/>\n"
-                                           "</PROPERTIES>\n"));
+                                           "  <VALUE name=\"defaultUIscaleOption\" val=\""
+                                           + juce::String (option) + "\"/>\n"
+                                                                     "</PROPERTIES>\n"));
     }
 }
 }
@@ -688,7 +701,8 @@ TEST_P (PluginHost, OpensTheEditorAtTheSkinSize)
     // The skin as the build drew it, installed where the plug-in looks for it.
     const juce::File builtSkin (THUD_DEFAULT_SKIN_DIR);
     const auto skinFolder = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
-                                .getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name)
+                                .getChildFile (ProductIdentity::maker)
+                                .getChildFile (ProductIdentity::name)
                                 .getChildFile ("GUI/Default");
     if (! skinFolder.getChildFile ("layout.xml").existsAsFile())
         ASSERT_TRUE (builtSkin.copyDirectoryTo (skinFolder));
@@ -696,7 +710,11 @@ TEST_P (PluginHost, OpensTheEditorAtTheSkinSize)
     const auto background = juce::ImageFileFormat::loadFrom (skinFolder.getChildFile ("background.png"));
     ASSERT_TRUE (background.isValid());
 
-    const struct { int option; float scale; } scales[] = { { 0, 1.0f }, { 200, 2.0f } };
+    const struct
+    {
+        int option;
+        float scale;
+    } scales[] = { { 0, 1.0f }, { 200, 2.0f } };
 
     for (const auto& s : scales)
     {
@@ -760,7 +778,7 @@ int main (int argc, char** argv)
     juce::ChildProcess installer;
 
     if (! installer.start (juce::StringArray { THUD_FACTORY_GENERATOR, "--install", THUD_FACTORY_DIR })
-         || ! installer.waitForProcessToFinish (120000) || installer.getExitCode() != 0)
+        || ! installer.waitForProcessToFinish (120000) || installer.getExitCode() != 0)
     {
         std::cerr << "could not install the factory content: " << installer.readAllProcessOutput() << "\n";
         return 1;

@@ -18,8 +18,7 @@ TEST (CacheFile, AReaderNeverSeesAPartialFileWhileTwoWritersReplaceIt)
     std::atomic<bool> stop { false };
     std::atomic<int> writes { 0 }, failedWrites { 0 };
 
-    const auto writer = [&] (const juce::MemoryBlock& content)
-    {
+    const auto writer = [&] (const juce::MemoryBlock& content) {
         for (int i = 0; i < 60; ++i)
         {
             if (CacheFile::write (file, content))
@@ -32,8 +31,7 @@ TEST (CacheFile, AReaderNeverSeesAPartialFileWhileTwoWritersReplaceIt)
     std::thread a (writer, std::cref (first)), b (writer, std::cref (second));
     int reads = 0, partial = 0;
 
-    std::thread reader ([&]
-    {
+    std::thread reader ([&] {
         while (! stop)
         {
             juce::MemoryBlock seen;
@@ -85,8 +83,7 @@ TEST (CacheFile, ReadsRefuseMissingAndOversizedFiles)
 
 TEST (CacheFile, TheCachesLiveInThePerUserDataFolder)
 {
-    const auto folder = thud::test::TestEnvironment::getHome().getChildFile (".config").getChildFile (ProductIdentity::maker)
-                            .getChildFile (ProductIdentity::name);
+    const auto folder = thud::test::TestEnvironment::getHome().getChildFile (".config").getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name);
     EXPECT_EQ (NewsFeedDownloader::getDefaultCacheFile(), folder.getChildFile ("newsfeed"));
     EXPECT_EQ (UpdateChecker::getDefaultCacheFile(), folder.getChildFile ("changelog"));
 }

@@ -76,7 +76,15 @@ TEST_F (HttpsFetcherTest, EveryOtherAnswerIsAFailureWithoutABody)
 
     // Only the deadline cases have a short one: a loaded machine may take seconds to answer.
     constexpr int slow = TestEnvironment::generousTimeoutMs;
-    struct Case { const char* name; juce::String address; Certificate certificate; size_t cap; int deadline; Outcome expected; };
+    struct Case
+    {
+        const char* name;
+        juce::String address;
+        Certificate certificate;
+        size_t cap;
+        int deadline;
+        Outcome expected;
+    };
     const Case cases[] = {
         { "self-signed certificate", server.getAddress ("/ok", Certificate::selfSigned), Certificate::selfSigned, 1 << 20, slow, Outcome::failed },
         { "certificate for another name", server.getAddress ("/ok", Certificate::wrongName), Certificate::wrongName, 1 << 20, slow, Outcome::failed },
@@ -110,7 +118,7 @@ TEST_F (HttpsFetcherTest, EveryOtherAnswerIsAFailureWithoutABody)
     const HttpsFetcher closedPort ("127.0.0.1:1");
     EXPECT_EQ (closedPort.get ("https://127.0.0.1:1/ok", 100, 2000).outcome, Outcome::failed);
 
-    EXPECT_EQ (server.countRequests ("/ok"), 0);    // no redirect was followed
+    EXPECT_EQ (server.countRequests ("/ok"), 0);   // no redirect was followed
 }
 
 TEST_F (HttpsFetcherTest, RefusesOtherSchemesAndHostsWithoutARequest)
@@ -120,8 +128,8 @@ TEST_F (HttpsFetcherTest, RefusesOtherSchemesAndHostsWithoutARequest)
 
     for (const auto& address : { "http://127.0.0.1:" + port + "/x",
                                  juce::String ("file:///etc/passwd"),
-                                 "https://localhost:" + port + "/x",       // the same server under another name
-                                 juce::String ("https://127.0.0.1/x"),      // another port
+                                 "https://localhost:" + port + "/x",     // the same server under another name
+                                 juce::String ("https://127.0.0.1/x"),   // another port
                                  "https://user@127.0.0.1:" + port + "/x",
                                  "ftp://127.0.0.1:" + port + "/x",
                                  juce::String ("/x"),
@@ -146,8 +154,7 @@ TEST_F (HttpsFetcherTest, StopsWhenAskedTo)
     // machine room.
     const HttpsFetcher fetcher (server.getHost());
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto response = fetcher.get (server.getAddress ("/trickle"), 1 << 20, TestEnvironment::generousTimeoutMs, [&]
-    {
+    const auto response = fetcher.get (server.getAddress ("/trickle"), 1 << 20, TestEnvironment::generousTimeoutMs, [&] {
         return juce::Time::getMillisecondCounterHiRes() - started < 200.0;
     });
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
@@ -164,7 +171,7 @@ TEST (HttpsFetcherTestSeam, OnlyWhileASeamLivesIsTheTestAuthorityTrusted)
 
     auto fetch = [&] { return HttpsFetcher (server.getHost()).get (server.getAddress ("/ok"), 100, TestEnvironment::generousTimeoutMs).outcome; };
 
-    EXPECT_EQ (fetch(), Outcome::failed);       // the product trusts the system's authorities only
+    EXPECT_EQ (fetch(), Outcome::failed);   // the product trusts the system's authorities only
 
     {
         const HttpsFetcherTestSeam seam (server.getCertificateAuthority());

@@ -55,7 +55,8 @@ void HttpsTestServer::stop()
 juce::String HttpsTestServer::getHost (Certificate certificate) const
 {
     const char* name = certificate == Certificate::good ? "good"
-                     : certificate == Certificate::selfSigned ? "selfSigned" : "wrongName";
+        : certificate == Certificate::selfSigned        ? "selfSigned"
+                                                        : "wrongName";
     return "127.0.0.1:" + ports[name].toString();
 }
 

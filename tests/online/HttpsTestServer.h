@@ -11,7 +11,12 @@ namespace thud::test
 class HttpsTestServer
 {
 public:
-    enum class Certificate { good, selfSigned, wrongName };
+    enum class Certificate
+    {
+        good,
+        selfSigned,
+        wrongName
+    };
 
     struct Route
     {
@@ -25,7 +30,7 @@ public:
     HttpsTestServer();
     ~HttpsTestServer();
 
-    bool isRunning() const noexcept     { return started; }
+    bool isRunning() const noexcept { return started; }
     void stop();
 
     /** "127.0.0.1:<port>" of the listener with that certificate. */

@@ -91,8 +91,7 @@ struct NewsFeedDownloaderTest : ::testing::Test
     {
         std::unique_ptr<NewsFeedDownloader> downloader;
 
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             downloader = std::make_unique<NewsFeedDownloader> (cache, options);
             downloader->setUrl (address);
             downloader->addListener (&recorder);
@@ -122,14 +121,15 @@ struct NewsFeedDownloaderTest : ::testing::Test
         return recorder.getLast();
     }
 
-    juce::String feedAddress() const    { return server.getAddress (feedPath); }
+    juce::String feedAddress() const { return server.getAddress (feedPath); }
 
     juce::String twoAnnouncements() const
     {
         return "[{\"id\":12,\"title\":\"New kicks\",\"description\":\"Forty new presets.\","
                "\"url\":\"https://www.tavorquillon.example/news/12\",\"date\":\"2026-11-02T10:00:00Z\","
-               "\"small_image\":\"" + server.getAddress ("/pictures/12.png") + "\",\"campaign\":\"autumn\"},"
-               "{\"id\":\"15\",\"title\":\"Version 1.1.5\"}]";
+               "\"small_image\":\""
+            + server.getAddress ("/pictures/12.png") + "\",\"campaign\":\"autumn\"},"
+                                                       "{\"id\":\"15\",\"title\":\"Version 1.1.5\"}]";
     }
 };
 }
@@ -197,7 +197,12 @@ TEST_F (NewsFeedDownloaderTest, AFailedAnswerGivesAnEmptyListAndLeavesTheCacheAl
     html.contentType = "text/html";
     html.body = HttpsTestServer::bytesOf ("<html><body>Oops</body></html>");
 
-    struct Case { const char* name; juce::String address; std::function<void()> prepare; };
+    struct Case
+    {
+        const char* name;
+        juce::String address;
+        std::function<void()> prepare;
+    };
     const Case cases[] = {
         { "refused connection", "https://127.0.0.1:1" + feedPath, [] {} },
         { "self-signed certificate", server.getAddress (feedPath, HttpsTestServer::Certificate::selfSigned),
@@ -214,7 +219,7 @@ TEST_F (NewsFeedDownloaderTest, AFailedAnswerGivesAnEmptyListAndLeavesTheCacheAl
         { "silent server", feedAddress(), [&] { HttpsTestServer::Route r; r.mode = "stall"; server.setRoute (feedPath, r); } },
     };
 
-    options.answerDeadlineMs = 300;    // the silent server's case; the others fail also when it passes
+    options.answerDeadlineMs = 300;   // the silent server's case; the others fail also when it passes
 
     for (const auto& c : cases)
     {
@@ -259,8 +264,7 @@ TEST_F (NewsFeedDownloaderTest, HostileFeedsNeitherCrashNorReachOtherHostsNorUse
         server.setRoute (path, picture);
     }
 
-    const auto element = [] (int id, const juce::String& key, const juce::String& value)
-    {
+    const auto element = [] (int id, const juce::String& key, const juce::String& value) {
         return "{\"id\":" + juce::String (id) + ",\"" + key + "\":\"" + value + "\"}";
     };
 
@@ -269,25 +273,27 @@ TEST_F (NewsFeedDownloaderTest, HostileFeedsNeitherCrashNorReachOtherHostsNorUse
         manyElements << (i > 0 ? "," : "") << "{\"id\":" << i << "}";
     manyElements << "]";
 
-    struct Case { const char* name; juce::String feed; int expectedCount; };
+    struct Case
+    {
+        const char* name;
+        juce::String feed;
+        int expectedCount;
+    };
     const Case cases[] = {
         { "pictures elsewhere",
           "[" + element (1, "small_image", "file:///etc/passwd") + ","
               + element (2, "small_image", "http://127.0.0.1:" + port + "/pictures/elsewhere.png") + ","
               + element (3, "small_image", "https://localhost:" + port + "/pictures/elsewhere.png") + ","
               + element (4, "small_image", "https://wrong.example/pictures/elsewhere.png") + ","
-              + element (5, "small_image", "//127.0.0.1:" + port + "/pictures/elsewhere.png") + "]", 5 },
-        { "base-64 counts", "[" + element (1, "small_image_data", "-1.AAAA") + ","
-                                + element (2, "small_image_data", "999999999.AAAA") + "]", 2 },
-        { "stored PNG bombs", "[" + element (1, "small_image_data", bombSmall.toBase64Encoding()) + ","
-                                  + element (2, "small_image_data", bombLarge.toBase64Encoding()) + "]", 2 },
-        { "downloaded PNG bombs", "[" + element (1, "small_image", server.getAddress ("/pictures/bomb-small.png")) + ","
-                                      + element (2, "small_image", server.getAddress ("/pictures/bomb-large.png")) + "]", 2 },
+              + element (5, "small_image", "//127.0.0.1:" + port + "/pictures/elsewhere.png") + "]",
+          5 },
+        { "base-64 counts", "[" + element (1, "small_image_data", "-1.AAAA") + "," + element (2, "small_image_data", "999999999.AAAA") + "]", 2 },
+        { "stored PNG bombs", "[" + element (1, "small_image_data", bombSmall.toBase64Encoding()) + "," + element (2, "small_image_data", bombLarge.toBase64Encoding()) + "]", 2 },
+        { "downloaded PNG bombs", "[" + element (1, "small_image", server.getAddress ("/pictures/bomb-small.png")) + "," + element (2, "small_image", server.getAddress ("/pictures/bomb-large.png")) + "]", 2 },
         { "50 000 [", juce::String::repeatedString ("[", 50000), 0 },
         { "10 MB answer", "[\"" + juce::String::repeatedString ("x", 10 * 1024 * 1024) + "\"]", 0 },
         { "10 000 elements", manyElements, NewsFeedDownloader::maxAnnouncements },
-        { "texts beyond their caps", "[{\"id\":99999999999,\"title\":\"" + juce::String::repeatedString ("t", 5000)
-                                     + "\",\"url\":\"https://x/" + juce::String::repeatedString ("u", 5000) + "\"}]", 1 },
+        { "texts beyond their caps", "[{\"id\":99999999999,\"title\":\"" + juce::String::repeatedString ("t", 5000) + "\",\"url\":\"https://x/" + juce::String::repeatedString ("u", 5000) + "\"}]", 1 },
     };
 
     const bool measured = PeakMemory::reset();
@@ -313,7 +319,7 @@ TEST_F (NewsFeedDownloaderTest, HostileFeedsNeitherCrashNorReachOtherHostsNorUse
     if (measured)
         EXPECT_LT (PeakMemory::read ("VmHWM:") - baseline, (juce::int64) 100 * 1024 * 1024);
 
-    EXPECT_EQ (runOnce (feedAddress(), true).size(), 1);     // the last good answer is the cache
+    EXPECT_EQ (runOnce (feedAddress(), true).size(), 1);   // the last good answer is the cache
     EXPECT_EQ (server.countRequests ("/pictures/elsewhere.png"), 0);
     EXPECT_EQ (server.countRequests ("/pictures/bomb-small.png"), 1);
 
@@ -351,10 +357,9 @@ TEST_F (NewsFeedDownloaderTest, ANewRequestReplacesTheListOfAnEarlierOne)
     Recorder recorder;
     auto downloader = make (recorder, feedAddress());
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         downloader->startDownload (false);
-        downloader->startDownload (false);     // "Check Notifications" while the first is under way
+        downloader->startDownload (false);   // "Check Notifications" while the first is under way
     });
 
     ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (feedPath) >= 1 && recorder.calls > 0; }));

@@ -16,24 +16,28 @@ bool accepts (const std::string& text, size_t cap = 1 << 20)
 
 TEST (UntrustedJson, AcceptsStrictJsonOnly)
 {
-    struct Case { std::string text; bool ok; };
+    struct Case
+    {
+        std::string text;
+        bool ok;
+    };
     const Case cases[] = {
         { "[]", true },
         { " {\"a\": [1, -2.5e10, true, false, null, \"x\\u00e9\\n\"]} \r\n", true },
         { "[\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5\"]", true },
         { "", false },
-        { "null", false },                      // the top must be an object or an array
+        { "null", false },   // the top must be an object or an array
         { "\"text\"", false },
-        { "[] []", false },                     // nothing after the document
+        { "[] []", false },   // nothing after the document
         { "[1,]", false },
         { "{'a':1}", false },
         { "[1", false },
-        { "[\"\\u0000\"]", false },             // the parser ends strings at NUL
-        { "[\"\\ud83c\"]", false },             // lone surrogate
-        { "[\"\xff\"]", false },                // not UTF-8
-        { "[\"\xc0\xaf\"]", false },            // overlong
-        { "[\"a\x01\"]", false },               // control character
-        { "[1234567890123456789]", false },     // more digits than a 64-bit integer holds
+        { "[\"\\u0000\"]", false },           // the parser ends strings at NUL
+        { "[\"\\ud83c\"]", false },           // lone surrogate
+        { "[\"\xff\"]", false },              // not UTF-8
+        { "[\"\xc0\xaf\"]", false },          // overlong
+        { "[\"a\x01\"]", false },             // control character
+        { "[1234567890123456789]", false },   // more digits than a 64-bit integer holds
         { "[123456789012345678]", true },
         { "[1e9999]", false },
         { "[1e999]", true },
@@ -50,7 +54,7 @@ TEST (UntrustedJson, ReadsBackWhatJuceWrites)
 {
     // juce::JSON writes characters beyond 16 bits as surrogate pairs and BEL as "\\a".
     const auto text = juce::String ("Kick ") + juce::String::charToString (0x1f3b5) + " \a" + juce::String::charToString (7)
-                      + juce::String::charToString (0xe9);
+        + juce::String::charToString (0xe9);
     auto* element = new juce::DynamicObject();
     element->setProperty ("title", text);
     const auto written = juce::JSON::toString (juce::var (juce::Array<juce::var> { juce::var (element) }), true, 20);

@@ -20,8 +20,9 @@ const juce::String changeLogPath = "/products/thud-2/changelog";
 juce::String versionsJson (const juce::String& windows)
 {
     return "{\"latest_version_number_mac\":\"1.3.5\",\"latest_version_release_date_mac\":\"2026-11-02T10:00:00Z\","
-           "\"latest_version_number_win\":\"" + windows + "\",\"latest_version_release_date_win\":\"2026-11-03T10:00:00Z\","
-           "\"latest_beta_version_number_win\":\"1.3.6b2\"}";
+           "\"latest_version_number_win\":\""
+        + windows + "\",\"latest_version_release_date_win\":\"2026-11-03T10:00:00Z\","
+                    "\"latest_beta_version_number_win\":\"1.3.6b2\"}";
 }
 
 struct Recorder : UpdateChecker::Listener
@@ -88,10 +89,9 @@ struct UpdateCheckerTest : ::testing::Test
         folder.getFile().createDirectory();
 
         UpdateChecker::Options options;
-        options.answerDeadlineMs = TestEnvironment::generousTimeoutMs;     // only a closing ends a request early
+        options.answerDeadlineMs = TestEnvironment::generousTimeoutMs;   // only a closing ends a request early
 
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             checker = std::make_unique<UpdateChecker> (cache, options);
             checker->setUrls (server.getAddress (versionsPath), server.getAddress (changeLogPath));
             checker->addListener (&recorder);
@@ -126,7 +126,7 @@ TEST_F (UpdateCheckerTest, DeliversTheLatestVersionsOnTheMessageThread)
     ASSERT_TRUE (waitFor (recorder.versionCalls, 1));
     EXPECT_EQ (recorder.get (recorder.windows), "1.3.5");
     EXPECT_EQ (recorder.get (recorder.windowsBeta), "1.3.6b2");
-    EXPECT_EQ (recorder.get (recorder.macBeta), "0.0.0");             // missing keys keep their defaults
+    EXPECT_EQ (recorder.get (recorder.macBeta), "0.0.0");   // missing keys keep their defaults
     EXPECT_EQ (recorder.windowsDate, juce::Time::fromISO8601 ("2026-11-03T10:00:00Z"));
     EXPECT_EQ (recorder.macBetaDate, juce::Time());
     EXPECT_FALSE (recorder.calledOffTheMessageThread);
@@ -138,7 +138,11 @@ TEST_F (UpdateCheckerTest, AFailedCheckIsNeverTakenForTheLatestVersion)
     html.contentType = "text/html";
     html.body = HttpsTestServer::bytesOf ("<html><body>Not here</body></html>");
 
-    struct Case { const char* name; std::function<void()> prepare; };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+    };
     const Case cases[] = {
         { "404", [&] { auto r = html; r.status = 404; server.setRoute (versionsPath, r); } },
         { "HTML with 200", [&] { server.setRoute (versionsPath, html); } },
@@ -198,14 +202,18 @@ TEST_F (UpdateCheckerTest, TheCacheKeepsWindowsLineEndsWithoutMarkAndSurvivesAFa
     const juce::String expected = "Line one\r\nLine two\r\nLine three\r\nEnd";
     juce::MemoryBlock bytes;
     ASSERT_TRUE (cache.loadFileAsData (bytes));
-    EXPECT_EQ (bytes, HttpsTestServer::bytesOf (expected));             // UTF-8, no byte-order mark
+    EXPECT_EQ (bytes, HttpsTestServer::bytesOf (expected));   // UTF-8, no byte-order mark
 
     onMessageThread ([] (UpdateChecker& c) { c.fetchBetaChangeLog(); });
     ASSERT_TRUE (waitFor (recorder.changeLogCalls, 2));
     EXPECT_EQ (cache.loadFileAsString(), expected);
 
     // Each failed fetch reaches the listeners as an empty change log and leaves the cache alone.
-    struct Bad { const char* body; int status; };
+    struct Bad
+    {
+        const char* body;
+        int status;
+    };
     int calls = 2;
 
     for (const auto& bad : { Bad { "{}", 200 }, Bad { "{\"change_log\":7}", 200 }, Bad { "not json", 200 },
@@ -236,8 +244,7 @@ TEST_F (UpdateCheckerTest, ASkippedLatestVersionShowsTheCachedChangeLog)
     UpdateOffer offer (*settings);
     UpdateOffer::Action action = UpdateOffer::Action::nothing;
 
-    recorder.onVersions = [&] (UpdateChecker& c)
-    {
+    recorder.onVersions = [&] (UpdateChecker& c) {
         const auto decision = offer.latestVersionsReceived ("1.3.4", false, recorder.get (recorder.windows), "0.0.0");
         action = decision.action;
 
@@ -257,8 +264,7 @@ TEST_F (UpdateCheckerTest, ASkippedLatestVersionShowsTheCachedChangeLog)
 
 TEST_F (UpdateCheckerTest, WithoutAddressesNothingIsRequested)
 {
-    onMessageThread ([] (UpdateChecker& c)
-    {
+    onMessageThread ([] (UpdateChecker& c) {
         c.setUrls ({}, {});
         c.checkForUpdates();
         c.fetchChangeLog (false);

@@ -38,7 +38,12 @@ TEST_F (UpdateOfferTest, OffersOnlyANewerVersion)
 
 TEST_F (UpdateOfferTest, RemindLaterWaitsMoreThanOneDayAndAClockSetBackExpires)
 {
-    struct Case { const char* name; juce::int64 remindedAgo; Action expected; };
+    struct Case
+    {
+        const char* name;
+        juce::int64 remindedAgo;
+        Action expected;
+    };
     const Case cases[] = {
         { "23 hours ago", 23 * hour, Action::nothing },
         { "exactly one day ago", 24 * hour, Action::nothing },
@@ -64,13 +69,13 @@ TEST_F (UpdateOfferTest, RemindLaterWaitsMoreThanOneDayAndAClockSetBackExpires)
 TEST_F (UpdateOfferTest, PopupAnswersAreRemembered)
 {
     release ("1.3.5");
-    EXPECT_TRUE (offer.popupClosed (false, true, false));       // remind later: the button stays
+    EXPECT_TRUE (offer.popupClosed (false, true, false));   // remind later: the button stays
     EXPECT_EQ (settings->getValue (UpdateOffer::lastUpdateCheckKey), juce::String (now));
     EXPECT_EQ (release ("1.3.5").action, Action::nothing);
 
     now += 25 * hour;
     EXPECT_EQ (release ("1.3.5").action, Action::offer);
-    EXPECT_TRUE (offer.popupClosed (false, false, true));       // skip
+    EXPECT_TRUE (offer.popupClosed (false, false, true));   // skip
     EXPECT_EQ (settings->getValue (UpdateOffer::skipKey), "1.3.5");
 
     // A skipped version shows the button and the cached change log, never the popup.
@@ -82,7 +87,7 @@ TEST_F (UpdateOfferTest, PopupAnswersAreRemembered)
     // A newer one than the skipped version is offered again.
     EXPECT_EQ (release ("1.3.6").action, Action::offer);
 
-    EXPECT_FALSE (offer.popupClosed (true, false, false));      // update now hides the button
+    EXPECT_FALSE (offer.popupClosed (true, false, false));   // update now hides the button
     EXPECT_EQ (settings->getValue (UpdateOffer::skipKey), "1.3.5");
 }
 
@@ -96,7 +101,7 @@ TEST_F (UpdateOfferTest, ManualCheckForgetsSkipAndReminderAndReportsTheLatest)
 
     offer.startManualCheck();
     EXPECT_EQ (release ("1.3.4").action, Action::runningLatest);
-    EXPECT_EQ (release ("1.3.4").action, Action::nothing);      // said once
+    EXPECT_EQ (release ("1.3.4").action, Action::nothing);   // said once
 }
 
 TEST_F (UpdateOfferTest, ABetaBuildPrefersTheBetaOnlyWhenItIsNotOlder)

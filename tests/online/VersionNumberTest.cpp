@@ -4,28 +4,33 @@
 
 TEST (VersionNumber, ComparesPartByPartWithoutOverflow)
 {
-    struct Case { const char* a; const char* b; bool older; };
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool older;
+    };
     const Case cases[] = {
-        { "1.3.4", "1.3.5", true },             // offered
-        { "1.3.4", "1.3.4", false },            // equal
-        { "1.3.4", "1.3.4b2", false },          // a beta of the running release is not newer
+        { "1.3.4", "1.3.5", true },      // offered
+        { "1.3.4", "1.3.4", false },     // equal
+        { "1.3.4", "1.3.4b2", false },   // a beta of the running release is not newer
         { "1.3.4b3", "1.3.4", true },
-        { "1.3.4b5", "1.3.4", true },           // the release beats its betas
+        { "1.3.4b5", "1.3.4", true },   // the release beats its betas
         { "1.3.4b3", "1.3.4b5", true },
         { "1.3.4b5", "1.3.4b5", false },
         { "1.1.9", "1.2.0", true },
-        { "1.10.0", "2.0.0", true },            // minor versions never spill into the major
-        { "1.3.4b100", "1.3.5", true },         // nor beta numbers into the patch
-        { "1.3.4", "214749.0.0", true },        // overflowed a 32-bit score
+        { "1.10.0", "2.0.0", true },       // minor versions never spill into the major
+        { "1.3.4b100", "1.3.5", true },    // nor beta numbers into the patch
+        { "1.3.4", "214749.0.0", true },   // overflowed a 32-bit score
         { "214749.0.0", "1.3.4", false },
         { "1.3.4", "99999999999999999999999.0.0", true },
-        { "1.3.4", "", false },                 // "" reads as 0.0.0
+        { "1.3.4", "", false },   // "" reads as 0.0.0
         { "", "1.3.4", true },
         { "1.3.4", "1", false },
         { "0.9.9", "1", true },
         { "1.3.4", "x.y.z", false },
         { "1.3.4", " 1.3.5 ", true },
-        { "1.3.4", "1.3.4B1", false },          // either case marks a beta
+        { "1.3.4", "1.3.4B1", false },   // either case marks a beta
         { "0.0.0", "0.0.1", true },
     };
 
@@ -37,7 +42,7 @@ TEST (VersionNumber, ReadsPartsAsTheirLeadingDigits)
 {
     const auto v = parseVersionString (" 1.\"2.3\".4 b 7 ");
     EXPECT_EQ (v.major, 1);
-    EXPECT_EQ (v.minor, 0);         // a quoted run stays one part, and a quote is no digit
+    EXPECT_EQ (v.minor, 0);   // a quoted run stays one part, and a quote is no digit
     EXPECT_EQ (v.patch, 4);
     EXPECT_TRUE (v.isBeta);
     EXPECT_EQ (v.betaNumber, 7);

@@ -26,7 +26,11 @@ TEST (WebService, OnlyPlainHttpsLinksOnTheSiteHostAreShown)
 {
     const juce::String site = "www.tavorquillon.example";
 
-    struct Case { juce::String url; bool shown; };
+    struct Case
+    {
+        juce::String url;
+        bool shown;
+    };
     const Case cases[] = {
         { "https://www.tavorquillon.example/x", true },
         { "HTTPS://WWW.tavorquillon.example/news?id=3#top", true },

@@ -15,8 +15,7 @@ struct CountingAction
 {
     CountingAction()
     {
-        action->setCallback ([this]
-        {
+        action->setCallback ([this] {
             ++calls;
             allOnMessageThread = allOnMessageThread && juce::MessageManager::existsAndIsCurrentThread();
         });
@@ -30,7 +29,11 @@ struct CountingAction
 
 TEST (MidiControllableActionTest, RunsOnceOnTheMessageThreadPerValueAboveOneHalf)
 {
-    struct Case { float value; int expectedCalls; };
+    struct Case
+    {
+        float value;
+        int expectedCalls;
+    };
     const Case cases[] = { { 0.0f, 0 }, { 63.0f / 127.0f, 0 }, { 0.5f, 0 }, { 64.0f / 127.0f, 1 }, { 1.0f, 1 } };
 
     for (const auto& c : cases)
@@ -52,8 +55,7 @@ TEST (MidiControllableActionTest, EveryRequestOfOneBlockRuns)
     CountingAction counting;
 
     // Both requests land before the message thread gets to the first one.
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         counting.action->setMidiValue (1.0f);
         counting.action->setMidiValue (1.0f);
     });
@@ -66,15 +68,13 @@ TEST (MidiControllableActionTest, EveryRequestOfOneBlockRuns)
 TEST (MidiControllableActionTest, PendingCallsAreDroppedByCancelAndByDeletion)
 {
     CountingAction cancelled;
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         cancelled.action->setMidiValue (1.0f);
         cancelled.action->cancelPendingCalls();
     });
 
     CountingAction deleted;
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         deleted.action->setMidiValue (1.0f);
         deleted.action.reset();
     });
@@ -103,7 +103,7 @@ TEST (MidiControllableActionTest, StopOffTheMessageThreadWaitsForARunningCallAnd
     // gives a wrong stop() time to return. A slow machine can only hide such a fault, never
     // fail a right one.
     juce::Thread::sleep (20);
-    EXPECT_FALSE (stopped.load());      // still inside the callback
+    EXPECT_FALSE (stopped.load());   // still inside the callback
     release.signal();
     stopper.join();
     EXPECT_EQ (calls.load(), 1);

@@ -18,7 +18,7 @@ struct RecordingListener : PluginParameter::Listener
         lastNormalised = normalised;
     }
 
-    void parameterDefaultChanged (PluginParameter*, double, double) override    { ++defaultCalls; }
+    void parameterDefaultChanged (PluginParameter*, double, double) override { ++defaultCalls; }
 
     int valueCalls = 0, defaultCalls = 0;
     double lastReal = 0, lastNormalised = 0;
@@ -26,8 +26,8 @@ struct RecordingListener : PluginParameter::Listener
 
 struct HostListener : juce::AudioProcessorParameter::Listener
 {
-    void parameterValueChanged (int, float v) override  { values.add (v); }
-    void parameterGestureChanged (int, bool) override   {}
+    void parameterValueChanged (int, float v) override { values.add (v); }
+    void parameterGestureChanged (int, bool) override {}
     juce::Array<float> values;
 };
 }
@@ -55,9 +55,9 @@ TEST (PluginParameter, ListenersHearOnlyRealChanges)
     i.addListener (&li);
     b.addListener (&lb);
 
-    f.setValue (0.5f + 5.0e-9f);     // within 1e-8: no change
+    f.setValue (0.5f + 5.0e-9f);   // within 1e-8: no change
     i.setValue (0.5f);
-    b.setValue (0.5f);               // 0.5 stays off
+    b.setValue (0.5f);   // 0.5 stays off
     EXPECT_EQ (lf.valueCalls + li.valueCalls + lb.valueCalls, 0);
     EXPECT_FALSE (b.isOn());
 
@@ -105,7 +105,10 @@ TEST (PluginParameter, IntegerRoundingIsTiesToEven)
     p.setValue (0.75f);
     EXPECT_EQ (p.getIntValue(), 2);
 
-    const struct { double in, out; } cases[] = { { 0.5, 0 }, { 1.5, 2 }, { 2.5, 2 }, { -0.5, 0 }, { -1.5, -2 }, { 2.4, 2 }, { 2.6, 3 } };
+    const struct
+    {
+        double in, out;
+    } cases[] = { { 0.5, 0 }, { 1.5, 2 }, { 2.5, 2 }, { -0.5, 0 }, { -1.5, -2 }, { 2.4, 2 }, { 2.6, 3 } };
 
     for (auto c : cases)
         EXPECT_EQ (PluginParameter::roundHalfEven (c.in), c.out) << c.in;
@@ -125,7 +128,12 @@ TEST (PluginParameter, TextsFollowDecimalsLabelsAndMaps)
     BoolParameter named ("n", "N", false);
     named.setTextForValue (1, "bypassed");
 
-    const struct { PluginParameter* p; float real; const char* text; } cases[] = {
+    const struct
+    {
+        PluginParameter* p;
+        float real;
+        const char* text;
+    } cases[] = {
         { &db, 12.5f, "12.50 dB" },
         { &ms, 3000.0f, "3000 ms" },
         { &ms, 1234567.0f, "1.23457e+06 ms" },
@@ -169,7 +177,7 @@ TEST (PluginParameter, SkewForCentreKeepsTheRealDefault)
     EXPECT_NEAR (time.convertFrom0to1 (0.5f), 500.0f, 1.0e-3f);
     EXPECT_NEAR (time.convertFrom0to1 (time.getDefaultValue()), 3000.0f, 1.0e-3f);
     EXPECT_FLOAT_EQ (time.getValue(), time.getDefaultValue());
-    EXPECT_EQ (l.defaultCalls, 0);     // 3000 is the maximum: normalised 1 either way
+    EXPECT_EQ (l.defaultCalls, 0);   // 3000 is the maximum: normalised 1 either way
     EXPECT_EQ (l.valueCalls, 0);
 
     FloatParameter attack ("compAttack", "Comp Attack", 0.1f, 500.0f, 1.0f, "ms");
@@ -220,7 +228,7 @@ TEST (PluginParameter, ListenerMayRemoveItselfDuringTheCall)
     p.addListener (&c);
     p.addListener (&a);
     p.addListener (&b);
-    p.addListener (&b);     // no duplicates
+    p.addListener (&b);   // no duplicates
     p.setValue (0.3f);
     p.setValue (0.6f);
 
@@ -236,9 +244,19 @@ TEST (PluginParameter, TypedTextOutsideASkewedRangeClamps)
     FloatParameter attack ("compAttack", "Comp Attack", 0.1f, 500.0f, 1.0f, "ms");
     attack.setSkewForCentre (100.0f);
 
-    const struct { FloatParameter* p; const char* text; float normalised; } cases[] = {
-        { &time, "10", 0.0f }, { &time, "-5", 0.0f }, { &time, "50", 0.0f }, { &time, "9000 ms", 1.0f },
-        { &attack, "0", 0.0f }, { &attack, "100", 0.5f }, { &attack, "1e30", 1.0f },
+    const struct
+    {
+        FloatParameter* p;
+        const char* text;
+        float normalised;
+    } cases[] = {
+        { &time, "10", 0.0f },
+        { &time, "-5", 0.0f },
+        { &time, "50", 0.0f },
+        { &time, "9000 ms", 1.0f },
+        { &attack, "0", 0.0f },
+        { &attack, "100", 0.5f },
+        { &attack, "1e30", 1.0f },
     };
 
     for (auto c : cases)
@@ -250,9 +268,9 @@ namespace
 /** A C++ locale that writes and reads "12,50". */
 struct CommaDecimals : std::numpunct<char>
 {
-    char do_decimal_point() const override      { return ','; }
-    char do_thousands_sep() const override      { return '.'; }
-    std::string do_grouping() const override    { return "\3"; }
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
 };
 
 /** Makes a comma-decimal locale global for C++ streams and, where the system has one, for C. */

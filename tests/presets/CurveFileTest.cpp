@@ -7,8 +7,7 @@
 
 TEST (CurveFile, DocumentsRoundTripBitExactly)
 {
-    const std::vector<EnvelopeNode> written { { 0.0f, 0.1f, 0.0f }, { 0.2f, 0.99999994f, 0.333333343f },
-                                              { 0.70710677f, 1.0e-7f, -0.77f }, { 1.0f, 1.0f / 3.0f, 0.0f } };
+    const std::vector<EnvelopeNode> written { { 0.0f, 0.1f, 0.0f }, { 0.2f, 0.99999994f, 0.333333343f }, { 0.70710677f, 1.0e-7f, -0.77f }, { 1.0f, 1.0f / 3.0f, 0.0f } };
 
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("round.curve");
     ASSERT_TRUE (CurveFile::write (written, "env")->writeTo (file));
@@ -32,11 +31,16 @@ TEST (CurveFile, DocumentsRoundTripBitExactly)
 
 TEST (CurveFile, ReadsPointsWithTheirPositions)
 {
-    struct Case { const char* name; const char* xml; std::vector<CurveFile::Point> expected; bool replaces; };
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        std::vector<CurveFile::Point> expected;
+        bool replaces;
+    };
     const Case cases[] = {
         { "one point adds", R"(<env><point x="0.5" y="0.25" c="0.1"/></env>)", { { { 0.5f, 0.25f, 0.1f }, 0 } }, false },
-        { "other children count for the positions", R"(<anything><foo/><point x="0.8" y="2" c="3"/><bar/><point x="-1" y="0.5"/></anything>)",
-          { { { 0.8f, 2.0f, 3.0f }, 1 }, { { -1.0f, 0.5f, 0.0f }, 3 } }, true },
+        { "other children count for the positions", R"(<anything><foo/><point x="0.8" y="2" c="3"/><bar/><point x="-1" y="0.5"/></anything>)", { { { 0.8f, 2.0f, 3.0f }, 1 }, { { -1.0f, 0.5f, 0.0f }, 3 } }, true },
         { "missing and non-finite numbers read 0", R"(<env><point x="nan" y="1e999" c="-inf"/></env>)", { { { 0.0f, 0.0f, 0.0f }, 0 } }, false },
         { "no points", R"(<env><a/><b/></env>)", {}, true },
         { "no children", R"(<env/>)", {}, false },

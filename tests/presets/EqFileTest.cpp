@@ -44,8 +44,7 @@ TEST (EqFile, WritesFourFiltersWithTwentySignificantDigits)
 
 TEST (EqFile, AWrittenDocumentReadsBackBitExactly)
 {
-    const EqFile::Bands bands { { { 0.9f, 63.5f, 0.68765f, false }, { 7.0f, 440.0f, 3.548134f, true },
-                                  { 0.2f, 2500.0f, 0.0630957f, false }, { 1.3f, 18000.0f, 1.6788041f, false } } };
+    const EqFile::Bands bands { { { 0.9f, 63.5f, 0.68765f, false }, { 7.0f, 440.0f, 3.548134f, true }, { 0.2f, 2500.0f, 0.0630957f, false }, { 1.3f, 18000.0f, 1.6788041f, false } } };
 
     const auto read = EqFile::read (juce::parseXML (EqFile::write (bands, "eq")->toString()).get());
 
@@ -65,25 +64,25 @@ TEST (EqFile, ReadsWhateverTheFirstFourChildrenHold)
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     using Band = std::optional<EqFile::Band>;
 
-    struct Case { const char* name; const char* xml; Band expected[MasterEq::numBands]; };
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        Band expected[MasterEq::numBands];
+    };
 
     const Case cases[] = {
-        { "two filters", R"(<eq><filter q="1" f="100" g="2" bypass="0"/><filter q="3" f="300" g="0.5" bypass="1"/></eq>)",
-          { EqFile::Band { 1.0f, 100.0f, 2.0f, false }, EqFile::Band { 3.0f, 300.0f, 0.5f, true }, {}, {} } },
+        { "two filters", R"(<eq><filter q="1" f="100" g="2" bypass="0"/><filter q="3" f="300" g="0.5" bypass="1"/></eq>)", { EqFile::Band { 1.0f, 100.0f, 2.0f, false }, EqFile::Band { 3.0f, 300.0f, 0.5f, true }, {}, {} } },
 
         { "six filters, any root tag", R"(<x><filter q="1" f="100" g="1"/><filter q="2" f="200" g="1"/><filter q="3" f="300" g="1"/>)"
                                        R"(<filter q="4" f="400" g="1"/><filter q="5" f="500" g="1"/><filter q="6" f="600" g="1"/></x>)",
-          { EqFile::Band { 1.0f, 100.0f, 1.0f, false }, EqFile::Band { 2.0f, 200.0f, 1.0f, false },
-            EqFile::Band { 3.0f, 300.0f, 1.0f, false }, EqFile::Band { 4.0f, 400.0f, 1.0f, false } } },
+          { EqFile::Band { 1.0f, 100.0f, 1.0f, false }, EqFile::Band { 2.0f, 200.0f, 1.0f, false }, EqFile::Band { 3.0f, 300.0f, 1.0f, false }, EqFile::Band { 4.0f, 400.0f, 1.0f, false } } },
 
-        { "another tag gives no band", R"(<eq><filter q="1" f="100" g="1"/><band q="5" f="5000" g="3"/></eq>)",
-          { EqFile::Band { 1.0f, 100.0f, 1.0f, false }, {}, {}, {} } },
+        { "another tag gives no band", R"(<eq><filter q="1" f="100" g="1"/><band q="5" f="5000" g="3"/></eq>)", { EqFile::Band { 1.0f, 100.0f, 1.0f, false }, {}, {}, {} } },
 
-        { "non-finite and missing numbers read NaN", R"(<eq><filter q="nan" f="inf" g="-inf" bypass="1"/><filter/><filter f="1e999" g="NaN"/></eq>)",
-          { EqFile::Band { nan, nan, nan, true }, EqFile::Band { nan, nan, nan, false }, EqFile::Band { nan, nan, nan, false }, {} } },
+        { "non-finite and missing numbers read NaN", R"(<eq><filter q="nan" f="inf" g="-inf" bypass="1"/><filter/><filter f="1e999" g="NaN"/></eq>)", { EqFile::Band { nan, nan, nan, true }, EqFile::Band { nan, nan, nan, false }, EqFile::Band { nan, nan, nan, false }, {} } },
 
-        { "out of range and junk are read as they are", R"(<eq><filter q="-3" f="1e30" g="junk"/></eq>)",
-          { EqFile::Band { -3.0f, 1.0e30f, 0.0f, false }, {}, {}, {} } },
+        { "out of range and junk are read as they are", R"(<eq><filter q="-3" f="1e30" g="junk"/></eq>)", { EqFile::Band { -3.0f, 1.0e30f, 0.0f, false }, {}, {}, {} } },
 
         { "no children", "<eq/>", {} },
     };

@@ -28,7 +28,13 @@ struct RecordingListener : public PluginPresetManager::Listener
         order.add ("flag");
     }
 
-    void clear()    { files.clear(); currentAtReport.clear(); flags.clear(); order.clear(); }
+    void clear()
+    {
+        files.clear();
+        currentAtReport.clear();
+        flags.clear();
+        order.clear();
+    }
 
     juce::Array<juce::File> files, currentAtReport;
     juce::Array<bool> flags;
@@ -46,7 +52,7 @@ public:
         entered.wait (-1);
     }
 
-    ~MessageThreadBlocker()     { unblock(); }
+    ~MessageThreadBlocker() { unblock(); }
 
     void unblock()
     {
@@ -68,8 +74,7 @@ class PluginPresetManagerTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        folder = processor->getPresetManager().getUserFolder()
-                     .getChildFile (::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = processor->getPresetManager().getUserFolder().getChildFile (::testing::UnitTest::GetInstance()->current_test_info()->name());
         folder.deleteRecursively();
         folder.createDirectory();
         manager().addListener (&listener);
@@ -82,7 +87,7 @@ public:
         folder.deleteRecursively();
     }
 
-    PluginPresetManager& manager()      { return processor->getPresetManager(); }
+    PluginPresetManager& manager() { return processor->getPresetManager(); }
 
     juce::File preset (const juce::String& name, float gain)
     {
@@ -166,7 +171,7 @@ TEST_F (PluginPresetManagerTest, RequestsWaitingForTheMessageThreadLoadOnlyTheLa
         manager().loadPreset (b);
         manager().loadPreset (c);
         EXPECT_FALSE (manager().isIdle());
-        EXPECT_EQ (processor->restores.load(), 0);     // none ran on this thread
+        EXPECT_EQ (processor->restores.load(), 0);   // none ran on this thread
     }
 
     ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return manager().getCurrentPresetFile() == c; }));
@@ -181,20 +186,19 @@ TEST_F (PluginPresetManagerTest, ReloadsOnlyWhatIsNotAlreadyLoadedAndUnchanged)
     {
         const char* name;
         std::function<void (PluginPresetManagerTest&, const juce::File& a, const juce::File& b)> before;
-        bool pickA;             // else pick B
+        bool pickA;   // else pick B
         bool expectReload;
-        float expectedGain;     // A holds 0.25, B 0.75 until A's state is saved over it
+        float expectedGain;   // A holds 0.25, B 0.75 until A's state is saved over it
     };
 
     const auto saveB = [] (PluginPresetManagerTest& t, const juce::File&, const juce::File& b) { ASSERT_TRUE (t.manager().savePreset (b)); };
 
-    const Case cases[] =
-    {
-        { "same file, unchanged",       [] (auto&, auto&, auto&) {},                                    true,  false, 0.5f },
-        { "same file, modified",        [] (auto& t, auto&, auto&) { t.manager().setModified (true); }, true,  true,  0.25f },
-        { "other file",                 [] (auto&, auto&, auto&) {},                                    false, true,  0.75f },
-        { "saved over by B, pick A",    saveB,                                                          true,  true,  0.25f },
-        { "saved over by B, pick B",    saveB,                                                          false, true,  0.25f },
+    const Case cases[] = {
+        { "same file, unchanged", [] (auto&, auto&, auto&) {}, true, false, 0.5f },
+        { "same file, modified", [] (auto& t, auto&, auto&) { t.manager().setModified (true); }, true, true, 0.25f },
+        { "other file", [] (auto&, auto&, auto&) {}, false, true, 0.75f },
+        { "saved over by B, pick A", saveB, true, true, 0.25f },
+        { "saved over by B, pick B", saveB, false, true, 0.25f },
     };
 
     for (const auto& c : cases)
@@ -329,8 +333,7 @@ TEST_F (PluginPresetManagerTest, AFailedSaveIsReportedAndChangesNothing)
         ASSERT_TRUE (readOnly.setReadOnly (true));
     }
 
-    const juce::File targets[] =
-    {
+    const juce::File targets[] = {
         readOnly.getChildFile ("Existing.preset"),
         readOnly.getChildFile ("New.preset"),
         blocker.getChildFile ("Inside.preset"),
@@ -364,11 +367,11 @@ TEST_F (PluginPresetManagerTest, SaveAndLoadWorkOffTheMessageThreadToo)
     processor->setGain (0.625f);
     const auto file = folder.getChildFile ("FromWorker.preset");
 
-    ASSERT_TRUE (manager().savePreset (file));      // the calling thread: the test's worker
+    ASSERT_TRUE (manager().savePreset (file));   // the calling thread: the test's worker
     processor->setGain (0.0f);
     manager().setModified (true);
 
-    manager().loadPreset (file);    // the same file, but modified: it is loaded again
+    manager().loadPreset (file);   // the same file, but modified: it is loaded again
 
     ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! manager().isModified(); }));
     EXPECT_FLOAT_EQ (processor->getGain(), 0.625f);
@@ -391,7 +394,7 @@ TEST_F (PluginPresetManagerTest, HostStateRestoreWinsOverAPendingLoad)
 
     {
         MessageThreadBlocker blocker;
-        manager().loadPreset (defaultPreset);      // waits for the message thread
+        manager().loadPreset (defaultPreset);   // waits for the message thread
         ASSERT_TRUE (manager().hasPendingLoad());
 
         // The host's thread drops the waiting load and restores without the message thread.
@@ -412,13 +415,11 @@ TEST_F (PluginPresetManagerTest, HostStateRestoreWinsOverAPendingLoad)
 
     // The listeners hear of the restored file from the message thread, and of its flag after it.
     bool heard = false;
-    EXPECT_TRUE (TestEnvironment::waitUntil ([&]
-    {
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
         TestEnvironment::runOnMessageThread ([&] { heard = listener.files.contains (sessionPreset); });
         return heard;
     }));
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         EXPECT_EQ (listener.files.getLast(), sessionPreset);
         EXPECT_EQ (listener.order.joinIntoString (" ").fromLastOccurrenceOf ("file", true, false), "file flag");
         EXPECT_TRUE (listener.flags.getLast());

@@ -35,8 +35,7 @@ struct PresetEditWatcherTest : public ::testing::Test
     void SetUp() override
     {
         processor = std::make_unique<Thud2AudioProcessor>();
-        TestEnvironment::runOnMessageThread ([this]
-        {
+        TestEnvironment::runOnMessageThread ([this] {
             manager().addListener (&reports);
             gain().setValueNotifyingHost (gain().convertTo0to1 (-6.0f));
             presetFile.getParentDirectory().createDirectory();
@@ -52,8 +51,8 @@ struct PresetEditWatcherTest : public ::testing::Test
         processor.reset();
     }
 
-    PluginPresetManager& manager()      { return processor->getPresetManager(); }
-    PluginParameter& gain()             { return *processor->getProductParameters().subGain; }
+    PluginPresetManager& manager() { return processor->getPresetManager(); }
+    PluginParameter& gain() { return *processor->getProductParameters().subGain; }
 
     /** What a host that asks for its state at once finds (asked from the test's thread). */
     juce::String savedModifiedFlag()
@@ -79,45 +78,43 @@ struct PresetEditWatcherTest : public ::testing::Test
 
 TEST_F (PresetEditWatcherTest, ChangesByTheHostAndTheUserMarkThePresetWithoutAWindow)
 {
-    const struct { const char* who; std::function<void (PresetEditWatcherTest&)> change; } changes[] = {
-        { "host automation on a host thread", [] (PresetEditWatcherTest& t)
-            {
-                std::thread host ([&t] { t.gain().setValueNotifyingHost (0.9f); });
-                host.join();
-            } },
-        { "a learned controller in an audio block", [] (PresetEditWatcherTest& t)
-            {
-                TestEnvironment::runOnMessageThread ([&t] { t.processor->getMidiLearn().assignController ("subGain", 20); });
-                t.processor->prepareToPlay (48000.0, 64);
-                AudioThreadWrites::reset();
-                {
-                    const AudioThreadMarker::Scope audio;
-                    juce::AudioBuffer<float> buffer (2, 64);
-                    juce::MidiBuffer midi;
-                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 5), 0);
-                    t.processor->processBlock (buffer, midi);
-                }
-                EXPECT_EQ (AudioThreadWrites::count(), 0) << "nothing posted from the audio thread";
-            } },
-        { "a host's own control on the message thread", [] (PresetEditWatcherTest& t)
-            {
-                TestEnvironment::runOnMessageThread ([&t]
-                {
-                    t.gain().setValueNotifyingHost (0.2f);
-                    EXPECT_GT (t.reports.told.load(), 0) << "told at once on the message thread";
-                });
-            } },
-        { "an undo on the message thread", [] (PresetEditWatcherTest& t)
-            {
-                TestEnvironment::runOnMessageThread ([&t]
-                {
-                    auto& undo = t.processor->getUndoManager();
-                    undo.beginNewTransaction();
-                    t.gain().setValueUndoable (0.7f, &undo);
-                    t.manager().setModified (false);
-                    undo.undo();
-                });
-            } },
+    const struct
+    {
+        const char* who;
+        std::function<void (PresetEditWatcherTest&)> change;
+    } changes[] = {
+        { "host automation on a host thread", [] (PresetEditWatcherTest& t) {
+             std::thread host ([&t] { t.gain().setValueNotifyingHost (0.9f); });
+             host.join();
+         } },
+        { "a learned controller in an audio block", [] (PresetEditWatcherTest& t) {
+             TestEnvironment::runOnMessageThread ([&t] { t.processor->getMidiLearn().assignController ("subGain", 20); });
+             t.processor->prepareToPlay (48000.0, 64);
+             AudioThreadWrites::reset();
+             {
+                 const AudioThreadMarker::Scope audio;
+                 juce::AudioBuffer<float> buffer (2, 64);
+                 juce::MidiBuffer midi;
+                 midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 5), 0);
+                 t.processor->processBlock (buffer, midi);
+             }
+             EXPECT_EQ (AudioThreadWrites::count(), 0) << "nothing posted from the audio thread";
+         } },
+        { "a host's own control on the message thread", [] (PresetEditWatcherTest& t) {
+             TestEnvironment::runOnMessageThread ([&t] {
+                 t.gain().setValueNotifyingHost (0.2f);
+                 EXPECT_GT (t.reports.told.load(), 0) << "told at once on the message thread";
+             });
+         } },
+        { "an undo on the message thread", [] (PresetEditWatcherTest& t) {
+             TestEnvironment::runOnMessageThread ([&t] {
+                 auto& undo = t.processor->getUndoManager();
+                 undo.beginNewTransaction();
+                 t.gain().setValueUndoable (0.7f, &undo);
+                 t.manager().setModified (false);
+                 undo.undo();
+             });
+         } },
     };
 
     for (const auto& c : changes)
@@ -142,30 +139,29 @@ TEST_F (PresetEditWatcherTest, LoadsSetTheSoundWithoutMarkingIt)
     processor->getStateInformation (unmodifiedState);
     ASSERT_EQ (savedModifiedFlag(), "0");
 
-    const struct { const char* how; std::function<void (PresetEditWatcherTest&)> load; } loads[] = {
-        { "preset load on the message thread", [] (PresetEditWatcherTest& t)
-            {
-                TestEnvironment::runOnMessageThread ([&t] { t.manager().loadPreset (t.presetFile); });
-            } },
-        { "preset load asked for on another thread", [] (PresetEditWatcherTest& t)
-            {
-                std::thread other ([&t] { t.manager().loadPreset (t.presetFile); });
-                other.join();
-                EXPECT_TRUE (TestEnvironment::waitUntil ([&t] { return ! t.manager().hasPendingLoad()
-                                                                         && std::abs (t.gain().getRealValue() + 6.0f) < 0.01f; }));
-            } },
-        { "host state restore on a host thread", [&unmodifiedState] (PresetEditWatcherTest& t)
-            {
-                std::thread host ([&] { t.processor->setStateInformation (unmodifiedState.getData(), (int) unmodifiedState.getSize()); });
-                host.join();
-            } },
-        { "host state restore on the message thread", [&unmodifiedState] (PresetEditWatcherTest& t)
-            {
-                TestEnvironment::runOnMessageThread ([&]
-                {
-                    t.processor->setStateInformation (unmodifiedState.getData(), (int) unmodifiedState.getSize());
-                });
-            } },
+    const struct
+    {
+        const char* how;
+        std::function<void (PresetEditWatcherTest&)> load;
+    } loads[] = {
+        { "preset load on the message thread", [] (PresetEditWatcherTest& t) {
+             TestEnvironment::runOnMessageThread ([&t] { t.manager().loadPreset (t.presetFile); });
+         } },
+        { "preset load asked for on another thread", [] (PresetEditWatcherTest& t) {
+             std::thread other ([&t] { t.manager().loadPreset (t.presetFile); });
+             other.join();
+             EXPECT_TRUE (TestEnvironment::waitUntil ([&t] { return ! t.manager().hasPendingLoad()
+                                                                 && std::abs (t.gain().getRealValue() + 6.0f) < 0.01f; }));
+         } },
+        { "host state restore on a host thread", [&unmodifiedState] (PresetEditWatcherTest& t) {
+             std::thread host ([&] { t.processor->setStateInformation (unmodifiedState.getData(), (int) unmodifiedState.getSize()); });
+             host.join();
+         } },
+        { "host state restore on the message thread", [&unmodifiedState] (PresetEditWatcherTest& t) {
+             TestEnvironment::runOnMessageThread ([&] {
+                 t.processor->setStateInformation (unmodifiedState.getData(), (int) unmodifiedState.getSize());
+             });
+         } },
     };
 
     for (const auto& l : loads)

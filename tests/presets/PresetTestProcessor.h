@@ -17,14 +17,14 @@ public:
         addParameter (gain = new FloatParameter ("gain", "Gain", 0.0f, 1.0f, 0.5f));
     }
 
-    bool isBetaVersion() const override                                     { return false; }
-    int getBetaNumber() const override                                      { return 0; }
-    void prepareToPlay (double, int) override                               {}
-    void releaseResources() override                                        {}
+    bool isBetaVersion() const override { return false; }
+    int getBetaNumber() const override { return 0; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
     using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override                            { return 0.0; }
-    juce::AudioProcessorEditor* createEditor() override                     { return nullptr; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 
     void writeExtraStateToXml (juce::XmlElement&) override {}
 
@@ -36,8 +36,8 @@ public:
         ++restores;
     }
 
-    float getGain() const           { return gain->getRealValue(); }
-    void setGain (float realValue)  { gain->setValueNotifyingHost (gain->convertTo0to1 (realValue)); }
+    float getGain() const { return gain->getRealValue(); }
+    void setGain (float realValue) { gain->setValueNotifyingHost (gain->convertTo0to1 (realValue)); }
 
     /** A preset file holding the given gain, written directly (no manager involved). */
     static void writePreset (const juce::File& file, float gainValue, const juce::String& tag = "Thud2")

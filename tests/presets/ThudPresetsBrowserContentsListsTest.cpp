@@ -21,8 +21,7 @@ class ThudPresetsBrowserContentsListsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        base = TestEnvironment::getHome().getChildFile ("lists")
-                   .getChildFile (::testing::UnitTest::GetInstance()->current_test_info()->name());
+        base = TestEnvironment::getHome().getChildFile ("lists").getChildFile (::testing::UnitTest::GetInstance()->current_test_info()->name());
         base.deleteRecursively();
         content = base.getChildFile ("content");
 
@@ -37,8 +36,7 @@ protected:
         for (auto* name : { "X1.preset", "X2.preset", "X3.preset" })
             make (base.getChildFile ("elsewhere").getChildFile (name));
 
-        onMessageThread ([this]
-        {
+        onMessageThread ([this] {
             lists = new ThudPresetsBrowserContentsLists ("*.preset");
             lists->setFactoryFolder (content.getChildFile ("Factory"));
         });
@@ -56,7 +54,7 @@ protected:
         file.replaceWithText (file.getFileName());
     }
 
-    static void onMessageThread (std::function<void()> fn)      { TestEnvironment::runOnMessageThread (std::move (fn)); }
+    static void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
     juce::File file (const juce::String& path) const
     {
@@ -75,7 +73,10 @@ protected:
         return result;
     }
 
-    void show (const juce::File& f)     { onMessageThread ([&] { lists->showFile (f); }); }
+    void show (const juce::File& f)
+    {
+        onMessageThread ([&] { lists->showFile (f); });
+    }
 
     juce::File adjacent (const juce::File& current, int step)
     {
@@ -135,8 +136,7 @@ TEST_F (ThudPresetsBrowserContentsListsTest, FilesOutsideTheLibraryLockTheBanksA
         EXPECT_EQ (lists->getItemsList().getDirectory(), file (path).getParentDirectory());
         EXPECT_EQ (names (lists->getCategoriesList()), categories);
 
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             lists->setBanksDirectory (content.getChildFile ("DLC"));
             lists->setCategoriesDirectory (content.getChildFile ("User"));
             lists->showFile ({});
@@ -200,25 +200,24 @@ TEST_F (ThudPresetsBrowserContentsListsTest, AdjacentFiles)
         bool locked;
     };
 
-    const Case cases[] =
-    {
-        { "Factory/Analog/A1.preset",       +1, "",   "Factory/Analog/A2.preset",        false },
-        { "Factory/Analog/A2.preset",       +1, "",   "Factory/Analog/A10.preset",       false },   // natural order
-        { "Factory/Analog/A10.preset",      +1, "",   "Factory/Bass/B1.preset",          false },   // next category
-        { "Factory/Bass/Deep BASS 01.preset", +1, "", "Factory/Analog/A1.preset",        false },   // after the last, the first
-        { "Factory/Analog/A1.preset",       -1, "",   "Factory/Bass/Deep BASS 01.preset", false },  // previous category, its last
-        { "Factory/Bass/B1.preset",         -1, "",   "Factory/Analog/A10.preset",       false },
-        { "DLC/Pack1/Cat1/D2.preset",       +1, "",   "DLC/Pack1/Cat2/D3.preset",        false },
-        { "DLC/Pack1/Cat2/D3.preset",       +1, "",   "DLC/Pack1/Cat1/D1.preset",        false },   // stays in its pack
-        { "User/Mine/U2.preset",            +1, "",   "User/Mine/U1.preset",             false },
-        { "",                               +1, "",   "Factory/Analog/A1.preset",        false },   // no preset yet: the first factory one
-        { "elsewhere/X3.preset",            +1, "",   "elsewhere/X1.preset",             true },    // locked: wraps in the folder
-        { "elsewhere/X1.preset",            -1, "",   "elsewhere/X3.preset",             true },
-        { "elsewhere/X1.preset",            +1, "",   "elsewhere/X2.preset",             true },
-        { "User/Loose.preset",              +1, "",   "User/Loose.preset",               true },
-        { "Factory/Analog/A2.preset",       +1, "a1", "Factory/Analog/A10.preset",       false },   // hidden current counts as the first
-        { "Factory/Analog/A2.preset",       -1, "a1", "Factory/Bass/Deep BASS 01.preset", false },
-        { "Factory/Empty/notes.txt",        +1, "",   "Factory/Bass/B1.preset",          false },   // unlisted category counts as the first
+    const Case cases[] = {
+        { "Factory/Analog/A1.preset", +1, "", "Factory/Analog/A2.preset", false },
+        { "Factory/Analog/A2.preset", +1, "", "Factory/Analog/A10.preset", false },          // natural order
+        { "Factory/Analog/A10.preset", +1, "", "Factory/Bass/B1.preset", false },            // next category
+        { "Factory/Bass/Deep BASS 01.preset", +1, "", "Factory/Analog/A1.preset", false },   // after the last, the first
+        { "Factory/Analog/A1.preset", -1, "", "Factory/Bass/Deep BASS 01.preset", false },   // previous category, its last
+        { "Factory/Bass/B1.preset", -1, "", "Factory/Analog/A10.preset", false },
+        { "DLC/Pack1/Cat1/D2.preset", +1, "", "DLC/Pack1/Cat2/D3.preset", false },
+        { "DLC/Pack1/Cat2/D3.preset", +1, "", "DLC/Pack1/Cat1/D1.preset", false },   // stays in its pack
+        { "User/Mine/U2.preset", +1, "", "User/Mine/U1.preset", false },
+        { "", +1, "", "Factory/Analog/A1.preset", false },                // no preset yet: the first factory one
+        { "elsewhere/X3.preset", +1, "", "elsewhere/X1.preset", true },   // locked: wraps in the folder
+        { "elsewhere/X1.preset", -1, "", "elsewhere/X3.preset", true },
+        { "elsewhere/X1.preset", +1, "", "elsewhere/X2.preset", true },
+        { "User/Loose.preset", +1, "", "User/Loose.preset", true },
+        { "Factory/Analog/A2.preset", +1, "a1", "Factory/Analog/A10.preset", false },   // hidden current counts as the first
+        { "Factory/Analog/A2.preset", -1, "a1", "Factory/Bass/Deep BASS 01.preset", false },
+        { "Factory/Empty/notes.txt", +1, "", "Factory/Bass/B1.preset", false },   // unlisted category counts as the first
     };
 
     for (const auto& c : cases)
@@ -263,8 +262,7 @@ TEST_F (ThudPresetsBrowserContentsListsTest, ExtensionsMatchWhateverTheirCase)
                         "Factory/Electronic/tick.wav", "Factory/Electronic/Zap.AIFF", "Factory/Other/notes.txt" })
         make (root.getChildFile (path));
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         lists = new ThudPresetsBrowserContentsLists ("*.wav;*.aif;*.wave;*.aiff");
         lists->setFactoryFolder (root.getChildFile ("Factory"));
     });
@@ -285,8 +283,7 @@ TEST_F (ThudPresetsBrowserContentsListsTest, ReleasingTheListsWhileTheyScanIsSaf
 {
     for (int i = 0; i < 20; ++i)
     {
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             ThudPresetsBrowserContentsLists::Ptr scanning (new ThudPresetsBrowserContentsLists ("*.preset"));
             scanning->setFactoryFolder (content.getChildFile ("Factory"));
             scanning->showFile (file ("DLC/Pack1/Cat1/D1.preset"));

@@ -21,8 +21,7 @@ struct PreparedProcessor
             EXPECT_TRUE (processor.setBusesLayout (layout));
         }
 
-        EXPECT_TRUE (TestEnvironment::waitUntil ([this]
-        {
+        EXPECT_TRUE (TestEnvironment::waitUntil ([this] {
             for (auto* e : { &processor.getSubPitchEnvelope(), &processor.getSubAmpEnvelope() })
                 if (std::abs (e->getTable()[0] - 0.5f) > 1.0e-6f)
                     return false;
@@ -33,7 +32,7 @@ struct PreparedProcessor
         processor.prepareToPlay (rate, block);
     }
 
-    void set (PluginParameter* p, float real)       { p->setValue (p->convertTo0to1 (real)); }
+    void set (PluginParameter* p, float real) { p->setValue (p->convertTo0to1 (real)); }
 
     /** Renders numSamples in blocks of the given size, a note at the first sample. */
     juce::AudioBuffer<float> render (int numSamples, int block = -1, int note = 36, int channels = 2)
@@ -216,8 +215,17 @@ TEST (AudioCallback, LatencyFollowsTheLimiterThroughTheMessageThread)
         std::atomic<bool> allOnMessageThread { true };
     };
 
-    const struct { double rate; int lookahead; int latency; } cases[] = {
-        { 44100.0, 0, 220 }, { 48000.0, 0, 240 }, { 44100.0, 1, 110 }, { 48000.0, 1, 120 }, { 44100.0, 2, 0 },
+    const struct
+    {
+        double rate;
+        int lookahead;
+        int latency;
+    } cases[] = {
+        { 44100.0, 0, 220 },
+        { 48000.0, 0, 240 },
+        { 44100.0, 1, 110 },
+        { 48000.0, 1, 120 },
+        { 44100.0, 2, 0 },
     };
 
     for (auto c : cases)

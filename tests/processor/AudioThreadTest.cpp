@@ -56,12 +56,11 @@ TEST (AudioThread, BlocksAutomationAndMidiLearnPostNothingAndTheMessageThreadSti
     struct EnvelopeListener : ThudEnvelope::Listener
     {
         explicit EnvelopeListener (std::atomic<int>& c) : count (c) {}
-        void envelopeChanged (ThudEnvelope*) override   { ++count; }
+        void envelopeChanged (ThudEnvelope*) override { ++count; }
         std::atomic<int>& count;
     } envelopeListener (envelopeChanges);
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         learn.assignController ("subGain", 20);
         learn.assignController ("curveAlgo", 21);
         envelope.addListener (&envelopeListener);
@@ -88,21 +87,21 @@ TEST (AudioThread, BlocksAutomationAndMidiLearnPostNothingAndTheMessageThreadSti
 
     for (int block = 0; block < 16; ++block)
     {
-        const AudioThreadMarker::Scope audio;    // the host's audio thread: automation arrives here too
+        const AudioThreadMarker::Scope audio;   // the host's audio thread: automation arrives here too
         juce::AudioBuffer<float> buffer (2, 64);
         juce::MidiBuffer midi;
 
         switch (block)
         {
-            case 0:  midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0); break;
-            case 1:  midi.addEvent (juce::MidiMessage::controllerEvent (1, 30, 64), 3); break;     // learned now
-            case 2:  midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 100), 0); break;
-            case 3:  midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 127), 0); break;
-            case 4:  midi.addEvent (juce::MidiMessage::controllerEvent (1, 22, 127), 0); break;
-            case 5:  params.gainClick[0]->setValueNotifyingHost (0.3f); break;
-            case 6:  params.subPitch->setValueNotifyingHost (0.8f); break;
-            case 7:  nodeY->setValueNotifyingHost (0.25f); break;
-            case 8:  params.limiterActive->setValueNotifyingHost (1.0f); break;
+            case 0: midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0); break;
+            case 1: midi.addEvent (juce::MidiMessage::controllerEvent (1, 30, 64), 3); break;   // learned now
+            case 2: midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 100), 0); break;
+            case 3: midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 127), 0); break;
+            case 4: midi.addEvent (juce::MidiMessage::controllerEvent (1, 22, 127), 0); break;
+            case 5: params.gainClick[0]->setValueNotifyingHost (0.3f); break;
+            case 6: params.subPitch->setValueNotifyingHost (0.8f); break;
+            case 7: nodeY->setValueNotifyingHost (0.25f); break;
+            case 8: params.limiterActive->setValueNotifyingHost (1.0f); break;
             default: break;
         }
 
@@ -122,8 +121,7 @@ TEST (AudioThread, BlocksAutomationAndMidiLearnPostNothingAndTheMessageThreadSti
     // The automated node reaches the envelope's table without a further edit.
     EXPECT_NE (nodeYBefore, 0.25f);
     EXPECT_FLOAT_EQ (envelope.getNodeY (1), 0.25f);
-    EXPECT_TRUE (TestEnvironment::waitUntil ([&]
-    {
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
         return std::abs (envelope.getTable()[ThudEnvelope::tableSize - 1] - tableEndBefore) > 0.1f;
     }));
 

@@ -75,21 +75,21 @@ TEST_F (EnvelopeParametersTest, ReadingNodesAddsOneOrReplacesAll)
 {
     const std::vector<EnvelopeNode> start { { 0.0f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f } };
 
-    struct Case { const char* name; const char* xml; std::vector<EnvelopeNode> expected; };
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        std::vector<EnvelopeNode> expected;
+    };
     const Case cases[] = {
-        { "one point is added", R"(<env><point x="0.5" y="0.25" c="0.1"/></env>)",
-          { { 0.0f, 0.5f, 0.0f }, { 0.5f, 0.25f, 0.1f }, { 1.0f, 0.0f, 0.0f } } },
-        { "two or more replace", R"(<env><point x="0" y="1"/><point x="0.7" y="0.2" c="-0.5"/><point x="1" y="0"/></env>)",
-          { { 0.0f, 1.0f, 0.0f }, { 0.7f, 0.2f, -0.5f }, { 1.0f, 0.0f, 0.0f } } },
-        { "points are sorted and clamped", R"(<anything><point x="0.8" y="2" c="3"/><point x="-1" y="0.5"/></anything>)",
-          { { 0.0f, 0.5f, 0.0f }, { 0.8f, 1.0f, 1.0f } } },
-        { "other children are skipped", R"(<env><foo/><point x="0.2" y="0.9"/></env>)",
-          { { 0.2f, 0.9f, 0.0f } } },
+        { "one point is added", R"(<env><point x="0.5" y="0.25" c="0.1"/></env>)", { { 0.0f, 0.5f, 0.0f }, { 0.5f, 0.25f, 0.1f }, { 1.0f, 0.0f, 0.0f } } },
+        { "two or more replace", R"(<env><point x="0" y="1"/><point x="0.7" y="0.2" c="-0.5"/><point x="1" y="0"/></env>)", { { 0.0f, 1.0f, 0.0f }, { 0.7f, 0.2f, -0.5f }, { 1.0f, 0.0f, 0.0f } } },
+        { "points are sorted and clamped", R"(<anything><point x="0.8" y="2" c="3"/><point x="-1" y="0.5"/></anything>)", { { 0.0f, 0.5f, 0.0f }, { 0.8f, 1.0f, 1.0f } } },
+        { "other children are skipped", R"(<env><foo/><point x="0.2" y="0.9"/></env>)", { { 0.2f, 0.9f, 0.0f } } },
         { "two non-points change nothing", R"(<env><foo/><bar x="0.5" y="0.5"/></env>)", start },
         { "one non-point changes nothing", R"(<env><foo x="0.5" y="0.5"/></env>)", start },
         { "no children change nothing", R"(<env/>)", start },
-        { "missing and non-finite numbers read 0", R"(<env><point x="nan" c="-inf"/></env>)",
-          { { 0.0f, 0.5f, 0.0f }, { 0.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f } } },
+        { "missing and non-finite numbers read 0", R"(<env><point x="nan" c="-inf"/></env>)", { { 0.0f, 0.5f, 0.0f }, { 0.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f } } },
     };
 
     for (const auto& c : cases)

@@ -40,7 +40,7 @@ TEST (EnvelopeUndo, EditsUndoAndRedo)
 
     undo.beginNewTransaction();
     EnvelopeUndo::setNodeX (envelope, 1, 0.9f, &undo);
-    EXPECT_FLOAT_EQ (envelope.getNodeX (1), 0.6f);      // kept between its neighbours
+    EXPECT_FLOAT_EQ (envelope.getNodeX (1), 0.6f);   // kept between its neighbours
     ASSERT_TRUE (undo.undo());
     EXPECT_FLOAT_EQ (envelope.getNodeX (1), 0.45f);
 

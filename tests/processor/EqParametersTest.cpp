@@ -37,7 +37,11 @@ TEST_F (EqParametersTest, TheSettingsFollowEveryWayAParameterChanges)
 {
     expectSettingsFollowParameters();
 
-    struct Case { const char* name; std::function<void()> change; };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+    };
     const Case cases[] = {
         { "host", [this] { eq.getGainParameter (1)->setValueNotifyingHost (0.9f); eq.getBypassParameter (2)->setValueNotifyingHost (1.0f); } },
         { "host, unnotified", [this] { eq.getQParameter (3)->setValue (0.3f); eq.getFreqParameter (0)->setValue (0.01f); } },
@@ -81,7 +85,7 @@ TEST_F (EqParametersTest, SettersAreUndoableAndKeptInRange)
 
     undo.beginNewTransaction();
     eq.setBandGain (0, 0.5f);
-    eq.setBandGain (1, 0.0f);     // no level in dB: the quietest setting
+    eq.setBandGain (1, 0.0f);   // no level in dB: the quietest setting
     eq.setBandGain (3, std::numeric_limits<float>::quiet_NaN());
     EXPECT_NEAR (eq.getGainParameter (1)->getRealValue(), -25.0f, 1.0e-5f);
     EXPECT_NEAR (eq.getGainParameter (3)->getRealValue(), 0.0f, 1.0e-5f);
@@ -101,22 +105,29 @@ TEST_F (EqParametersTest, SettersAreUndoableAndKeptInRange)
 
 TEST_F (EqParametersTest, FileBandsAreSetWithinRangeAndNaNKeepsAValue)
 {
-    struct Band { float q, hz, gainDb; bool bypassed; };
+    struct Band
+    {
+        float q, hz, gainDb;
+        bool bypassed;
+    };
     // Every band starts here, so that a kept value shows.
     const Band start { 2.0f, 700.0f, 3.0f, true };
 
-    struct Case { const char* name; const char* xml; Band expected[EqParameters::numBands]; };
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        Band expected[EqParameters::numBands];
+    };
 
     const Case cases[] = {
-        { "two filters", R"(<eq><filter q="1" f="100" g="2" bypass="0"/><filter q="3" f="300" g="0.5" bypass="1"/></eq>)",
-          { { 1.0f, 100.0f, 6.0206f, false }, { 3.0f, 300.0f, -6.0206f, true }, start, start } },
+        { "two filters", R"(<eq><filter q="1" f="100" g="2" bypass="0"/><filter q="3" f="300" g="0.5" bypass="1"/></eq>)", { { 1.0f, 100.0f, 6.0206f, false }, { 3.0f, 300.0f, -6.0206f, true }, start, start } },
 
         { "four filters", R"(<eq><filter q="1" f="100" g="1" bypass="0"/><filter q="2" f="200" g="1" bypass="0"/>)"
                           R"(<filter q="3" f="300" g="1" bypass="0"/><filter q="4" f="400" g="10" bypass="1"/></eq>)",
           { { 1.0f, 100.0f, 0.0f, false }, { 2.0f, 200.0f, 0.0f, false }, { 3.0f, 300.0f, 0.0f, false }, { 4.0f, 400.0f, 20.0f, true } } },
 
-        { "other tags keep their band", R"(<eq><filter q="1" f="100" g="1"/><band q="5" f="5000" g="3"/></eq>)",
-          { { 1.0f, 100.0f, 0.0f, false }, start, start, start } },
+        { "other tags keep their band", R"(<eq><filter q="1" f="100" g="1"/><band q="5" f="5000" g="3"/></eq>)", { { 1.0f, 100.0f, 0.0f, false }, start, start, start } },
 
         { "non-finite and missing values", R"(<eq><filter q="nan" f="inf" g="-inf" bypass="1"/><filter/>)"
                                            R"(<filter f="1e999" g="NaN"/><filter f="-1e999"/></eq>)",
@@ -160,8 +171,13 @@ TEST_F (EqParametersTest, FileBandsAreSetWithinRangeAndNaNKeepsAValue)
 
 TEST_F (EqParametersTest, BandsWrittenAndReadBackAreTheSameParameterValues)
 {
-    const struct { float hz, q, gainDb; bool bypassed; } bands[] = {
-        { 63.5f, 0.9f, -3.25f, false }, { 440.0f, 7.0f, 11.0f, true }, { 2500.0f, 0.2f, -24.0f, false }, { 18000.0f, 1.3f, 4.5f, false } };
+    const struct
+    {
+        float hz, q, gainDb;
+        bool bypassed;
+    } bands[] = {
+        { 63.5f, 0.9f, -3.25f, false }, { 440.0f, 7.0f, 11.0f, true }, { 2500.0f, 0.2f, -24.0f, false }, { 18000.0f, 1.3f, 4.5f, false }
+    };
 
     for (int b = 0; b < EqParameters::numBands; ++b)
     {
@@ -213,8 +229,7 @@ TEST_F (EqParametersTest, ParameterChangesBesideTheAudioAndTheDisplay)
     display.prepare (48000.0f);
     std::atomic<bool> done { false };
 
-    std::thread editor ([&]
-    {
+    std::thread editor ([&] {
         for (int i = 0; ! done; ++i)
         {
             eq.getGainParameter (i % 4)->setValueNotifyingHost ((float) (i % 7) / 7.0f);

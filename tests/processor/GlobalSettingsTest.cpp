@@ -31,8 +31,7 @@ TEST (GlobalSettings, FoldersFollowTheXdgVariables)
     EXPECT_EQ (DataFolders::getCommonAppDataDirectory(), home.getChildFile (".local/share"));
     EXPECT_EQ (DataFolders::getUserAppDataDirectory(), home.getChildFile (".config"));
     EXPECT_EQ (PluginProcessor::GlobalSettings::getSettingsFile(),
-               home.getChildFile (".config").getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name)
-                   .getChildFile (juce::String (ProductIdentity::name) + ".settings"));
+               home.getChildFile (".config").getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name).getChildFile (juce::String (ProductIdentity::name) + ".settings"));
 }
 
 TEST (GlobalSettings, ProcessorCreatesOnlyTheDataFolder)
@@ -70,7 +69,7 @@ TEST (GlobalSettings, SharedBetweenInstancesAndWrittenOnLastRelease)
     EXPECT_EQ (second->getGlobalProperties().getValue ("LAYOUT"), "Night");
 
     second->getGlobalProperties().setValue ("snap", false);
-    second.reset();     // straight away, before the delayed save could run
+    second.reset();   // straight away, before the delayed save could run
 
     EXPECT_EQ (readSettingFromDisk ("layout"), "Night");
     EXPECT_EQ (readSettingFromDisk ("snap"), "0");

@@ -66,8 +66,8 @@ protected:
             folder.deleteRecursively();
     }
 
-    static juce::File outside()     { return TestEnvironment::getHome().getChildFile ("outside"); }
-    juce::File presets() const      { return processor->getPresetManager().getPresetsFolder().getChildFile ("User"); }
+    static juce::File outside() { return TestEnvironment::getHome().getChildFile ("outside"); }
+    juce::File presets() const { return processor->getPresetManager().getPresetsFolder().getChildFile ("User"); }
 
     void restoreHostState (const std::string& xml)
     {
@@ -106,8 +106,7 @@ TEST_F (HostileStateTest, AnInvalidUtf8ByteInAFileReferenceIsRefused)
 {
     const std::string badPath = "Factory/Ton\xE1l/Blip";
 
-    const std::string documents[] =
-    {
+    const std::string documents[] = {
         "<Thud2 clicksFiles=\"" + badPath + ".aiff;;\"/>",
         "<Thud2 subFilePath=\"" + badPath + ".subs\"/>",
         "<Thud2 curveFilePath0=\"" + badPath + ".curve\"/>",
@@ -127,7 +126,6 @@ TEST_F (HostileStateTest, AnInvalidUtf8ByteInAFileReferenceIsRefused)
         EXPECT_EQ (processor->getCurveFilePath (0), juce::File());
         EXPECT_EQ (processor->getEqFilePath(), juce::File());
     }
-
 }
 
 TEST_F (HostileStateTest, LoopingAndDeeplyNestedDocumentsChangeNothing)
@@ -321,7 +319,7 @@ TEST_F (HostileStateTest, NonFiniteSamplesNeverReachTheOutput)
     }
 
     EXPECT_TRUE (finite);
-    EXPECT_GT (peak, 0.0f);     // the click did play
+    EXPECT_GT (peak, 0.0f);   // the click did play
 }
 
 TEST_F (HostileStateTest, AnEmbeddedClickAboveTheCapIsRefusedUndecoded)

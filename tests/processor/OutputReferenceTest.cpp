@@ -67,7 +67,7 @@ juce::File writeClickFile()
 struct ReferenceCase
 {
     const char* name;
-    int distortionModel;    // -1: the frozen sound as it is
+    int distortionModel;   // -1: the frozen sound as it is
 };
 
 /** Renders the case: the frozen sound, settled, then three notes in blocks of 256. */
@@ -100,8 +100,7 @@ juce::AudioBuffer<float> render (const ReferenceCase& c)
 
     processor.prepareToPlay (rate, blockSize);
 
-    EXPECT_TRUE (TestEnvironment::waitUntil ([&]
-    {
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
         for (auto* envelope : { &processor.getSubAmpEnvelope(), &processor.getSubPitchEnvelope(), processor.getClickAmpEnvelope (0) })
             if (std::abs (envelope->getTable()[0] - 0.5f) > 1.0e-6f)
                 return false;
@@ -116,7 +115,10 @@ juce::AudioBuffer<float> render (const ReferenceCase& c)
         processor.processBlock (block, midi);
 
     juce::AudioBuffer<float> output (2, numSamples);
-    const struct { int position, note, velocity; } notes[] { { 0, 36, 110 }, { 5000, 43, 80 }, { 9100, 36, 127 } };
+    const struct
+    {
+        int position, note, velocity;
+    } notes[] { { 0, 36, 110 }, { 5000, 43, 80 }, { 9100, 36, 127 } };
 
     for (int start = 0; start < numSamples; start += blockSize)
     {

@@ -4,7 +4,12 @@
 
 namespace
 {
-enum Kind { F, I, B };
+enum Kind
+{
+    F,
+    I,
+    B
+};
 
 struct Row
 {
@@ -148,7 +153,7 @@ TEST (ParameterTable, EveryHostParameterInOrder)
         EXPECT_FALSE (p->isMetaParameter());
 
         const bool kindMatches = r.kind == F ? dynamic_cast<FloatParameter*> (p) != nullptr
-                               : r.kind == I ? dynamic_cast<IntParameter*> (p) != nullptr
+            : r.kind == I                    ? dynamic_cast<IntParameter*> (p) != nullptr
                                              : dynamic_cast<BoolParameter*> (p) != nullptr;
         EXPECT_TRUE (kindMatches);
     }
@@ -159,12 +164,20 @@ TEST (ParameterTable, ValueTextsAndSkews)
     Thud2AudioProcessor processor;
     const auto& pp = processor.getProductParameters();
 
-    const struct { PluginParameter* p; float real; const char* text; } cases[] = {
+    const struct
+    {
+        PluginParameter* p;
+        float real;
+        const char* text;
+    } cases[] = {
         { pp.outGain, -61.0f, "-inf" },
         { pp.outGain, -60.0f, "-60.00 dB" },
         { pp.rendererKey, 9.0f, "C0" },
         { pp.rendererKey, 120.0f, "D#9" },
-        { pp.distAlgo, 0.0f, "CLIP" }, { pp.distAlgo, 1.0f, "TUBE" }, { pp.distAlgo, 2.0f, "WAVE" }, { pp.distAlgo, 3.0f, "TAPE" },
+        { pp.distAlgo, 0.0f, "CLIP" },
+        { pp.distAlgo, 1.0f, "TUBE" },
+        { pp.distAlgo, 2.0f, "WAVE" },
+        { pp.distAlgo, 3.0f, "TAPE" },
         { pp.limiterLookahead, 2.0f, "none" },
         { pp.limiterReleaseTime, 1.0f, "medium" },
         { pp.curveAlgo, 1.0f, "legacy" },
@@ -191,7 +204,11 @@ TEST (ParameterTable, RenderKeyNames)
     const auto& names = ProductParameters::getRenderKeyNames();
     ASSERT_EQ (names.size(), 121);
 
-    const struct { int value; const char* name; } cases[] = {
+    const struct
+    {
+        int value;
+        const char* name;
+    } cases[] = {
         { 0, "D#-1" }, { 1, "E-1" }, { 8, "B-1" }, { 9, "C0" }, { 21, "C1" }, { 45, "C3" }, { 46, "C#3" }, { 120, "D#9" }
     };
 

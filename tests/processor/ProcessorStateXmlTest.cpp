@@ -63,7 +63,7 @@ protected:
             folder.deleteRecursively();
     }
 
-    static juce::File outside()             { return TestEnvironment::getHome().getChildFile ("outside"); }
+    static juce::File outside() { return TestEnvironment::getHome().getChildFile ("outside"); }
 
     /** Every audio file (or partly written file) below the folder, as paths relative to the home folder. */
     static juce::StringArray filesBelow (const juce::File& folder)
@@ -72,7 +72,7 @@ protected:
 
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
             if (ProcessorStateXml::hasExtensionOf (entry.getFile().getFileName(), ProcessorStateXml::Kind::click)
-                 || entry.getFile().hasFileExtension ("part"))
+                || entry.getFile().hasFileExtension ("part"))
                 result.add (entry.getFile().getRelativePathFrom (TestEnvironment::getHome()));
 
         result.sort (false);
@@ -166,7 +166,8 @@ TEST_F (ProcessorStateXmlTest, HostStateRestoresEveryParameterBitExactlyAndTheEx
 
     for (int e = 0; e < 3; ++e)
         EXPECT_EQ (CurveFile::write (restored.getClickAmpEnvelope (e)->getNodes(), "n")->toString(),
-                   CurveFile::write (processor->getClickAmpEnvelope (e)->getNodes(), "n")->toString()) << e;
+                   CurveFile::write (processor->getClickAmpEnvelope (e)->getNodes(), "n")->toString())
+            << e;
 
     EXPECT_EQ (CurveFile::write (restored.getSubAmpEnvelope().getNodes(), "n")->toString(), CurveFile::write (processor->getSubAmpEnvelope().getNodes(), "n")->toString());
 
@@ -187,16 +188,20 @@ TEST_F (ProcessorStateXmlTest, ParameterValuesAreReadFromEitherLayoutWithDefault
     auto* time = parameter ("maxEnvTime");
     ASSERT_NE (time, nullptr);
 
-    struct Case { const char* text; bool inChild; float expected; };
-    const Case cases[] =
+    struct Case
     {
-        { "700",   false, 700.0f },
-        { "700",   true,  700.0f },
+        const char* text;
+        bool inChild;
+        float expected;
+    };
+    const Case cases[] = {
+        { "700", false, 700.0f },
+        { "700", true, 700.0f },
         { nullptr, false, 3000.0f },
-        { "abc",   false, 50.0f },
-        { "nan",   false, 3000.0f },
-        { "inf",   true,  3000.0f },
-        { "-1e9",  false, 50.0f },
+        { "abc", false, 50.0f },
+        { "nan", false, 3000.0f },
+        { "inf", true, 3000.0f },
+        { "-1e9", false, 50.0f },
     };
 
     for (const auto& c : cases)
@@ -236,25 +241,24 @@ TEST_F (ProcessorStateXmlTest, ClickReferencesResolveInsideTheContentFolderOnly)
     const auto user = clicks.getChildFile ("User").getFullPathName() + "/";
     const auto clicksBelowHome = clicks.getRelativePathFrom (TestEnvironment::getHome()) + "/";
 
-    const Case cases[] =
-    {
-        { "Factory/Kicks/Present.wav",   wavText, clicks.getFullPathName() + "/Factory/Kicks/Present.wav", false, {} },
-        { "Factory\\Kicks\\Present.wav", {},      clicks.getFullPathName() + "/Factory/Kicks/Present.wav", false, {} },
-        { "Factory/Kicks/Moved.wav",     {},      user + "Kicks/Moved.wav", true, {} },
-        { "Factory/Kicks/Gone.wav",      {},      user + "Kicks/Gone.wav", true, {} },
-        { "Factory/Kicks/Gone.wav",      wavText, user + "Kicks/Gone.wav", true, { clicksBelowHome + "User/Kicks/Gone.wav" } },
-        { "Mine/Fresh.aiff",             wavText, clicks.getFullPathName() + "/Mine/Fresh.aiff", true, { clicksBelowHome + "Mine/Fresh.aiff" } },
+    const Case cases[] = {
+        { "Factory/Kicks/Present.wav", wavText, clicks.getFullPathName() + "/Factory/Kicks/Present.wav", false, {} },
+        { "Factory\\Kicks\\Present.wav", {}, clicks.getFullPathName() + "/Factory/Kicks/Present.wav", false, {} },
+        { "Factory/Kicks/Moved.wav", {}, user + "Kicks/Moved.wav", true, {} },
+        { "Factory/Kicks/Gone.wav", {}, user + "Kicks/Gone.wav", true, {} },
+        { "Factory/Kicks/Gone.wav", wavText, user + "Kicks/Gone.wav", true, { clicksBelowHome + "User/Kicks/Gone.wav" } },
+        { "Mine/Fresh.aiff", wavText, clicks.getFullPathName() + "/Mine/Fresh.aiff", true, { clicksBelowHome + "Mine/Fresh.aiff" } },
         { outside().getFullPathName() + "/Existing.WAV", {}, outside().getFullPathName() + "/Existing.WAV", false, {} },
-        { "../../outside/Escape.wav",    wavText, user + "Escape.wav", true, { clicksBelowHome + "User/Escape.wav" } },
+        { "../../outside/Escape.wav", wavText, user + "Escape.wav", true, { clicksBelowHome + "User/Escape.wav" } },
         { outside().getFullPathName() + "/Gone.wav", wavText, user + "Gone.wav", true, { clicksBelowHome + "User/Gone.wav" } },
-        { "C:\\Samples\\Win.wav",        wavText, user + "Win.wav", true, { clicksBelowHome + "User/Win.wav" } },
-        { "../Taken.wav",                wavText, user + "Taken(2).wav", true, { clicksBelowHome + "User/Taken(2).wav" } },
-        { "Factory/Notes.txt",           wavText, "", false, {} },
+        { "C:\\Samples\\Win.wav", wavText, user + "Win.wav", true, { clicksBelowHome + "User/Win.wav" } },
+        { "../Taken.wav", wavText, user + "Taken(2).wav", true, { clicksBelowHome + "User/Taken(2).wav" } },
+        { "Factory/Notes.txt", wavText, "", false, {} },
         { outside().getFullPathName() + "/Existing.txt", {}, "", false, {} },
-        { "Factory/Bad.wav",             "12.!!!!!!!!!!!!!!!!", user + "Bad.wav", true, {} },
-        { "Factory/Huge.wav",            "2000000000.AAAA", user + "Huge.wav", true, {} },
-        { "Factory/Short.wav",           juce::String (wav.getSize() + 10) + wavText.fromFirstOccurrenceOf (".", true, false), user + "Short.wav", true, {} },
-        { "Factory/Text.wav",            hello, user + "Text.wav", true, {} },
+        { "Factory/Bad.wav", "12.!!!!!!!!!!!!!!!!", user + "Bad.wav", true, {} },
+        { "Factory/Huge.wav", "2000000000.AAAA", user + "Huge.wav", true, {} },
+        { "Factory/Short.wav", juce::String (wav.getSize() + 10) + wavText.fromFirstOccurrenceOf (".", true, false), user + "Short.wav", true, {} },
+        { "Factory/Text.wav", hello, user + "Text.wav", true, {} },
     };
 
     for (const auto& c : cases)

@@ -19,7 +19,7 @@ struct ProcessorContentFilesTest : public ::testing::Test
         folder.deleteRecursively();
     }
 
-    juce::File file (const juce::String& name) const    { return folder.getChildFile (name); }
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
     const juce::File folder = TestEnvironment::getHome().getChildFile ("content files");
     Thud2AudioProcessor processor;

@@ -61,8 +61,7 @@ TEST_F (Thud2AudioProcessorPresetsTest, TheEntryPointLoadsTheDefaultPresetAndThe
 {
     std::unique_ptr<Thud2AudioProcessor> processor;
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         processor.reset (dynamic_cast<Thud2AudioProcessor*> (createPluginFilter()));
     });
 
@@ -71,11 +70,10 @@ TEST_F (Thud2AudioProcessorPresetsTest, TheEntryPointLoadsTheDefaultPresetAndThe
     EXPECT_EQ (manager.getCurrentPresetFile(), factory.getChildFile ("Analog/default.preset"));
     EXPECT_FLOAT_EQ (gainOf (*processor), -1.0f);
 
-    const std::pair<bool, const char*> steps[] =
-    {
-        { true,  "Analog/P2.preset" },
-        { true,  "Bass/P3.preset" },
-        { true,  "Analog/default.preset" },     // after the last category, the first
+    const std::pair<bool, const char*> steps[] = {
+        { true, "Analog/P2.preset" },
+        { true, "Bass/P3.preset" },
+        { true, "Analog/default.preset" },   // after the last category, the first
         { false, "Bass/P3.preset" },
         { false, "Analog/P2.preset" },
     };
@@ -85,8 +83,7 @@ TEST_F (Thud2AudioProcessorPresetsTest, TheEntryPointLoadsTheDefaultPresetAndThe
         SCOPED_TRACE (expected);
         const auto stepForward = forward;   // clang before 16 cannot capture a structured binding
 
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             if (stepForward)
                 processor->stepToNextPreset();
             else
@@ -145,8 +142,7 @@ TEST_F (Thud2AudioProcessorPresetsTest, WithoutTheFactoryDefaultPresetNothingIsL
     TestEnvironment::runOnMessageThread ([&] { processor.loadDefaultPreset(); });
 
     EXPECT_EQ (processor.getPresetManager().getCurrentPresetFile(), factory.getChildFile ("Analog/default.preset"));
-    EXPECT_FLOAT_EQ (gainOf (processor), processor.getProductParameters().outGain->convertFrom0to1 (
-                                             processor.getProductParameters().outGain->getDefaultValue()));
+    EXPECT_FLOAT_EQ (gainOf (processor), processor.getProductParameters().outGain->convertFrom0to1 (processor.getProductParameters().outGain->getDefaultValue()));
 }
 
 TEST_F (Thud2AudioProcessorPresetsTest, EveryContentKindHasItsLists)
@@ -160,16 +156,20 @@ TEST_F (Thud2AudioProcessorPresetsTest, EveryContentKindHasItsLists)
     Thud2AudioProcessor processor;
     const auto data = processor.getDataFolder();
 
-    struct Kind { ThudPresetsBrowserContentsLists& lists; const char* wildcard; juce::File factoryFolder; };
-    const Kind kinds[] =
+    struct Kind
     {
-        { processor.getPresetsContentsLists(),    "*.preset",                  data.getChildFile ("presets/Factory") },
-        { processor.getClicksContentsLists (0),   "*.wav;*.aif;*.wave;*.aiff", data.getChildFile ("Clicks/Factory") },
-        { processor.getClicksContentsLists (1),   "*.wav;*.aif;*.wave;*.aiff", data.getChildFile ("Clicks/Factory") },
-        { processor.getClicksContentsLists (2),   "*.wav;*.aif;*.wave;*.aiff", data.getChildFile ("Clicks/Factory") },
-        { processor.getSubsContentsLists(),       "*.subs",                    data.getChildFile ("Subs/Factory") },
-        { processor.getCurvesContentsLists(),     "*.curve",                   data.getChildFile ("Curves/Factory") },
-        { processor.getEqsContentsLists(),        "*.eq",                      data.getChildFile ("EQs/Factory") },
+        ThudPresetsBrowserContentsLists& lists;
+        const char* wildcard;
+        juce::File factoryFolder;
+    };
+    const Kind kinds[] = {
+        { processor.getPresetsContentsLists(), "*.preset", data.getChildFile ("presets/Factory") },
+        { processor.getClicksContentsLists (0), "*.wav;*.aif;*.wave;*.aiff", data.getChildFile ("Clicks/Factory") },
+        { processor.getClicksContentsLists (1), "*.wav;*.aif;*.wave;*.aiff", data.getChildFile ("Clicks/Factory") },
+        { processor.getClicksContentsLists (2), "*.wav;*.aif;*.wave;*.aiff", data.getChildFile ("Clicks/Factory") },
+        { processor.getSubsContentsLists(), "*.subs", data.getChildFile ("Subs/Factory") },
+        { processor.getCurvesContentsLists(), "*.curve", data.getChildFile ("Curves/Factory") },
+        { processor.getEqsContentsLists(), "*.eq", data.getChildFile ("EQs/Factory") },
     };
 
     for (const auto& kind : kinds)
@@ -197,7 +197,7 @@ TEST_F (Thud2AudioProcessorPresetsTest, StateReadAndWrittenOffTheMessageThreadWh
     auto processor = std::make_unique<Thud2AudioProcessor>();
     processor->loadDefaultPreset();
     processor->prepareToPlay (48000.0, 64);
-    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return gainOf (*processor) == -1.0f; }));     // the default preset
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return gainOf (*processor) == -1.0f; }));   // the default preset
     setGain (*processor, -7.0f);
 
     juce::MemoryBlock session;
@@ -207,8 +207,7 @@ TEST_F (Thud2AudioProcessorPresetsTest, StateReadAndWrittenOffTheMessageThreadWh
     std::atomic<int> steps { 0 };
     juce::WaitableEvent stopped;
 
-    std::function<void()> step = [&]
-    {
+    std::function<void()> step = [&] {
         if (! stepping.load())
         {
             stopped.signal();

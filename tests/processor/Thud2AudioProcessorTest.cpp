@@ -14,7 +14,7 @@ TEST (Thud2AudioProcessor, Identity)
     Thud2AudioProcessor p;
     EXPECT_EQ (p.getName(), ProductIdentity::name);
     EXPECT_EQ (p.getCompanyName(), ProductIdentity::maker);
-    EXPECT_EQ (p.getStateTagName(), "Thud2");       // the root element of every stored state and preset
+    EXPECT_EQ (p.getStateTagName(), "Thud2");   // the root element of every stored state and preset
     EXPECT_EQ (p.getVersionString(), ProductIdentity::versionString);
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
@@ -48,13 +48,17 @@ TEST (Thud2AudioProcessor, BusLayouts)
     Thud2AudioProcessor p;
     using Set = juce::AudioChannelSet;
 
-    const struct { Set in, out; bool accepted; } cases[] = {
-        { Set::disabled(), Set::mono(),   true },
+    const struct
+    {
+        Set in, out;
+        bool accepted;
+    } cases[] = {
+        { Set::disabled(), Set::mono(), true },
         { Set::disabled(), Set::stereo(), true },
-        { Set::stereo(),   Set::stereo(), true },
-        { Set::mono(),     Set::mono(),   true },
-        { Set::mono(),     Set::stereo(), false },
-        { Set::stereo(),   Set::mono(),   false },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
         { Set::disabled(), Set::createLCR(), false },
         { Set::disabled(), Set::create5point1(), false },
         { Set::disabled(), Set::disabled(), false },
@@ -76,7 +80,10 @@ TEST (Thud2AudioProcessor, PrepareGrowsTheScratchBufferOnly)
     EXPECT_FALSE (p.isPrepared());
     EXPECT_EQ (p.getScratchBufferSize(), 512);
 
-    const struct { int block, expected; } steps[] = { { 256, 512 }, { 2048, 2048 }, { 64, 2048 }, { 4096, 4096 } };
+    const struct
+    {
+        int block, expected;
+    } steps[] = { { 256, 512 }, { 2048, 2048 }, { 64, 2048 }, { 4096, 4096 } };
 
     for (auto s : steps)
     {
@@ -212,8 +219,7 @@ TEST (Thud2AudioProcessor, DefaultPresetIsInPlaceWhenBuiltOffTheMessageThread)
 
     {
         BusyMessageThread busy;
-        std::thread host ([&]
-        {
+        std::thread host ([&] {
             plugin.reset (createPluginFilter());
             auto& thud = dynamic_cast<Thud2AudioProcessor&> (*plugin);
             portaAtReturn = thud.getProductParameters().portaTime->getRealValue();

@@ -30,7 +30,11 @@ TEST (Thud2AudioProcessorWorker, ClosingWhileTheWorkerIsBusyIsClean)
 {
     const auto largest = writeLargestClick();
 
-    enum class Moment { whileTheJobsWait, whileTheClickIsRead };
+    enum class Moment
+    {
+        whileTheJobsWait,
+        whileTheClickIsRead
+    };
 
     for (const auto moment : { Moment::whileTheJobsWait, Moment::whileTheClickIsRead })
     {
@@ -45,8 +49,7 @@ TEST (Thud2AudioProcessorWorker, ClosingWhileTheWorkerIsBusyIsClean)
 
         if (moment == Moment::whileTheJobsWait)
         {
-            worker.post (&held, [&]
-            {
+            worker.post (&held, [&] {
                 held.signal();
 
                 while (! released.wait (1) && ! worker.shouldStop())

@@ -23,12 +23,18 @@ void onMessageThread (std::function<void()> fn)
 /** A plug-in instance created and deleted on the message thread, as hosts do. */
 struct Instance
 {
-    Instance()      { onMessageThread ([this] { processor = std::make_unique<Thud2AudioProcessor>(); }); }
-    ~Instance()     { destroy(); }
+    Instance()
+    {
+        onMessageThread ([this] { processor = std::make_unique<Thud2AudioProcessor>(); });
+    }
+    ~Instance() { destroy(); }
 
-    void destroy()  { onMessageThread ([this] { processor.reset(); }); }
+    void destroy()
+    {
+        onMessageThread ([this] { processor.reset(); });
+    }
 
-    ThudMidiLearn& learn()      { return processor->getMidiLearn(); }
+    ThudMidiLearn& learn() { return processor->getMidiLearn(); }
 
     /** One audio block carrying these MIDI events; then the message thread
         works off what the block left for it (the map's save). */
@@ -100,8 +106,7 @@ juce::String mapOf (ThudMidiLearn& learn)
 juce::String storedMap (Instance& instance)
 {
     juce::String result;
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         if (const auto xml = instance.processor->getGlobalProperties().getXmlValue ("midiMap"))
             result = xml->getTagName() + ": " + attributesOf (*xml);
     });
@@ -151,7 +156,7 @@ class ThudMidiLearnTest : public ::testing::Test
 {
 protected:
     // No instance is alive between tests, so the next one reads the file afresh.
-    void SetUp() override       { PluginProcessor::GlobalSettings::getSettingsFile().deleteFile(); }
+    void SetUp() override { PluginProcessor::GlobalSettings::getSettingsFile().deleteFile(); }
 };
 
 //==============================================================================
@@ -243,8 +248,8 @@ TEST_F (ThudMidiLearnTest, ControllerMessagesWaitOutABusyMapInsteadOfBeingLost)
 {
     struct Recorder : MidiControllable
     {
-        void setMidiValue (float value) override    { values.push_back (value); }
-        juce::String getControllableName() const override   { return "recorder"; }
+        void setMidiValue (float value) override { values.push_back (value); }
+        juce::String getControllableName() const override { return "recorder"; }
         std::vector<float> values;
     };
 
@@ -255,8 +260,7 @@ TEST_F (ThudMidiLearnTest, ControllerMessagesWaitOutABusyMapInsteadOfBeingLost)
 
     // Another thread keeps taking the map's lock while the blocks run.
     std::atomic<bool> started { false }, stop { false };
-    std::thread reader ([&]
-    {
+    std::thread reader ([&] {
         while (! stop)
         {
             a.learn().getControllerForTarget ("recorder");
@@ -316,8 +320,7 @@ TEST_F (ThudMidiLearnTest, ChangesPendingAtDestructionAreWritten)
 {
     {
         Instance a;
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             // Learn, remove and learn again, and go before the asynchronous save can run.
             a.learn().startLearning ("subPan");
             a.controller (11, 5);
@@ -387,12 +390,11 @@ TEST_F (ThudMidiLearnTest, ExportThenImportRoundTripsAndImportIsSavedAtOnce)
 
     PluginProcessor::GlobalSettings::getSettingsFile().deleteFile();
     Instance b;
-    b.learnController ("subPan", 3);    // replaced by the file's controller 3
-    b.learnController ("gate", 50);     // not in the file: kept
+    b.learnController ("subPan", 3);   // replaced by the file's controller 3
+    b.learnController ("gate", 50);    // not in the file: kept
 
     auto imported = false;
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         imported = b.learn().importFromFile (file);
         EXPECT_EQ (storedMap (b), "PluginMidiMap: cc3=subGain;outGain cc50=gate cc127=previousPreset");
     });
@@ -403,7 +405,13 @@ TEST_F (ThudMidiLearnTest, ExportThenImportRoundTripsAndImportIsSavedAtOnce)
 
 TEST_F (ThudMidiLearnTest, ImportSkipsWhatIsNotAControllerOrATarget)
 {
-    struct Case { const char* name; juce::String content; bool accepted; const char* expected; };
+    struct Case
+    {
+        const char* name;
+        juce::String content;
+        bool accepted;
+        const char* expected;
+    };
     const Case cases[] = {
         { "malformed controllers",
           R"(<ThudMidiMap x="subGain" cc200="subGain" cc-1="subGain" foo="subGain" cc="subGain" cc1x="subGain" CC2="subGain" cc4="outGain"/>)",
@@ -439,8 +447,7 @@ TEST_F (ThudMidiLearnTest, StoredMapIsReadWithTheSameRules)
     PluginProcessor::GlobalSettings::getSettingsFile().deleteFile();
     {
         Instance a;
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             a.processor->getGlobalProperties().setValue ("midiMap", "not xml at all");
         });
     }
@@ -448,8 +455,7 @@ TEST_F (ThudMidiLearnTest, StoredMapIsReadWithTheSameRules)
         Instance empty;
         EXPECT_EQ (mapOf (empty.learn()), "");
 
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             const auto stored = makeMap ("PluginMidiMap", { { "foo", "subGain" }, { "cc9", "subGain;nope" } });
             empty.processor->getGlobalProperties().setValue ("midiMap", &stored);
         });
@@ -469,8 +475,7 @@ TEST_F (ThudMidiLearnTest, PresetActionsStepThroughTheFactoryPresetsAboveValue63
     factory.deleteRecursively();
     first.getParentDirectory().createDirectory();
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         ASSERT_TRUE (manager.savePreset (first));
         ASSERT_TRUE (manager.savePreset (second));
         manager.loadPreset (first);
@@ -480,7 +485,11 @@ TEST_F (ThudMidiLearnTest, PresetActionsStepThroughTheFactoryPresetsAboveValue63
     a.learnController ("nextPreset", 40);
     a.learnController ("previousPreset", 41);
 
-    struct Case { int controller, value; juce::File expected; };
+    struct Case
+    {
+        int controller, value;
+        juce::File expected;
+    };
     const Case cases[] = { { 40, 63, first }, { 40, 64, second }, { 41, 63, second }, { 41, 64, first }, { 40, 127, second } };
 
     for (const auto& c : cases)
@@ -500,15 +509,13 @@ TEST_F (ThudMidiLearnTest, DeletingTheProcessorDropsAPendingStep)
     Instance a;
     auto* processor = a.processor.get();
     std::atomic<int> steps { 0 };
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         // Reads the processor, as the real step does.
         actionOf (a, "nextPreset").setCallback ([&steps, processor] { steps += processor->getParameters().size(); });
     });
     a.learnController ("nextPreset", 40);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         // The block's request is still waiting for the message thread when the processor goes.
         juce::AudioBuffer<float> buffer (2, 64);
         juce::MidiBuffer midi;
@@ -529,8 +536,7 @@ TEST_F (ThudMidiLearnTest, LearningWhileControllersStream)
     std::atomic<int> steps { 0 };
     onMessageThread ([&] { actionOf (a, "nextPreset").setCallback ([&] { ++steps; }); });
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 32);
         juce::MidiBuffer midi;
 

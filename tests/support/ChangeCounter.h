@@ -15,8 +15,7 @@ public:
     explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)
     {
         // Changes flagged before the counter existed are delivered first, uncounted.
-        TestEnvironment::runOnMessageThread ([this]
-        {
+        TestEnvironment::runOnMessageThread ([this] {
             MessageThreadPoller::deliverNow();
             broadcaster.addChangeListener (this);
         });
@@ -27,7 +26,7 @@ public:
         TestEnvironment::runOnMessageThread ([this] { broadcaster.removeChangeListener (this); });
     }
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override    { ++count; }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
 
     /** The messages delivered so far, once the message thread has worked off its queue. */
     int delivered()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterOwnerProcessor.h"     // by its own folder: the benchmarks include this file too
+#include "ParameterOwnerProcessor.h"   // by its own folder: the benchmarks include this file too
 #include "engine/BackgroundWorker.h"
 #include "engine/LevelCapture.h"
 #include "engine/ThudEnvelope.h"

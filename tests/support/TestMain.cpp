@@ -18,8 +18,7 @@ int main (int argc, char** argv)
     auto* mm = juce::MessageManager::getInstance();
 
     std::atomic<int> result { 0 };
-    std::thread runner ([&]
-    {
+    std::thread runner ([&] {
         result = RUN_ALL_TESTS();
         juce::MessageManager::callAsync ([mm] { mm->stopDispatchLoop(); });
     });

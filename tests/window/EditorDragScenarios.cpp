@@ -36,7 +36,7 @@ public:
         return process->start (command, 0);
     }
 
-    bool finished() const   { return process == nullptr || ! process->isRunning(); }
+    bool finished() const { return process == nullptr || ! process->isRunning(); }
 
     bool clickAt (juce::Point<int> p)
     {
@@ -98,7 +98,7 @@ public:
         processor.getRenderer().deleteWrittenFiles();
     }
 
-    void run (std::function<void (int)> done)   { script.run (std::move (done)); }
+    void run (std::function<void (int)> done) { script.run (std::move (done)); }
 
 private:
     Thud2AudioProcessor processor;
@@ -121,12 +121,11 @@ private:
         return *c;
     }
 
-    juce::File exportFile()     { return editor->getContentFiles().getExportFile(); }
+    juce::File exportFile() { return editor->getContentFiles().getExportFile(); }
 
     void clickStep (const juce::String& what, const juce::String& name)
     {
-        script.then (what, [this, name]
-        {
+        script.then (what, [this, name] {
             script.check (pointer.clickAt (child (name).getScreenBounds().getCentre()), "xdotool clicks " + name);
             return true;
         });
@@ -137,8 +136,7 @@ private:
     {
         script.then ("the editor is on screen", [this] { return window.isShowing() && window.getPeer() != nullptr && editor->getWidth() > 0; });
 
-        script.then ("another client drags a click sample over the second slot and drops it", [this]
-        {
+        script.then ("another client drags a click sample over the second slot and drops it", [this] {
             dropped.getParentDirectory().createDirectory();
             juce::AudioBuffer<float> click (1, 24000);
             for (int i = 0; i < click.getNumSamples(); ++i)
@@ -154,25 +152,24 @@ private:
             dropTrigger.deleteFile();
             script.check (dragSource.start (juce::StringArray { THUD_XDND_DRAG_SOURCE, "--drop-when", dropTrigger.getFullPathName(),
                                                                 juce::String (windowId), juce::String (at.x), juce::String (at.y),
-                                                                dropped.getFullPathName() }, 0),
+                                                                dropped.getFullPathName() },
+                                            0),
                           "the drag source starts");
             return true;
         });
 
-        script.then ("while the file hovers, the three overlays light, the second strongest", [this]
-        {
+        script.then ("while the file hovers, the three overlays light, the second strongest", [this] {
             if (editor->getContentFiles().getHighlightedDropOverlay() != 1)
                 return false;
             script.check (editor->getContentFiles().getDropOverlay (1).getFillColour() == juce::Colour (0xff008000).withAlpha (0.5f)
-                           && editor->getContentFiles().getDropOverlay (0).getFillColour() == juce::Colour (0xffffff00).withAlpha (0.25f)
-                           && editor->getContentFiles().getDropOverlay (2).getFillColour() == juce::Colour (0xffff0000).withAlpha (0.25f),
+                              && editor->getContentFiles().getDropOverlay (0).getFillColour() == juce::Colour (0xffffff00).withAlpha (0.25f)
+                              && editor->getContentFiles().getDropOverlay (2).getFillColour() == juce::Colour (0xffff0000).withAlpha (0.25f),
                           "the overlays' colours");
             script.check (dropTrigger.create().wasOk(), "the source is told to drop");
             return true;
         });
 
-        script.then ("the drop loads the sample into the second slot", [this]
-        {
+        script.then ("the drop loads the sample into the second slot", [this] {
             if (dragSource.isRunning() || processor.getClickFiles()[1] != dropped.getFullPathName())
                 return false;
             script.check (dragSource.getExitCode() == 0, "the window told the source the drop finished");
@@ -182,20 +179,19 @@ private:
             return true;
         });
 
-        script.then ("drop a sample from the temporary folder on the first slot", [this]
-        {
+        script.then ("drop a sample from the temporary folder on the first slot", [this] {
             const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Temp Kick.wav");
             script.check (dropped.copyFileTo (temporary), "the sample is copied into the temporary folder");
             const auto at = editor->getContentFiles().getDropOverlay (0).getScreenBounds().getCentre();
             const auto windowId = (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
             script.check (dragSource.start (juce::StringArray { THUD_XDND_DRAG_SOURCE, "--drop", juce::String (windowId),
-                                                                juce::String (at.x), juce::String (at.y), temporary.getFullPathName() }, 0),
+                                                                juce::String (at.x), juce::String (at.y), temporary.getFullPathName() },
+                                            0),
                           "the drag source starts");
             return true;
         });
 
-        script.then ("the source ends", [this]
-        {
+        script.then ("the source ends", [this] {
             if (dragSource.isRunning())
                 return false;
             script.check (dragSource.getExitCode() == 0, "the window told the source the drop finished");
@@ -206,8 +202,7 @@ private:
             return true;
         });
 
-        script.then ("the file from the temporary folder is refused", [this]
-        {
+        script.then ("the file from the temporary folder is refused", [this] {
             if (! dropDelivered)
                 return false;
             script.check (processor.getClickFiles()[0].isEmpty(), "the first slot stays empty");
@@ -219,24 +214,20 @@ private:
 
     void renderAndExport()
     {
-
         clickStep ("click the render section's toggle", "showRenderSectionButton");
         script.then ("the whole-hit display shows", [this] { return child ("thudWholeWaveformDisplay").isShowing(); });
 
         clickStep ("click Generate", "renderGenerateButton");
-        script.then ("a rendered hit exists", [this]
-        {
+        script.then ("a rendered hit exists", [this] {
             if (! exportFile().existsAsFile())
                 return false;
             script.check (! editor->getRenderMarker().isVisible(), "the render marker is hidden");
             return true;
         });
 
-        script.then ("answer the export's chooser with a file", [this]
-        {
+        script.then ("answer the export's chooser with a file", [this] {
             exports.createDirectory();
-            editor->getContentFiles().getFileChooser().setLauncher ([this] (const AsyncFileChooser::Request& request, AsyncFileChooser::Answer answer)
-            {
+            editor->getContentFiles().getFileChooser().setLauncher ([this] (const AsyncFileChooser::Request& request, AsyncFileChooser::Answer answer) {
                 proposed = request.initialFileOrDirectory;
                 answer (exports.getChildFile ("Exported.wav"));
             });
@@ -244,8 +235,7 @@ private:
         });
         clickStep ("click Export", "renderExportButton");
 
-        script.then ("the exported WAV reads back complete", [this]
-        {
+        script.then ("the exported WAV reads back complete", [this] {
             const auto target = exports.getChildFile ("Exported.wav");
             if (! target.existsAsFile())
                 return false;
@@ -271,8 +261,7 @@ private:
                         peak = std::max (peak, std::abs (hit.getSample (ch, i)));
                     }
                 script.check (peak > 0.01f, "the hit is not silent (peak " + juce::String (peak) + ")");
-                script.check (largest <= 1.0f / 32767.0f, "the file holds the hit to 16 bits (largest difference "
-                                                             + juce::String (largest) + ")");
+                script.check (largest <= 1.0f / 32767.0f, "the file holds the hit to 16 bits (largest difference " + juce::String (largest) + ")");
             }
             return true;
         });
@@ -280,8 +269,7 @@ private:
 
     void dragOut()
     {
-        script.then ("press on the whole-hit display", [this]
-        {
+        script.then ("press on the whole-hit display", [this] {
             script.check (probe.isOpen(), "a second client reaches the display");
             const auto p = child ("thudWholeWaveformDisplay").getScreenBounds().getCentre();
             script.check (pointer.run ({ "mousemove", "--sync", juce::String (p.x), juce::String (p.y), "mousedown", "1" }),
@@ -289,17 +277,15 @@ private:
             return true;
         });
 
-        script.then ("the editor's window owns the drag-and-drop selection", [this]
-        {
+        script.then ("the editor's window owns the drag-and-drop selection", [this] {
             auto* peer = window.getPeer();
             return pointer.finished() && peer != nullptr
-                    && probe.selectionOwner() == (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+                && probe.selectionOwner() == (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
         });
 
         script.then ("ask the drag for its files as a drop target does", [this] { probe.requestUriList(); return true; });
 
-        script.then ("the drag offers the exported hit", [this]
-        {
+        script.then ("the drag offers the exported hit", [this] {
             std::string list;
             if (! probe.pollAnswer (list))
                 return false;
@@ -322,8 +308,7 @@ private:
             return;
         }
 
-        script.then ("export without the test's answer", [this]
-        {
+        script.then ("export without the test's answer", [this] {
             editor->getContentFiles().getFileChooser().setLauncher (nullptr);
             editor->getContentFiles().exportRenderedHit();
             return true;
@@ -331,8 +316,7 @@ private:
 
         script.then ("a chooser titled \"THUD Export.wav\" opens", [] { return findChooserDialog ("THUD Export.wav") != nullptr; });
 
-        script.then ("close the editor with the chooser open", [this]
-        {
+        script.then ("close the editor with the chooser open", [this] {
             window.clearContentComponent();
             editor.reset();
             return true;

@@ -129,8 +129,7 @@ private:
         loads that preset; the click chooser is open when the window closes. */
     void editorScenario()
     {
-        script.then ("open the editor", [this]
-        {
+        script.then ("open the editor", [this] {
             processor = std::make_unique<Thud2AudioProcessor>();
             const auto skin = processor->getGuiFolder().getChildFile ("Default");
             if (! skin.getChildFile ("layout.xml").existsAsFile())
@@ -157,16 +156,14 @@ private:
 
         script.then ("the editor is on screen", [this] { return editor->isShowing() && editor->getPeer() != nullptr; });
 
-        script.then ("click the preset button", [this]
-        {
+        script.then ("click the preset button", [this] {
             auto* button = editor->findChild ("presetComboBox2018");
             script.check (button != nullptr && ! button->getBounds().isEmpty(), "the preset button is placed");
             click (*button, button->getLocalBounds().getCentre());
             return true;
         });
 
-        script.then ("the presets browser opens below the button with the current preset selected", [this]
-        {
+        script.then ("the presets browser opens below the button with the current preset selected", [this] {
             auto* browser = editor->getContentBrowser (Thud2Editor::ContentKind::presets);
             if (browser == nullptr)
                 return false;
@@ -187,8 +184,7 @@ private:
             return true;
         });
 
-        script.then ("click the other preset", [this]
-        {
+        script.then ("click the other preset", [this] {
             auto* browser = editor->getContentBrowser (Thud2Editor::ContentKind::presets);
             auto& items = browser->getItemsList();
             const auto row = items.getSelectedRow (0) == 0 ? 1 : 0;
@@ -199,8 +195,7 @@ private:
             return true;
         });
 
-        script.then ("the picked preset is loaded", [this]
-        {
+        script.then ("the picked preset is loaded", [this] {
             if (processor->getPresetManager().getCurrentPresetFile() != editorPresets[1])
                 return false;
             script.check (std::abs (processor->getProductParameters().outGain->getRealValue() + 8.0f) < 0.01f, "its parameters are applied");
@@ -208,8 +203,7 @@ private:
             return true;
         });
 
-        script.then ("close the browser", [this]
-        {
+        script.then ("close the browser", [this] {
             if (auto* browser = editor->getContentBrowser (Thud2Editor::ContentKind::presets))
                 if (auto* box = browser->findParentComponentOfClass<juce::CallOutBox>())
                     box->dismiss();
@@ -218,8 +212,7 @@ private:
 
         script.then ("the browser is gone", [this] { return editor->getContentBrowser (Thud2Editor::ContentKind::presets) == nullptr; });
 
-        script.then ("click a load click button", [this]
-        {
+        script.then ("click a load click button", [this] {
             auto* button = editor->findChild ("loadClickButton0");
             script.check (button != nullptr && button->isShowing(), "the load button is showing");
             if (button != nullptr)
@@ -227,22 +220,19 @@ private:
             return true;
         });
 
-        script.then ("the click chooser opens", [this]
-        {
+        script.then ("the click chooser opens", [this] {
             return editor->getContentFiles().getFileChooser().isOpen()
-                     && (fileChooserShowing() || juce::FileChooser::isPlatformDialogAvailable());
+                && (fileChooserShowing() || juce::FileChooser::isPlatformDialogAvailable());
         });
 
-        script.then ("close the editor while the chooser is open", [this]
-        {
+        script.then ("close the editor while the chooser is open", [this] {
             editorWindow.clearContentComponent();
             editor.reset();
             editorWindow.setVisible (false);
             return true;
         });
 
-        script.then ("the chooser went with the editor", [this]
-        {
+        script.then ("the chooser went with the editor", [this] {
             script.check (! fileChooserShowing(), "no file chooser is left on the screen");
             return true;
         });
@@ -250,8 +240,7 @@ private:
 
     void categoriesScenario()
     {
-        script.then ("open a save panel", [this]
-        {
+        script.then ("open a save panel", [this] {
             root.getChildFile ("User/Bright").createDirectory();
             panel = std::make_unique<ThudSavePresetComp> (root.getChildFile ("User"), ".preset", "User Presets", nullptr);
             panel->setName ("savePresetBackground");
@@ -262,8 +251,7 @@ private:
             return true;
         });
 
-        script.then ("click the category button", [this]
-        {
+        script.then ("click the category button", [this] {
             auto& button = panel->getCategoryButton();
             click (button, button.getLocalBounds().getCentre());
             return true;
@@ -271,19 +259,16 @@ private:
 
         script.then ("the categories browser opens", [this] { return panel->getCategoriesBox() != nullptr && panel->getCategoriesBrowser() != nullptr; });
 
-        script.then ("click outside the categories browser", [this]
-        {
+        script.then ("click outside the categories browser", [this] {
             click (content, { 5, content.getHeight() - 5 });
             return true;
         });
 
-        script.then ("the click outside closes the categories browser", [this]
-        {
+        script.then ("the click outside closes the categories browser", [this] {
             return panel->getCategoriesBox() == nullptr && panel->getCategoriesBrowser() == nullptr;
         });
 
-        script.then ("the category is kept", [this]
-        {
+        script.then ("the category is kept", [this] {
             script.check (panel->getCategoryButton().getButtonText() == "User Presets", "the category button still names the default category");
             panel->setLookAndFeel (nullptr);
             panel.reset();
@@ -295,8 +280,7 @@ private:
     {
         script.then ("window is on screen", [this] { return window.isOnDesktop() && window.getPeer() != nullptr && window.isShowing(); });
 
-        script.then ("open the browser in a call-out box", [this]
-        {
+        script.then ("open the browser in a call-out box", [this] {
             auto b = std::make_unique<ThudPresetBrowserComponent> (lists.get(), root, "presetsBrowser");
             b->getBackground().setImage (plain (395, 400, juce::Colour (0xff202427)), false, 1.0f);
             b->getBankBackground().setImage (plain (540, 400, juce::Colour (0xff202427)), false, 1.0f);
@@ -309,42 +293,37 @@ private:
             return true;
         });
 
-        script.then ("the current item is selected", [this]
-        {
+        script.then ("the current item is selected", [this] {
             const auto current = root.getChildFile ("Factory/Analog/A1.preset");
             if (browser == nullptr)
                 return false;
             if (browser->getItemsList().getSelectedFile (0) == current)
-                return ! browser->isTimerRunning();     // else it may select its current file again
+                return ! browser->isTimerRunning();   // else it may select its current file again
             // The browser gives up on items still being scanned when its timer looks: ask again.
             if (! browser->isTimerRunning() && ! lists->isStillLoading())
                 browser->setCurrentFile (current);
             return false;
         });
 
-        script.then ("the items list has keyboard focus", [this]
-        {
+        script.then ("the items list has keyboard focus", [this] {
             return browser != nullptr && browser->getItemsList().hasKeyboardFocus (true);
         });
 
-        script.then ("left arrow", [this]
-        {
+        script.then ("left arrow", [this] {
             script.check (pressKey (*browser, juce::KeyPress::leftKey), "left arrow is taken");
             script.check (browser->getItemsList().getNumSelectedRows() == 0, "left arrow clears the item selection");
             script.check (browser->getCategoriesList().hasKeyboardFocus (true), "left arrow moves focus to the categories");
             return true;
         });
 
-        script.then ("right arrow", [this]
-        {
+        script.then ("right arrow", [this] {
             script.check (pressKey (*browser, juce::KeyPress::rightKey), "right arrow is taken");
             script.check (browser->getItemsList().getSelectedRow (0) == 0, "right arrow selects the first item");
             script.check (browser->getItemsList().hasKeyboardFocus (true), "right arrow moves focus to the items");
             return true;
         });
 
-        script.then ("double click an item", [this]
-        {
+        script.then ("double click an item", [this] {
             auto& items = browser->getItemsList();
             auto* row = items.getComponentForRowNumber (1);
             script.check (row != nullptr, "the second item has a row");

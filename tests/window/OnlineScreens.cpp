@@ -37,10 +37,12 @@ juce::MemoryBlock makePicture (bool waveform)
         for (int i = 0; i <= 200; ++i)
         {
             const auto t = (float) i / 200.0f;
-            const auto y = s * 0.5f - s * 0.36f * std::exp (-4.0f * t)
-                                      * std::sin (juce::MathConstants<float>::twoPi * 3.2f * t * (1.0f + 2.0f * (1.0f - t)));
+            const auto y = s * 0.5f - s * 0.36f * std::exp (-4.0f * t) * std::sin (juce::MathConstants<float>::twoPi * 3.2f * t * (1.0f + 2.0f * (1.0f - t)));
             const auto x = s * (0.1f + 0.8f * t);
-            if (i == 0) wave.startNewSubPath (x, y); else wave.lineTo (x, y);
+            if (i == 0)
+                wave.startNewSubPath (x, y);
+            else
+                wave.lineTo (x, y);
         }
         g.setColour (juce::Colour (0xff58aecc));
         g.strokePath (wave, juce::PathStrokeType (s * 0.035f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
@@ -76,28 +78,30 @@ void serve (HttpsTestServer& server)
     }
 
     server.setJson ("/products/thud-2/announcements",
-        "[{\"id\":15,\"title\":\"Version 1.1.5 is out\","
-        "\"description\":\"Presets load up to three times faster, and the click layers stay quiet at low velocities. "
-        "Update from the link below or from the popup.\","
-        "\"url\":\"https://www.tavorquillon.example/news/15\",\"date\":\"2026-11-20T10:00:00Z\","
-        "\"small_image\":\"" + server.getAddress ("/pictures/15.png") + "\"},"
-        "{\"id\":12,\"title\":\"Heavy Floor: twelve new kicks\","
-        "\"description\":\"Twelve deep, room-sized kicks voiced for slow tempos, with their click samples and sub curves. "
-        "Open the preset browser and look under Factory / Heavy.\","
-        "\"url\":\"https://www.tavorquillon.example/news/12\",\"date\":\"2026-11-02T10:00:00Z\","
-        "\"small_image\":\"" + server.getAddress ("/pictures/12.png") + "\"}]");
+                    "[{\"id\":15,\"title\":\"Version 1.1.5 is out\","
+                    "\"description\":\"Presets load up to three times faster, and the click layers stay quiet at low velocities. "
+                    "Update from the link below or from the popup.\","
+                    "\"url\":\"https://www.tavorquillon.example/news/15\",\"date\":\"2026-11-20T10:00:00Z\","
+                    "\"small_image\":\""
+                        + server.getAddress ("/pictures/15.png") + "\"},"
+                                                                   "{\"id\":12,\"title\":\"Heavy Floor: twelve new kicks\","
+                                                                   "\"description\":\"Twelve deep, room-sized kicks voiced for slow tempos, with their click samples and sub curves. "
+                                                                   "Open the preset browser and look under Factory / Heavy.\","
+                                                                   "\"url\":\"https://www.tavorquillon.example/news/12\",\"date\":\"2026-11-02T10:00:00Z\","
+                                                                   "\"small_image\":\""
+                        + server.getAddress ("/pictures/12.png") + "\"}]");
 
     server.setJson ("/products/thud-2/latestversions",
-        "{\"latest_version_number_mac\":\"1.1.5\",\"latest_version_release_date_mac\":\"2026-11-20T10:00:00Z\","
-        "\"latest_version_number_win\":\"1.1.5\",\"latest_version_release_date_win\":\"2026-11-20T10:00:00Z\"}");
+                    "{\"latest_version_number_mac\":\"1.1.5\",\"latest_version_release_date_mac\":\"2026-11-20T10:00:00Z\","
+                    "\"latest_version_number_win\":\"1.1.5\",\"latest_version_release_date_win\":\"2026-11-20T10:00:00Z\"}");
 
     server.setJson ("/products/thud-2/changelog",
-        "{\"change_log\":\"Version 1.1.5\\n"
-        "- Presets load up to three times faster.\\n"
-        "- The click layers stay quiet at low velocities.\\n"
-        "- The limiter's meter keeps up at large buffers.\\n"
-        "- Two new factory banks: Heavy Floor and Felt.\\n"
-        "- Fixed: a click at sub pitches above 2 kHz.\"}");
+                    "{\"change_log\":\"Version 1.1.5\\n"
+                    "- Presets load up to three times faster.\\n"
+                    "- The click layers stay quiet at low velocities.\\n"
+                    "- The limiter's meter keeps up at large buffers.\\n"
+                    "- Two new factory banks: Heavy Floor and Felt.\\n"
+                    "- Fixed: a click at sub pitches above 2 kHz.\"}");
 }
 
 class Window : public juce::DocumentWindow
@@ -113,7 +117,7 @@ public:
         setVisible (true);
     }
 
-    void closeButtonPressed() override   { juce::JUCEApplication::quit(); }
+    void closeButtonPressed() override { juce::JUCEApplication::quit(); }
 
 private:
     Thud2Editor editor;

@@ -37,7 +37,12 @@ public:
     }
 
 private:
-    struct Entry { juce::String what; Step step; int timeoutMs; };
+    struct Entry
+    {
+        juce::String what;
+        Step step;
+        int timeoutMs;
+    };
     std::vector<Entry> steps;
     size_t current = 0;
     juce::uint32 started = 0;

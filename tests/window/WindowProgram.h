@@ -25,7 +25,7 @@ public:
     {
         name() = programName;
         start() = std::move (whenStarted);
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new WindowProgram(); };
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new WindowProgram(); };
         return juce::JUCEApplicationBase::main (argc, (const char**) argv);
     }
 
@@ -37,18 +37,26 @@ public:
         quit();
     }
 
-    const juce::String getApplicationName() override       { return name(); }
-    const juce::String getApplicationVersion() override    { return "1"; }
-    bool moreThanOneInstanceAllowed() override             { return true; }
+    const juce::String getApplicationName() override { return name(); }
+    const juce::String getApplicationVersion() override { return "1"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
 
-    void initialise (const juce::String&) override  { shown = start()(); }
-    void shutdown() override                        { shown.reset(); }
+    void initialise (const juce::String&) override { shown = start()(); }
+    void shutdown() override { shown.reset(); }
 
 private:
     std::shared_ptr<void> shown;
 
-    static juce::String& name()   { static juce::String n; return n; }
-    static Start& start()         { static Start s; return s; }
+    static juce::String& name()
+    {
+        static juce::String n;
+        return n;
+    }
+    static Start& start()
+    {
+        static Start s;
+        return s;
+    }
 };
 
 /** Runs a class of scenarios as a window program: `Scenarios` is made on the
@@ -57,11 +65,9 @@ private:
 template <typename Scenarios>
 int runScenarios (int argc, char* argv[], const juce::String& programName)
 {
-    return WindowProgram::run (argc, argv, programName, []
-    {
+    return WindowProgram::run (argc, argv, programName, [] {
         auto scenarios = std::make_shared<Scenarios>();
-        scenarios->run ([] (int failures)
-        {
+        scenarios->run ([] (int failures) {
             std::cout << (failures == 0 ? "all scenarios passed" : juce::String (failures) + " checks failed") << std::endl;
             WindowProgram::finish (failures == 0 ? 0 : 1);
         });

@@ -82,7 +82,9 @@ bool XdndProbe::pollAnswer (std::string& uriList)
             unsigned char* data = nullptr;
 
             if (XGetWindowProperty (c.display, c.window, c.property, 0, 65536, True, AnyPropertyType,
-                                    &type, &format, &count, &remaining, &data) == Success && data != nullptr)
+                                    &type, &format, &count, &remaining, &data)
+                    == Success
+                && data != nullptr)
             {
                 uriList.assign (reinterpret_cast<const char*> (data), count);
                 XFree (data);

@@ -46,7 +46,8 @@ struct Atoms
           selection (XInternAtom (d, "XdndSelection", False)),
           actionCopy (XInternAtom (d, "XdndActionCopy", False)),
           uriList (XInternAtom (d, "text/uri-list", False))
-    {}
+    {
+    }
 };
 
 void send (Display* d, Window target, Atom type, long l0, long l1, long l2, long l3, long l4)
@@ -89,7 +90,8 @@ int main (int argc, char** argv)
     const bool dropOnTrigger = argc > 2 && std::string (argv[1]) == "--drop-when";
     const bool dropping = dropAtOnce || dropOnTrigger;
     const std::string trigger = dropOnTrigger ? argv[2] : "";
-    const int first = dropOnTrigger ? 3 : dropAtOnce ? 2 : 1;
+    const int first = dropOnTrigger ? 3 : dropAtOnce ? 2
+                                                     : 1;
 
     if (argc < first + 4)
     {

@@ -4,10 +4,10 @@
 
 namespace
 {
-    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
-    int samplesFor (double ms)      { return juce::jmax (1, (int) std::lround (ms * 0.001 * ClickSynthesiser::sampleRate)); }
-    double decayAt (int i, double ms) { return std::exp (-(double) i / (ms * 0.001 * ClickSynthesiser::sampleRate)); }
+int samplesFor (double ms) { return juce::jmax (1, (int) std::lround (ms * 0.001 * ClickSynthesiser::sampleRate)); }
+double decayAt (int i, double ms) { return std::exp (-(double) i / (ms * 0.001 * ClickSynthesiser::sampleRate)); }
 }
 
 juce::AudioBuffer<float> ClickSynthesiser::render (const ClickRecipe& recipe)
@@ -20,8 +20,8 @@ juce::AudioBuffer<float> ClickSynthesiser::render (const ClickRecipe& recipe)
     switch (recipe.kind)
     {
         case ClickRecipe::Kind::beater: renderBeater (recipe, out, n); break;
-        case ClickRecipe::Kind::noise:  renderNoise (recipe, out, n);  break;
-        case ClickRecipe::Kind::tonal:  renderTonal (recipe, out, n);  break;
+        case ClickRecipe::Kind::noise: renderNoise (recipe, out, n); break;
+        case ClickRecipe::Kind::tonal: renderTonal (recipe, out, n); break;
     }
 
     finish (out, n);
@@ -43,7 +43,7 @@ void ClickSynthesiser::renderBeater (const ClickRecipe& r, float* out, int numSa
         for (int m = 0; m < 3; ++m)
             x += levels[m] * decayAt (i, r.decayMs * decays[m]) * std::sin (twoPi * r.frequency * ratios[m] * i / sampleRate);
 
-        if (i < pulseLength)    // the raised-cosine pulse of the beater's contact
+        if (i < pulseLength)   // the raised-cosine pulse of the beater's contact
             x += r.brightness * 2.0 * (0.5 - 0.5 * std::cos (twoPi * i / pulseLength));
 
         out[i] = (float) x;
@@ -57,7 +57,7 @@ void ClickSynthesiser::renderNoise (const ClickRecipe& r, float* out, int numSam
 
     switch (r.filter)
     {
-        case ClickRecipe::Filter::lowPass:  filter.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, r.frequency)); break;
+        case ClickRecipe::Filter::lowPass: filter.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, r.frequency)); break;
         case ClickRecipe::Filter::bandPass: filter.setCoefficients (juce::IIRCoefficients::makeBandPass (sampleRate, r.frequency, 1.2)); break;
         case ClickRecipe::Filter::highPass: filter.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, r.frequency)); break;
     }

@@ -11,26 +11,31 @@ struct ClickRecipe
 {
     enum class Kind
     {
-        beater,     // a beater striking a head: a short pulse ringing three inharmonic modes
-        noise,      // a filtered noise burst
-        tonal       // a sine blip whose pitch falls from start to end frequency
+        beater,   // a beater striking a head: a short pulse ringing three inharmonic modes
+        noise,    // a filtered noise burst
+        tonal     // a sine blip whose pitch falls from start to end frequency
     };
 
-    enum class Filter { lowPass, bandPass, highPass };
+    enum class Filter
+    {
+        lowPass,
+        bandPass,
+        highPass
+    };
 
     const char* category;
     const char* name;
-    const char* extension;      // ".wav", ".aiff" or ".aif"
+    const char* extension;   // ".wav", ".aiff" or ".aif"
     Kind kind;
     float lengthMs;
-    float decayMs;              // time constant of the amplitude decay
-    float frequency;            // beater: first mode; noise: filter frequency; tonal: start pitch
-    float endFrequency;         // tonal: end pitch (others: unused)
-    float sweepMs;              // tonal: time constant of the pitch fall (others: unused)
-    float pulseMs;              // beater: width of the striking pulse (others: unused)
-    float brightness;           // 0..1: beater: pulse level; tonal: second-harmonic level; noise: unused
-    Filter filter;              // noise only
-    int seed;                   // noise texture
+    float decayMs;        // time constant of the amplitude decay
+    float frequency;      // beater: first mode; noise: filter frequency; tonal: start pitch
+    float endFrequency;   // tonal: end pitch (others: unused)
+    float sweepMs;        // tonal: time constant of the pitch fall (others: unused)
+    float pulseMs;        // beater: width of the striking pulse (others: unused)
+    float brightness;     // 0..1: beater: pulse level; tonal: second-harmonic level; noise: unused
+    Filter filter;        // noise only
+    int seed;             // noise texture
 };
 
 /** Renders click recipes into mono sample buffers. */

@@ -7,115 +7,115 @@
 
 namespace
 {
-    constexpr int columns = 4, cellWidth = 440, cellHeight = 290, margin = 16, headerHeight = 56;
-    constexpr int plotLeft = 34, plotWidth = cellWidth - plotLeft - 10;
-    constexpr int titleHeight = 38, waveHeight = 64, spectrumHeight = 160;
-    constexpr double seconds = 1.5, lowHz = 20.0, highHz = 20000.0, rangeDb = 80.0;
-    constexpr int fftSize = 4096;
+constexpr int columns = 4, cellWidth = 440, cellHeight = 290, margin = 16, headerHeight = 56;
+constexpr int plotLeft = 34, plotWidth = cellWidth - plotLeft - 10;
+constexpr int titleHeight = 38, waveHeight = 64, spectrumHeight = 160;
+constexpr double seconds = 1.5, lowHz = 20.0, highHz = 20000.0, rangeDb = 80.0;
+constexpr int fftSize = 4096;
 
-    const juce::Colour background (0xff101318), cellColour (0xff181c23), textColour (0xffe8e4da),
-                       dimText (0xff8d949e), waveColour (0xff7fc8c0), gridColour (0x30ffffff);
+const juce::Colour background (0xff101318), cellColour (0xff181c23), textColour (0xffe8e4da),
+    dimText (0xff8d949e), waveColour (0xff7fc8c0), gridColour (0x30ffffff);
 
-    /** Dark blue through violet and orange to pale yellow. */
-    juce::Colour heat (double level)
+/** Dark blue through violet and orange to pale yellow. */
+juce::Colour heat (double level)
+{
+    static const juce::Colour stops[] = { juce::Colour (0xff0b0d1a), juce::Colour (0xff3a1a6b), juce::Colour (0xffa52c72),
+                                          juce::Colour (0xfff0703a), juce::Colour (0xfffbe9a0) };
+    const auto x = juce::jlimit (0.0, 0.9999, level) * 4.0;
+    const auto i = (int) x;
+    return stops[i].interpolatedWith (stops[i + 1], (float) (x - i));
+}
+
+std::vector<float> midOf (const juce::AudioBuffer<float>& hit)
+{
+    std::vector<float> x ((size_t) hit.getNumSamples());
+
+    for (int i = 0; i < hit.getNumSamples(); ++i)
+        x[(size_t) i] = 0.5f * (hit.getSample (0, i) + hit.getSample (1, i));
+
+    return x;
+}
+
+void drawWave (juce::Graphics& g, const std::vector<float>& x, juce::Rectangle<int> area)
+{
+    g.setColour (gridColour);
+    g.drawHorizontalLine (area.getCentreY(), (float) area.getX(), (float) area.getRight());
+    g.setColour (waveColour);
+    const auto perColumn = seconds * HitAnalysis::sampleRate / area.getWidth();
+
+    for (int c = 0; c < area.getWidth(); ++c)
     {
-        static const juce::Colour stops[] = { juce::Colour (0xff0b0d1a), juce::Colour (0xff3a1a6b), juce::Colour (0xffa52c72),
-                                              juce::Colour (0xfff0703a), juce::Colour (0xfffbe9a0) };
-        const auto x = juce::jlimit (0.0, 0.9999, level) * 4.0;
-        const auto i = (int) x;
-        return stops[i].interpolatedWith (stops[i + 1], (float) (x - i));
+        const auto from = (size_t) (c * perColumn), to = juce::jmin (x.size(), (size_t) ((c + 1) * perColumn));
+        float low = 0.0f, high = 0.0f;
+
+        for (auto i = from; i < to; ++i)
+        {
+            low = juce::jmin (low, x[i]);
+            high = juce::jmax (high, x[i]);
+        }
+
+        const auto half = area.getHeight() * 0.5f;
+        g.drawVerticalLine (area.getX() + c, area.getCentreY() - high * half, area.getCentreY() - low * half + 1.0f);
+    }
+}
+
+void drawSpectrogram (juce::Graphics& g, const std::vector<float>& x, juce::Rectangle<int> area)
+{
+    // Magnitudes per column, in dB below the loudest point of the hit.
+    std::vector<std::vector<double>> columnsDb ((size_t) area.getWidth());
+    double loudest = -1000.0;
+    std::vector<float> frame (fftSize);
+
+    for (int c = 0; c < area.getWidth(); ++c)
+    {
+        const auto centre = (int) ((c + 0.5) * seconds * HitAnalysis::sampleRate / area.getWidth());
+
+        for (int i = 0; i < fftSize; ++i)
+        {
+            const auto j = centre - fftSize / 2 + i;
+            frame[(size_t) i] = j >= 0 && j < (int) x.size() ? x[(size_t) j] : 0.0f;
+        }
+
+        auto& column = columnsDb[(size_t) c];
+
+        for (auto m : HitAnalysis::spectrum (frame.data(), fftSize, fftSize))
+        {
+            column.push_back (20.0 * std::log10 (m + 1.0e-12));
+            loudest = juce::jmax (loudest, column.back());
+        }
     }
 
-    std::vector<float> midOf (const juce::AudioBuffer<float>& hit)
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+
+    for (int row = 0; row < area.getHeight(); ++row)
     {
-        std::vector<float> x ((size_t) hit.getNumSamples());
+        const auto hz = lowHz * std::pow (highHz / lowHz, 1.0 - (row + 0.5) / area.getHeight());
+        const auto bin = hz * fftSize / HitAnalysis::sampleRate;
+        const auto k = (size_t) bin;
+        const auto frac = bin - (double) k;
 
-        for (int i = 0; i < hit.getNumSamples(); ++i)
-            x[(size_t) i] = 0.5f * (hit.getSample (0, i) + hit.getSample (1, i));
-
-        return x;
+        for (int c = 0; c < area.getWidth(); ++c)
+        {
+            const auto& column = columnsDb[(size_t) c];
+            const auto db = column[k] + (column[k + 1] - column[k]) * frac;
+            image.setPixelAt (c, row, heat (1.0 + (db - loudest) / rangeDb));
+        }
     }
 
-    void drawWave (juce::Graphics& g, const std::vector<float>& x, juce::Rectangle<int> area)
+    g.drawImageAt (image, area.getX(), area.getY());
+
+    g.setFont (juce::Font (10.0f));
+
+    for (auto hz : { 50.0, 100.0, 1000.0, 10000.0 })
     {
+        const auto y = area.getY() + (float) (area.getHeight() * (1.0 - std::log (hz / lowHz) / std::log (highHz / lowHz)));
         g.setColour (gridColour);
-        g.drawHorizontalLine (area.getCentreY(), (float) area.getX(), (float) area.getRight());
-        g.setColour (waveColour);
-        const auto perColumn = seconds * HitAnalysis::sampleRate / area.getWidth();
-
-        for (int c = 0; c < area.getWidth(); ++c)
-        {
-            const auto from = (size_t) (c * perColumn), to = juce::jmin (x.size(), (size_t) ((c + 1) * perColumn));
-            float low = 0.0f, high = 0.0f;
-
-            for (auto i = from; i < to; ++i)
-            {
-                low = juce::jmin (low, x[i]);
-                high = juce::jmax (high, x[i]);
-            }
-
-            const auto half = area.getHeight() * 0.5f;
-            g.drawVerticalLine (area.getX() + c, area.getCentreY() - high * half, area.getCentreY() - low * half + 1.0f);
-        }
+        g.drawHorizontalLine ((int) y, (float) area.getX(), (float) area.getRight());
+        g.setColour (dimText);
+        g.drawText (hz >= 1000.0 ? juce::String ((int) (hz / 1000.0)) + "k" : juce::String ((int) hz),
+                    area.getX() - plotLeft, (int) y - 6, plotLeft - 4, 12, juce::Justification::centredRight);
     }
-
-    void drawSpectrogram (juce::Graphics& g, const std::vector<float>& x, juce::Rectangle<int> area)
-    {
-        // Magnitudes per column, in dB below the loudest point of the hit.
-        std::vector<std::vector<double>> columnsDb ((size_t) area.getWidth());
-        double loudest = -1000.0;
-        std::vector<float> frame (fftSize);
-
-        for (int c = 0; c < area.getWidth(); ++c)
-        {
-            const auto centre = (int) ((c + 0.5) * seconds * HitAnalysis::sampleRate / area.getWidth());
-
-            for (int i = 0; i < fftSize; ++i)
-            {
-                const auto j = centre - fftSize / 2 + i;
-                frame[(size_t) i] = j >= 0 && j < (int) x.size() ? x[(size_t) j] : 0.0f;
-            }
-
-            auto& column = columnsDb[(size_t) c];
-
-            for (auto m : HitAnalysis::spectrum (frame.data(), fftSize, fftSize))
-            {
-                column.push_back (20.0 * std::log10 (m + 1.0e-12));
-                loudest = juce::jmax (loudest, column.back());
-            }
-        }
-
-        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-
-        for (int row = 0; row < area.getHeight(); ++row)
-        {
-            const auto hz = lowHz * std::pow (highHz / lowHz, 1.0 - (row + 0.5) / area.getHeight());
-            const auto bin = hz * fftSize / HitAnalysis::sampleRate;
-            const auto k = (size_t) bin;
-            const auto frac = bin - (double) k;
-
-            for (int c = 0; c < area.getWidth(); ++c)
-            {
-                const auto& column = columnsDb[(size_t) c];
-                const auto db = column[k] + (column[k + 1] - column[k]) * frac;
-                image.setPixelAt (c, row, heat (1.0 + (db - loudest) / rangeDb));
-            }
-        }
-
-        g.drawImageAt (image, area.getX(), area.getY());
-
-        g.setFont (juce::Font (10.0f));
-
-        for (auto hz : { 50.0, 100.0, 1000.0, 10000.0 })
-        {
-            const auto y = area.getY() + (float) (area.getHeight() * (1.0 - std::log (hz / lowHz) / std::log (highHz / lowHz)));
-            g.setColour (gridColour);
-            g.drawHorizontalLine ((int) y, (float) area.getX(), (float) area.getRight());
-            g.setColour (dimText);
-            g.drawText (hz >= 1000.0 ? juce::String ((int) (hz / 1000.0)) + "k" : juce::String ((int) hz),
-                        area.getX() - plotLeft, (int) y - 6, plotLeft - 4, 12, juce::Justification::centredRight);
-        }
-    }
+}
 }
 
 bool FactoryContactSheet::writeTable (const juce::String& table, const juce::File& file)
@@ -125,11 +125,12 @@ bool FactoryContactSheet::writeTable (const juce::String& table, const juce::Fil
         "Written by `cmake --build build --target factory_sheet` from the generated library. Each preset is\n"
         "loaded through the preset manager and played at note 36, velocity 127, 48 kHz; the figures are\n"
         "described in `tools/factory/HitAnalysis.h`. The output gain is the generator's: it brings\n"
-        "every preset to " + juce::String (FactoryPresetTable::targetLufs, 1) + " LUFS (within "
+        "every preset to "
+        + juce::String (FactoryPresetTable::targetLufs, 1) + " LUFS (within "
         + juce::String (FactoryPresetTable::toleranceLu, 1) + " LU) with a true peak at or below "
         + juce::String (FactoryPresetTable::maxTruePeakDb, 1) + " dBTP. Two presets closer than "
         + juce::String (FactoryPresetTable::minDistance, 1) + " (last column) would fail the build.\n\n"
-        "![Contact sheet](contact-sheet.png)\n\n";
+                                                              "![Contact sheet](contact-sheet.png)\n\n";
 
     return file.replaceWithText (intro + table);
 }

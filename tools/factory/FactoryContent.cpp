@@ -14,108 +14,106 @@
 
 namespace
 {
-    using Kind = ClickRecipe::Kind;
-    using Filter = ClickRecipe::Filter;
+using Kind = ClickRecipe::Kind;
+using Filter = ClickRecipe::Filter;
 
-    /** Numbers as the product writes them: the float's value with 20 significant digits. */
-    juce::String numberText (float value)     { return XmlNumbers::toText ((double) value); }
+/** Numbers as the product writes them: the float's value with 20 significant digits. */
+juce::String numberText (float value) { return XmlNumbers::toText ((double) value); }
 
-    //==============================================================================
-    // category, name, extension, kind, length ms, decay ms, frequency, end frequency, sweep ms, pulse ms, brightness, filter, seed
-    const ClickRecipe clicks[] =
-    {
-        // Contact transients of a few milliseconds, knocks of tens, and a few characterful layers;
-        // each sample lasts about as long as it takes to fall 60 dB.
-        { "Beater", "Contact",          ".wav",  Kind::noise,   3.0f,  0.5f,  300.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::highPass, 71 },
-        { "Beater", "Felt Beater",      ".wav",  Kind::beater, 28.0f,  4.0f, 1800.0f,    0.0f, 0.0f, 0.90f, 0.6f, Filter::lowPass, 0 },
-        { "Beater", "Wood Beater",      ".wav",  Kind::beater, 20.0f,  2.8f, 3000.0f,    0.0f, 0.0f, 0.35f, 0.8f, Filter::lowPass, 0 },
-        { "Beater", "Plastic Beater",   ".aiff", Kind::beater, 15.0f,  2.0f, 4500.0f,    0.0f, 0.0f, 0.20f, 0.9f, Filter::lowPass, 0 },
-        { "Beater", "Hard Beater",      ".wav",  Kind::beater, 11.0f,  1.5f, 5200.0f,    0.0f, 0.0f, 0.12f, 1.0f, Filter::lowPass, 0 },
-        { "Beater", "Soft Mallet",      ".aiff", Kind::beater, 40.0f,  6.0f, 1200.0f,    0.0f, 0.0f, 1.40f, 0.4f, Filter::lowPass, 0 },
+//==============================================================================
+// category, name, extension, kind, length ms, decay ms, frequency, end frequency, sweep ms, pulse ms, brightness, filter, seed
+const ClickRecipe clicks[] = {
+    // Contact transients of a few milliseconds, knocks of tens, and a few characterful layers;
+    // each sample lasts about as long as it takes to fall 60 dB.
+    { "Beater", "Contact", ".wav", Kind::noise, 3.0f, 0.5f, 300.0f, 0.0f, 0.0f, 0.0f, 0.0f, Filter::highPass, 71 },
+    { "Beater", "Felt Beater", ".wav", Kind::beater, 28.0f, 4.0f, 1800.0f, 0.0f, 0.0f, 0.90f, 0.6f, Filter::lowPass, 0 },
+    { "Beater", "Wood Beater", ".wav", Kind::beater, 20.0f, 2.8f, 3000.0f, 0.0f, 0.0f, 0.35f, 0.8f, Filter::lowPass, 0 },
+    { "Beater", "Plastic Beater", ".aiff", Kind::beater, 15.0f, 2.0f, 4500.0f, 0.0f, 0.0f, 0.20f, 0.9f, Filter::lowPass, 0 },
+    { "Beater", "Hard Beater", ".wav", Kind::beater, 11.0f, 1.5f, 5200.0f, 0.0f, 0.0f, 0.12f, 1.0f, Filter::lowPass, 0 },
+    { "Beater", "Soft Mallet", ".aiff", Kind::beater, 40.0f, 6.0f, 1200.0f, 0.0f, 0.0f, 1.40f, 0.4f, Filter::lowPass, 0 },
 
-        { "Noise",  "Air Burst",        ".wav",  Kind::noise,  20.0f,  3.0f, 4000.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::highPass, 11 },
-        { "Noise",  "Dust Tick",        ".aiff", Kind::noise,   6.0f,  0.9f, 6000.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::bandPass, 23 },
-        { "Noise",  "Snap",             ".wav",  Kind::noise,  25.0f,  3.5f, 2500.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::bandPass, 37 },
-        { "Noise",  "Dark Thump",       ".aif",  Kind::noise,  50.0f,  8.0f,  900.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::lowPass,  41 },
-        { "Noise",  "Hiss Tail",        ".wav",  Kind::noise,  80.0f, 12.0f, 7000.0f,    0.0f, 0.0f, 0.0f,  0.0f, Filter::highPass, 53 },
+    { "Noise", "Air Burst", ".wav", Kind::noise, 20.0f, 3.0f, 4000.0f, 0.0f, 0.0f, 0.0f, 0.0f, Filter::highPass, 11 },
+    { "Noise", "Dust Tick", ".aiff", Kind::noise, 6.0f, 0.9f, 6000.0f, 0.0f, 0.0f, 0.0f, 0.0f, Filter::bandPass, 23 },
+    { "Noise", "Snap", ".wav", Kind::noise, 25.0f, 3.5f, 2500.0f, 0.0f, 0.0f, 0.0f, 0.0f, Filter::bandPass, 37 },
+    { "Noise", "Dark Thump", ".aif", Kind::noise, 50.0f, 8.0f, 900.0f, 0.0f, 0.0f, 0.0f, 0.0f, Filter::lowPass, 41 },
+    { "Noise", "Hiss Tail", ".wav", Kind::noise, 80.0f, 12.0f, 7000.0f, 0.0f, 0.0f, 0.0f, 0.0f, Filter::highPass, 53 },
 
-        { "Tonal",  "Sine Tick",        ".wav",  Kind::tonal,  22.0f,  3.5f, 1800.0f,  900.0f, 1.0f, 0.0f,  0.0f, Filter::lowPass, 0 },
-        { "Tonal",  "Blip",             ".aiff", Kind::tonal,  16.0f,  2.5f, 3000.0f, 1200.0f, 0.8f, 0.0f,  0.2f, Filter::lowPass, 0 },
-        { "Tonal",  "Zap",              ".wav",  Kind::tonal,  45.0f,  7.0f, 6000.0f,  400.0f, 3.0f, 0.0f,  0.1f, Filter::lowPass, 0 },
-        { "Tonal",  "Knock",            ".aiff", Kind::tonal,  40.0f,  6.5f,  900.0f,  600.0f, 4.0f, 0.0f,  0.3f, Filter::lowPass, 0 },
-        { "Tonal",  "Metal Tick",       ".wav",  Kind::tonal,  30.0f,  4.5f, 4200.0f, 4000.0f, 2.0f, 0.0f,  0.6f, Filter::lowPass, 0 },
-    };
+    { "Tonal", "Sine Tick", ".wav", Kind::tonal, 22.0f, 3.5f, 1800.0f, 900.0f, 1.0f, 0.0f, 0.0f, Filter::lowPass, 0 },
+    { "Tonal", "Blip", ".aiff", Kind::tonal, 16.0f, 2.5f, 3000.0f, 1200.0f, 0.8f, 0.0f, 0.2f, Filter::lowPass, 0 },
+    { "Tonal", "Zap", ".wav", Kind::tonal, 45.0f, 7.0f, 6000.0f, 400.0f, 3.0f, 0.0f, 0.1f, Filter::lowPass, 0 },
+    { "Tonal", "Knock", ".aiff", Kind::tonal, 40.0f, 6.5f, 900.0f, 600.0f, 4.0f, 0.0f, 0.3f, Filter::lowPass, 0 },
+    { "Tonal", "Metal Tick", ".wav", Kind::tonal, 30.0f, 4.5f, 4200.0f, 4000.0f, 2.0f, 0.0f, 0.6f, Filter::lowPass, 0 },
+};
 
-    //==============================================================================
-    struct SubRecipe
-    {
-        const char* path;
-        float gains[8];
-        float ratios[8];
-    };
+//==============================================================================
+struct SubRecipe
+{
+    const char* path;
+    float gains[8];
+    float ratios[8];
+};
 
-    // Partial levels (0..1) and frequency ratios (1..100) of the sub oscillator's eight partials.
-    const SubRecipe subs[] =
-    {
-        { "Basic/Pure Sine",    { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },
-                                { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f } },
-        { "Basic/Warm",         { 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.0f, 0.0f, 0.0f },
-                                { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f } },
-        { "Basic/Odd",          { 1.0f, 0.0f, 1.0f / 3.0f, 0.0f, 0.2f, 0.0f, 1.0f / 7.0f, 0.0f },
-                                { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f } },
-        // The lowest modes of an ideal circular membrane.
-        { "Membrane/Drum Head", { 1.0f, 0.5f, 0.35f, 0.25f, 0.18f, 0.12f, 0.08f, 0.05f },
-                                { 1.0f, 1.594f, 2.136f, 2.296f, 2.653f, 2.918f, 3.156f, 3.501f } },
-        { "Membrane/Tight Skin", { 1.0f, 0.3f, 0.2f, 0.1f, 0.05f, 0.03f, 0.02f, 0.01f },
-                                 { 1.0f, 1.594f, 2.136f, 2.653f, 3.156f, 3.501f, 3.6f, 4.06f } },
-    };
+// Partial levels (0..1) and frequency ratios (1..100) of the sub oscillator's eight partials.
+const SubRecipe subs[] = {
+    { "Basic/Pure Sine", { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f } },
+    { "Basic/Warm", { 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.0f, 0.0f, 0.0f }, { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f } },
+    { "Basic/Odd", { 1.0f, 0.0f, 1.0f / 3.0f, 0.0f, 0.2f, 0.0f, 1.0f / 7.0f, 0.0f }, { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f } },
+    // The lowest modes of an ideal circular membrane.
+    { "Membrane/Drum Head", { 1.0f, 0.5f, 0.35f, 0.25f, 0.18f, 0.12f, 0.08f, 0.05f }, { 1.0f, 1.594f, 2.136f, 2.296f, 2.653f, 2.918f, 3.156f, 3.501f } },
+    { "Membrane/Tight Skin", { 1.0f, 0.3f, 0.2f, 0.1f, 0.05f, 0.03f, 0.02f, 0.01f }, { 1.0f, 1.594f, 2.136f, 2.653f, 3.156f, 3.501f, 3.6f, 4.06f } },
+};
 
-    //==============================================================================
-    struct CurvePoint { float x, y, c; };
+//==============================================================================
+struct CurvePoint
+{
+    float x, y, c;
+};
 
-    struct CurveRecipe
-    {
-        const char* path;
-        std::initializer_list<CurvePoint> points;   // x rising from 0 to 1, y 0..1, curve -1..1
-    };
+struct CurveRecipe
+{
+    const char* path;
+    std::initializer_list<CurvePoint> points;   // x rising from 0 to 1, y 0..1, curve -1..1
+};
 
-    const CurveRecipe curves[] =
-    {
-        { "Amp/Punchy",         { { 0.0f, 1.0f, 0.0f }, { 0.25f, 0.85f, 0.2f }, { 0.6f, 0.3f, -0.5f }, { 1.0f, 0.0f, 0.0f } } },
-        { "Amp/Long Tail",      { { 0.0f, 1.0f, 0.0f }, { 0.5f, 0.7f, -0.3f }, { 0.9f, 0.2f, -0.2f }, { 1.0f, 0.0f, 0.0f } } },
-        { "Amp/Short",          { { 0.0f, 1.0f, 0.0f }, { 0.15f, 0.5f, -0.6f }, { 0.4f, 0.0f, 0.4f }, { 1.0f, 0.0f, 0.0f } } },
-        { "Pitch/Classic Drop", { { 0.0f, 1.0f, 0.0f }, { 0.2f, 0.35f, -0.7f }, { 1.0f, 0.1f, 0.0f } } },
-        { "Pitch/Fast Drop",    { { 0.0f, 1.0f, 0.0f }, { 0.08f, 0.2f, -0.8f }, { 1.0f, 0.05f, -0.2f } } },
-        { "Pitch/Slow Glide",   { { 0.0f, 0.8f, 0.0f }, { 0.7f, 0.3f, 0.3f }, { 1.0f, 0.2f, 0.0f } } },
-        // Full level throughout: a click layer then plays its sample as it was made.
-        { "Amp/Open",           { { 0.0f, 1.0f, 0.0f }, { 1.0f, 1.0f, 0.0f } } },
-    };
+const CurveRecipe curves[] = {
+    { "Amp/Punchy", { { 0.0f, 1.0f, 0.0f }, { 0.25f, 0.85f, 0.2f }, { 0.6f, 0.3f, -0.5f }, { 1.0f, 0.0f, 0.0f } } },
+    { "Amp/Long Tail", { { 0.0f, 1.0f, 0.0f }, { 0.5f, 0.7f, -0.3f }, { 0.9f, 0.2f, -0.2f }, { 1.0f, 0.0f, 0.0f } } },
+    { "Amp/Short", { { 0.0f, 1.0f, 0.0f }, { 0.15f, 0.5f, -0.6f }, { 0.4f, 0.0f, 0.4f }, { 1.0f, 0.0f, 0.0f } } },
+    { "Pitch/Classic Drop", { { 0.0f, 1.0f, 0.0f }, { 0.2f, 0.35f, -0.7f }, { 1.0f, 0.1f, 0.0f } } },
+    { "Pitch/Fast Drop", { { 0.0f, 1.0f, 0.0f }, { 0.08f, 0.2f, -0.8f }, { 1.0f, 0.05f, -0.2f } } },
+    { "Pitch/Slow Glide", { { 0.0f, 0.8f, 0.0f }, { 0.7f, 0.3f, 0.3f }, { 1.0f, 0.2f, 0.0f } } },
+    // Full level throughout: a click layer then plays its sample as it was made.
+    { "Amp/Open", { { 0.0f, 1.0f, 0.0f }, { 1.0f, 1.0f, 0.0f } } },
+};
 
-    //==============================================================================
-    struct Band { float q, frequency, gainDb; bool bypassed; };
+//==============================================================================
+struct Band
+{
+    float q, frequency, gainDb;
+    bool bypassed;
+};
 
-    struct EqRecipe
-    {
-        const char* path;
-        Band bands[4];      // low shelf, peak, peak, high shelf
-    };
+struct EqRecipe
+{
+    const char* path;
+    Band bands[4];   // low shelf, peak, peak, high shelf
+};
 
-    const EqRecipe eqs[] =
-    {
-        { "Basic/Flat",      { { 0.707f, 50.0f, 0.0f, false },  { 0.707f, 200.0f, 0.0f, false }, { 0.707f, 1000.0f, 0.0f, false }, { 0.707f, 5000.0f, 0.0f, false } } },
-        { "Basic/Air",       { { 0.707f, 50.0f, 0.0f, true },   { 0.707f, 200.0f, -1.0f, false }, { 2.0f, 3500.0f, 2.0f, false },   { 0.707f, 10000.0f, 4.0f, false } } },
-        { "Shape/Sub Boost", { { 0.707f, 60.0f, 4.0f, false },  { 1.2f, 250.0f, -2.0f, false },  { 0.707f, 1000.0f, 0.0f, true },  { 0.707f, 6000.0f, 0.0f, true } } },
-        { "Shape/Scoop",     { { 0.707f, 80.0f, 2.0f, false },  { 1.5f, 400.0f, -5.0f, false },  { 1.0f, 2500.0f, -1.0f, false },  { 0.707f, 8000.0f, 2.0f, false } } },
-    };
+const EqRecipe eqs[] = {
+    { "Basic/Flat", { { 0.707f, 50.0f, 0.0f, false }, { 0.707f, 200.0f, 0.0f, false }, { 0.707f, 1000.0f, 0.0f, false }, { 0.707f, 5000.0f, 0.0f, false } } },
+    { "Basic/Air", { { 0.707f, 50.0f, 0.0f, true }, { 0.707f, 200.0f, -1.0f, false }, { 2.0f, 3500.0f, 2.0f, false }, { 0.707f, 10000.0f, 4.0f, false } } },
+    { "Shape/Sub Boost", { { 0.707f, 60.0f, 4.0f, false }, { 1.2f, 250.0f, -2.0f, false }, { 0.707f, 1000.0f, 0.0f, true }, { 0.707f, 6000.0f, 0.0f, true } } },
+    { "Shape/Scoop", { { 0.707f, 80.0f, 2.0f, false }, { 1.5f, 400.0f, -5.0f, false }, { 1.0f, 2500.0f, -1.0f, false }, { 0.707f, 8000.0f, 2.0f, false } } },
+};
 
-    //==============================================================================
-    std::unique_ptr<juce::AudioFormat> formatFor (const juce::String& extension)
-    {
-        if (extension == ".wav")
-            return std::make_unique<juce::WavAudioFormat>();
+//==============================================================================
+std::unique_ptr<juce::AudioFormat> formatFor (const juce::String& extension)
+{
+    if (extension == ".wav")
+        return std::make_unique<juce::WavAudioFormat>();
 
-        return std::make_unique<juce::AiffAudioFormat>();
-    }
+    return std::make_unique<juce::AiffAudioFormat>();
+}
 }
 
 //==============================================================================
@@ -316,8 +314,7 @@ bool FactoryContent::writePresets (const juce::File& outputFolder)
         for (auto* p : processor.getPluginParameters())
             parameters[p->getParameterID()] = p;
 
-        const auto set = [&] (const juce::String& id, float value)
-        {
+        const auto set = [&] (const juce::String& id, float value) {
             const auto found = parameters.find (id);
 
             if (found == parameters.end())

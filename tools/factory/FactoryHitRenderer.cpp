@@ -6,20 +6,20 @@
 
 namespace
 {
-    constexpr int timeoutMs = 20000;
+constexpr int timeoutMs = 20000;
 
-    bool waitUntil (const std::function<bool()>& condition)
+bool waitUntil (const std::function<bool()>& condition)
+{
+    for (auto start = juce::Time::getMillisecondCounter(); ! condition();)
     {
-        for (auto start = juce::Time::getMillisecondCounter(); ! condition();)
-        {
-            if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
-                return false;
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
+            return false;
 
-            juce::Thread::sleep (2);
-        }
-
-        return true;
+        juce::Thread::sleep (2);
     }
+
+    return true;
+}
 }
 
 bool FactoryHitRenderer::loadPreset (Thud2AudioProcessor& processor, const juce::File& presetFile)
@@ -47,8 +47,7 @@ bool FactoryHitRenderer::waitForSound (Thud2AudioProcessor& processor)
         renderer.drawSegments (envelope->getNodes(), envelope->getCurveAlgorithm() == 1 ? 1.0f : ThudEnvelope::newCurveScale);
         renderer.warpInto (expected.data());
 
-        const auto shown = [&]
-        {
+        const auto shown = [&] {
             const auto table = envelope->getTable();
             return std::memcmp (table.data(), expected.data(), expected.size() * sizeof (float)) == 0;
         };

@@ -30,8 +30,7 @@ juce::StringArray FactoryLibraryCheck::findProblems (const std::vector<Entry>& e
 {
     juce::StringArray problems;
 
-    const auto outside = [&] (const Entry& e, const char* what, double value, double low, double high)
-    {
+    const auto outside = [&] (const Entry& e, const char* what, double value, double low, double high) {
         if (! (value >= low && value <= high))
             problems.add (juce::String (e.preset->path) + ": " + what + " " + juce::String (value, 1)
                           + " outside " + juce::String (low, 1) + ".." + juce::String (high, 1));

@@ -27,7 +27,7 @@ struct KickShape
     double pitchAt (double ms) const;
 
     /** The maximum pitch the curve is drawn against ("maxEnvPitch"): the start pitch. */
-    float maxPitch() const          { return startHz; }
+    float maxPitch() const { return startHz; }
 
     /** Curve nodes on the envelopes' time axis (x = ln (1 + 59 t) / ln 60 for the time
         fraction t). Pitch values follow the sub's law, pitch = 20 Hz (max / 20 Hz)^y. */
@@ -48,13 +48,13 @@ struct KickShape
 */
 struct FactoryPreset
 {
-    const char* path;       // below "presets", without the extension: "Factory/Analog/default"
+    const char* path;   // below "presets", without the extension: "Factory/Analog/default"
     KickShape shape;
     std::initializer_list<std::pair<const char*, float>> parameters;
-    const char* clicks[3];  // below "Clicks"; empty for a silent layer
-    const char* sub;        // below "Subs"
-    const char* clickAmpCurves[3];  // below "Curves"
-    const char* eq;         // below "EQs"; empty when the equaliser stays flat
+    const char* clicks[3];           // below "Clicks"; empty for a silent layer
+    const char* sub;                 // below "Subs"
+    const char* clickAmpCurves[3];   // below "Curves"
+    const char* eq;                  // below "EQs"; empty when the equaliser stays flat
 
     /** The preset's name: the last part of its path, "Default" for the default preset. */
     juce::String getName() const;

@@ -6,109 +6,112 @@
 
 namespace
 {
-    constexpr double pi = juce::MathConstants<double>::pi;
+constexpr double pi = juce::MathConstants<double>::pi;
 
-    struct Biquad
+struct Biquad
+{
+    double b0, b1, b2, a1, a2;
+
+    std::vector<double> run (const std::vector<double>& x) const
     {
-        double b0, b1, b2, a1, a2;
+        std::vector<double> y (x.size());
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 
-        std::vector<double> run (const std::vector<double>& x) const
+        for (size_t i = 0; i < x.size(); ++i)
         {
-            std::vector<double> y (x.size());
-            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-
-            for (size_t i = 0; i < x.size(); ++i)
-            {
-                const auto v = b0 * x[i] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-                x2 = x1; x1 = x[i]; y2 = y1; y1 = v;
-                y[i] = v;
-            }
-
-            return y;
+            const auto v = b0 * x[i] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x[i];
+            y2 = y1;
+            y1 = v;
+            y[i] = v;
         }
-    };
 
-    /** Second-order Butterworth sections (bilinear transform, Q = 1 / sqrt 2). */
-    Biquad butterworth (double frequency, bool highPass)
-    {
-        const auto w = 2.0 * pi * frequency / HitAnalysis::sampleRate;
-        const auto alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
-        const auto c = std::cos (w);
-        const auto a0 = 1.0 + alpha;
-        const auto b1 = highPass ? -(1.0 + c) : (1.0 - c);
-        const auto b0 = highPass ? (1.0 + c) / 2.0 : (1.0 - c) / 2.0;
-        return { b0 / a0, b1 / a0, b0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
+        return y;
     }
+};
 
-    std::vector<double> filtered (const std::vector<double>& x, double frequency, bool highPass)
+/** Second-order Butterworth sections (bilinear transform, Q = 1 / sqrt 2). */
+Biquad butterworth (double frequency, bool highPass)
+{
+    const auto w = 2.0 * pi * frequency / HitAnalysis::sampleRate;
+    const auto alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
+    const auto c = std::cos (w);
+    const auto a0 = 1.0 + alpha;
+    const auto b1 = highPass ? -(1.0 + c) : (1.0 - c);
+    const auto b0 = highPass ? (1.0 + c) / 2.0 : (1.0 - c) / 2.0;
+    return { b0 / a0, b1 / a0, b0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
+}
+
+std::vector<double> filtered (const std::vector<double>& x, double frequency, bool highPass)
+{
+    const auto section = butterworth (frequency, highPass);
+    return section.run (section.run (x));
+}
+
+/** The mid signal (mean of the channels) as doubles. */
+std::vector<double> mid (const juce::AudioBuffer<float>& hit)
+{
+    std::vector<double> x ((size_t) hit.getNumSamples(), 0.0);
+    const auto channels = hit.getNumChannels();
+
+    for (int ch = 0; ch < channels; ++ch)
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] += hit.getSample (ch, (int) i) / channels;
+
+    return x;
+}
+
+double rms (const std::vector<double>& x, int from, int to)
+{
+    to = std::min (to, (int) x.size());
+    double sum = 0.0;
+
+    for (int i = from; i < to; ++i)
+        sum += x[(size_t) i] * x[(size_t) i];
+
+    return to > from ? std::sqrt (sum / (to - from)) : 0.0;
+}
+
+int samples (double ms) { return (int) std::lround (ms * 0.001 * HitAnalysis::sampleRate); }
+
+double decibels (double gain) { return 20.0 * std::log10 (std::max (gain, 1.0e-12)); }
+
+void fft (std::vector<std::complex<double>>& a)
+{
+    const auto n = a.size();
+
+    for (size_t i = 1, j = 0; i < n; ++i)
     {
-        const auto section = butterworth (frequency, highPass);
-        return section.run (section.run (x));
-    }
+        auto bit = n >> 1;
 
-    /** The mid signal (mean of the channels) as doubles. */
-    std::vector<double> mid (const juce::AudioBuffer<float>& hit)
-    {
-        std::vector<double> x ((size_t) hit.getNumSamples(), 0.0);
-        const auto channels = hit.getNumChannels();
-
-        for (int ch = 0; ch < channels; ++ch)
-            for (size_t i = 0; i < x.size(); ++i)
-                x[i] += hit.getSample (ch, (int) i) / channels;
-
-        return x;
-    }
-
-    double rms (const std::vector<double>& x, int from, int to)
-    {
-        to = std::min (to, (int) x.size());
-        double sum = 0.0;
-
-        for (int i = from; i < to; ++i)
-            sum += x[(size_t) i] * x[(size_t) i];
-
-        return to > from ? std::sqrt (sum / (to - from)) : 0.0;
-    }
-
-    int samples (double ms)     { return (int) std::lround (ms * 0.001 * HitAnalysis::sampleRate); }
-
-    double decibels (double gain)   { return 20.0 * std::log10 (std::max (gain, 1.0e-12)); }
-
-    void fft (std::vector<std::complex<double>>& a)
-    {
-        const auto n = a.size();
-
-        for (size_t i = 1, j = 0; i < n; ++i)
-        {
-            auto bit = n >> 1;
-
-            for (; j & bit; bit >>= 1)
-                j ^= bit;
-
+        for (; j & bit; bit >>= 1)
             j ^= bit;
 
-            if (i < j)
-                std::swap (a[i], a[j]);
-        }
+        j ^= bit;
 
-        for (size_t length = 2; length <= n; length <<= 1)
+        if (i < j)
+            std::swap (a[i], a[j]);
+    }
+
+    for (size_t length = 2; length <= n; length <<= 1)
+    {
+        const auto step = std::polar (1.0, -2.0 * pi / (double) length);
+
+        for (size_t i = 0; i < n; i += length)
         {
-            const auto step = std::polar (1.0, -2.0 * pi / (double) length);
+            std::complex<double> w (1.0);
 
-            for (size_t i = 0; i < n; i += length)
+            for (size_t k = 0; k < length / 2; ++k)
             {
-                std::complex<double> w (1.0);
-
-                for (size_t k = 0; k < length / 2; ++k)
-                {
-                    const auto u = a[i + k], v = a[i + k + length / 2] * w;
-                    a[i + k] = u + v;
-                    a[i + k + length / 2] = u - v;
-                    w *= step;
-                }
+                const auto u = a[i + k], v = a[i + k + length / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + length / 2] = u - v;
+                w *= step;
             }
         }
     }
+}
 }
 
 std::vector<double> HitAnalysis::spectrum (const float* samples, int numSamples, int fftSize)
@@ -206,9 +209,8 @@ double HitAnalysis::integratedLoudness (const juce::AudioBuffer<float>& hit)
         power.push_back (sum / block);
     }
 
-    const auto loudness = [] (double p)    { return -0.691 + 10.0 * std::log10 (std::max (p, 1.0e-30)); };
-    const auto gatedMean = [&] (double gate)
-    {
+    const auto loudness = [] (double p) { return -0.691 + 10.0 * std::log10 (std::max (p, 1.0e-30)); };
+    const auto gatedMean = [&] (double gate) {
         double sum = 0.0;
         int count = 0;
 
@@ -288,7 +290,7 @@ HitAnalysis HitAnalysis::measure (const juce::AudioBuffer<float>& hit)
 
 double HitAnalysis::distance (const HitAnalysis& a, const HitAnalysis& b)
 {
-    const auto ratio = [] (double p, double q)  { return std::log (std::max (p, 1.0e-9) / std::max (q, 1.0e-9)); };
+    const auto ratio = [] (double p, double q) { return std::log (std::max (p, 1.0e-9) / std::max (q, 1.0e-9)); };
     const auto pitch = 12.0 * ratio (a.bodyHz, b.bodyHz) / std::log (2.0) / 3.0;
     const auto decay = ratio (a.decayMs, b.decayMs) / std::log (1.5);
     const auto click = (a.clickToBodyDb - b.clickToBodyDb) / 6.0;

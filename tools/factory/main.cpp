@@ -11,40 +11,40 @@
 
 namespace
 {
-    /** Installs the written library into the (scratch) data folder, plays every preset from
+/** Installs the written library into the (scratch) data folder, plays every preset from
         there and checks the figures; writes the table and contact sheet when asked. */
-    bool checkLibrary (const juce::File& library, const juce::File& sheetFolder)
-    {
-        const auto dataFolder = DataFolders::getCommonDataFolder (ProductIdentity::maker, ProductIdentity::name);
-        std::vector<FactoryLibraryCheck::Entry> entries;
+bool checkLibrary (const juce::File& library, const juce::File& sheetFolder)
+{
+    const auto dataFolder = DataFolders::getCommonDataFolder (ProductIdentity::maker, ProductIdentity::name);
+    std::vector<FactoryLibraryCheck::Entry> entries;
 
-        if (! FactoryContent::install (library, dataFolder) || ! FactoryLibraryCheck::measure (entries))
+    if (! FactoryContent::install (library, dataFolder) || ! FactoryLibraryCheck::measure (entries))
+    {
+        std::cerr << "Could not play the factory presets\n";
+        return false;
+    }
+
+    const auto table = FactoryLibraryCheck::describe (entries);
+    std::cout << table;
+
+    if (sheetFolder != juce::File())
+    {
+        if (! sheetFolder.createDirectory()
+            || ! FactoryContactSheet::writeTable (table, sheetFolder.getChildFile ("figures.md"))
+            || ! FactoryContactSheet::writeSheet (entries, sheetFolder.getChildFile ("contact-sheet.png")))
         {
-            std::cerr << "Could not play the factory presets\n";
+            std::cerr << "Could not write the figures into " << sheetFolder.getFullPathName() << "\n";
             return false;
         }
-
-        const auto table = FactoryLibraryCheck::describe (entries);
-        std::cout << table;
-
-        if (sheetFolder != juce::File())
-        {
-            if (! sheetFolder.createDirectory()
-                || ! FactoryContactSheet::writeTable (table, sheetFolder.getChildFile ("figures.md"))
-                || ! FactoryContactSheet::writeSheet (entries, sheetFolder.getChildFile ("contact-sheet.png")))
-            {
-                std::cerr << "Could not write the figures into " << sheetFolder.getFullPathName() << "\n";
-                return false;
-            }
-        }
-
-        const auto problems = FactoryLibraryCheck::findProblems (entries);
-
-        for (const auto& problem : problems)
-            std::cerr << "error: " << problem << "\n";
-
-        return problems.isEmpty();
     }
+
+    const auto problems = FactoryLibraryCheck::findProblems (entries);
+
+    for (const auto& problem : problems)
+        std::cerr << "error: " << problem << "\n";
+
+    return problems.isEmpty();
+}
 }
 
 // thud_factory_generator <folder> [--sheet <docs folder>]

@@ -25,8 +25,7 @@ DefaultSkin::DefaultSkin (const SkinPainter& painter) : p (painter)
     buildBuiltIns();
     buildFontsAndColours();
 
-    addPicture ("background.png", editorWidth, editorHeight, [this] (juce::Graphics& g)
-    {
+    addPicture ("background.png", editorWidth, editorHeight, [this] (juce::Graphics& g) {
         p.windowBackground (g, { 0.0f, 0.0f, (float) editorWidth, (float) editorHeight });
         for (auto& d : panels)
             d (g);
@@ -86,8 +85,7 @@ DefaultSkin::Entry& DefaultSkin::addEntry (const juce::String& name, const juce:
 juce::String DefaultSkin::knobStrip (int size, juce::Colour colour, bool bipolar, bool disabledColumn, const juce::String& tag)
 {
     const auto file = "knob" + juce::String (size) + tag + (bipolar ? "Centre" : "") + (disabledColumn ? "Disabled" : "") + ".png";
-    auto& picture = addPicture (file, size * (disabledColumn ? 2 : 1), size * 101, [this, size, colour, bipolar, disabledColumn] (juce::Graphics& g)
-    {
+    auto& picture = addPicture (file, size * (disabledColumn ? 2 : 1), size * 101, [this, size, colour, bipolar, disabledColumn] (juce::Graphics& g) {
         for (int column = 0; column < (disabledColumn ? 2 : 1); ++column)
             for (int frame = 0; frame <= 100; ++frame)
             {
@@ -104,8 +102,7 @@ juce::String DefaultSkin::knobStrip (int size, juce::Colour colour, bool bipolar
 
 juce::String DefaultSkin::buttonStrip (const juce::String& file, int w, int h, const juce::String& text, bool overFrames, float textHeight)
 {
-    auto& picture = addPicture (file, w * (overFrames ? 2 : 1), h * 2, [this, w, h, text, overFrames, textHeight] (juce::Graphics& g)
-    {
+    auto& picture = addPicture (file, w * (overFrames ? 2 : 1), h * 2, [this, w, h, text, overFrames, textHeight] (juce::Graphics& g) {
         for (int row = 0; row < 2; ++row)
             for (int column = 0; column < (overFrames ? 2 : 1); ++column)
             {
@@ -122,8 +119,7 @@ juce::String DefaultSkin::buttonStrip (const juce::String& file, int w, int h, c
 
 juce::String DefaultSkin::toggleStrip (const juce::String& file, int w, int h, const juce::String& text, juce::Colour colour, bool led)
 {
-    auto& picture = addPicture (file, w, h * 2, [this, w, h, text, colour, led] (juce::Graphics& g)
-    {
+    auto& picture = addPicture (file, w, h * 2, [this, w, h, text, colour, led] (juce::Graphics& g) {
         p.toggleFace (g, RectF (0.0f, 0.0f, (float) w, (float) h), false, text, colour, led);
         p.toggleFace (g, RectF (0.0f, (float) h, (float) w, (float) h), true, text, colour, led);
     });
@@ -133,8 +129,7 @@ juce::String DefaultSkin::toggleStrip (const juce::String& file, int w, int h, c
 
 juce::String DefaultSkin::faderCap (const juce::String& file, int w, int h, juce::Colour index, bool vertical)
 {
-    addPicture (file, w, h, [this, w, h, index, vertical] (juce::Graphics& g)
-    {
+    addPicture (file, w, h, [this, w, h, index, vertical] (juce::Graphics& g) {
         p.faderCap (g, RectF (0.0f, 0.0f, (float) w, (float) h), index, vertical);
     });
     return file;
@@ -178,8 +173,7 @@ void DefaultSkin::readoutFader (const juce::String& name, Rect r, int capLength)
     const bool vertical = r.getHeight() > r.getWidth();
     const auto w = vertical ? r.getWidth() : capLength, h = vertical ? capLength : r.getHeight();
     const auto file = "readoutCap" + juce::String (vertical ? "V" : "H") + juce::String (capLength) + ".png";
-    addPicture (file, w, h, [this, w, h] (juce::Graphics& g)
-    {
+    addPicture (file, w, h, [this, w, h] (juce::Graphics& g) {
         const auto area = RectF (0.0f, 0.0f, (float) w, (float) h).reduced (0.5f);
         p.well (g, area);
         g.setColour (col (SkinPainter::lightGrey).withAlpha (0.35f));
@@ -208,8 +202,7 @@ void DefaultSkin::labelAt (const juce::String& text, Rect r, juce::Justification
 
 void DefaultSkin::panel (Rect r, const juce::String& title)
 {
-    panels.push_back ([this, r, title] (juce::Graphics& g)
-    {
+    panels.push_back ([this, r, title] (juce::Graphics& g) {
         p.panel (g, f (r));
         if (title.isNotEmpty())
         {
@@ -226,8 +219,7 @@ void DefaultSkin::buildEditor()
     const auto blue = SkinPainter::layerColour (3);
 
     // Top bar.
-    panels.push_back ([this] (juce::Graphics& g)
-    {
+    panels.push_back ([this] (juce::Graphics& g) {
         p.panel (g, { -4.0f, -4.0f, (float) editorWidth + 8.0f, 68.0f });
         g.setFont (p.title (30.0f).withExtraKerningFactor (0.04f));
         g.setColour (col (0xffe9ecef));
@@ -249,8 +241,7 @@ void DefaultSkin::buildEditor()
     wellOnly ("velocityFader", { 224, 38, 150, 14 });
 
     // Preset block: fixed rectangles of the editor.
-    decorations.push_back ([this] (juce::Graphics& g)
-    {
+    decorations.push_back ([this] (juce::Graphics& g) {
         p.well (g, { 445.0f, 6.0f, 290.0f, 52.0f });
         p.well (g, RectF (487.0f, 11.0f, 206.0f, 24.0f));
     });
@@ -310,8 +301,7 @@ void DefaultSkin::buildEditor()
         const auto colour = SkinPainter::layerColour (i);
         const auto n = juce::String (i);
         panel ({ 790, y0, 282, 130 }, {});
-        decorations.push_back ([this, y0, colour, i] (juce::Graphics& g)
-        {
+        decorations.push_back ([this, y0, colour, i] (juce::Graphics& g) {
             g.setColour (colour);
             g.fillRect (791.0f, (float) y0 + 6.0f, 3.0f, 18.0f);
             p.label (g, "CLICK " + juce::String (i + 1), { 798.0f, (float) y0 + 4.0f, 46.0f, 18.0f }, colour.brighter (0.1f), juce::Justification::centredLeft, 10.0f);
@@ -340,8 +330,7 @@ void DefaultSkin::buildEditor()
     // Sub.
     {
         panel ({ 790, 470, 282, 162 }, {});
-        decorations.push_back ([this, blue] (juce::Graphics& g)
-        {
+        decorations.push_back ([this, blue] (juce::Graphics& g) {
             g.setColour (blue);
             g.fillRect (791.0f, 476.0f, 3.0f, 18.0f);
             p.label (g, "SUB", { 798.0f, 474.0f, 40.0f, 18.0f }, blue.brighter (0.1f), juce::Justification::centredLeft, 10.0f);
@@ -396,8 +385,7 @@ void DefaultSkin::buildEditor()
     toggle ("compressorOnOffButton", { 585, 508, 36, 16 }, "ON", accent, false);
     decorations.push_back ([this] (juce::Graphics& g) { p.headerRule (g, 430.0f, 529.0f, 198.0f); });
 
-    addPicture ("compressorBackground.png", 198, 100, [this] (juce::Graphics& g)
-    {
+    addPicture ("compressorBackground.png", 198, 100, [this] (juce::Graphics& g) {
         // Origin at (430, 531) of the editor.
         auto at = [] (int x, int y, int w, int h) { return RectF ((float) (x - 430), (float) (y - 531), (float) w, (float) h); };
         p.faderSlot (g, at (437, 536, 20, 84), 12.0f, true);
@@ -424,8 +412,7 @@ void DefaultSkin::buildEditor()
     }
     addEntry ("compressorReductionMeter", {}, { 483, 594, 134, 8 });
 
-    addPicture ("renderBackground.png", 198, 100, [this] (juce::Graphics& g)
-    {
+    addPicture ("renderBackground.png", 198, 100, [this] (juce::Graphics& g) {
         auto at = [] (int x, int y, int w, int h) { return RectF ((float) (x - 430), (float) (y - 531), (float) w, (float) h); };
         p.well (g, at (437, 540, 56, 18).expanded (1.0f));
         p.label (g, "NOTE", at (437, 560, 56, 11));
@@ -450,8 +437,7 @@ void DefaultSkin::buildEditor()
     meter ("masterMeterL", { 739, 538, 5, 72 });
     meter ("masterMeterR", { 748, 538, 5, 72 });
     labelAt ("L  R", { 730, 614, 32, 11 });
-    decorations.push_back ([this] (juce::Graphics& g)
-    {
+    decorations.push_back ([this] (juce::Graphics& g) {
         g.setColour (col (0xff3a3e44));
         for (int db = 10; db >= -60; db -= 10)
         {
@@ -464,8 +450,7 @@ void DefaultSkin::buildEditor()
 //==============================================================================
 void DefaultSkin::buildEqPanel()
 {
-    addPicture ("eqComponent.png", 740, 317, [this] (juce::Graphics& g)
-    {
+    addPicture ("eqComponent.png", 740, 317, [this] (juce::Graphics& g) {
         g.setColour (col (0xff0c0d10));
         g.fillRect (0, 0, 740, 317);
         // The graph's area with its level scale: 0 dB at 125, 4.2 px per dB.
@@ -511,8 +496,7 @@ void DefaultSkin::buildEqPanel()
     const char* texts[] = { "LOW SHELF", "LOW MID", "HIGH MID", "HIGH SHELF" };
     for (int b = 0; b < 4; ++b)
     {
-        auto& button = addPicture (buttonFiles[b], 28, 36, [this, b] (juce::Graphics& g)
-        {
+        auto& button = addPicture (buttonFiles[b], 28, 36, [this, b] (juce::Graphics& g) {
             for (int row = 0; row < 2; ++row)
             {
                 const auto area = RectF (0.0f, 18.0f * (float) row, 28.0f, 18.0f).reduced (1.0f);
@@ -544,8 +528,7 @@ void DefaultSkin::buildEqPanel()
         button.frames = 2;
         button.skin = true;
 
-        auto& text = addPicture (textFiles[b], 96, 28, [this, b, t = juce::String (texts[b])] (juce::Graphics& g)
-        {
+        auto& text = addPicture (textFiles[b], 96, 28, [this, b, t = juce::String (texts[b])] (juce::Graphics& g) {
             p.toggleFace (g, { 0.0f, 0.0f, 96.0f, 14.0f }, false, t, SkinPainter::bandColour (b), true, 9.0f);
             p.toggleFace (g, { 0.0f, 14.0f, 96.0f, 14.0f }, true, t, SkinPainter::bandColour (b), true, 9.0f);
         });
@@ -556,8 +539,7 @@ void DefaultSkin::buildEqPanel()
 //==============================================================================
 void DefaultSkin::buildSettings()
 {
-    addPicture ("settingsWindow.png", 744, 376, [this] (juce::Graphics& g)
-    {
+    addPicture ("settingsWindow.png", 744, 376, [this] (juce::Graphics& g) {
         p.panel (g, { 0.0f, 0.0f, 744.0f, 376.0f });
         g.setColour (col (0xff141619));
         g.fillRect (1.0f, 42.0f, 742.0f, 332.0f);
@@ -567,14 +549,12 @@ void DefaultSkin::buildSettings()
         p.well (g, { 261.0f, 13.0f, 136.0f, 18.0f });
         p.buttonFace (g, { 661.0f, 11.0f, 59.0f, 22.0f }, State::normal, "CLOSE");
 
-        auto group = [&] (RectF r, const juce::String& title)
-        {
+        auto group = [&] (RectF r, const juce::String& title) {
             p.panel (g, r);
             p.label (g, title, { r.getX() + 8.0f, r.getY() + 5.0f, r.getWidth() - 16.0f, 12.0f }, col (SkinPainter::lightGrey),
                      juce::Justification::centredLeft, 10.0f);
         };
-        auto option = [&] (float x, float y, const juce::String& text)
-        {
+        auto option = [&] (float x, float y, const juce::String& text) {
             p.label (g, text, { x + 18.0f, y - 2.0f, 80.0f, 16.0f }, col (0xffc4c9ce), juce::Justification::centredLeft, 10.0f);
         };
 
@@ -623,7 +603,8 @@ void DefaultSkin::buildSettings()
         { "settingsLimiterLookaheadMediumButton", { 371, 148, 12, 12 } },
         { "settingsLimiterLookaheadNoneButton", { 371, 169, 12, 12 } },
         { "settingsCurveNewAlgoButton", { 591, 104, 12, 12 } },
-        { "settingsCurveLegacyButton", { 591, 124, 12, 12 } } };
+        { "settingsCurveLegacyButton", { 591, 124, 12, 12 } }
+    };
     for (auto& t : toggles)
         addEntry (t.first, "settingsToggle.png", t.second, false);
     addEntry ("settingsClearCacheButton", "settingsClearCacheButton.png", { 25, 291, 80, 16 }, false);
@@ -637,8 +618,7 @@ void DefaultSkin::buildDialogs()
                                                           { "saveCurveBG.png", "SAVE CURVE" },
                                                           { "saveEQPresetBG.png", "SAVE EQUALISER" } };
     for (auto& s : saves)
-        addPicture (s.first, 320, 195, [this, t = juce::String (s.second)] (juce::Graphics& g)
-        {
+        addPicture (s.first, 320, 195, [this, t = juce::String (s.second)] (juce::Graphics& g) {
             p.panel (g, { 0.0f, 0.0f, 320.0f, 195.0f });
             p.sectionTitle (g, t, 20.0f, 14.0f);
             p.headerRule (g, 1.0f, 40.0f, 318.0f);
@@ -649,10 +629,8 @@ void DefaultSkin::buildDialogs()
             p.label (g, juce::String::fromUTF8 ("\xe2\x96\xbe"), { 276.0f, 103.0f, 16.0f, 22.0f }, col (SkinPainter::labelGrey));
         });
 
-    auto small = [this] (const juce::String& file, const juce::String& title, const juce::String& line, bool nameBox)
-    {
-        addPicture (file, 320, 140, [this, title, line, nameBox] (juce::Graphics& g)
-        {
+    auto small = [this] (const juce::String& file, const juce::String& title, const juce::String& line, bool nameBox) {
+        addPicture (file, 320, 140, [this, title, line, nameBox] (juce::Graphics& g) {
             p.panel (g, { 0.0f, 0.0f, 320.0f, 140.0f });
             p.sectionTitle (g, title, 20.0f, 14.0f);
             p.headerRule (g, 1.0f, 40.0f, 318.0f);
@@ -668,8 +646,7 @@ void DefaultSkin::buildDialogs()
     small ("createCategoryBackground.png", "NEW CATEGORY", {}, true);
     small ("confirmOverwriteComponent.png", "REPLACE FILE?", "A file of this name exists already.", false);
 
-    addPicture ("categoriesBrowser.png", 202, 215, [this] (juce::Graphics& g)
-    {
+    addPicture ("categoriesBrowser.png", 202, 215, [this] (juce::Graphics& g) {
         p.panel (g, { 0.0f, 0.0f, 202.0f, 215.0f });
         p.sectionTitle (g, "CATEGORY", 22.0f, 12.0f);
         p.label (g, "NEW", { 130.0f, 14.0f, 34.0f, 13.0f }, col (SkinPainter::labelGrey), juce::Justification::centredRight);
@@ -705,7 +682,12 @@ void DefaultSkin::buildDialogs()
 //==============================================================================
 void DefaultSkin::buildBrowsers()
 {
-    struct Browser { const char* name; const char* item; int width, bankWidth, height; };
+    struct Browser
+    {
+        const char* name;
+        const char* item;
+        int width, bankWidth, height;
+    };
     const Browser browsers[] = { { "presetsBrowser", "PRESET", 395, 540, 400 },
                                  { "clicksBrowser", "SAMPLE", 330, 466, 250 },
                                  { "subsBrowser", "SUB", 330, 466, 250 },
@@ -720,17 +702,20 @@ void DefaultSkin::buildBrowsers()
             const int w = banks ? b.bankWidth : b.width;
             const int h = b.height;
             const auto file = name + (banks ? "BankBackground" : "Background") + ".png";
-            addPicture (file, w, h, [this, name, w, h, banks, item = juce::String (b.item)] (juce::Graphics& g)
-            {
+            addPicture (file, w, h, [this, name, w, h, banks, item = juce::String (b.item)] (juce::Graphics& g) {
                 p.panel (g, { 0.0f, 0.0f, (float) w, (float) h });
                 const bool presets = name == "presetsBrowser";
                 const float tabsY = presets ? 23.0f : 17.0f;
                 // Search box: the same rectangles as the browser's layout.
                 RectF search;
-                if (presets)              search = { (float) w - 146.0f, 24.0f, 115.0f, 17.0f };
-                else if (name == "subsBrowser") search = { (float) w - 130.0f, 18.0f, 115.0f, 17.0f };
-                else if (name == "clicksBrowser") search = { (float) w - 93.0f, 18.0f, 50.0f, 17.0f };
-                else                      search = { (float) w - 93.0f, 18.0f, 78.0f, 17.0f };
+                if (presets)
+                    search = { (float) w - 146.0f, 24.0f, 115.0f, 17.0f };
+                else if (name == "subsBrowser")
+                    search = { (float) w - 130.0f, 18.0f, 115.0f, 17.0f };
+                else if (name == "clicksBrowser")
+                    search = { (float) w - 93.0f, 18.0f, 50.0f, 17.0f };
+                else
+                    search = { (float) w - 93.0f, 18.0f, 78.0f, 17.0f };
                 p.well (g, search.expanded (1.0f));
                 p.headerRule (g, 1.0f, tabsY + 17.0f + 10.0f, (float) w - 2.0f);
 
@@ -774,10 +759,8 @@ void DefaultSkin::buildOnline()
     // The news buttons share the top bar's slot beside the menu button: a page
     // glyph, grey while there is nothing new, lit with a dot while news waits.
     // Rows: normal, pressed; no mouse-over column.
-    auto newsButton = [this] (const juce::String& name, bool news)
-    {
-        auto& picture = addPicture (name + ".png", 20, 36, [this, news] (juce::Graphics& g)
-        {
+    auto newsButton = [this] (const juce::String& name, bool news) {
+        auto& picture = addPicture (name + ".png", 20, 36, [this, news] (juce::Graphics& g) {
             for (int row = 0; row < 2; ++row)
             {
                 const auto face = RectF (0.0f, 18.0f * (float) row, 20.0f, 18.0f);
@@ -806,8 +789,7 @@ void DefaultSkin::buildOnline()
 
     // Shown in the top bar once a newer version was skipped; it opens the popup
     // again. Rows: normal, pressed.
-    auto& still = addPicture ("updateStillAvailableButton.png", 84, 36, [this] (juce::Graphics& g)
-    {
+    auto& still = addPicture ("updateStillAvailableButton.png", 84, 36, [this] (juce::Graphics& g) {
         for (int row = 0; row < 2; ++row)
         {
             const auto face = RectF (0.0f, 18.0f * (float) row, 84.0f, 18.0f);
@@ -822,8 +804,7 @@ void DefaultSkin::buildOnline()
 
     // The update popup: title, what is offered, the change-log well and the
     // three choices, around the rectangles the popup lays out.
-    addPicture ("updatePopupBackground.png", 334, 290, [this] (juce::Graphics& g)
-    {
+    addPicture ("updatePopupBackground.png", 334, 290, [this] (juce::Graphics& g) {
         p.panel (g, { 0.0f, 0.0f, 334.0f, 290.0f });
         g.setFont (p.title (17.0f).withExtraKerningFactor (0.06f));
         g.setColour (col (0xffe9ecef));
@@ -846,8 +827,7 @@ void DefaultSkin::buildOnline()
     // normal and pressed rows; the popup places them.
     buttonStrip ("skipUpdateButton.png", 72, 18, "SKIP VERSION", true);
     buttonStrip ("remindUpdateLaterButton.png", 102, 18, "REMIND ME LATER", true);
-    auto& now = addPicture ("updateNowButton.png", 144, 36, [this, states] (juce::Graphics& g)
-    {
+    auto& now = addPicture ("updateNowButton.png", 144, 36, [this, states] (juce::Graphics& g) {
         for (int i = 0; i < 4; ++i)
         {
             const auto face = RectF ((float) (i % 2) * 72.0f, (float) (i / 2) * 18.0f, 72.0f, 18.0f);
@@ -866,8 +846,7 @@ void DefaultSkin::buildOnline()
 //==============================================================================
 void DefaultSkin::buildBuiltIns()
 {
-    auto builtIn = [this] (const juce::String& file, int w, int h, std::function<void (juce::Graphics&)> draw, int frames, int columns)
-    {
+    auto builtIn = [this] (const juce::String& file, int w, int h, std::function<void (juce::Graphics&)> draw, int frames, int columns) {
         auto& picture = addPicture (file, w, h, std::move (draw));
         picture.builtIn = true;
         picture.frames = frames;
@@ -875,13 +854,13 @@ void DefaultSkin::buildBuiltIns()
         return picture.file;
     };
 
-    auto tab = [this, builtIn] (const juce::String& file, int w, const juce::String& text)
-    {
-        builtIn (file, w, 34, [this, w, text] (juce::Graphics& g)
-        {
-            p.toggleFace (g, { 0.0f, 0.0f, (float) w, 17.0f }, false, text, accentLit, false, 9.0f);
-            p.toggleFace (g, { 0.0f, 17.0f, (float) w, 17.0f }, true, text, accentLit, false, 9.0f);
-        }, 2, 1);
+    auto tab = [this, builtIn] (const juce::String& file, int w, const juce::String& text) {
+        builtIn (
+            file, w, 34, [this, w, text] (juce::Graphics& g) {
+                p.toggleFace (g, { 0.0f, 0.0f, (float) w, 17.0f }, false, text, accentLit, false, 9.0f);
+                p.toggleFace (g, { 0.0f, 17.0f, (float) w, 17.0f }, true, text, accentLit, false, 9.0f);
+            },
+            2, 1);
     };
     tab ("browserFactoryButton.png", 47, "FACTORY");
     tab ("browserUserButton.png", 47, "USER");
@@ -889,65 +868,64 @@ void DefaultSkin::buildBuiltIns()
     tab ("browserRecentButton.png", 47, "RECENT");
 
     builtIn ("saveButton.png", 144, 36, {}, 2, 2);
-    pictures.back().draw = [this] (juce::Graphics& g)
-    {
+    pictures.back().draw = [this] (juce::Graphics& g) {
         const State states[] = { State::normal, State::over, State::pressed, State::pressedOver };
         for (int i = 0; i < 4; ++i)
             p.buttonFace (g, { (float) (i % 2) * 72.0f, (float) (i / 2) * 18.0f, 72.0f, 18.0f }, states[i], "SAVE", accentLit.brighter (0.3f));
     };
     builtIn ("cancelButton.png", 144, 36, {}, 2, 2);
-    pictures.back().draw = [this] (juce::Graphics& g)
-    {
+    pictures.back().draw = [this] (juce::Graphics& g) {
         const State states[] = { State::normal, State::over, State::pressed, State::pressedOver };
         for (int i = 0; i < 4; ++i)
             p.buttonFace (g, { (float) (i % 2) * 72.0f, (float) (i / 2) * 18.0f, 72.0f, 18.0f }, states[i], "CANCEL");
     };
 
-    auto glyphButton = [this, builtIn] (const juce::String& file, bool plus)
-    {
-        builtIn (file, 22, 22, [this, plus] (juce::Graphics& g)
-        {
-            const State states[] = { State::normal, State::over, State::pressed, State::pressedOver };
-            for (int i = 0; i < 4; ++i)
-            {
-                const auto r = RectF ((float) (i % 2) * 11.0f, (float) (i / 2) * 11.0f, 11.0f, 11.0f);
-                p.buttonFace (g, r, states[i], {});
-                g.setColour (i >= 2 ? juce::Colour (0xff8fc6d4) : (i == 1 ? juce::Colour (0xfff0f2f4) : juce::Colour (0xffc9ced3)));
-                const auto c = r.getCentre();
-                g.fillRect (RectF (5.0f, 1.0f).withCentre (c));
-                if (plus)
-                    g.fillRect (RectF (1.0f, 5.0f).withCentre (c));
-            }
-        }, 2, 2);
+    auto glyphButton = [this, builtIn] (const juce::String& file, bool plus) {
+        builtIn (
+            file, 22, 22, [this, plus] (juce::Graphics& g) {
+                const State states[] = { State::normal, State::over, State::pressed, State::pressedOver };
+                for (int i = 0; i < 4; ++i)
+                {
+                    const auto r = RectF ((float) (i % 2) * 11.0f, (float) (i / 2) * 11.0f, 11.0f, 11.0f);
+                    p.buttonFace (g, r, states[i], {});
+                    g.setColour (i >= 2 ? juce::Colour (0xff8fc6d4) : (i == 1 ? juce::Colour (0xfff0f2f4) : juce::Colour (0xffc9ced3)));
+                    const auto c = r.getCentre();
+                    g.fillRect (RectF (5.0f, 1.0f).withCentre (c));
+                    if (plus)
+                        g.fillRect (RectF (1.0f, 5.0f).withCentre (c));
+                }
+            },
+            2, 2);
     };
     glyphButton ("plusButton.png", true);
     glyphButton ("zoomerMinusButton.png", false);
     glyphButton ("zoomerPlusButton.png", true);
 
-    builtIn ("settingsToggle.png", 12, 24, [this] (juce::Graphics& g)
-    {
-        for (int row = 0; row < 2; ++row)
-        {
-            const auto r = RectF (0.0f, 12.0f * (float) row, 12.0f, 12.0f);
-            p.well (g, r.reduced (0.0f, 0.0f).withTrimmedBottom (1.0f));
-            if (row == 1)
+    builtIn (
+        "settingsToggle.png", 12, 24, [this] (juce::Graphics& g) {
+            for (int row = 0; row < 2; ++row)
             {
-                g.setColour (accentLit.withAlpha (0.3f));
-                g.fillRoundedRectangle (r.reduced (2.0f).withTrimmedBottom (1.0f), 1.5f);
-                g.setColour (accentLit.brighter (0.4f));
-                g.fillRoundedRectangle (r.reduced (3.0f).withTrimmedBottom (1.0f), 1.0f);
+                const auto r = RectF (0.0f, 12.0f * (float) row, 12.0f, 12.0f);
+                p.well (g, r.reduced (0.0f, 0.0f).withTrimmedBottom (1.0f));
+                if (row == 1)
+                {
+                    g.setColour (accentLit.withAlpha (0.3f));
+                    g.fillRoundedRectangle (r.reduced (2.0f).withTrimmedBottom (1.0f), 1.5f);
+                    g.setColour (accentLit.brighter (0.4f));
+                    g.fillRoundedRectangle (r.reduced (3.0f).withTrimmedBottom (1.0f), 1.0f);
+                }
             }
-        }
-    }, 2, 1);
+        },
+        2, 1);
 
-    builtIn ("settingsClearCacheButton.png", 80, 32, [this] (juce::Graphics& g)
-    {
-        p.buttonFace (g, { 0.0f, 0.0f, 80.0f, 16.0f }, State::normal, "CLEAR CACHE");
-        p.buttonFace (g, { 0.0f, 16.0f, 80.0f, 16.0f }, State::pressed, "CLEAR CACHE");
-    }, 2, 1);
+    builtIn (
+        "settingsClearCacheButton.png", 80, 32, [this] (juce::Graphics& g) {
+            p.buttonFace (g, { 0.0f, 0.0f, 80.0f, 16.0f }, State::normal, "CLEAR CACHE");
+            p.buttonFace (g, { 0.0f, 16.0f, 80.0f, 16.0f }, State::pressed, "CLEAR CACHE");
+        },
+        2, 1);
 
-    auto& about = addPicture ("about.png", 674, 228, [this] (juce::Graphics& g)
-    {
+    auto& about = addPicture ("about.png", 674, 228, [this] (juce::Graphics& g) {
         p.panel (g, { 0.0f, 0.0f, 674.0f, 228.0f });
         // A band of the four layer colours along the top.
         for (int k = 0; k < 4; ++k)
@@ -1006,8 +984,7 @@ void DefaultSkin::buildBuiltIns()
 
 void DefaultSkin::buildFontsAndColours()
 {
-    auto font = [this] (const char* name, const char* file, double height)
-    {
+    auto font = [this] (const char* name, const char* file, double height) {
         auto& e = addEntry (name, file, {}, false);
         e.extra.set ("height", juce::String (height));
     };

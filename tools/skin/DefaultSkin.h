@@ -23,10 +23,10 @@ public:
         juce::String file;
         int width = 0, height = 0;
         std::function<void (juce::Graphics&)> draw;   // in design pixels
-        int frames = 1;          // rows of a film strip (101 for knobs)
-        int columns = 1;         // frame columns (over or disabled frames)
-        bool builtIn = false;    // embedded in the plug-in rather than written into the skin
-        bool skin = true;        // written into the skin folder
+        int frames = 1;                               // rows of a film strip (101 for knobs)
+        int columns = 1;                              // frame columns (over or disabled frames)
+        bool builtIn = false;                         // embedded in the plug-in rather than written into the skin
+        bool skin = true;                             // written into the skin folder
     };
 
     struct Entry
@@ -46,7 +46,11 @@ public:
     const Picture* findPicture (const juce::String& file) const;
 
     /** The font files the skin copies, by the name they get in the skin folder. */
-    struct FontFile { juce::String skinName; juce::String sourceName; };
+    struct FontFile
+    {
+        juce::String skinName;
+        juce::String sourceName;
+    };
     static std::vector<FontFile> getFontFiles();
 
     static constexpr int editorWidth = 1080;

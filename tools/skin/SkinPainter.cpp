@@ -16,7 +16,7 @@ juce::Font fontOf (const juce::Typeface::Ptr& face, float height)
 }
 
 constexpr float startAngle = juce::MathConstants<float>::pi * 1.25f;
-constexpr float endAngle   = juce::MathConstants<float>::pi * 2.75f;
+constexpr float endAngle = juce::MathConstants<float>::pi * 2.75f;
 }
 
 SkinPainter::SkinPainter (const juce::File& sansCondensed, const juce::File& sansCondensedBold,
@@ -47,9 +47,9 @@ juce::Colour SkinPainter::bandDarkColour (int band)
     return juce::Colour (colours[juce::jlimit (0, 3, band)]);
 }
 
-juce::Font SkinPainter::body (float height) const       { return fontOf (sans, height); }
-juce::Font SkinPainter::bold (float height) const       { return fontOf (sansBold, height); }
-juce::Font SkinPainter::title (float height) const      { return fontOf (titleFace, height); }
+juce::Font SkinPainter::body (float height) const { return fontOf (sans, height); }
+juce::Font SkinPainter::bold (float height) const { return fontOf (sansBold, height); }
+juce::Font SkinPainter::title (float height) const { return fontOf (titleFace, height); }
 juce::Font SkinPainter::titleLight (float height) const { return fontOf (titleFaceLight, height); }
 
 void SkinPainter::windowBackground (juce::Graphics& g, juce::Rectangle<float> area) const

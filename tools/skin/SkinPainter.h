@@ -19,20 +19,20 @@ public:
                  const juce::File& titleRegular, const juce::File& titleBold);
 
     // Palette
-    static constexpr juce::uint32 window      = 0xff111316;
-    static constexpr juce::uint32 panelTop    = 0xff1e2125;
+    static constexpr juce::uint32 window = 0xff111316;
+    static constexpr juce::uint32 panelTop = 0xff1e2125;
     static constexpr juce::uint32 panelBottom = 0xff181a1e;
-    static constexpr juce::uint32 outline     = 0xff08090b;
-    static constexpr juce::uint32 highlight   = 0x1cffffff;
-    static constexpr juce::uint32 wellFill    = 0xff0a0b0d;
-    static constexpr juce::uint32 accent      = 0xff407382;
-    static constexpr juce::uint32 lightGrey   = 0xffd3d3d3;
-    static constexpr juce::uint32 labelGrey   = 0xffa7adb3;
-    static constexpr juce::uint32 dimGrey     = 0xff8d939a;
-    static constexpr juce::uint32 yellow      = 0xffccbc57;
-    static constexpr juce::uint32 green       = 0xff7dc450;
-    static constexpr juce::uint32 red         = 0xffb14f55;
-    static constexpr juce::uint32 blue        = 0xff58aecc;
+    static constexpr juce::uint32 outline = 0xff08090b;
+    static constexpr juce::uint32 highlight = 0x1cffffff;
+    static constexpr juce::uint32 wellFill = 0xff0a0b0d;
+    static constexpr juce::uint32 accent = 0xff407382;
+    static constexpr juce::uint32 lightGrey = 0xffd3d3d3;
+    static constexpr juce::uint32 labelGrey = 0xffa7adb3;
+    static constexpr juce::uint32 dimGrey = 0xff8d939a;
+    static constexpr juce::uint32 yellow = 0xffccbc57;
+    static constexpr juce::uint32 green = 0xff7dc450;
+    static constexpr juce::uint32 red = 0xffb14f55;
+    static constexpr juce::uint32 blue = 0xff58aecc;
 
     static constexpr float radius = 3.0f;
     static constexpr int grid = 4;
@@ -44,10 +44,10 @@ public:
     static juce::Colour bandDarkColour (int band);
 
     // Typefaces
-    juce::Font body (float height) const;       // condensed sans, regular
-    juce::Font bold (float height) const;       // condensed sans, bold: labels
-    juce::Font title (float height) const;      // geometric sans, bold: titles and logo
-    juce::Font titleLight (float height) const; // geometric sans, regular
+    juce::Font body (float height) const;         // condensed sans, regular
+    juce::Font bold (float height) const;         // condensed sans, bold: labels
+    juce::Font title (float height) const;        // geometric sans, bold: titles and logo
+    juce::Font titleLight (float height) const;   // geometric sans, regular
 
     // Surfaces
     void windowBackground (juce::Graphics&, juce::Rectangle<float> area) const;
@@ -64,7 +64,13 @@ public:
                        juce::Colour colour = juce::Colour (lightGrey)) const;
 
     // Controls
-    enum class ButtonState { normal, over, pressed, pressedOver };
+    enum class ButtonState
+    {
+        normal,
+        over,
+        pressed,
+        pressedOver
+    };
     void buttonFace (juce::Graphics&, juce::Rectangle<float> area, ButtonState, const juce::String& text,
                      juce::Colour textColour = juce::Colour (0xffc9ced3), float textHeight = 9.0f) const;
     void toggleFace (juce::Graphics&, juce::Rectangle<float> area, bool on, const juce::String& text,

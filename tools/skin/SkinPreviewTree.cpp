@@ -41,7 +41,7 @@ SkinPreviewTree::SkinPreviewTree (const juce::File& layoutFile)
             child = new StripImageSlider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
         else if (source.startsWith ("faderCap") || source.startsWith ("readoutCap"))
             child = new StripImageSlider (entry->getIntAttribute ("h") > entry->getIntAttribute ("w") ? juce::Slider::LinearVertical
-                                                                                                     : juce::Slider::LinearHorizontal,
+                                                                                                      : juce::Slider::LinearHorizontal,
                                           juce::Slider::NoTextBox);
         else if (name.endsWith ("Title") || name == "compressorBackground")
             child = new juce::ImageComponent();

@@ -75,7 +75,7 @@ juce::String SkinWriter::createLayoutXml() const
         for (auto& key : e.extra.getAllKeys())
             comp->setAttribute (key, e.extra[key]);
     }
-    return root.toString (juce::XmlElement::TextFormat().withoutHeader()) ;
+    return root.toString (juce::XmlElement::TextFormat().withoutHeader());
 }
 
 bool SkinWriter::writeSkin (const juce::File& folder, const juce::Array<juce::File>& fontFolders) const
@@ -119,15 +119,15 @@ bool SkinWriter::writeBuiltIns (const juce::File& folder) const
     // The PNG files, and the same bytes as a source file the plug-in compiles.
     juce::String arrays, lookups;
     int index = 0;
-    auto embed = [&] (const juce::File& file)
-    {
+    auto embed = [&] (const juce::File& file) {
         juce::MemoryBlock data;
         if (! file.loadFileAsData (data))
             return false;
         juce::MemoryOutputStream bytes;
         for (size_t i = 0; i < data.getSize(); ++i)
             bytes << (int) static_cast<const unsigned char*> (data.getData())[i] << (i % 24 == 23 ? ",\n" : ",");
-        arrays << "const unsigned char picture" << index << "[] = {\n" << bytes.toString() << "\n};\n";
+        arrays << "const unsigned char picture" << index << "[] = {\n"
+               << bytes.toString() << "\n};\n";
         lookups << "    if (std::strcmp (fileName, \"" << file.getFileName() << "\") == 0) { size = sizeof (picture"
                 << index << "); return picture" << index << "; }\n";
         ++index;
@@ -146,7 +146,8 @@ bool SkinWriter::writeBuiltIns (const juce::File& folder) const
 
     juce::String source;
     source << "// Written by thud_skin_generator: the built-in pictures as PNG bytes.\n"
-           << "#include \"BuiltInPicturesData.h\"\n#include <cstring>\n\nnamespace\n{\n" << arrays << "}\n\n"
+           << "#include \"BuiltInPicturesData.h\"\n#include <cstring>\n\nnamespace\n{\n"
+           << arrays << "}\n\n"
            << "const unsigned char* BuiltInPicturesData::find (const char* fileName, size_t& size)\n{\n"
            << lookups << "    size = 0;\n    return nullptr;\n}\n";
     const auto file = folder.getChildFile ("BuiltInPicturesData.cpp");
@@ -177,15 +178,13 @@ juce::Image SkinWriter::composite (int resolution, View view) const
     static const juce::StringArray swappedOut { "curvePresetTitle", "saveCurveButton", "maxPitchSlider", "maxTimeSlider",
                                                 "compressorBackground", "compressorThresholdFader", "compressorRatioKnob",
                                                 "compressorAttackKnob", "compressorReleaseKnob", "compressorMakeUpKnob" };
-    auto shown = [view] (const juce::String& name)
-    {
+    auto shown = [view] (const juce::String& name) {
         if (view == View::equaliserAndRender)
             return ! swappedOut.contains (name);
         return ! hiddenAtFirst (name);
     };
 
-    auto drawAt = [&] (const juce::String& file, juce::Rectangle<float> bounds, int row)
-    {
+    auto drawAt = [&] (const juce::String& file, juce::Rectangle<float> bounds, int row) {
         if (const auto* picture = skin.findPicture (file))
             drawPreview (g, *picture, render (*picture, resolution), resolution, bounds * s, 0.0f, row);
     };
@@ -244,7 +243,11 @@ juce::Image SkinWriter::contactSheet (int resolution) const
 {
     // Cells in rows; a strip shows its first, centre and last frame, a two-state
     // picture both states, every column of frames side by side.
-    struct Cell { const DefaultSkin::Picture* picture; int w, h; };
+    struct Cell
+    {
+        const DefaultSkin::Picture* picture;
+        int w, h;
+    };
     std::vector<Cell> cells;
     for (auto& picture : skin.getPictures())
     {

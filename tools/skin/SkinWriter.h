@@ -36,7 +36,12 @@ private:
 
     static bool writePng (const juce::Image&, const juce::File&);
     juce::Image contactSheet (int resolution) const;
-    enum class View { main, equaliserAndRender, settings };
+    enum class View
+    {
+        main,
+        equaliserAndRender,
+        settings
+    };
     juce::Image composite (int resolution, View) const;
     void drawPreview (juce::Graphics&, const DefaultSkin::Picture&, const juce::Image&, int resolution,
                       juce::Rectangle<float> target, float value, int row) const;

@@ -28,11 +28,16 @@ int main (int argc, char** argv)
     {
         const auto& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == "--fonts" && hasValue)        fontFolders.add (cwd.getChildFile (args[++i]));
-        else if (a == "--skin" && hasValue)    skinFolder = cwd.getChildFile (args[++i]);
-        else if (a == "--builtin" && hasValue) builtInFolder = cwd.getChildFile (args[++i]);
-        else if (a == "--docs" && hasValue)    docsFolder = cwd.getChildFile (args[++i]);
-        else if (a == "--install")             install = true;
+        if (a == "--fonts" && hasValue)
+            fontFolders.add (cwd.getChildFile (args[++i]));
+        else if (a == "--skin" && hasValue)
+            skinFolder = cwd.getChildFile (args[++i]);
+        else if (a == "--builtin" && hasValue)
+            builtInFolder = cwd.getChildFile (args[++i]);
+        else if (a == "--docs" && hasValue)
+            docsFolder = cwd.getChildFile (args[++i]);
+        else if (a == "--install")
+            install = true;
         else
         {
             std::cerr << "usage: thud_skin_generator --fonts <folder>... [--skin <folder>] [--builtin <folder>] [--docs <folder>] [--install]\n";
@@ -40,8 +45,7 @@ int main (int argc, char** argv)
         }
     }
 
-    auto findFont = [&] (const juce::String& name)
-    {
+    auto findFont = [&] (const juce::String& name) {
         for (auto& folder : fontFolders)
             if (folder.getChildFile (name).existsAsFile())
                 return folder.getChildFile (name);
@@ -77,8 +81,8 @@ int main (int argc, char** argv)
     {
         const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("thud-skin", {}, false);
         const bool written = writer.writeReviewSheets (docsFolder)
-                             && writer.writeSkin (scratch, fontFolders)
-                             && SkinWriter::writeSkinnedPreview (scratch, docsFolder);
+            && writer.writeSkin (scratch, fontFolders)
+            && SkinWriter::writeSkinnedPreview (scratch, docsFolder);
         scratch.deleteRecursively();
         if (written)
             docsFolder = juce::File();

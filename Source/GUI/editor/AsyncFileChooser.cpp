@@ -8,7 +8,7 @@ AsyncFileChooser::~AsyncFileChooser()
 void AsyncFileChooser::close()
 {
     currentRequest.reset();
-    chooser.reset();        // closes the dialog; its callback is never called afterwards
+    chooser.reset();   // closes the dialog; its callback is never called afterwards
     open = false;
 }
 
@@ -21,8 +21,7 @@ void AsyncFileChooser::launch (const Request& request, Answer onChosen)
     open = true;
 
     std::weak_ptr<int> token (currentRequest);
-    Answer answer = [this, token, onChosen = std::move (onChosen)] (const juce::File& file)
-    {
+    Answer answer = [this, token, onChosen = std::move (onChosen)] (const juce::File& file) {
         if (token.expired())
             return;
 

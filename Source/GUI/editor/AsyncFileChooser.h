@@ -26,7 +26,7 @@ public:
         juce::String title;
         juce::File initialFileOrDirectory;
         juce::String patterns;
-        int flags = 0;      ///< juce::FileBrowserComponent::FileChooserFlags
+        int flags = 0;   ///< juce::FileBrowserComponent::FileChooserFlags
     };
 
     /** The chosen file, or an empty file when the user cancelled. */
@@ -40,18 +40,18 @@ public:
     void launch (const Request& request, Answer onChosen);
 
     /** True from a launch until its answer arrives. */
-    bool isOpen() const noexcept                    { return open; }
-    const Request& getLastRequest() const noexcept  { return lastRequest; }
+    bool isOpen() const noexcept { return open; }
+    const Request& getLastRequest() const noexcept { return lastRequest; }
 
     /** Replaces the real dialog; an empty launcher restores it. */
-    void setLauncher (Launcher newLauncher)         { launcher = std::move (newLauncher); }
+    void setLauncher (Launcher newLauncher) { launcher = std::move (newLauncher); }
 
 private:
     void close();
 
     Launcher launcher;
     std::unique_ptr<juce::FileChooser> chooser;
-    std::shared_ptr<int> currentRequest;    // an answer counts only while its request is current
+    std::shared_ptr<int> currentRequest;   // an answer counts only while its request is current
     Request lastRequest;
     bool open = false;
 

@@ -7,10 +7,10 @@
 
 namespace
 {
-    bool samePath (const juce::File& a, const juce::File& b)
-    {
-        return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
-    }
+bool samePath (const juce::File& a, const juce::File& b)
+{
+    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+}
 }
 
 CategoriesBrowserComponent::CategoriesBrowserComponent (const juce::File& userFolder, const EditorLayout* layout)
@@ -68,8 +68,7 @@ void CategoriesBrowserComponent::resized()
     const auto s = skinState != nullptr ? skinState->getScale() : 1.0f;
     list->setRowHeight (juce::jmax (1, juce::roundToInt (22.0f * s)));
 
-    auto rect = [s] (float x, float y, float w, float h)
-    {
+    auto rect = [s] (float x, float y, float w, float h) {
         return juce::Rectangle<float> (x * s, y * s, w * s, h * s).getSmallestIntegerContainer();
     };
 
@@ -168,7 +167,6 @@ void CategoriesBrowserComponent::openCreateForm()
     auto& box = juce::CallOutBox::launchAsynchronously (std::move (form), pointAt, parent);
     box.setArrowSize (0.0f);
     box.setLookAndFeel (&getLookAndFeel());
-    box.updatePosition (pointAt, { area.getX() + area.getWidth() / 2 - fw / 2,
-                                   area.getY() + area.getHeight() / 2 - 5 - fh / 2, fw, fh });
+    box.updatePosition (pointAt, { area.getX() + area.getWidth() / 2 - fw / 2, area.getY() + area.getHeight() / 2 - 5 - fh / 2, fw, fh });
     createBox = &box;
 }

@@ -28,7 +28,7 @@ public:
     ~CategoriesBrowserComponent() override;
 
     /** The category chosen in the list (empty while none is). */
-    juce::File getSelectedCategory() const      { return chosenCategory; }
+    juce::File getSelectedCategory() const { return chosenCategory; }
 
     /** Closes the create form's box if it is open; nothing of it calls back afterwards. */
     void closeCreateForm();
@@ -44,13 +44,13 @@ public:
 
     void categoryCreated (CreateCategoryComponent* form, const juce::File& folder) override;
 
-    juce::FileListComponent& getList() noexcept             { return *list; }
-    juce::DirectoryContentsList& getFolderList() noexcept   { return *folderList; }
-    StripImageButton& getOkButton() noexcept                { return okButton; }
-    StripImageButton& getCancelButton() noexcept            { return cancelButton; }
-    StripImageButton& getPlusButton() noexcept              { return plusButton; }
+    juce::FileListComponent& getList() noexcept { return *list; }
+    juce::DirectoryContentsList& getFolderList() noexcept { return *folderList; }
+    StripImageButton& getOkButton() noexcept { return okButton; }
+    StripImageButton& getCancelButton() noexcept { return cancelButton; }
+    StripImageButton& getPlusButton() noexcept { return plusButton; }
     /** The open create form's call-out box, or null. */
-    juce::CallOutBox* getCreateCategoryBox() const          { return createBox.getComponent(); }
+    juce::CallOutBox* getCreateCategoryBox() const { return createBox.getComponent(); }
 
 private:
     void openCreateForm();

@@ -18,7 +18,7 @@ public:
     ConfirmOverwriteComponent();
     ~ConfirmOverwriteComponent() override;
 
-    bool isConfirmed() const noexcept               { return confirmed; }
+    bool isConfirmed() const noexcept { return confirmed; }
 
     /** Dims what lies behind the question, so that only the question can be answered. */
     void paint (juce::Graphics&) override;
@@ -26,9 +26,9 @@ public:
     void visibilityChanged() override;
     void buttonClicked (juce::Button*) override;
 
-    ImageBasedComponent& getBackground() noexcept   { return background; }
-    StripImageButton& getConfirmButton() noexcept   { return confirmButton; }
-    StripImageButton& getCancelButton() noexcept    { return cancelButton; }
+    ImageBasedComponent& getBackground() noexcept { return background; }
+    StripImageButton& getConfirmButton() noexcept { return confirmButton; }
+    StripImageButton& getCancelButton() noexcept { return cancelButton; }
 
 private:
     ImageBasedComponent background { "confirmOverwriteComponent" };

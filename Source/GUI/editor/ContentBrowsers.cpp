@@ -19,11 +19,11 @@ juce::Component::SafePointer<juce::Component>* ContentBrowsers::reference (Kind 
 {
     switch (kind)
     {
-        case Kind::presets:  return &presetsBrowser;
-        case Kind::subs:     return &subsBrowser;
-        case Kind::curves:   return &curvesBrowser;
-        case Kind::eqs:      return &eqsBrowser;
-        case Kind::clicks:   return juce::isPositiveAndBelow (slot, numClickSlots) ? &clicksBrowsers[slot] : nullptr;
+        case Kind::presets: return &presetsBrowser;
+        case Kind::subs: return &subsBrowser;
+        case Kind::curves: return &curvesBrowser;
+        case Kind::eqs: return &eqsBrowser;
+        case Kind::clicks: return juce::isPositiveAndBelow (slot, numClickSlots) ? &clicksBrowsers[slot] : nullptr;
     }
     return nullptr;
 }
@@ -46,10 +46,10 @@ juce::Rectangle<int> ContentBrowsers::browserFitArea (Kind kind, juce::Rectangle
         case Kind::presets:
             // half the browser's width to the nearest whole number, halves to even
             return { b.getX() + b.getWidth() / 2 - (int) std::nearbyint (width / 2.0), b.getBottom() + 13, width, height };
-        case Kind::subs:     return { b.getX() - 6, b.getY() - height - 2, width, height };
+        case Kind::subs: return { b.getX() - 6, b.getY() - height - 2, width, height };
         case Kind::curves:
-        case Kind::eqs:      return { b.getX() - 6, b.getBottom() - 2, width, height };
-        case Kind::clicks:   return { b.getX() - 97, b.getBottom() - 3, width, height };
+        case Kind::eqs: return { b.getX() - 6, b.getBottom() - 2, width, height };
+        case Kind::clicks: return { b.getX() - 97, b.getBottom() - 3, width, height };
     }
     return {};
 }
@@ -137,7 +137,7 @@ void ContentBrowsers::open (Kind kind, int slot, juce::Component& button, Look l
     if (kind == Kind::presets)
         browser->setWantsKeyboardFocus (false);
 
-    browser->setVisible (true);     // takes the size of its background
+    browser->setVisible (true);   // takes the size of its background
     const auto b = button.getBounds();
     const auto pointAt = kind == Kind::clicks ? b.translated (0, -3) : b;
     const auto fit = browserFitArea (kind, b, browser->getWidth(), browser->getHeight());
@@ -195,10 +195,14 @@ void ContentBrowsers::presetFileChosen (ThudPresetBrowserComponent* browser, con
     if (browser == nullptr || fileChosen == nullptr)
         return;
 
-    if (browser == getOpenBrowser (presetsBrowser))     fileChosen (Kind::presets, 0, file);
-    else if (browser == getOpenBrowser (subsBrowser))   fileChosen (Kind::subs, 0, file);
-    else if (browser == getOpenBrowser (curvesBrowser)) fileChosen (Kind::curves, 0, file);
-    else if (browser == getOpenBrowser (eqsBrowser))    fileChosen (Kind::eqs, 0, file);
+    if (browser == getOpenBrowser (presetsBrowser))
+        fileChosen (Kind::presets, 0, file);
+    else if (browser == getOpenBrowser (subsBrowser))
+        fileChosen (Kind::subs, 0, file);
+    else if (browser == getOpenBrowser (curvesBrowser))
+        fileChosen (Kind::curves, 0, file);
+    else if (browser == getOpenBrowser (eqsBrowser))
+        fileChosen (Kind::eqs, 0, file);
     else
         for (int i = 0; i < numClickSlots; ++i)
             if (browser == getOpenBrowser (clicksBrowsers[i]))

@@ -19,7 +19,14 @@ class ContentBrowsers : public ThudPresetBrowserComponent::Listener
 {
 public:
     /** The kinds of content browser, each opened from its button. */
-    enum class Kind { presets, subs, curves, eqs, clicks };
+    enum class Kind
+    {
+        presets,
+        subs,
+        curves,
+        eqs,
+        clicks
+    };
 
     /** window: the editor the boxes open on; boxLookAndFeel draws the boxes. */
     ContentBrowsers (Thud2AudioProcessor& processor, juce::Component& window, EditorLayout& layout,
@@ -68,7 +75,7 @@ private:
     EditorLayout& layout;
     juce::LookAndFeel& boxLookAndFeel;
     juce::Component::SafePointer<juce::Component> presetsBrowser, clicksBrowsers[numClickSlots],
-                                                  subsBrowser, curvesBrowser, eqsBrowser;
+        subsBrowser, curvesBrowser, eqsBrowser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentBrowsers)
 };

@@ -11,17 +11,17 @@
 
 namespace
 {
-    /** The drop overlays' colours, slot by slot. */
-    const juce::Colour dropOverlayColours[ContentFileHandler::numClickSlots] { juce::Colour (0xffffff00), juce::Colour (0xff008000),
-                                                                               juce::Colour (0xffff0000) };
+/** The drop overlays' colours, slot by slot. */
+const juce::Colour dropOverlayColours[ContentFileHandler::numClickSlots] { juce::Colour (0xffffff00), juce::Colour (0xff008000),
+                                                                           juce::Colour (0xffff0000) };
 
-    /** Exported hits are a few seconds long: anything far larger is not one. */
-    constexpr size_t maxExportBytes = 64 * 1024 * 1024;
+/** Exported hits are a few seconds long: anything far larger is not one. */
+constexpr size_t maxExportBytes = 64 * 1024 * 1024;
 
-    bool isSampleFile (const juce::File& file)
-    {
-        return file.hasFileExtension (".wav;.aif;.wave;.aiff");
-    }
+bool isSampleFile (const juce::File& file)
+{
+    return file.hasFileExtension (".wav;.aif;.wave;.aiff");
+}
 }
 
 ContentFileHandler::ContentFileHandler (Thud2AudioProcessor& p, juce::Component& component, Window& w, OverlayManager& o)
@@ -106,10 +106,10 @@ void ContentFileHandler::contentFileChosen (Kind kind, int slot, const juce::Fil
     switch (kind)
     {
         case Kind::presets: presetManager.loadPreset (file); break;
-        case Kind::subs:    setSubFile (file.getFullPathName()); break;
-        case Kind::curves:  loadCurvePreset (file); break;
-        case Kind::eqs:     loadEqPreset (file); break;
-        case Kind::clicks:  setClickFile (slot, file.getFullPathName()); break;
+        case Kind::subs: setSubFile (file.getFullPathName()); break;
+        case Kind::curves: loadCurvePreset (file); break;
+        case Kind::eqs: loadEqPreset (file); break;
+        case Kind::clicks: setClickFile (slot, file.getFullPathName()); break;
     }
 }
 
@@ -128,8 +128,7 @@ void ContentFileHandler::showClickSlotMenu (int slot, juce::Component& button)
     // The handler lives as long as its window.
     juce::Component::SafePointer<juce::Component> alive (&windowComponent);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button),
-                        [this, alive, slot] (int result)
-                        {
+                        [this, alive, slot] (int result) {
                             if (alive != nullptr)
                                 clickSlotMenuItemChosen (slot, result);
                         });
@@ -191,7 +190,7 @@ void ContentFileHandler::importPresetFile (const juce::File& chosen)
     const auto importFolder = factoryFolder.getChildFile ("User");
 
     if (importFolder.getChildFile (chosen.getFileName()).getFullPathName().equalsIgnoreCase (chosen.getFullPathName())
-         || ! chosen.exists())
+        || ! chosen.exists())
     {
         presetManager.loadPreset (chosen);
         return;
@@ -200,9 +199,9 @@ void ContentFileHandler::importPresetFile (const juce::File& chosen)
     // Never over an earlier import (perhaps saved over since): the same bytes are used again,
     // other bytes get a fresh name. Without the import folder the file loads where it is.
     const auto copy = importFolder.isDirectory()
-                        ? FileCopy::copyWithoutReplacing (chosen, importFolder.getChildFile (chosen.getFileName()),
-                                                          BoundedXmlReader::maxDocumentBytes)
-                        : juce::File();
+        ? FileCopy::copyWithoutReplacing (chosen, importFolder.getChildFile (chosen.getFileName()),
+                                          BoundedXmlReader::maxDocumentBytes)
+        : juce::File();
     presetManager.loadPreset (copy != juce::File() ? copy : chosen);
 }
 
@@ -346,7 +345,7 @@ bool ContentFileHandler::isInterestedInFileDrag (const juce::StringArray& files)
     const juce::File file (files[0]);
 
     if (file.isAChildOf (DataFolders::getTemporaryFolder())
-         || FileSafety::isInside (file, DataFolders::getTemporaryFolder()))
+        || FileSafety::isInside (file, DataFolders::getTemporaryFolder()))
         return false;
 
     return isSampleFile (file) || file.hasFileExtension (presetManager.getFileExtension());
@@ -442,19 +441,18 @@ void ContentFileHandler::exportRenderedHit()
     request.initialFileOrDirectory = proposed;
     request.patterns = "*.wav";
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                      | juce::FileBrowserComponent::warnAboutOverwriting;
+        | juce::FileBrowserComponent::warnAboutOverwriting;
 
     // The answer may come after a newer render: it exports the hit that was asked for.
-    fileChooser.launch (request, [this, hit] (const juce::File& chosen)
-    {
+    fileChooser.launch (request, [this, hit] (const juce::File& chosen) {
         // Only a complete WAV ever replaces the user's file: one cut short since (a temporary
         // folder cleaned, a full disk) leaves the chosen file as it was.
         juce::MemoryBlock wav;
 
         if (chosen != juce::File()
-             && FileSafety::readRegularFile (hit, wav, maxExportBytes)
-             && ThudWholeSoundRenderer::getWavDataBytes (wav) >= 0
-             && (chosen == hit || SafeFileWriter::write (chosen, wav, SafeFileWriter::Mode::replace)))
+            && FileSafety::readRegularFile (hit, wav, maxExportBytes)
+            && ThudWholeSoundRenderer::getWavDataBytes (wav) >= 0
+            && (chosen == hit || SafeFileWriter::write (chosen, wav, SafeFileWriter::Mode::replace)))
             exportFolder = chosen.getParentDirectory();
     });
 }

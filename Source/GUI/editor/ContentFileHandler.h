@@ -59,7 +59,7 @@ public:
     /** Reads a sub file; on success the preset is modified and the sub itself is not. */
     void setSubFile (const juce::String& path);
     /** The sub's name as the window shows it: the file's, or "Sine" without one (or after a failed load). */
-    const juce::String& getSubName() const noexcept     { return subName; }
+    const juce::String& getSubName() const noexcept { return subName; }
     /** The sub's name again from the processor's sub file. */
     void readSubName();
 
@@ -86,7 +86,7 @@ public:
         its "User" folder (an identical copy is used again, a different one never replaced). */
     void importPresetFile (const juce::File& file);
     /** The chooser the window asks with (tests answer through its launcher). */
-    AsyncFileChooser& getFileChooser() noexcept     { return fileChooser; }
+    AsyncFileChooser& getFileChooser() noexcept { return fileChooser; }
 
     /** Reads a curve file into the selected source's envelope, an equaliser file into the equaliser. */
     void loadCurvePreset (const juce::File& file);
@@ -95,8 +95,8 @@ public:
     //==============================================================================
     /** "Save": asks before saving over the preset's file, else opens the save panel. */
     void savePreset();
-    const juce::File& getPendingSaveTarget() const noexcept     { return pendingSaveTarget; }
-    void setPendingSaveTarget (const juce::File& f)             { pendingSaveTarget = f; }
+    const juce::File& getPendingSaveTarget() const noexcept { return pendingSaveTarget; }
+    void setPendingSaveTarget (const juce::File& f) { pendingSaveTarget = f; }
     /** A save panel's answer: the preset, curve or equaliser file to write. */
     void saveFileChosen (ThudSavePresetComp*, const juce::File&) override;
 
@@ -114,8 +114,8 @@ public:
     void fileDragExit (const juce::StringArray& files);
     /** A preset loads wherever it lands; a sample loads into the highlighted slot. */
     void filesDropped (const juce::StringArray& files);
-    SimplePanel& getDropOverlay (int slot) noexcept     { return dropOverlays[slot]; }
-    int getHighlightedDropOverlay() const noexcept      { return highlightedDropOverlay; }
+    SimplePanel& getDropOverlay (int slot) noexcept { return dropOverlays[slot]; }
+    int getHighlightedDropOverlay() const noexcept { return highlightedDropOverlay; }
     void placeDropOverlays (float scale);
 
     //==============================================================================
@@ -123,8 +123,8 @@ public:
     void renderWholeHit();
     /** Asks where to export the rendered hit (through the file chooser) and copies it there. */
     void exportRenderedHit();
-    const juce::File& getExportFolder() const noexcept  { return exportFolder; }
-    juce::File getExportFile() override                 { return juce::File (lastExportedHit); }
+    const juce::File& getExportFolder() const noexcept { return exportFolder; }
+    juce::File getExportFile() override { return juce::File (lastExportedHit); }
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

@@ -79,8 +79,7 @@ void CreateCategoryComponent::resized()
     if (thud != nullptr)
         nameBox.applyFontToAllText (thud->getPopupMenuFont());
 
-    auto rect = [s] (float x, float y, float w, float h)
-    {
+    auto rect = [s] (float x, float y, float w, float h) {
         return juce::Rectangle<float> (x * s, y * s, w * s, h * s).getSmallestIntegerContainer();
     };
 

@@ -36,9 +36,9 @@ public:
     void lookAndFeelChanged() override;
     void buttonClicked (juce::Button*) override;
 
-    juce::TextEditor& getNameBox() noexcept         { return nameBox; }
-    StripImageButton& getSaveButton() noexcept      { return saveButton; }
-    StripImageButton& getCancelButton() noexcept    { return cancelButton; }
+    juce::TextEditor& getNameBox() noexcept { return nameBox; }
+    StripImageButton& getSaveButton() noexcept { return saveButton; }
+    StripImageButton& getCancelButton() noexcept { return cancelButton; }
 
 private:
     void callListeners (const juce::File& folder);

@@ -26,7 +26,7 @@ juce::String EditorLayout::confineSkinName (const juce::String& name)
     // The name comes from the shared settings file, which anything may have written:
     // it may only name a folder directly inside the skins folder.
     const bool plainFolderName = name.isNotEmpty() && name != "." && name != ".."
-                                 && ! name.containsAnyOf ("/\\") && FileSafety::isUsablePathText (name);
+        && ! name.containsAnyOf ("/\\") && FileSafety::isUsablePathText (name);
     return plainFolderName ? name : juce::String ("Default");
 }
 
@@ -111,8 +111,7 @@ void EditorLayout::readColoursAndFonts (const juce::File& layoutFile)
     if (root == nullptr)
         return;
 
-    auto find = [&root] (const juce::String& name) -> const juce::XmlElement*
-    {
+    auto find = [&root] (const juce::String& name) -> const juce::XmlElement* {
         for (auto* entry : root->getChildIterator())
             if (entry->getStringAttribute ("name") == name)
                 return entry;
@@ -125,9 +124,9 @@ void EditorLayout::readColoursAndFonts (const juce::File& layoutFile)
         knobsTextColour = juce::Colour (0xffcccccc);
 
     const std::pair<const char*, juce::Font*> fonts[] = { { "comboBoxFont", &comboBoxFont },
-                                                         { "popupMenuFont", &popupMenuFont },
-                                                         { "labelFont", &labelFont },
-                                                         { "mainPresetFont", &mainPresetFont } };
+                                                          { "popupMenuFont", &popupMenuFont },
+                                                          { "labelFont", &labelFont },
+                                                          { "mainPresetFont", &mainPresetFont } };
     for (auto& font : fonts)
         if (const auto* entry = find (font.first))
             *font.second = loadLayoutFont (layoutFile, *entry);

@@ -42,17 +42,17 @@ public:
     juce::Image loadFixedSkinImage (const juce::String& skinName, const juce::String& fileName,
                                     bool allowDouble, bool& isDouble) const;
 
-    juce::Font getComboBoxFont() const      { return comboBoxFont; }
-    juce::Font getPopupMenuFont() const     { return popupMenuFont; }
-    juce::Font getLabelFont() const         { return labelFont; }
-    juce::Font getMainPresetFont() const    { return mainPresetFont; }
-    juce::String getLayoutFilePath() const  { return lastLayoutFilePath; }
+    juce::Font getComboBoxFont() const { return comboBoxFont; }
+    juce::Font getPopupMenuFont() const { return popupMenuFont; }
+    juce::Font getLabelFont() const { return labelFont; }
+    juce::Font getMainPresetFont() const { return mainPresetFont; }
+    juce::String getLayoutFilePath() const { return lastLayoutFilePath; }
 
-    const juce::String& getSkinName() const noexcept        { return skinName; }
-    bool isHiDpi() const noexcept                           { return hiDpi; }
-    float getScale() const noexcept                         { return scale; }
-    const juce::Image& getBackgroundImage() const noexcept  { return backgroundImage; }
-    juce::Colour getKnobsTextColour() const noexcept        { return knobsTextColour; }
+    const juce::String& getSkinName() const noexcept { return skinName; }
+    bool isHiDpi() const noexcept { return hiDpi; }
+    float getScale() const noexcept { return scale; }
+    const juce::Image& getBackgroundImage() const noexcept { return backgroundImage; }
+    juce::Colour getKnobsTextColour() const noexcept { return knobsTextColour; }
 
 private:
     juce::Component& owner;

@@ -7,17 +7,17 @@
 
 namespace
 {
-    constexpr int scalePercents[] = { 75, 100, 125, 150, 200, 250, 300, 350, 400 };
+constexpr int scalePercents[] = { 75, 100, 125, 150, 200, 250, 300, 350, 400 };
 
-    /** The main menu's texts in order, "-" for a separator; the item ids count from 1 in this order. */
-    const char* const mainMenuTexts[] {
-        "Load Preset", "Save Preset", "Save As Preset...", "Init Preset", "-",
-        "Open User Preset Folder", "Open User Click Folder", "-",
-        "Load MIDI Learn Mapping", "Save MIDI Learn Mapping", "-",
-        "About / Credits", "Video Tutorials", "Manual PDF", "THUD 2 Forum", "-",
-        "Help", "-",
-        "Check for Updates", "Check Notifications"
-    };
+/** The main menu's texts in order, "-" for a separator; the item ids count from 1 in this order. */
+const char* const mainMenuTexts[] {
+    "Load Preset", "Save Preset", "Save As Preset...", "Init Preset", "-",
+    "Open User Preset Folder", "Open User Click Folder", "-",
+    "Load MIDI Learn Mapping", "Save MIDI Learn Mapping", "-",
+    "About / Credits", "Video Tutorials", "Manual PDF", "THUD 2 Forum", "-",
+    "Help", "-",
+    "Check for Updates", "Check Notifications"
+};
 }
 
 EditorMenus::EditorMenus (Thud2AudioProcessor& p, juce::Component& e, EditorActions a, ExternalOpener o)
@@ -34,8 +34,7 @@ juce::ModalComponentManager::Callback* EditorMenus::boundToEditor (std::function
 {
     // The menus object lives inside the editor: once the editor is gone, so is it.
     return juce::ModalCallbackFunction::create ([safeEditor = juce::Component::SafePointer<juce::Component> (&editor),
-                                                 fn = std::move (fn)] (int result)
-    {
+                                                 fn = std::move (fn)] (int result) {
         if (safeEditor != nullptr)
             fn (result);
     });
@@ -55,7 +54,7 @@ void EditorMenus::fillMainMenu (juce::PopupMenu& menu)
             menu.addItem (itemId++, text);
     }
 
-    jassert (itemId == checkNotificationsItem + 1);     // one text per item
+    jassert (itemId == checkNotificationsItem + 1);   // one text per item
 }
 
 void EditorMenus::showMainMenu (juce::PopupMenu& menu, juce::Component& menuButton)
@@ -73,23 +72,23 @@ void EditorMenus::mainMenuItemChosen (int itemId)
                 actions.loadPresetFromFile();
             break;
 
-        case savePresetItem:            clickChild ("savePresetButton2018"); break;
-        case saveAsPresetItem:          clickChild ("saveAsPresetButton2018"); break;
-        case initPresetItem:            clickChild ("resetButton2018"); break;
-        case openUserPresetFolderItem:  opener.openFolder (processor.getPresetManager().getUserFolder()); break;
-        case openUserClickFolderItem:   opener.openFolder (processor.getClicksFolder().getChildFile ("User")); break;
-        case loadMidiMapItem:           processor.getMidiLearn().importFromFile(); break;
-        case saveMidiMapItem:           processor.getMidiLearn().exportToFile(); break;
+        case savePresetItem: clickChild ("savePresetButton2018"); break;
+        case saveAsPresetItem: clickChild ("saveAsPresetButton2018"); break;
+        case initPresetItem: clickChild ("resetButton2018"); break;
+        case openUserPresetFolderItem: opener.openFolder (processor.getPresetManager().getUserFolder()); break;
+        case openUserClickFolderItem: opener.openFolder (processor.getClicksFolder().getChildFile ("User")); break;
+        case loadMidiMapItem: processor.getMidiLearn().importFromFile(); break;
+        case saveMidiMapItem: processor.getMidiLearn().exportToFile(); break;
 
         case aboutItem:
             if (actions.clickAboutOpener != nullptr)
                 actions.clickAboutOpener();
             break;
 
-        case videoTutorialsItem:        opener.openLink (getTutorialsAddress()); break;
-        case manualItem:                opener.openFile (processor.getDataFolder().getChildFile ("manual.pdf")); break;
-        case forumItem:                 opener.openLink (getForumAddress()); break;
-        case helpItem:                  clickChild ("helpButton2018"); break;
+        case videoTutorialsItem: opener.openLink (getTutorialsAddress()); break;
+        case manualItem: opener.openFile (processor.getDataFolder().getChildFile ("manual.pdf")); break;
+        case forumItem: opener.openLink (getForumAddress()); break;
+        case helpItem: clickChild ("helpButton2018"); break;
 
         case checkForUpdatesItem:
             if (onlineActions.checkForUpdates != nullptr)
@@ -99,10 +98,10 @@ void EditorMenus::mainMenuItemChosen (int itemId)
         case checkNotificationsItem:
             if (onlineActions.checkNotifications != nullptr)
                 onlineActions.checkNotifications();
-            clickChild ("newsFeedButton");     // shows the panel, or hides it when it is shown
+            clickChild ("newsFeedButton");   // shows the panel, or hides it when it is shown
             break;
 
-        default:                        break;
+        default: break;
     }
 }
 
@@ -134,8 +133,7 @@ void EditorMenus::showScaleMenu()
 {
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
 
-    makeScaleMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ mouse.x, mouse.y, 0, 0 })
-                                                             .withStandardItemHeight (15),
+    makeScaleMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ mouse.x, mouse.y, 0, 0 }).withStandardItemHeight (15),
                                    boundToEditor ([this] (int result) { scaleMenuItemChosen (result); }));
 }
 
@@ -164,10 +162,8 @@ void EditorMenus::showMidiLearnMenu (juce::Component& clicked, const juce::Strin
     auto* lf = dynamic_cast<ThudLookAndFeel*> (&editor.getLookAndFeel());
     const auto itemHeight = juce::roundToInt (18.0f * (lf != nullptr ? lf->scale : 1.0f));
 
-    makeMidiLearnMenu (targetId).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&clicked)
-                                                                          .withStandardItemHeight (itemHeight),
-                                                boundToEditor ([this, targetId] (int result)
-                                                {
+    makeMidiLearnMenu (targetId).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&clicked).withStandardItemHeight (itemHeight),
+                                                boundToEditor ([this, targetId] (int result) {
                                                     midiLearnMenuItemChosen (result, targetId);
                                                 }));
 }

@@ -31,12 +31,21 @@ public:
 
     enum MainMenuItem
     {
-        loadPresetItem = 1, savePresetItem, saveAsPresetItem, initPresetItem,
-        openUserPresetFolderItem, openUserClickFolderItem,
-        loadMidiMapItem, saveMidiMapItem,
-        aboutItem, videoTutorialsItem, manualItem, forumItem,
+        loadPresetItem = 1,
+        savePresetItem,
+        saveAsPresetItem,
+        initPresetItem,
+        openUserPresetFolderItem,
+        openUserClickFolderItem,
+        loadMidiMapItem,
+        saveMidiMapItem,
+        aboutItem,
+        videoTutorialsItem,
+        manualItem,
+        forumItem,
         helpItem,
-        checkForUpdatesItem, checkNotificationsItem
+        checkForUpdatesItem,
+        checkNotificationsItem
     };
 
     static constexpr int setMidiLearnItem = 1000, removeMidiLearnItem = 1001;

@@ -82,10 +82,10 @@ void EqComponent::update()
         const auto gain = eq.getGainParameter (b)->getRealValue();
         const auto bypassed = eq.getBypassParameter (b)->isOn();
 
-        if ((float) strip.getFrequency() != frequency)  strip.setFrequency (frequency);
-        if ((float) strip.getQ() != q)                  strip.setQ (q);
-        if ((float) strip.getGainDb() != gain)          strip.setGainDb (gain);
-        if (strip.isBandBypassed() != bypassed)         strip.setBandBypassed (bypassed);
+        if ((float) strip.getFrequency() != frequency) strip.setFrequency (frequency);
+        if ((float) strip.getQ() != q) strip.setQ (q);
+        if ((float) strip.getGainDb() != gain) strip.setGainDb (gain);
+        if (strip.isBandBypassed() != bypassed) strip.setBandBypassed (bypassed);
 
         agreed[(size_t) b] = getStripValues (b);
     }
@@ -161,9 +161,9 @@ void EqComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
             auto& strip = *strips[(size_t) b];
             const auto* freq = eq.getFreqParameter (b);
             const auto unchanged = freq->getValue() == freq->convertTo0to1 (strip.getFrequency())
-                                && eq.getQParameter (b)->getValue() == eq.getQParameter (b)->convertTo0to1 (strip.getQ())
-                                && eq.getGainParameter (b)->getValue() == eq.getGainParameter (b)->convertTo0to1 (strip.getGainDb())
-                                && eq.getBypassParameter (b)->isOn() == strip.isBandBypassed();
+                && eq.getQParameter (b)->getValue() == eq.getQParameter (b)->convertTo0to1 (strip.getQ())
+                && eq.getGainParameter (b)->getValue() == eq.getGainParameter (b)->convertTo0to1 (strip.getGainDb())
+                && eq.getBypassParameter (b)->isOn() == strip.isBandBypassed();
             if (unchanged)
             {
                 agreed[(size_t) b] = getStripValues (b);

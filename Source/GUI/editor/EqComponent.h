@@ -34,8 +34,8 @@ public:
     void setBandButtonImages (const juce::Array<juce::Image>& images, bool doubleResolution);
     void setBandTextImages (const juce::Array<juce::Image>& images, bool doubleResolution);
 
-    OneFilterControlComp& getStrip (int band) noexcept      { return *strips[(size_t) band]; }
-    EqGraph& getGraph() noexcept                            { return graph; }
+    OneFilterControlComp& getStrip (int band) noexcept { return *strips[(size_t) band]; }
+    EqGraph& getGraph() noexcept { return graph; }
 
     /** Sets every strip from the parameters (the timer's step), except a strip
         whose edit is still on its way to them. */
@@ -54,13 +54,13 @@ private:
         {
             return frequency == o.frequency && q == o.q && gainDb == o.gainDb && bypassed == o.bypassed;
         }
-        bool operator!= (const StripValues& o) const noexcept  { return ! operator== (o); }
+        bool operator!= (const StripValues& o) const noexcept { return ! operator== (o); }
     };
 
     StripValues getStripValues (int band) const;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void timerCallback() override                   { update(); }
+    void timerCallback() override { update(); }
 
     /** Writes the strip's four values into its band's parameters; false when all were equal. */
     bool writeBand (int band);

@@ -9,7 +9,7 @@ const float gridFrequencies[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000
 const char* const gridLabels[] = { "20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k" };
 const float log1200 = std::log (1200.0f);
 
-juce::uint8 alphaOf (float factor)  { return (juce::uint8) (factor * 255.996f); }
+juce::uint8 alphaOf (float factor) { return (juce::uint8) (factor * 255.996f); }
 }
 
 const juce::Colour EqGraph::bandColours[4] = { juce::Colour (0xffff6060), juce::Colour (0xfffeea61),
@@ -27,8 +27,8 @@ EqGraph::~EqGraph()
     endGestures();
 }
 
-float EqGraph::frequencyToX (float hz) const        { return std::log (hz / 20.0f) / log1200 * (float) getWidth(); }
-float EqGraph::gainToY (float db) const             { return (125.0f - db / 5.0f * 21.0f) * scale; }
+float EqGraph::frequencyToX (float hz) const { return std::log (hz / 20.0f) / log1200 * (float) getWidth(); }
+float EqGraph::gainToY (float db) const { return (125.0f - db / 5.0f * 21.0f) * scale; }
 
 float EqGraph::xToFrequency (float x) const
 {
@@ -90,8 +90,7 @@ void EqGraph::paint (juce::Graphics& g)
     while (columns < w && xToFrequency ((float) columns) < 22050.0f)
         ++columns;
 
-    auto drawResponse = [&] (std::function<float (float)> responseDb, juce::Colour fill, juce::Colour line)
-    {
+    auto drawResponse = [&] (std::function<float (float)> responseDb, juce::Colour fill, juce::Colour line) {
         juce::RectangleList<float> bars;
         juce::Path outline;
         juce::Point<float> previous;

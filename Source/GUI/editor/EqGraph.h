@@ -27,7 +27,7 @@ public:
     float gainToY (float db) const;
     float yToGain (float y) const;
 
-    int getHoveredBand() const noexcept         { return hoveredBand; }
+    int getHoveredBand() const noexcept { return hoveredBand; }
     juce::Point<float> getHandle (int band) const { return { handleX[band], handleY[band] }; }
 
     /** Reads the parameters and repaints when a handle or a bypass state changed (the timer's step). */
@@ -42,7 +42,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
 private:
-    void timerCallback() override               { update(); }
+    void timerCallback() override { update(); }
     void beginGestures (int band);
     void endGestures();
 

@@ -15,10 +15,10 @@ public:
     EqNumberBox();
     ~EqNumberBox() override;
 
-    juce::Slider& getSlider() noexcept                  { return slider; }
-    const juce::Slider& getSlider() const noexcept      { return slider; }
-    juce::DrawableButton& getLeftArrow() noexcept       { return leftArrow; }
-    juce::DrawableButton& getRightArrow() noexcept      { return rightArrow; }
+    juce::Slider& getSlider() noexcept { return slider; }
+    const juce::Slider& getSlider() const noexcept { return slider; }
+    juce::DrawableButton& getLeftArrow() noexcept { return leftArrow; }
+    juce::DrawableButton& getRightArrow() noexcept { return rightArrow; }
 
     /** Text in the colour (alpha 0xe6), highlight in the colour, and arrows drawn in it. */
     void setColour (juce::Colour);

@@ -15,8 +15,8 @@ public:
 
     /** The text shown; no notification. */
     void setMessage (const juce::String& text);
-    juce::String getMessage() const                 { return label.getText(); }
-    const juce::Label& getLabel() const noexcept    { return label; }
+    juce::String getMessage() const { return label.getText(); }
+    const juce::Label& getLabel() const noexcept { return label; }
 
     void paint (juce::Graphics&) override;
     void resized() override;

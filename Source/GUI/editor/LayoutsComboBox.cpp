@@ -5,11 +5,11 @@
 
 namespace
 {
-    void layoutsMenuCallback (int result, LayoutsComboBox* box)
-    {
-        if (box != nullptr)
-            box->menuItemChosen (result);
-    }
+void layoutsMenuCallback (int result, LayoutsComboBox* box)
+{
+    if (box != nullptr)
+        box->menuItemChosen (result);
+}
 }
 
 LayoutsComboBox::LayoutsComboBox (const juce::File& guiFolder)
@@ -27,7 +27,7 @@ LayoutsComboBox::LayoutsComboBox (const juce::File& guiFolder)
 
             // Only skins the editor would load: a usable folder name and a layout that is a plain file.
             if (entry.isHidden() || EditorLayout::confineSkinName (folder.getFileName()) != folder.getFileName()
-                 || ! FileSafety::isRegularFile (folder.getChildFile ("layout.xml")))
+                || ! FileSafety::isRegularFile (folder.getChildFile ("layout.xml")))
                 continue;
 
             skinNames.add (folder.getFileName());
@@ -96,9 +96,7 @@ void LayoutsComboBox::menuItemChosen (int result)
 
 void LayoutsComboBox::buttonClicked (juce::Button*)
 {
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button)
-                                                  .withMinimumWidth (button.getWidth())
-                                                  .withStandardItemHeight (button.getHeight()),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button).withMinimumWidth (button.getWidth()).withStandardItemHeight (button.getHeight()),
                         juce::ModalCallbackFunction::forComponent (layoutsMenuCallback, this));
 }
 

@@ -35,10 +35,10 @@ public:
     /** What the menu does with a result: 1..number of skins selects that skin, anything else nothing. */
     void menuItemChosen (int result);
 
-    const juce::StringArray& getSkinNames() const noexcept  { return skinNames; }
-    const juce::String& getCurrentName() const noexcept     { return currentName; }
-    juce::TextButton& getButton() noexcept                  { return button; }
-    const juce::PopupMenu& getMenu() const noexcept         { return menu; }
+    const juce::StringArray& getSkinNames() const noexcept { return skinNames; }
+    const juce::String& getCurrentName() const noexcept { return currentName; }
+    juce::TextButton& getButton() noexcept { return button; }
+    const juce::PopupMenu& getMenu() const noexcept { return menu; }
 
     void resized() override;
     void colourChanged() override;

@@ -7,12 +7,12 @@
 
 namespace
 {
-    juce::Colour layerColour (const juce::Component& c, int layer)
-    {
-        const int ids[4] { ThudLookAndFeel::yellowColourId, ThudLookAndFeel::greenColourId,
-                           ThudLookAndFeel::redColourId, ThudLookAndFeel::blueColourId };
-        return c.findColour (ids[layer]);
-    }
+juce::Colour layerColour (const juce::Component& c, int layer)
+{
+    const int ids[4] { ThudLookAndFeel::yellowColourId, ThudLookAndFeel::greenColourId,
+                       ThudLookAndFeel::redColourId, ThudLookAndFeel::blueColourId };
+    return c.findColour (ids[layer]);
+}
 }
 
 juce::String MainControls::clickLabel (const juce::String& path)
@@ -64,7 +64,7 @@ MainControls::~MainControls()
 }
 
 StripImageButton* MainControls::addStripButton (std::unique_ptr<StripImageButton>& button, const juce::String& name,
-                                               bool overFrames)
+                                                bool overFrames)
 {
     button = std::make_unique<StripImageButton> (name, juce::Image(), overFrames);
     editor.addAndMakeVisible (*button);
@@ -81,7 +81,7 @@ void MainControls::addToggle (std::unique_ptr<StripImageToggle>& toggle, const j
 }
 
 void MainControls::addParamButton (std::unique_ptr<ParamButton>& button, const juce::String& name, PluginParameter& parameter,
-                                  bool listens, bool inverted)
+                                   bool listens, bool inverted)
 {
     button = std::make_unique<ParamButton> (name, new StripImageToggle (name), parameter, undoManager, inverted);
     editor.addAndMakeVisible (*button);
@@ -90,7 +90,7 @@ void MainControls::addParamButton (std::unique_ptr<ParamButton>& button, const j
 }
 
 void MainControls::addFader (std::unique_ptr<ParamSlider>& fader, const juce::String& name, PluginParameter& parameter,
-                            double step, juce::Slider::SliderStyle style)
+                             double step, juce::Slider::SliderStyle style)
 {
     fader = std::make_unique<ParamSlider> (parameter, style, juce::Slider::NoTextBox, undoManager);
     fader->setName (name);
@@ -106,7 +106,7 @@ void MainControls::addKnob (std::unique_ptr<ParamSlider>& knob, const juce::Stri
 }
 
 PeakMeterComponent* MainControls::addMeter (std::unique_ptr<PeakMeterComponent>& meter, const juce::String& name,
-                                           Thud2AudioProcessor::CaptureIndex capture, bool visible)
+                                            Thud2AudioProcessor::CaptureIndex capture, bool visible)
 {
     meter = std::make_unique<PeakMeterComponent> (&processor.getLevelCapture (capture), -60.0f);
     meter->setName (name);
@@ -239,7 +239,7 @@ void MainControls::createEnvelopeFrames()
     }
 
     pitchEnvelopeEditor = std::make_unique<PitchEnvelopeComponent> (processor.getSubPitchEnvelope(),
-                                                                   processor.getEnvelopeParameters (processor.getSubPitchEnvelope()), undoManager);
+                                                                    processor.getEnvelopeParameters (processor.getSubPitchEnvelope()), undoManager);
     pitchEnvelopeEditor->setHighlightColour (blue);
     pitchFrame = std::make_unique<ThudDisplayEnvComp> (*pitchEnvelopeEditor, &waveformPages);
     pitchFrame->setName ("thudDisplayPitchEnvComp");
@@ -370,7 +370,7 @@ void MainControls::createMetersAndContentButtons()
     {
         editor.addAndMakeVisible (opener);
         opener.addListener (&listener);
-        opener.setAlpha (0.0f);     // clickable corners over the logo and the product name
+        opener.setAlpha (0.0f);   // clickable corners over the logo and the product name
     }
 
     addStripButton (resetEqCurveButton, "resetEqCurveButton", true);

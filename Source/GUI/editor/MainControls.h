@@ -94,7 +94,7 @@ struct MainControls
     std::unique_ptr<StripImageToggle> sourceButtons[numSources];
     std::unique_ptr<ParamButton> muteButtons[4], soloButtons[4], phaseButtons[4];
     std::unique_ptr<ParamSlider> clickPitchKnobs[3], clickLengthKnobs[3], clickStartKnobs[3], clickToneKnobs[3],
-                                 clickPanKnobs[3], clickGainFaders[3], subPanKnob, subGainFader;
+        clickPanKnobs[3], clickGainFaders[3], subPanKnob, subGainFader;
     std::unique_ptr<BrowseClickButton> clickSlotButtons[3];
     std::unique_ptr<StripImageButton> loadClickButtons[3], previousClickButtons[3], nextClickButtons[3];
     std::unique_ptr<ParamSlider> subPitchKnob, subHarmonicsKnob;
@@ -102,14 +102,14 @@ struct MainControls
     std::unique_ptr<juce::TextButton> subComboBox;
     std::unique_ptr<StripImageButton> previousSubButton, nextSubButton;
     std::unique_ptr<ParamButton> subHarmonicsLockButton;
-    ThudSubWaveDisplay* subWaveDisplay = nullptr;       // the pages are owned by waveformPages
+    ThudSubWaveDisplay* subWaveDisplay = nullptr;   // the pages are owned by waveformPages
     ClickThumbnail* clickThumbnails[3] {};
     std::unique_ptr<PitchEnvelopeComponent> pitchEnvelopeEditor;
     std::unique_ptr<EnvelopeComponent> ampEnvelopeEditors[4];
     std::unique_ptr<ThudDisplayEnvComp> pitchFrame, ampFrames[4];
     std::unique_ptr<StripImageToggle> waveformButtons[4];
     std::unique_ptr<ParamButton> eqOnOffButton;
-    std::unique_ptr<ParamSlider> eqKnobs[4];        // "lowEqKnob" (band 1) .. "highEqKnob" (band 4)
+    std::unique_ptr<ParamSlider> eqKnobs[4];   // "lowEqKnob" (band 1) .. "highEqKnob" (band 4)
     std::unique_ptr<StripImageButton> eqEditButton;
     std::unique_ptr<ParamSlider> maxPitchSlider, maxTimeSlider;
     std::unique_ptr<ParamButton> distoOnOffButton;

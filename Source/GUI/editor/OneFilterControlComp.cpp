@@ -37,9 +37,9 @@ OneFilterControlComp::~OneFilterControlComp()
     textToggle.removeListener (this);
 }
 
-void OneFilterControlComp::setQ (float v)           { qBox.getSlider().setValue (v, juce::dontSendNotification); }
-void OneFilterControlComp::setFrequency (float v)   { frequencyBox.getSlider().setValue (v, juce::dontSendNotification); }
-void OneFilterControlComp::setGainDb (float v)      { gainBox.getSlider().setValue (v, juce::dontSendNotification); }
+void OneFilterControlComp::setQ (float v) { qBox.getSlider().setValue (v, juce::dontSendNotification); }
+void OneFilterControlComp::setFrequency (float v) { frequencyBox.getSlider().setValue (v, juce::dontSendNotification); }
+void OneFilterControlComp::setGainDb (float v) { gainBox.getSlider().setValue (v, juce::dontSendNotification); }
 
 void OneFilterControlComp::setBandBypassed (bool bypassed)
 {

@@ -23,9 +23,9 @@ public:
     OneFilterControlComp();
     ~OneFilterControlComp() override;
 
-    float getQ() const                  { return (float) qBox.getSlider().getValue(); }
-    float getFrequency() const          { return (float) frequencyBox.getSlider().getValue(); }
-    float getGainDb() const             { return (float) gainBox.getSlider().getValue(); }
+    float getQ() const { return (float) qBox.getSlider().getValue(); }
+    float getFrequency() const { return (float) frequencyBox.getSlider().getValue(); }
+    float getGainDb() const { return (float) gainBox.getSlider().getValue(); }
 
     /** Set the field without notification. */
     void setQ (float);
@@ -33,7 +33,7 @@ public:
     void setGainDb (float);
 
     /** True while the band's switch is off. */
-    bool isBandBypassed() const         { return ! textToggle.getToggleState(); }
+    bool isBandBypassed() const { return ! textToggle.getToggleState(); }
     /** Both switches to the opposite of the flag (no notification); the fields are enabled exactly when not bypassed. */
     void setBandBypassed (bool);
 
@@ -44,11 +44,11 @@ public:
     void setColour (juce::Colour);
     using juce::Component::setColour;
 
-    EqNumberBox& getQBox() noexcept             { return qBox; }
-    EqNumberBox& getFrequencyBox() noexcept     { return frequencyBox; }
-    EqNumberBox& getGainBox() noexcept          { return gainBox; }
-    StripImageToggle& getBandToggle() noexcept  { return bandToggle; }
-    StripImageToggle& getTextToggle() noexcept  { return textToggle; }
+    EqNumberBox& getQBox() noexcept { return qBox; }
+    EqNumberBox& getFrequencyBox() noexcept { return frequencyBox; }
+    EqNumberBox& getGainBox() noexcept { return gainBox; }
+    StripImageToggle& getBandToggle() noexcept { return bandToggle; }
+    StripImageToggle& getTextToggle() noexcept { return textToggle; }
 
     /** Called when a field's drag or typed entry starts and when it ends. */
     std::function<void()> onEditStarted, onEditEnded;
@@ -56,9 +56,15 @@ public:
     void resized() override;
 
 private:
-    void sliderValueChanged (juce::Slider*) override        { sendChangeMessage(); }
-    void sliderDragStarted (juce::Slider*) override         { if (onEditStarted) onEditStarted(); }
-    void sliderDragEnded (juce::Slider*) override           { if (onEditEnded) onEditEnded(); }
+    void sliderValueChanged (juce::Slider*) override { sendChangeMessage(); }
+    void sliderDragStarted (juce::Slider*) override
+    {
+        if (onEditStarted) onEditStarted();
+    }
+    void sliderDragEnded (juce::Slider*) override
+    {
+        if (onEditEnded) onEditEnded();
+    }
     void buttonClicked (juce::Button*) override;
 
     StripImageToggle bandToggle { "activeFilter" };

@@ -39,13 +39,13 @@ public:
                       juce::LookAndFeel& popupLookAndFeel);
     ~OnlineController() override;
 
-    StripImageButton& getNewsButton() noexcept                  { return newsFeedButton; }
-    StripImageButton& getNewsClearedButton() noexcept           { return newsFeedClearedButton; }
-    StripImageButton& getUpdateStillAvailableButton() noexcept  { return updateStillAvailableButton; }
-    NewsFeedComponent& getNewsPanel() noexcept                  { return newsPanel; }
-    UpdateComponent& getUpdatePopup() noexcept                  { return updatePopup; }
-    juce::ComponentAnimator& getAnimator() noexcept             { return animator; }
-    UpdateChecker& getUpdateChecker() noexcept                  { return *updateChecker; }
+    StripImageButton& getNewsButton() noexcept { return newsFeedButton; }
+    StripImageButton& getNewsClearedButton() noexcept { return newsFeedClearedButton; }
+    StripImageButton& getUpdateStillAvailableButton() noexcept { return updateStillAvailableButton; }
+    NewsFeedComponent& getNewsPanel() noexcept { return newsPanel; }
+    UpdateComponent& getUpdatePopup() noexcept { return updatePopup; }
+    juce::ComponentAnimator& getAnimator() noexcept { return animator; }
+    UpdateChecker& getUpdateChecker() noexcept { return *updateChecker; }
 
     /** Reads the cache or downloads the news, and checks for updates. */
     void start();
@@ -57,8 +57,8 @@ public:
 
     /** Slides the news panel in from the right edge, or out of the window. */
     void setNewsPanelVisible (bool show);
-    bool isNewsPanelShown() const noexcept              { return newsPanelShown; }
-    bool hasUnseenNews() const noexcept                 { return unseenNews; }
+    bool isNewsPanelShown() const noexcept { return newsPanelShown; }
+    bool hasUnseenNews() const noexcept { return unseenNews; }
 
     /** The main menu's "Check for Updates" and "Check Notifications". */
     void checkForUpdates();
@@ -81,8 +81,8 @@ private:
 
     juce::ComponentAnimator animator;   // slides the news panel
     StripImageButton newsFeedButton { "newsFeedButton", juce::Image(), false },
-                     newsFeedClearedButton { "newsFeedClearedButton", juce::Image(), false },
-                     updateStillAvailableButton { "updateStillAvailableButton", juce::Image(), false };
+        newsFeedClearedButton { "newsFeedClearedButton", juce::Image(), false },
+        updateStillAvailableButton { "updateStillAvailableButton", juce::Image(), false };
     NewsFeedComponent newsPanel;
     UpdateComponent updatePopup;
     NewsReadState newsReadState;

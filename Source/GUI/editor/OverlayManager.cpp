@@ -5,15 +5,15 @@
 
 namespace
 {
-    std::unique_ptr<ThudSavePresetComp> makeSavePanel (const juce::String& name, const juce::File& userFolder,
-                                                       const juce::String& extension, const juce::String& title,
-                                                       EditorLayout& layout, juce::LookAndFeel& lookAndFeel)
-    {
-        auto panel = std::make_unique<ThudSavePresetComp> (userFolder, extension, title, &layout);
-        panel->setName (name);
-        panel->setLookAndFeel (&lookAndFeel);
-        return panel;
-    }
+std::unique_ptr<ThudSavePresetComp> makeSavePanel (const juce::String& name, const juce::File& userFolder,
+                                                   const juce::String& extension, const juce::String& title,
+                                                   EditorLayout& layout, juce::LookAndFeel& lookAndFeel)
+{
+    auto panel = std::make_unique<ThudSavePresetComp> (userFolder, extension, title, &layout);
+    panel->setName (name);
+    panel->setLookAndFeel (&lookAndFeel);
+    return panel;
+}
 }
 
 OverlayManager::OverlayManager (Thud2AudioProcessor& processor, EditorLayout& layout, juce::LookAndFeel& savePanelLookAndFeel)

@@ -28,13 +28,13 @@ public:
     OverlayManager (Thud2AudioProcessor& processor, EditorLayout& layout, juce::LookAndFeel& savePanelLookAndFeel);
     ~OverlayManager();
 
-    ThudAboutComp& getAboutBox() noexcept                       { return aboutBox; }
-    ThudSettingsComponent& getSettingsPanel() noexcept          { return *settingsPanel; }
-    ThudSavePresetComp& getSavePresetPanel() noexcept           { return *savePresetPanel; }
-    ThudSavePresetComp& getSaveCurvePanel() noexcept            { return *saveCurvePanel; }
-    ThudSavePresetComp& getSaveEqPanel() noexcept               { return *saveEqPanel; }
-    ConfirmOverwriteComponent& getConfirmOverwrite() noexcept   { return confirmOverwrite; }
-    InfoComponent& getInfoBox() noexcept                        { return infoBox; }
+    ThudAboutComp& getAboutBox() noexcept { return aboutBox; }
+    ThudSettingsComponent& getSettingsPanel() noexcept { return *settingsPanel; }
+    ThudSavePresetComp& getSavePresetPanel() noexcept { return *savePresetPanel; }
+    ThudSavePresetComp& getSaveCurvePanel() noexcept { return *saveCurvePanel; }
+    ThudSavePresetComp& getSaveEqPanel() noexcept { return *saveEqPanel; }
+    ConfirmOverwriteComponent& getConfirmOverwrite() noexcept { return confirmOverwrite; }
+    InfoComponent& getInfoBox() noexcept { return infoBox; }
 
     /** Hides every other panel and brings this one to the front, visible; the
         information box leaves the keyboard focus where it is. */

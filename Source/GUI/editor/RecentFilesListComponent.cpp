@@ -30,8 +30,8 @@ juce::Component* RecentFilesListComponent::refreshComponentForRow (int rowNumber
     }
 
     const auto entry = juce::isPositiveAndBelow (rowNumber, recentFolders->getNumFiles())
-                           ? recentFolders->getFile (rowNumber).getFullPathName()
-                           : juce::String();
+        ? recentFolders->getFile (rowNumber).getFullPathName()
+        : juce::String();
     item->update (entry, rowNumber, isRowSelected);
     return item;
 }

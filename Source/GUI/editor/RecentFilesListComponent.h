@@ -40,7 +40,7 @@ public:
         void mouseDown (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
 
-        const juce::String& getEntry() const noexcept   { return entry; }
+        const juce::String& getEntry() const noexcept { return entry; }
         /** What the row shows: the folder's name, or the whole path of a root folder. */
         juce::String getRowText() const;
 

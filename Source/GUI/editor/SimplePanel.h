@@ -18,8 +18,8 @@ public:
     /** Sets both colours and repaints. */
     void setColours (juce::Colour fill, juce::Colour text);
 
-    juce::Colour getFillColour() const noexcept     { return fillColour; }
-    juce::Colour getTextColour() const noexcept     { return textColour; }
+    juce::Colour getFillColour() const noexcept { return fillColour; }
+    juce::Colour getTextColour() const noexcept { return textColour; }
 
     void paint (juce::Graphics&) override;
 

@@ -184,8 +184,7 @@ juce::Array<juce::Image> preloadImages (const juce::Array<juce::File>& candidate
 
     std::vector<juce::Image> decoded ((size_t) files.size());
     std::atomic<int> next { 0 };
-    auto work = [&]
-    {
+    auto work = [&] {
         for (int i; (i = next++) < files.size();)
             decoded[(size_t) i] = decodeSkinPicture (files.getReference (i));
     };

@@ -6,12 +6,12 @@
 
 namespace
 {
-    /** True on the message thread or on a thread holding the message-manager lock. */
-    bool mayTouchComponents()
-    {
-        auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-        return manager != nullptr && manager->currentThreadHasLockedMessageManager();
-    }
+/** True on the message thread or on a thread holding the message-manager lock. */
+bool mayTouchComponents()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->currentThreadHasLockedMessageManager();
+}
 }
 
 //==============================================================================
@@ -135,8 +135,7 @@ void Thud2Editor::resized()
 {
     const auto s = interfaceScale;
     const auto w = getWidth(), h = getHeight();
-    auto place = [s] (juce::Component* c, float x, float y, float width, float height)
-    {
+    auto place = [s] (juce::Component* c, float x, float y, float width, float height) {
         if (c != nullptr)
             c->setBounds (scaledRect (x, y, width, height, s));
     };
@@ -226,7 +225,7 @@ float Thud2Editor::scaleForOption (int option)
 {
     switch (option)
     {
-        case 75:  return 0.75f;
+        case 75: return 0.75f;
         case 125: return 1.25f;
         case 150: return 1.5f;
         case 200: return 2.0f;
@@ -234,7 +233,7 @@ float Thud2Editor::scaleForOption (int option)
         case 300: return 3.0f;
         case 350: return 3.5f;
         case 400: return 4.0f;
-        default:  return 1.0f;
+        default: return 1.0f;
     }
 }
 
@@ -264,7 +263,7 @@ void Thud2Editor::sourceChanged (juce::Button* button)
         controls.waveformButtons[0]->setToggleState (subSource && waveformMask[0], juce::sendNotificationSync);
         for (int i = 0; i < numClickLayers; ++i)
             controls.waveformButtons[i + 1]->setToggleState (source == i + 2 || (subSource && waveformMask[i + 1]),
-                                                    juce::sendNotificationSync);
+                                                             juce::sendNotificationSync);
         refreshCurveButton();
     }
     else
@@ -347,29 +346,47 @@ void Thud2Editor::buttonClicked (juce::Button* button)
     {
         const bool on = button->getToggleState();
         const bool isSnap = button == controls.snapButton.get();
-        if (isSnap) synth.setSnap (on); else synth.setTags (on);
+        if (isSnap)
+            synth.setSnap (on);
+        else
+            synth.setTags (on);
         settings.setValue (isSnap ? "snap" : "tags", on);
         settings.saveIfNeeded();
     }
-    else if (button == controls.previousPresetButton.get())  processor.stepToPreviousPreset();
-    else if (button == controls.nextPresetButton.get())      processor.stepToNextPreset();
-    else if (button == controls.helpButton.get())            menus->openSupportSite();
-    else if (button == controls.mainMenuButton.get())        menus->showMainMenu (mainMenu, *controls.mainMenuButton);
-    else if (button == controls.resetEqCurveButton.get())    resetEqOrCurve();
-    else if (button == controls.undoButton.get())            undoManager.undo();
-    else if (button == controls.redoButton.get())            undoManager.redo();
-    else if (button == controls.resetButton.get())           presetManager.loadDefaultPreset();
+    else if (button == controls.previousPresetButton.get())
+        processor.stepToPreviousPreset();
+    else if (button == controls.nextPresetButton.get())
+        processor.stepToNextPreset();
+    else if (button == controls.helpButton.get())
+        menus->openSupportSite();
+    else if (button == controls.mainMenuButton.get())
+        menus->showMainMenu (mainMenu, *controls.mainMenuButton);
+    else if (button == controls.resetEqCurveButton.get())
+        resetEqOrCurve();
+    else if (button == controls.undoButton.get())
+        undoManager.undo();
+    else if (button == controls.redoButton.get())
+        undoManager.redo();
+    else if (button == controls.resetButton.get())
+        presetManager.loadDefaultPreset();
 }
 
 bool Thud2Editor::overlayButtonClicked (juce::Button* button)
 {
-    if (button == controls.settingsButton.get())                                 overlays.toggleSettings();
-    else if (button == controls.savePresetButton.get())                          files.savePreset();
-    else if (button == controls.saveAsPresetButton.get())                        overlays.show (overlays.getSavePresetPanel());
-    else if (button == controls.saveCurveButton.get())                           overlays.show (overlays.getSaveCurvePanel());
-    else if (button == controls.saveEqButton.get())                              overlays.show (overlays.getSaveEqPanel());
-    else if (button == &controls.aboutOpeners[0] || button == &controls.aboutOpeners[1])  overlays.show (overlays.getAboutBox());
-    else return false;
+    if (button == controls.settingsButton.get())
+        overlays.toggleSettings();
+    else if (button == controls.savePresetButton.get())
+        files.savePreset();
+    else if (button == controls.saveAsPresetButton.get())
+        overlays.show (overlays.getSavePresetPanel());
+    else if (button == controls.saveCurveButton.get())
+        overlays.show (overlays.getSaveCurvePanel());
+    else if (button == controls.saveEqButton.get())
+        overlays.show (overlays.getSaveEqPanel());
+    else if (button == &controls.aboutOpeners[0] || button == &controls.aboutOpeners[1])
+        overlays.show (overlays.getAboutBox());
+    else
+        return false;
 
     return true;
 }
@@ -392,21 +409,41 @@ void Thud2Editor::resetEqOrCurve()
 
 bool Thud2Editor::fileButtonClicked (juce::Button* button)
 {
-    if (button == controls.presetComboBox.get())             openContentBrowser (ContentKind::presets);
-    else if (button == controls.subComboBox.get())           openContentBrowser (ContentKind::subs);
-    else if (button == controls.curvePresetCombobox.get())   openContentBrowser (ContentKind::curves);
-    else if (button == controls.eqPresetCombobox.get())      openContentBrowser (ContentKind::eqs);
-    else if (button == controls.previousSubButton.get())     files.stepSubFile (-1);
-    else if (button == controls.nextSubButton.get())         files.stepSubFile (1);
-    else if (button == controls.renderGenerateButton.get())  files.renderWholeHit();
-    else if (button == controls.renderExportButton.get())    files.exportRenderedHit();
+    if (button == controls.presetComboBox.get())
+        openContentBrowser (ContentKind::presets);
+    else if (button == controls.subComboBox.get())
+        openContentBrowser (ContentKind::subs);
+    else if (button == controls.curvePresetCombobox.get())
+        openContentBrowser (ContentKind::curves);
+    else if (button == controls.eqPresetCombobox.get())
+        openContentBrowser (ContentKind::eqs);
+    else if (button == controls.previousSubButton.get())
+        files.stepSubFile (-1);
+    else if (button == controls.nextSubButton.get())
+        files.stepSubFile (1);
+    else if (button == controls.renderGenerateButton.get())
+        files.renderWholeHit();
+    else if (button == controls.renderExportButton.get())
+        files.exportRenderedHit();
     else
     {
         for (int i = 0; i < numClickLayers; ++i)
         {
-            if (button == controls.loadClickButtons[i].get())        { files.chooseClickFile (i); return true; }
-            if (button == controls.previousClickButtons[i].get())    { files.stepClickFile (i, -1); return true; }
-            if (button == controls.nextClickButtons[i].get())        { files.stepClickFile (i, 1); return true; }
+            if (button == controls.loadClickButtons[i].get())
+            {
+                files.chooseClickFile (i);
+                return true;
+            }
+            if (button == controls.previousClickButtons[i].get())
+            {
+                files.stepClickFile (i, -1);
+                return true;
+            }
+            if (button == controls.nextClickButtons[i].get())
+            {
+                files.stepClickFile (i, 1);
+                return true;
+            }
         }
         return false;
     }
@@ -419,11 +456,14 @@ void Thud2Editor::openContentBrowser (ContentKind kind, int slot)
 
     switch (kind)
     {
-        case ContentKind::presets:  button = controls.presetComboBox.get(); break;
-        case ContentKind::subs:     button = controls.subComboBox.get(); break;
-        case ContentKind::curves:   button = controls.curvePresetCombobox.get(); slot = getSelectedSource(); break;
-        case ContentKind::eqs:      button = controls.eqPresetCombobox.get(); break;
-        case ContentKind::clicks:   button = juce::isPositiveAndBelow (slot, numClickLayers) ? controls.clickSlotButtons[slot].get() : nullptr; break;
+        case ContentKind::presets: button = controls.presetComboBox.get(); break;
+        case ContentKind::subs: button = controls.subComboBox.get(); break;
+        case ContentKind::curves:
+            button = controls.curvePresetCombobox.get();
+            slot = getSelectedSource();
+            break;
+        case ContentKind::eqs: button = controls.eqPresetCombobox.get(); break;
+        case ContentKind::clicks: button = juce::isPositiveAndBelow (slot, numClickLayers) ? controls.clickSlotButtons[slot].get() : nullptr; break;
     }
 
     if (button != nullptr)
@@ -821,8 +861,7 @@ void Thud2Editor::loadSkinImages (const juce::String& skinName)
 
     // A skin need not draw these panels: without its own picture a panel keeps Default's
     // rather than shrinking to nothing (the settings panel is sized by its picture).
-    auto load = [&] (const char* fileName)
-    {
+    auto load = [&] (const char* fileName) {
         return editorLayout.loadFixedSkinImage (skinName, fileName, allowDouble, isDouble);
     };
 

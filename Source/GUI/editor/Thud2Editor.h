@@ -83,10 +83,10 @@ public:
     void parameterValueChanged (PluginParameter*, double realValue, double normalisedValue) override;
 
     //==============================================================================
-    OverlayManager& getOverlays() noexcept              { return overlays; }
-    OnlineController& getOnline() noexcept              { return online; }
-    ContentFileHandler& getContentFiles() noexcept      { return files; }
-    ContentBrowsers& getContentBrowsers() noexcept      { return browsers; }
+    OverlayManager& getOverlays() noexcept { return overlays; }
+    OnlineController& getOnline() noexcept { return online; }
+    ContentFileHandler& getContentFiles() noexcept { return files; }
+    ContentBrowsers& getContentBrowsers() noexcept { return browsers; }
 
     int getSelectedSource() const override;
     ThudEnvelope* getSelectedEnvelope() const override;
@@ -97,7 +97,7 @@ public:
     /** Opens a new browser of that kind (clicks: of that slot) at its button. */
     void openContentBrowser (ContentKind kind, int slot = 0);
     /** The open browser of a kind (clicks: of that slot), or null. */
-    ThudPresetBrowserComponent* getContentBrowser (ContentKind kind, int slot = 0) const  { return browsers.get (kind, slot); }
+    ThudPresetBrowserComponent* getContentBrowser (ContentKind kind, int slot = 0) const { return browsers.get (kind, slot); }
 
     /** Strips trailing "*" and, when anything is left, appends exactly one. */
     static void appendModifiedMarker (juce::TextButton&);
@@ -109,7 +109,7 @@ public:
     //==============================================================================
     // Drops go to the content-file handler.
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void fileDragEnter (const juce::StringArray&, int, int) override   {}
+    void fileDragEnter (const juce::StringArray&, int, int) override {}
     void fileDragMove (const juce::StringArray& files, int x, int y) override;
     void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -120,16 +120,16 @@ public:
     void loadSkinImages (const juce::String& skinName);
     void applyLayoutFonts();
     bool isOnHiDpiDisplay() const;
-    bool usesDoubleImages() const noexcept      { return hiDpi || interfaceScale > 1.0f; }
+    bool usesDoubleImages() const noexcept { return hiDpi || interfaceScale > 1.0f; }
 
-    float getInterfaceScale() const noexcept    { return interfaceScale; }
-    const juce::String& getPresetName() const noexcept  { return presetName; }
-    const juce::String& getSubName() const noexcept     { return files.getSubName(); }
-    bool getWaveformMask (int k) const noexcept         { return waveformMask[k]; }
-    bool isUsingOpenGL() const noexcept                 { return openGLContext.isAttached(); }
-    EditorLayout& getEditorLayout() noexcept            { return editorLayout; }
-    EditorMenus& getMenus() noexcept                    { return *menus; }
-    juce::Label& getRenderMarker() noexcept             { return *controls.renderMarker; }
+    float getInterfaceScale() const noexcept { return interfaceScale; }
+    const juce::String& getPresetName() const noexcept { return presetName; }
+    const juce::String& getSubName() const noexcept { return files.getSubName(); }
+    bool getWaveformMask (int k) const noexcept { return waveformMask[k]; }
+    bool isUsingOpenGL() const noexcept { return openGLContext.isAttached(); }
+    EditorLayout& getEditorLayout() noexcept { return editorLayout; }
+    EditorMenus& getMenus() noexcept { return *menus; }
+    juce::Label& getRenderMarker() noexcept { return *controls.renderMarker; }
 
     /** The direct child of that name, or null. */
     juce::Component* findChild (const juce::String& name) const;
@@ -196,7 +196,7 @@ private:
 
     // set from any thread, applied by the timer on the message thread
     std::atomic<bool> pendingRenderMarker { false }, pendingPresetModified { false },
-                      pendingEqModified { false }, pendingSubModified { false }, pendingRestore { false };
+        pendingEqModified { false }, pendingSubModified { false }, pendingRestore { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Thud2Editor)
 };

@@ -22,8 +22,8 @@ public:
     void setImage (const juce::Image& picture, bool doubleResolution, float scale);
     void setVersionText (const juce::String& text);
 
-    const juce::ImageComponent& getPicture() const noexcept     { return picture; }
-    const juce::Label& getVersionLabel() const noexcept         { return versionLine; }
+    const juce::ImageComponent& getPicture() const noexcept { return picture; }
+    const juce::Label& getVersionLabel() const noexcept { return versionLine; }
 
     void paint (juce::Graphics&) override;
     void resized() override;

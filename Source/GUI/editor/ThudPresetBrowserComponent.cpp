@@ -6,20 +6,20 @@
 
 namespace
 {
-    bool samePath (const juce::File& a, const juce::File& b)
-    {
-        return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
-    }
+bool samePath (const juce::File& a, const juce::File& b)
+{
+    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+}
 
-    /** The row of a file in a list (same path ignoring case), or -1. */
-    int rowOf (const juce::DirectoryContentsList& list, const juce::File& file)
-    {
-        for (int i = 0; i < list.getNumFiles(); ++i)
-            if (samePath (list.getFile (i), file))
-                return i;
+/** The row of a file in a list (same path ignoring case), or -1. */
+int rowOf (const juce::DirectoryContentsList& list, const juce::File& file)
+{
+    for (int i = 0; i < list.getNumFiles(); ++i)
+        if (samePath (list.getFile (i), file))
+            return i;
 
-        return -1;
-    }
+    return -1;
+}
 }
 
 //==============================================================================
@@ -144,9 +144,12 @@ void ThudPresetBrowserComponent::setCurrentFile (const juce::File& file)
     {
         StripImageToggle* tab = nullptr;
 
-        if (file.isAChildOf (factoryFolder))        tab = &factoryTab;
-        else if (file.isAChildOf (userFolder))      tab = &userTab;
-        else if (file.isAChildOf (dlcFolder))       tab = &dlcTab;
+        if (file.isAChildOf (factoryFolder))
+            tab = &factoryTab;
+        else if (file.isAChildOf (userFolder))
+            tab = &userTab;
+        else if (file.isAChildOf (dlcFolder))
+            tab = &dlcTab;
 
         if (tab == nullptr)
             return;
@@ -306,7 +309,7 @@ void ThudPresetBrowserComponent::fileClicked (const juce::File& file, const juce
     if (file.existsAsFile())
         callListeners (file);
     else
-        stopTimer();    // the user's own way through banks and categories wins over showing the current file
+        stopTimer();   // the user's own way through banks and categories wins over showing the current file
 }
 
 void ThudPresetBrowserComponent::fileDoubleClicked (const juce::File&)

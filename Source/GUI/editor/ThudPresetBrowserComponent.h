@@ -67,7 +67,7 @@ public:
 
     /** Shows the library, category and item of the file the editor has loaded; reports nothing. */
     void setCurrentFile (const juce::File& file);
-    juce::File getCurrentFile() const                   { return currentFile; }
+    juce::File getCurrentFile() const { return currentFile; }
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
@@ -95,17 +95,17 @@ public:
 
     //==============================================================================
     // The children, for the look-and-feel, the skin and tests.
-    ImageBasedComponent& getBackground() noexcept           { return background; }
-    ImageBasedComponent& getBankBackground() noexcept       { return bankBackground; }
-    StripImageToggle& getFactoryTab() noexcept              { return factoryTab; }
-    StripImageToggle& getUserTab() noexcept                 { return userTab; }
-    StripImageToggle& getDlcTab() noexcept                  { return dlcTab; }
-    StripImageToggle& getRecentTab() noexcept               { return recentTab; }
-    juce::TextEditor& getSearchBox() noexcept               { return searchBox; }
-    juce::FileListComponent& getBanksList() noexcept        { return *banksList; }
-    juce::FileListComponent& getCategoriesList() noexcept   { return *categoriesList; }
-    juce::FileListComponent& getItemsList() noexcept        { return *itemsList; }
-    RecentFilesListComponent& getRecentList() noexcept      { return *recentList; }
+    ImageBasedComponent& getBackground() noexcept { return background; }
+    ImageBasedComponent& getBankBackground() noexcept { return bankBackground; }
+    StripImageToggle& getFactoryTab() noexcept { return factoryTab; }
+    StripImageToggle& getUserTab() noexcept { return userTab; }
+    StripImageToggle& getDlcTab() noexcept { return dlcTab; }
+    StripImageToggle& getRecentTab() noexcept { return recentTab; }
+    juce::TextEditor& getSearchBox() noexcept { return searchBox; }
+    juce::FileListComponent& getBanksList() noexcept { return *banksList; }
+    juce::FileListComponent& getCategoriesList() noexcept { return *categoriesList; }
+    juce::FileListComponent& getItemsList() noexcept { return *itemsList; }
+    RecentFilesListComponent& getRecentList() noexcept { return *recentList; }
     ThudPresetsBrowserContentsLists& getContentLists() noexcept { return *contentLists; }
 
 private:

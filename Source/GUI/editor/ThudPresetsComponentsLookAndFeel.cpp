@@ -4,9 +4,9 @@
 
 namespace
 {
-    const juce::Colour lightGrey (0xffd3d3d3);
-    const juce::Colour highlight (0xff407382);
-    const juce::Colour transparent (0x00000000);
+const juce::Colour lightGrey (0xffd3d3d3);
+const juce::Colour highlight (0xff407382);
+const juce::Colour transparent (0x00000000);
 }
 
 ThudPresetsComponentsLookAndFeel::ThudPresetsComponentsLookAndFeel()
@@ -69,8 +69,7 @@ void ThudPresetsComponentsLookAndFeel::drawFileBrowserRow (juce::Graphics& g, in
     auto* component = dynamic_cast<juce::Component*> (&display);
     const auto margin = rightMargin (dynamic_cast<juce::ListBox*> (&display));
 
-    auto colourFor = [this, component] (int id)
-    {
+    auto colourFor = [this, component] (int id) {
         return component != nullptr ? component->findColour (id, false) : findColour (id);
     };
 

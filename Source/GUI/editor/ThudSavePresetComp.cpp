@@ -9,11 +9,11 @@
 
 namespace
 {
-    float interfaceScale (juce::Component& c)
-    {
-        auto* thud = dynamic_cast<ThudLookAndFeel*> (&c.getLookAndFeel());
-        return thud != nullptr ? thud->scale : 1.0f;
-    }
+float interfaceScale (juce::Component& c)
+{
+    auto* thud = dynamic_cast<ThudLookAndFeel*> (&c.getLookAndFeel());
+    return thud != nullptr ? thud->scale : 1.0f;
+}
 }
 
 ThudSavePresetComp::ThudSavePresetComp (const juce::File& user, const juce::String& ext,

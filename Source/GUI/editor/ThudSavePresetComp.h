@@ -35,7 +35,7 @@ public:
     ~ThudSavePresetComp() override;
 
     void setCategoryFolder (const juce::File& folder);
-    juce::File getCategoryFolder() const            { return categoryFolder; }
+    juce::File getCategoryFolder() const { return categoryFolder; }
 
     void setBackgroundImage (const juce::Image& image, bool doubleResolution);
 
@@ -53,14 +53,14 @@ public:
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    juce::ImageComponent& getBackground() noexcept              { return background; }
-    StripImageButton& getSaveButton() noexcept                  { return saveButton; }
-    StripImageButton& getCancelButton() noexcept                { return cancelButton; }
-    juce::TextEditor& getNameBox() noexcept                     { return nameBox; }
-    juce::TextButton& getCategoryButton() noexcept              { return categoryButton; }
-    ConfirmOverwriteComponent& getOverwriteOverlay() noexcept   { return overwriteOverlay; }
+    juce::ImageComponent& getBackground() noexcept { return background; }
+    StripImageButton& getSaveButton() noexcept { return saveButton; }
+    StripImageButton& getCancelButton() noexcept { return cancelButton; }
+    juce::TextEditor& getNameBox() noexcept { return nameBox; }
+    juce::TextButton& getCategoryButton() noexcept { return categoryButton; }
+    ConfirmOverwriteComponent& getOverwriteOverlay() noexcept { return overwriteOverlay; }
     /** The open categories browser's call-out box, or null. */
-    juce::CallOutBox* getCategoriesBox() const                  { return categoriesBox.getComponent(); }
+    juce::CallOutBox* getCategoriesBox() const { return categoriesBox.getComponent(); }
     CategoriesBrowserComponent* getCategoriesBrowser() const;
 
 private:

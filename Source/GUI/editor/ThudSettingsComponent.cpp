@@ -6,21 +6,26 @@
 
 namespace
 {
-    struct Placement { const char* name; int x, y, w, h; };
+struct Placement
+{
+    const char* name;
+    int x, y, w, h;
+};
 
-    const Placement toggleNames[] = {
-        { "settingsProcessingMonoButton",           107, 104, 12, 12 },
-        { "settingsProcessingStereoButton",         107, 124, 12, 12 },
-        { "settingsLimiterReleaseTimeFastButton",   240, 127, 12, 12 },
-        { "settingsLimiterReleaseTimeMediumButton", 240, 148, 12, 12 },
-        { "settingsLimiterReleaseTimeSlowButton",   240, 169, 12, 12 },
-        { "settingsLimiterLookaheadHighButton",     371, 127, 12, 12 },
-        { "settingsLimiterLookaheadMediumButton",   371, 148, 12, 12 },
-        { "settingsLimiterLookaheadNoneButton",     371, 169, 12, 12 },
-        { "settingsCurveNewAlgoButton",             591, 104, 12, 12 },
-        { "settingsCurveLegacyButton",              591, 124, 12, 12 } };
+const Placement toggleNames[] = {
+    { "settingsProcessingMonoButton", 107, 104, 12, 12 },
+    { "settingsProcessingStereoButton", 107, 124, 12, 12 },
+    { "settingsLimiterReleaseTimeFastButton", 240, 127, 12, 12 },
+    { "settingsLimiterReleaseTimeMediumButton", 240, 148, 12, 12 },
+    { "settingsLimiterReleaseTimeSlowButton", 240, 169, 12, 12 },
+    { "settingsLimiterLookaheadHighButton", 371, 127, 12, 12 },
+    { "settingsLimiterLookaheadMediumButton", 371, 148, 12, 12 },
+    { "settingsLimiterLookaheadNoneButton", 371, 169, 12, 12 },
+    { "settingsCurveNewAlgoButton", 591, 104, 12, 12 },
+    { "settingsCurveLegacyButton", 591, 124, 12, 12 }
+};
 
-    constexpr int processingRadioGroup = 1;
+constexpr int processingRadioGroup = 1;
 }
 
 ThudSettingsComponent::ThudSettingsComponent (Thud2AudioProcessor& p)

@@ -42,13 +42,13 @@ public:
     void layoutChosen (LayoutsComboBox* box, const juce::String& skinName) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    LayoutsComboBox& getSkinChooser() noexcept          { return skinChooser; }
-    juce::ComboBox& getSizeBox() noexcept               { return sizeBox; }
-    juce::TextButton& getCloseButton() noexcept         { return closeButton; }
-    StripImageButton& getClearCacheButton() noexcept    { return clearCacheButton; }
+    LayoutsComboBox& getSkinChooser() noexcept { return skinChooser; }
+    juce::ComboBox& getSizeBox() noexcept { return sizeBox; }
+    juce::TextButton& getCloseButton() noexcept { return closeButton; }
+    StripImageButton& getClearCacheButton() noexcept { return clearCacheButton; }
     /** The ten toggles, in the order of their names (mono, stereo, release x3, look-ahead x3, curve x2). */
-    StripImageToggle& getToggle (int index)             { return *toggles[index]; }
-    int getNumToggles() const noexcept                  { return toggles.size(); }
+    StripImageToggle& getToggle (int index) { return *toggles[index]; }
+    int getNumToggles() const noexcept { return toggles.size(); }
 
 private:
     Thud2AudioProcessor& processor;
@@ -61,8 +61,8 @@ private:
     std::unique_ptr<ParamTab> releaseTab, lookaheadTab, curveTab;
     StripImageButton clearCacheButton;
 
-    StripImageToggle& mono()    { return *toggles[0]; }
-    StripImageToggle& stereo()  { return *toggles[1]; }
+    StripImageToggle& mono() { return *toggles[0]; }
+    StripImageToggle& stereo() { return *toggles[1]; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThudSettingsComponent)
 };

@@ -17,8 +17,8 @@ public:
     /** Takes ownership; the page is added hidden, at the full bounds. */
     void addComponent (juce::Component* page);
 
-    int getNumPages() const noexcept                { return pages.size(); }
-    juce::Component* getPage (int index) const      { return pages[index]; }
+    int getNumPages() const noexcept { return pages.size(); }
+    juce::Component* getPage (int index) const { return pages[index]; }
 
     void resized() override;
 

@@ -4,23 +4,23 @@
 
 namespace
 {
-    juce::SpinLock holderLock;        // JUCE's spin lock retries 20 times, then yields between tries
-    EmbeddedTypefaces* instance = nullptr;
-    int userCount = 0;
-    int numCreated = 0;
+juce::SpinLock holderLock;   // JUCE's spin lock retries 20 times, then yields between tries
+EmbeddedTypefaces* instance = nullptr;
+int userCount = 0;
+int numCreated = 0;
 }
 
 const void* EmbeddedTypefaces::getFontData (int index, int& numBytes)
 {
     switch (index)
     {
-        case numberFont:            numBytes = FontsBinaryData::texgyreadventorbolditalic_otfSize;  return FontsBinaryData::texgyreadventorbolditalic_otf;
-        case condensedFont:         numBytes = FontsBinaryData::DejaVuSansCondensed_ttfSize;        return FontsBinaryData::DejaVuSansCondensed_ttf;
-        case condensedObliqueFont:  numBytes = FontsBinaryData::DejaVuSansCondensedOblique_ttfSize; return FontsBinaryData::DejaVuSansCondensedOblique_ttf;
-        case tavorCurve6:           numBytes = FontsBinaryData::TavorCurve6_ttfSize;                return FontsBinaryData::TavorCurve6_ttf;
-        case tavorCurveBit7:        numBytes = FontsBinaryData::TavorCurveBit7_ttfSize;             return FontsBinaryData::TavorCurveBit7_ttf;
-        case bitDustTwo:            numBytes = FontsBinaryData::BitDustTwo_ttfSize;                 return FontsBinaryData::BitDustTwo_ttf;
-        default:                    break;
+        case numberFont: numBytes = FontsBinaryData::texgyreadventorbolditalic_otfSize; return FontsBinaryData::texgyreadventorbolditalic_otf;
+        case condensedFont: numBytes = FontsBinaryData::DejaVuSansCondensed_ttfSize; return FontsBinaryData::DejaVuSansCondensed_ttf;
+        case condensedObliqueFont: numBytes = FontsBinaryData::DejaVuSansCondensedOblique_ttfSize; return FontsBinaryData::DejaVuSansCondensedOblique_ttf;
+        case tavorCurve6: numBytes = FontsBinaryData::TavorCurve6_ttfSize; return FontsBinaryData::TavorCurve6_ttf;
+        case tavorCurveBit7: numBytes = FontsBinaryData::TavorCurveBit7_ttfSize; return FontsBinaryData::TavorCurveBit7_ttf;
+        case bitDustTwo: numBytes = FontsBinaryData::BitDustTwo_ttfSize; return FontsBinaryData::BitDustTwo_ttf;
+        default: break;
     }
 
     numBytes = 0;

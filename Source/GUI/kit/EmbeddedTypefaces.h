@@ -20,12 +20,12 @@ public:
     /** The typefaces by index; users look them up by index only. */
     enum Index
     {
-        numberFont = 0,          ///< bold oblique sans: equaliser number boxes, "LENGTH" and "PITCH"
-        condensedFont = 1,       ///< condensed sans: the about box's version line
-        condensedObliqueFont = 2,///< condensed oblique sans: default popup font
-        tavorCurve6 = 3,         ///< "Tavor Curve 6" pixel face: default combo font (8 px)
-        tavorCurveBit7 = 4,      ///< "Tavor Curve Bit 7" pixel face: default main-preset font (10 px)
-        bitDustTwo = 5,          ///< "BitDust Two" pixel face: number boxes (8 px x scale)
+        numberFont = 0,             ///< bold oblique sans: equaliser number boxes, "LENGTH" and "PITCH"
+        condensedFont = 1,          ///< condensed sans: the about box's version line
+        condensedObliqueFont = 2,   ///< condensed oblique sans: default popup font
+        tavorCurve6 = 3,            ///< "Tavor Curve 6" pixel face: default combo font (8 px)
+        tavorCurveBit7 = 4,         ///< "Tavor Curve Bit 7" pixel face: default main-preset font (10 px)
+        bitDustTwo = 5,             ///< "BitDust Two" pixel face: number boxes (8 px x scale)
         numFonts = 6
     };
 
@@ -41,7 +41,7 @@ public:
     /** How many holders this process has created so far. */
     static int getNumCreated();
 
-    const juce::Font& getFont (int index) const     { return fonts[(size_t) juce::jlimit (0, numFonts - 1, index)]; }
+    const juce::Font& getFont (int index) const { return fonts[(size_t) juce::jlimit (0, numFonts - 1, index)]; }
 
     /** The raw font file data of an index. */
     static const void* getFontData (int index, int& numBytes);

@@ -17,10 +17,10 @@ public:
     ~FontSet();
 
     /** The font of an index (EmbeddedTypefaces::Index), at its default height. */
-    const juce::Font& getFont (int index) const     { return fonts[(size_t) juce::jlimit (0, EmbeddedTypefaces::numFonts - 1, index)]; }
+    const juce::Font& getFont (int index) const { return fonts[(size_t) juce::jlimit (0, EmbeddedTypefaces::numFonts - 1, index)]; }
 
     /** The font of an index at a height. */
-    juce::Font getFont (int index, float height) const  { return getFont (index).withHeight (height); }
+    juce::Font getFont (int index, float height) const { return getFont (index).withHeight (height); }
 
     const EmbeddedTypefaces* getHolder() const noexcept { return holder; }
 

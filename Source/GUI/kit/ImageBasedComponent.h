@@ -20,9 +20,9 @@ public:
         object with the same flag and scale does nothing, so a size set by hand stays. */
     void setImage (const juce::Image& image, bool doubleResolution, float scale);
 
-    const juce::Image& getImage() const noexcept    { return image; }
-    bool isDoubleResolution() const noexcept        { return doubleResolution; }
-    float getImageScale() const noexcept            { return scale; }
+    const juce::Image& getImage() const noexcept { return image; }
+    bool isDoubleResolution() const noexcept { return doubleResolution; }
+    float getImageScale() const noexcept { return scale; }
 
     void paint (juce::Graphics&) override;
 

@@ -30,10 +30,10 @@ public:
     void setControllerPosition (float x, float y);
 
     /** True while a change made on another thread waits for the message thread. */
-    bool isUpdatePending() const noexcept       { return updatePending.load(); }
+    bool isUpdatePending() const noexcept { return updatePending.load(); }
 
     /** Applies a pending change now (what the timer does). */
-    void handlePendingUpdate()                  { timerCallback(); }
+    void handlePendingUpdate() { timerCallback(); }
 
 private:
     void parameterValueChanged (PluginParameter*, double, double) override;

@@ -115,7 +115,6 @@ void JoystickController::paint (juce::Graphics& g)
     const auto centre = getHandleCentre();
 
     g.setOpacity (1.0f);
-    g.drawImage (handleImage, juce::Rectangle<float> (centre.x - (float) margin, centre.y - (float) margin,
-                                                      2.0f * (float) margin, 2.0f * (float) margin),
+    g.drawImage (handleImage, juce::Rectangle<float> (centre.x - (float) margin, centre.y - (float) margin, 2.0f * (float) margin, 2.0f * (float) margin),
                  juce::RectanglePlacement::stretchToFit);
 }

@@ -27,9 +27,9 @@ public:
     void addListener (Listener*);
     void removeListener (Listener*);
 
-    juce::Point<float> getPosition() const noexcept     { return position; }
-    int getMargin() const noexcept                      { return margin; }
-    const juce::Image& getHandleImage() const noexcept  { return handleImage; }
+    juce::Point<float> getPosition() const noexcept { return position; }
+    int getMargin() const noexcept { return margin; }
+    const juce::Image& getHandleImage() const noexcept { return handleImage; }
 
     /** The half-size of the handle and the inset of the pad, in pixels. */
     void setMargin (int newMargin);

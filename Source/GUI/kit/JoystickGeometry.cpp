@@ -4,8 +4,8 @@
 
 namespace
 {
-    float finite (float v) noexcept     { return std::isfinite (v) ? v : 0.0f; }
-    float root (float v) noexcept       { return std::sqrt (juce::jmax (0.0f, v)); }
+float finite (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+float root (float v) noexcept { return std::sqrt (juce::jmax (0.0f, v)); }
 }
 
 JoystickGeometry::Point JoystickGeometry::toJoystickRange (float a, float b)

@@ -192,8 +192,7 @@ void MultiSliderComponent::mouseDrag (const juce::MouseEvent& e)
     juce::WeakReference<MultiSliderComponent> self (this);
 
     // One bar's edit: started, value, ended, for a bar the mouse skipped over.
-    auto fillIn = [&] (int i, float yi)
-    {
+    auto fillIn = [&] (int i, float yi) {
         if (! sendDragStarted (i))
             return false;
 

@@ -53,15 +53,15 @@ public:
     /** Sets a bar (limited to the range) without telling the listeners; an unchanged value does nothing. */
     void setValue (int index, double value);
 
-    int getNumSliders() const noexcept                  { return count; }
-    juce::Slider* getSlider (int index) const           { return bars[index]; }
+    int getNumSliders() const noexcept { return count; }
+    juce::Slider* getSlider (int index) const { return bars[index]; }
 
     /** The bar under a horizontal position (clamped to the first and last bar). */
     juce::Slider* getSliderAt (float x) const;
     int getSliderIndexAt (float x) const;
 
-    float getMinimum() const noexcept                   { return minimum; }
-    float getMaximum() const noexcept                   { return maximum; }
+    float getMinimum() const noexcept { return minimum; }
+    float getMaximum() const noexcept { return maximum; }
 
     //==============================================================================
     void mouseMove (const juce::MouseEvent&) override;

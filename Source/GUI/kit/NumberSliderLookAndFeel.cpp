@@ -2,12 +2,12 @@
 
 namespace
 {
-    const juce::Colour disabledNumberColour (0xff3c3c3c);
+const juce::Colour disabledNumberColour (0xff3c3c3c);
 }
 
 //==============================================================================
-void NumberSliderLookAndFeel::SliderLabelComp::mouseEnter (const juce::MouseEvent&)   { repaint(); }
-void NumberSliderLookAndFeel::SliderLabelComp::mouseExit (const juce::MouseEvent&)    { repaint(); }
+void NumberSliderLookAndFeel::SliderLabelComp::mouseEnter (const juce::MouseEvent&) { repaint(); }
+void NumberSliderLookAndFeel::SliderLabelComp::mouseExit (const juce::MouseEvent&) { repaint(); }
 
 void NumberSliderLookAndFeel::SliderLabelComp::mouseDown (const juce::MouseEvent& e)
 {

@@ -22,13 +22,13 @@ public:
                  juce::UndoManager* undoManager, bool inverted);
     ~ParamButton() override;
 
-    juce::Button& getButton() const noexcept            { return *button; }
-    PluginParameter& getParameter() const noexcept      { return parameter; }
-    bool isInverted() const noexcept                    { return inverted; }
+    juce::Button& getButton() const noexcept { return *button; }
+    PluginParameter& getParameter() const noexcept { return parameter; }
+    bool isInverted() const noexcept { return inverted; }
 
     /** One follow step (what the 40 ms poll does while visible). */
-    void syncFromParameter()                            { poll(); }
-    bool isFollowing() const noexcept                   { return isPolling(); }
+    void syncFromParameter() { poll(); }
+    bool isFollowing() const noexcept { return isPolling(); }
 
     void resized() override;
 

@@ -4,8 +4,8 @@
 
 namespace
 {
-    constexpr int continuousSteps = 0x7fffffff;
-    constexpr int maximumListedSteps = 4096;
+constexpr int continuousSteps = 0x7fffffff;
+constexpr int maximumListedSteps = 4096;
 }
 
 ParamComboBox::ParamComboBox (const juce::String& name, PluginParameter& p, juce::UndoManager* um)

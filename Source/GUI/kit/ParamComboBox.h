@@ -28,15 +28,15 @@ public:
     ParamComboBox (const juce::String& name, PluginParameter& parameter, juce::UndoManager* undoManager);
     ~ParamComboBox() override;
 
-    juce::ComboBox& getComboBox() noexcept              { return *comboBox; }
-    const juce::ComboBox& getComboBox() const noexcept  { return *comboBox; }
-    PluginParameter& getParameter() const noexcept      { return parameter; }
+    juce::ComboBox& getComboBox() noexcept { return *comboBox; }
+    const juce::ComboBox& getComboBox() const noexcept { return *comboBox; }
+    PluginParameter& getParameter() const noexcept { return parameter; }
 
     /** Shows the parameter's current step (message thread). */
     void updateFromParameter();
 
     /** True while a change made on another thread waits for the message thread. */
-    bool isUpdatePending() const noexcept               { return pendingUpdate.pending.load(); }
+    bool isUpdatePending() const noexcept { return pendingUpdate.pending.load(); }
 
     void resized() override;
 
@@ -46,7 +46,10 @@ private:
     {
         explicit PendingUpdate (ParamComboBox& o) : owner (o) {}
         ~PendingUpdate() override { stopTimer(); }
-        void timerCallback() override { if (pending.exchange (false)) owner.updateFromParameter(); }
+        void timerCallback() override
+        {
+            if (pending.exchange (false)) owner.updateFromParameter();
+        }
 
         ParamComboBox& owner;
         std::atomic<bool> pending { false };

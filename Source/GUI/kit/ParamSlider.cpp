@@ -6,7 +6,7 @@
 
 namespace
 {
-    constexpr int continuousSteps = 0x7fffffff;
+constexpr int continuousSteps = 0x7fffffff;
 }
 
 ParamSlider::ParamSlider (PluginParameter& p, SliderStyle style, TextEntryBoxPosition textBoxPosition,

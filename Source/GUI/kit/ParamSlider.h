@@ -27,11 +27,11 @@ public:
     /** Keeps the range and sets the step. */
     void setInterval (double step);
 
-    PluginParameter& getParameter() const noexcept      { return parameter; }
+    PluginParameter& getParameter() const noexcept { return parameter; }
 
     /** One follow step (what the 40 ms timer does). */
-    void syncFromParameter()                            { poll(); }
-    bool isFollowing() const noexcept                   { return isPolling(); }
+    void syncFromParameter() { poll(); }
+    bool isFollowing() const noexcept { return isPolling(); }
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;

@@ -2,7 +2,7 @@
 
 namespace
 {
-    constexpr int continuousSteps = 0x7fffffff;
+constexpr int continuousSteps = 0x7fffffff;
 }
 
 ParamTab::ParamTab (const juce::Array<juce::Button*>& newButtons, PluginParameter& p,

@@ -25,7 +25,7 @@ public:
     /** The step the parameter is at now (0-based, limited to the steps). */
     int getCurrentStep() const;
 
-    void syncFromParameter()                        { timerCallback(); }
+    void syncFromParameter() { timerCallback(); }
 
 private:
     void buttonClicked (juce::Button*) override;

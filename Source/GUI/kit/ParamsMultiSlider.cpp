@@ -2,7 +2,7 @@
 
 namespace
 {
-    constexpr int continuousSteps = 0x7fffffff;
+constexpr int continuousSteps = 0x7fffffff;
 }
 
 ParamsMultiSlider::ParamsMultiSlider (const juce::Array<PluginParameter*>& newParameters, juce::UndoManager* um)
@@ -51,7 +51,7 @@ void ParamsMultiSlider::multiSliderValueChanged (MultiSliderComponent*, juce::Sl
 
     p->setValueUndoable ((float) bar->valueToProportionOfLength (bar->getValue()), undoManager);
 
-    sendChangeMessage();     // posts only when somebody listens
+    sendChangeMessage();   // posts only when somebody listens
 }
 
 void ParamsMultiSlider::multiSliderDragStarted (MultiSliderComponent*, juce::Slider*, int index)

@@ -21,11 +21,11 @@ public:
     ParamsMultiSlider (const juce::Array<PluginParameter*>& parameters, juce::UndoManager* undoManager);
     ~ParamsMultiSlider() override;
 
-    MultiSliderComponent& getMultiSlider() noexcept     { return multiSlider; }
+    MultiSliderComponent& getMultiSlider() noexcept { return multiSlider; }
 
     /** One follow step (what the 40 ms poll does while visible; the first comes at the first tick). */
-    void syncFromParameters()                           { poll(); }
-    bool isFollowing() const noexcept                   { return isPolling(); }
+    void syncFromParameters() { poll(); }
+    bool isFollowing() const noexcept { return isPolling(); }
 
     void resized() override;
 

@@ -6,7 +6,7 @@
 
 namespace
 {
-    float finiteOrZero (float v) noexcept     { return std::isfinite (v) ? v : 0.0f; }
+float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 }
 
 PeakMeterComponent::PeakMeterComponent (LevelCapture* levelSource, float minimum)

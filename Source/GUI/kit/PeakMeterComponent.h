@@ -24,11 +24,11 @@ public:
     enum ColourIds
     {
         backgroundColourId = 0x0A8EFC40,
-        meterColourId      = 0x0A8EFC41,
-        lowZoneColourId    = 0x0A8EFC42,   ///< -12..-6 dB
-        midZoneColourId    = 0x0A8EFC43,   ///< -6..-3 dB
-        highZoneColourId   = 0x0A8EFC44,   ///< -3..0 dB
-        clipColourId       = 0x0A8EFC45
+        meterColourId = 0x0A8EFC41,
+        lowZoneColourId = 0x0A8EFC42,    ///< -12..-6 dB
+        midZoneColourId = 0x0A8EFC43,    ///< -6..-3 dB
+        highZoneColourId = 0x0A8EFC44,   ///< -3..0 dB
+        clipColourId = 0x0A8EFC45
     };
 
     struct TavorLookAndFeelMethods
@@ -42,10 +42,10 @@ public:
     PeakMeterComponent (LevelCapture* source, float minimumDb);
     ~PeakMeterComponent() override;
 
-    float getLevel() const noexcept         { return level; }
-    float getDbLevel() const noexcept       { return dBLevel; }
-    float getMinimumDb() const noexcept     { return minimumDb; }
-    float getThreshold() const noexcept     { return threshold; }
+    float getLevel() const noexcept { return level; }
+    float getDbLevel() const noexcept { return dBLevel; }
+    float getMinimumDb() const noexcept { return minimumDb; }
+    float getThreshold() const noexcept { return threshold; }
 
     /** One poll of the source (done at once and every 33 ms while the meter's
         own visible flag is set). */

@@ -21,7 +21,7 @@ public:
     /** Called by the movement watcher when the showing state changes. */
     void componentVisibilityChanged() override;
 
-    bool isPolling() const noexcept                     { return isTimerRunning(); }
+    bool isPolling() const noexcept { return isTimerRunning(); }
 
 protected:
     /** The component must be constructed already and outlive this base. */
@@ -36,7 +36,7 @@ private:
 
     void componentMovedOrResized (bool, bool) override {}
     void componentPeerChanged() override {}
-    void timerCallback() override                       { poll(); }
+    void timerCallback() override { poll(); }
 
     const int intervalMs;
     const bool pollAtOnce;

@@ -19,11 +19,11 @@ public:
         The button's opacity follows the image: opaque exactly when it has no alpha channel. */
     void setImage (const juce::Image& image, bool doubleResolution);
 
-    const juce::Image& getImage() const noexcept    { return image; }
-    bool isDoubleResolution() const noexcept        { return doubleResolution; }
-    bool hasOverFrameColumn() const noexcept        { return hasOverFrames; }
-    int getFrameWidth() const noexcept              { return frameWidth; }
-    int getFrameHeight() const noexcept             { return frameHeight; }
+    const juce::Image& getImage() const noexcept { return image; }
+    bool isDoubleResolution() const noexcept { return doubleResolution; }
+    bool hasOverFrameColumn() const noexcept { return hasOverFrames; }
+    int getFrameWidth() const noexcept { return frameWidth; }
+    int getFrameHeight() const noexcept { return frameHeight; }
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 

@@ -127,9 +127,11 @@ void TavorKeyboardComponent::drawBlackNote (int note, juce::Graphics& g, juce::R
 
     switch (note % 12)
     {
-        case 1: case 6:  image = &blackLeft; break;     // C sharp, F sharp
-        case 3: case 10: image = &blackRight; break;    // D sharp, A sharp
-        default:         image = &blackCentre; break;   // G sharp
+        case 1:
+        case 6: image = &blackLeft; break;   // C sharp, F sharp
+        case 3:
+        case 10: image = &blackRight; break;    // D sharp, A sharp
+        default: image = &blackCentre; break;   // G sharp
     }
 
     if (! image->isValid())

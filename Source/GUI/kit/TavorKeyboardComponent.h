@@ -32,7 +32,7 @@ public:
     void setMarkedNotes (const juce::Array<int>& notes, juce::Colour pressedColour, juce::Colour releasedColour);
 
     /** Where a key lies along the keyboard for a key width (before scrolling). */
-    juce::Range<float> getKeyRange (int midiNoteNumber, float widthOfKey) const   { return getKeyPosition (midiNoteNumber, widthOfKey); }
+    juce::Range<float> getKeyRange (int midiNoteNumber, float widthOfKey) const { return getKeyPosition (midiNoteNumber, widthOfKey); }
 
 protected:
     juce::Range<float> getKeyPosition (int midiNoteNumber, float keyWidth) const override;

@@ -85,7 +85,7 @@ void TavorLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, i
     }
 
     const auto left = isVerticalStyle (style) ? x : (int) (sliderPos - r);
-    const auto top  = isVerticalStyle (style) ? (int) (sliderPos - r) : y;
+    const auto top = isVerticalStyle (style) ? (int) (sliderPos - r) : y;
 
     g.setOpacity (1.0f);
     g.drawImage (strip->image, left, top, w, h, 0, 0, strip->image.getWidth(), strip->image.getHeight());

@@ -32,7 +32,10 @@ public:
 
     /** The film-strip frame a rotary strip slider shows at a proportional position:
         side s, frame index k (0..n-1) and the column (1 for disabled frames). */
-    struct StripFrame { int side, index, column; };
+    struct StripFrame
+    {
+        int side, index, column;
+    };
     static StripFrame getStripFrame (const juce::Image&, bool hasDisabledImages, bool drawDisabled, float proportion);
 
     /** True for the four vertical slider styles. */

@@ -7,12 +7,12 @@
 
 namespace
 {
-    const juce::Colour lightGrey (0xffd3d3d3);
+const juce::Colour lightGrey (0xffd3d3d3);
 
-    juce::Colour halfSaturated (juce::Colour c)
-    {
-        return c.withSaturation (c.getSaturation() * 0.5f);
-    }
+juce::Colour halfSaturated (juce::Colour c)
+{
+    return c.withSaturation (c.getSaturation() * 0.5f);
+}
 }
 
 ThudLookAndFeel::ThudLookAndFeel()
@@ -65,18 +65,18 @@ ThudLookAndFeel::~ThudLookAndFeel()
 }
 
 //==============================================================================
-void ThudLookAndFeel::setLabelFont (const juce::Font& f)        { labelFont = f.withHeight (f.getHeight() * scale); }
-void ThudLookAndFeel::setComboBoxFont (const juce::Font& f)     { comboBoxFont = f.withHeight (f.getHeight() * scale); }
-void ThudLookAndFeel::setPopupMenuFont (const juce::Font& f)    { popupMenuFont = f.withHeight (f.getHeight() * scale); }
-void ThudLookAndFeel::setMainPresetFont (const juce::Font& f)   { mainPresetFont = f.withHeight (f.getHeight() * scale); }
+void ThudLookAndFeel::setLabelFont (const juce::Font& f) { labelFont = f.withHeight (f.getHeight() * scale); }
+void ThudLookAndFeel::setComboBoxFont (const juce::Font& f) { comboBoxFont = f.withHeight (f.getHeight() * scale); }
+void ThudLookAndFeel::setPopupMenuFont (const juce::Font& f) { popupMenuFont = f.withHeight (f.getHeight() * scale); }
+void ThudLookAndFeel::setMainPresetFont (const juce::Font& f) { mainPresetFont = f.withHeight (f.getHeight() * scale); }
 
 juce::Colour ThudLookAndFeel::selectedLayerColour (juce::LookAndFeel& lf, const juce::ComboBox& box)
 {
     switch (box.getSelectedItemIndex())
     {
-        case 1:  return lf.findColour (redColourId);
-        case 2:  return lf.findColour (yellowColourId);
-        case 3:  return lf.findColour (greenColourId);
+        case 1: return lf.findColour (redColourId);
+        case 2: return lf.findColour (yellowColourId);
+        case 3: return lf.findColour (greenColourId);
         default: return lf.findColour (blueColourId);
     }
 }

@@ -26,11 +26,11 @@ class ThudLookAndFeel : public TavorLookAndFeel,
 public:
     enum ColourIds
     {
-        barColourId    = 0x0AA778DD,   ///< bars of the sub-harmonics multi-slider
-        redColourId    = 0x0AA788DA,   ///< layer colours
+        barColourId = 0x0AA778DD,   ///< bars of the sub-harmonics multi-slider
+        redColourId = 0x0AA788DA,   ///< layer colours
         yellowColourId = 0x0AA788DB,
-        greenColourId  = 0x0AA788DC,
-        blueColourId   = 0x0AA788DD
+        greenColourId = 0x0AA788DC,
+        blueColourId = 0x0AA788DD
     };
 
     ThudLookAndFeel();
@@ -43,18 +43,18 @@ public:
     void setPopupMenuFont (const juce::Font&);
     void setMainPresetFont (const juce::Font&);
 
-    const juce::Font& getStoredLabelFont() const noexcept       { return labelFont; }
-    const juce::Font& getStoredComboBoxFont() const noexcept    { return comboBoxFont; }
-    const juce::Font& getStoredPopupMenuFont() const noexcept   { return popupMenuFont; }
-    const juce::Font& getMainPresetFont() const noexcept        { return mainPresetFont; }
+    const juce::Font& getStoredLabelFont() const noexcept { return labelFont; }
+    const juce::Font& getStoredComboBoxFont() const noexcept { return comboBoxFont; }
+    const juce::Font& getStoredPopupMenuFont() const noexcept { return popupMenuFont; }
+    const juce::Font& getMainPresetFont() const noexcept { return mainPresetFont; }
 
-    const FontSet& getFontSet() const noexcept                  { return fontSet; }
+    const FontSet& getFontSet() const noexcept { return fontSet; }
     /** The BitDust Two font at a height. */
-    juce::Font getBitDustFont (float height) const              { return bitDustFont.withHeight (height); }
+    juce::Font getBitDustFont (float height) const { return bitDustFont.withHeight (height); }
     /** The font of index 0 at a height. */
-    juce::Font getNumberFont (float height) const               { return numberFont.withHeight (height); }
+    juce::Font getNumberFont (float height) const { return numberFont.withHeight (height); }
     /** The Tavor Curve Bit 7 font at a height. */
-    juce::Font getCurveBitFont (float height) const             { return curveBitFont.withHeight (height); }
+    juce::Font getCurveBitFont (float height) const { return curveBitFont.withHeight (height); }
 
     /** The layer colour for the selected position of a combo box: 1 red, 2 yellow, 3 green, else blue. */
     static juce::Colour selectedLayerColour (juce::LookAndFeel&, const juce::ComboBox&);

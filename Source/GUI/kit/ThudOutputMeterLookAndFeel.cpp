@@ -35,8 +35,7 @@ void ThudOutputMeterLookAndFeel::drawPeakMeter (juce::Graphics& g, PeakMeterComp
     if (dBLevel < F)
         return;
 
-    auto zone = [&] (int colourId, int top, int bottom)
-    {
+    auto zone = [&] (int colourId, int top, int bottom) {
         const auto from = juce::jmax (t, top);
 
         if (from < bottom)

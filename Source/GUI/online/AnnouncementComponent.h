@@ -36,21 +36,21 @@ public:
 
     void addListener (Listener* listener);
 
-    int getId() const noexcept                          { return announcement.getId(); }
+    int getId() const noexcept { return announcement.getId(); }
     const Announcement& getAnnouncement() const noexcept { return announcement; }
-    bool isRead() const noexcept                        { return read; }
-    bool hasLink() const noexcept                       { return linkShown; }
+    bool isRead() const noexcept { return read; }
+    bool hasLink() const noexcept { return linkShown; }
 
     /** Sets the read flag as stored for this id (a read row stays read), shows
         the read button only while unread, lays out again and tells the
         listeners the state. */
     void setRead (bool shouldBeRead);
 
-    juce::Label& getHeader() noexcept                   { return header; }
-    juce::ImageComponent& getPicture() noexcept         { return picture; }
-    juce::TextEditor& getTextBox() noexcept             { return text; }
-    juce::HyperlinkButton& getLink() noexcept           { return link; }
-    juce::TextButton& getReadButton() noexcept          { return readButton; }
+    juce::Label& getHeader() noexcept { return header; }
+    juce::ImageComponent& getPicture() noexcept { return picture; }
+    juce::TextEditor& getTextBox() noexcept { return text; }
+    juce::HyperlinkButton& getLink() noexcept { return link; }
+    juce::TextButton& getReadButton() noexcept { return readButton; }
 
     /** The header's text: the date as day/month/year, " - ", the title. */
     static juce::String formatHeader (const Announcement&);

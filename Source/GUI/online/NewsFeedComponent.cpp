@@ -5,8 +5,7 @@ NewsFeedComponent::NewsFeedComponent()
     addChildComponent (emptyListLabel);
     emptyListLabel.setInterceptsMouseClicks (false, false);
 
-    closeButton.onClick = [this]
-    {
+    closeButton.onClick = [this] {
         if (closeCallback)
             closeCallback();
         else

@@ -35,7 +35,7 @@ public:
     ~NewsFeedComponent() override;
 
     /** What the close button does; without one it hides the panel. */
-    void setCloseCallback (std::function<void()> callback)  { closeCallback = std::move (callback); }
+    void setCloseCallback (std::function<void()> callback) { closeCallback = std::move (callback); }
     void addListener (Listener* listener);
 
     /** The web site's host (from the settings) and the opener for the links of rows added later. */
@@ -52,11 +52,11 @@ public:
         unseen-news flag; false for an empty list). */
     bool showAnnouncements (const juce::Array<Announcement>& list, const NewsReadState& readState);
 
-    int getNumRows() const noexcept                         { return rows.size(); }
-    AnnouncementComponent* getRow (int index) const         { return rows[index]; }
-    juce::Label& getEmptyListLabel() noexcept               { return emptyListLabel; }
-    juce::TextButton& getCloseButton() noexcept             { return closeButton; }
-    juce::ComponentAnimator& getAnimator() noexcept         { return animator; }
+    int getNumRows() const noexcept { return rows.size(); }
+    AnnouncementComponent* getRow (int index) const { return rows[index]; }
+    juce::Label& getEmptyListLabel() noexcept { return emptyListLabel; }
+    juce::TextButton& getCloseButton() noexcept { return closeButton; }
+    juce::ComponentAnimator& getAnimator() noexcept { return animator; }
 
     void readStateChanged (AnnouncementComponent& row, bool read) override;
     void resized() override;

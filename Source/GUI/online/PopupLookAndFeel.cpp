@@ -3,13 +3,13 @@
 
 namespace
 {
-    const juce::Colour panelTop (0xff1e2125), panelBottom (0xff181a1e), outline (0xff08090b),
-                       wellFill (0xff0a0b0d), lightGrey (0xffd3d3d3), dimGrey (0xff8d939a);
+const juce::Colour panelTop (0xff1e2125), panelBottom (0xff181a1e), outline (0xff08090b),
+    wellFill (0xff0a0b0d), lightGrey (0xffd3d3d3), dimGrey (0xff8d939a);
 
-    bool isEnabledWithParents (juce::Component& c)
-    {
-        return c.isEnabled();   // false when the component or any parent is disabled
-    }
+bool isEnabledWithParents (juce::Component& c)
+{
+    return c.isEnabled();   // false when the component or any parent is disabled
+}
 }
 
 PopupLookAndFeel::PopupLookAndFeel()
@@ -96,8 +96,7 @@ void PopupLookAndFeel::drawPopupPanel (juce::Graphics& g, juce::Rectangle<int> b
     g.fillRect (inner.getX() + radius, inner.getY(), inner.getWidth() - 2.0f * radius, juce::jmax (1.0f, s));
 
     const auto x0 = area.getX(), y0 = area.getY(), w = area.getWidth();
-    const auto rule = [&] (float y)
-    {
+    const auto rule = [&] (float y) {
         g.setColour (outline);
         g.fillRect (x0 + px (12.0f), y0 + px (y), w - px (24.0f), juce::jmax (1.0f, s));
         g.setColour (juce::Colour (0x10ffffff));

@@ -21,7 +21,7 @@ void ReadOnlyTextBox::resized()
     if (const auto shouldWrap = (float) textWidth > 2.0f * getFont().getHeight(); shouldWrap != wrapping)
     {
         wrapping = shouldWrap;
-        setMultiLine (true, wrapping);    // lays the text out again
+        setMultiLine (true, wrapping);   // lays the text out again
     }
 }
 

@@ -62,9 +62,9 @@ UpdateComponent::UpdateComponent (ExternalOpener o)
 
 UpdateComponent::~UpdateComponent() = default;
 
-StripImageButton& UpdateComponent::getSkipButton() noexcept         { return *skipButton; }
-StripImageButton& UpdateComponent::getRemindLaterButton() noexcept  { return *remindLaterButton; }
-StripImageButton& UpdateComponent::getUpdateNowButton() noexcept    { return *updateNowButton; }
+StripImageButton& UpdateComponent::getSkipButton() noexcept { return *skipButton; }
+StripImageButton& UpdateComponent::getRemindLaterButton() noexcept { return *remindLaterButton; }
+StripImageButton& UpdateComponent::getUpdateNowButton() noexcept { return *updateNowButton; }
 
 void UpdateComponent::addListener (Listener* listener)
 {

@@ -47,7 +47,7 @@ public:
 
     /** The change-log box's text (no change notification). */
     void setChangeLogText (const juce::String& text);
-    juce::String getChangeLogText() const           { return changeLogBox.getText(); }
+    juce::String getChangeLogText() const { return changeLogBox.getText(); }
 
     /** The page "update now" opens; anything but an https address opens nothing. */
     void setUpdateUrl (const juce::String& address) { updateAddress = address; }
@@ -57,8 +57,8 @@ public:
         look-and-feel's interface scale while there is no picture. */
     float getLayoutScale() const;
 
-    ImageBasedComponent& getBackground() noexcept   { return background; }
-    juce::TextEditor& getChangeLogBox() noexcept    { return changeLogBox; }
+    ImageBasedComponent& getBackground() noexcept { return background; }
+    juce::TextEditor& getChangeLogBox() noexcept { return changeLogBox; }
     StripImageButton& getSkipButton() noexcept;
     StripImageButton& getRemindLaterButton() noexcept;
     StripImageButton& getUpdateNowButton() noexcept;

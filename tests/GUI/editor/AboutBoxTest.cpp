@@ -9,13 +9,18 @@ using namespace thud::test;
 
 TEST (ThudAboutComp, PictureAndVersionLineFollowScaleAndResolution)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
-        struct Case { bool doubleImage; float scale; int w, h; juce::Rectangle<int> picture, line; };
+    TestEnvironment::runOnMessageThread ([] {
+        struct Case
+        {
+            bool doubleImage;
+            float scale;
+            int w, h;
+            juce::Rectangle<int> picture, line;
+        };
         // Window 1000 x 600 at scale 1, 2000 x 1200 at scale 2.
         const Case cases[] = {
-            { false, 1.0f, 1000, 600, { 163, 186, 674, 228 },   { 163 + 526, 186 + 106, 1000 - 526 - 5 - 163, 15 } },
-            { true,  2.0f, 2000, 1200, { 326, 372, 1348, 456 }, { 326 + 1052, 372 + 212, 2000 - 1052 - 10 - 326, 30 } },
+            { false, 1.0f, 1000, 600, { 163, 186, 674, 228 }, { 163 + 526, 186 + 106, 1000 - 526 - 5 - 163, 15 } },
+            { true, 2.0f, 2000, 1200, { 326, 372, 1348, 456 }, { 326 + 1052, 372 + 212, 2000 - 1052 - 10 - 326, 30 } },
             { false, 2.0f, 2000, 1200, { 326, 372, 1348, 456 }, { 326 + 1052, 372 + 212, 2000 - 1052 - 10 - 326, 30 } },
         };
 
@@ -38,8 +43,7 @@ TEST (ThudAboutComp, PictureAndVersionLineFollowScaleAndResolution)
 
 TEST (ThudAboutComp, VeilTakesTheClicksAndTheLineKeepsItsFont)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudLookAndFeel lf;
         ThudAboutComp about;
         about.setLookAndFeel (&lf);

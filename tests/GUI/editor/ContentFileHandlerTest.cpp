@@ -14,76 +14,75 @@ using Kind = ContentFileHandler::Kind;
 
 namespace
 {
-    void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
+void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
-    void writeClick (const juce::File& file)
+void writeClick (const juce::File& file)
+{
+    std::vector<juce::int16> samples (1000, 4000);
+    const auto bytes = samples.size() * sizeof (juce::int16);
+    const auto wav = HostileFiles::wav (44100, 1, 16, 1, (juce::uint32) bytes, samples.data(), bytes);
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithData (wav.getData(), wav.getSize()));
+}
+
+void writeCurve (const juce::File& file, float middleY)
+{
+    juce::XmlElement document ("env");
+    for (auto [x, y] : { std::pair { 0.0f, 1.0f }, { 0.5f, middleY }, { 1.0f, 0.0f } })
     {
-        std::vector<juce::int16> samples (1000, 4000);
-        const auto bytes = samples.size() * sizeof (juce::int16);
-        const auto wav = HostileFiles::wav (44100, 1, 16, 1, (juce::uint32) bytes, samples.data(), bytes);
-        file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (file.replaceWithData (wav.getData(), wav.getSize()));
+        auto* point = document.createNewChildElement ("point");
+        point->setAttribute ("x", x);
+        point->setAttribute ("y", y);
+        point->setAttribute ("c", 0.0);
+    }
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (document.writeTo (file));
+}
+
+/** The window the handler serves, reduced to what it asks: a selected source and a log of what it was told. */
+struct FakeWindow : ContentFileHandler::Window
+{
+    int selectedSource = 0;
+    juce::Array<Kind> changes;
+    juce::File renderedHit;
+
+    int getSelectedSource() const override { return selectedSource; }
+    ThudEnvelope* getSelectedEnvelope() const override { return nullptr; }
+    void contentFilesChanged (Kind kind) override { changes.add (kind); }
+    void hitRendered (const juce::File& hit) override { renderedHit = hit; }
+};
+
+/** The handler over a real processor, without an editor: nothing but the handler reads or writes the files. */
+struct ContentFileHandlerTest : public ::testing::Test
+{
+    void SetUp() override
+    {
+        processor = std::make_unique<Thud2AudioProcessor>();
+        onMessageThread ([this] {
+            layout = std::make_unique<EditorLayout> (component, processor->getCompanyName(), processor->getName());
+            overlays = std::make_unique<OverlayManager> (*processor, *layout, lookAndFeel);
+            handler = std::make_unique<ContentFileHandler> (*processor, component, window, *overlays);
+        });
     }
 
-    void writeCurve (const juce::File& file, float middleY)
+    void TearDown() override
     {
-        juce::XmlElement document ("env");
-        for (auto [x, y] : { std::pair { 0.0f, 1.0f }, { 0.5f, middleY }, { 1.0f, 0.0f } })
-        {
-            auto* point = document.createNewChildElement ("point");
-            point->setAttribute ("x", x);
-            point->setAttribute ("y", y);
-            point->setAttribute ("c", 0.0);
-        }
-        file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (document.writeTo (file));
+        onMessageThread ([this] { handler.reset(); overlays.reset(); layout.reset(); });
+        for (auto folder : { outside, processor->getClicksFolder().getChildFile ("User/User Clicks"),
+                             processor->getCurvesFolder().getChildFile ("Factory/Test") })
+            folder.deleteRecursively();
+        processor.reset();
     }
 
-    /** The window the handler serves, reduced to what it asks: a selected source and a log of what it was told. */
-    struct FakeWindow : ContentFileHandler::Window
-    {
-        int selectedSource = 0;
-        juce::Array<Kind> changes;
-        juce::File renderedHit;
-
-        int getSelectedSource() const override              { return selectedSource; }
-        ThudEnvelope* getSelectedEnvelope() const override  { return nullptr; }
-        void contentFilesChanged (Kind kind) override       { changes.add (kind); }
-        void hitRendered (const juce::File& hit) override   { renderedHit = hit; }
-    };
-
-    /** The handler over a real processor, without an editor: nothing but the handler reads or writes the files. */
-    struct ContentFileHandlerTest : public ::testing::Test
-    {
-        void SetUp() override
-        {
-            processor = std::make_unique<Thud2AudioProcessor>();
-            onMessageThread ([this]
-            {
-                layout = std::make_unique<EditorLayout> (component, processor->getCompanyName(), processor->getName());
-                overlays = std::make_unique<OverlayManager> (*processor, *layout, lookAndFeel);
-                handler = std::make_unique<ContentFileHandler> (*processor, component, window, *overlays);
-            });
-        }
-
-        void TearDown() override
-        {
-            onMessageThread ([this] { handler.reset(); overlays.reset(); layout.reset(); });
-            for (auto folder : { outside, processor->getClicksFolder().getChildFile ("User/User Clicks"),
-                                 processor->getCurvesFolder().getChildFile ("Factory/Test") })
-                folder.deleteRecursively();
-            processor.reset();
-        }
-
-        juce::File outside { TestEnvironment::getHome().getChildFile ("Samples") };
-        std::unique_ptr<Thud2AudioProcessor> processor;
-        juce::Component component;
-        FakeWindow window;
-        ThudPresetsComponentsLookAndFeel lookAndFeel;
-        std::unique_ptr<EditorLayout> layout;
-        std::unique_ptr<OverlayManager> overlays;
-        std::unique_ptr<ContentFileHandler> handler;
-    };
+    juce::File outside { TestEnvironment::getHome().getChildFile ("Samples") };
+    std::unique_ptr<Thud2AudioProcessor> processor;
+    juce::Component component;
+    FakeWindow window;
+    ThudPresetsComponentsLookAndFeel lookAndFeel;
+    std::unique_ptr<EditorLayout> layout;
+    std::unique_ptr<OverlayManager> overlays;
+    std::unique_ptr<ContentFileHandler> handler;
+};
 }
 
 TEST_F (ContentFileHandlerTest, AClickLoadGoesToTheProcessorAndAnInvalidOneKeepsThePreviousPath)
@@ -91,8 +90,7 @@ TEST_F (ContentFileHandlerTest, AClickLoadGoesToTheProcessorAndAnInvalidOneKeeps
     const auto sample = outside.getChildFile ("kick tap.wav");
     writeClick (sample);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         const auto before = processor->getClickFiles();
         handler->setClickFileIfValid (1, sample.getFullPathName());
 
@@ -102,7 +100,11 @@ TEST_F (ContentFileHandlerTest, AClickLoadGoesToTheProcessorAndAnInvalidOneKeeps
         EXPECT_EQ (window.changes, juce::Array<Kind> { Kind::clicks });
         EXPECT_TRUE (processor->getPresetManager().isModified());
 
-        struct Case { const char* what; juce::String path; };
+        struct Case
+        {
+            const char* what;
+            juce::String path;
+        };
         const Case cases[] { { "an empty path", {} }, { "a folder", outside.getFullPathName() } };
 
         for (const auto& c : cases)
@@ -127,8 +129,7 @@ TEST_F (ContentFileHandlerTest, UserClicksAreCollectedFromTheProcessorsPathsEven
     const auto sample = outside.getChildFile ("restored.wav");
     writeClick (sample);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         // A host's state sets the click behind the window's back: the next save must still collect it.
         processor->setClickFile (2, sample.getFullPathName());
         handler->collectUserClicks();
@@ -136,7 +137,7 @@ TEST_F (ContentFileHandlerTest, UserClicksAreCollectedFromTheProcessorsPathsEven
         const auto copy = processor->getClicksFolder().getChildFile ("User/User Clicks/restored.wav");
         EXPECT_TRUE (copy.existsAsFile());
         EXPECT_EQ (processor->getClickFile (2), copy.getFullPathName());
-        EXPECT_TRUE (sample.existsAsFile());    // the user's own file stays where it was
+        EXPECT_TRUE (sample.existsAsFile());   // the user's own file stays where it was
     });
 }
 
@@ -148,8 +149,7 @@ TEST_F (ContentFileHandlerTest, CurveFilesLoadIntoTheSelectedSourceOnly)
     for (int source = -1; source <= 5; ++source)
     {
         SCOPED_TRACE (source);
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             for (int slot = 0; slot < 5; ++slot)
                 processor->setCurveFilePath (slot, {});
             window.changes.clear();
@@ -173,8 +173,7 @@ TEST_F (ContentFileHandlerTest, CurveFilesLoadIntoTheSelectedSourceOnly)
 
 TEST_F (ContentFileHandlerTest, ASubThatDoesNotLoadShowsSineAndKeepsTheProcessorsSub)
 {
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         const auto subBefore = processor->getSubFilePath();
         const auto broken = outside.getChildFile ("broken.subs");
         outside.createDirectory();

@@ -18,140 +18,138 @@ using namespace thud::test;
 
 namespace
 {
-    void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
+void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
-    juce::AudioBuffer<float> sine (double frequency, int numSamples = 4800)
-    {
-        const auto samples = makeSine (frequency, 0.8, numSamples, 48000.0);
-        juce::AudioBuffer<float> buffer (1, numSamples);
-        buffer.copyFrom (0, 0, samples.data(), numSamples);
-        return buffer;
-    }
+juce::AudioBuffer<float> sine (double frequency, int numSamples = 4800)
+{
+    const auto samples = makeSine (frequency, 0.8, numSamples, 48000.0);
+    juce::AudioBuffer<float> buffer (1, numSamples);
+    buffer.copyFrom (0, 0, samples.data(), numSamples);
+    return buffer;
+}
 
-    bool writeSineWav (const juce::File& file, double frequency)
-    {
-        return file.getParentDirectory().createDirectory() && writeTestWav (file, sine (frequency), 48000.0);
-    }
+bool writeSineWav (const juce::File& file, double frequency)
+{
+    return file.getParentDirectory().createDirectory() && writeTestWav (file, sine (frequency), 48000.0);
+}
 
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
-    }
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
 
-    /** A processor with the Default skin installed and an editor on it; files from
+/** A processor with the Default skin installed and an editor on it; files from
         "outside" live in a folder of their own beside the data folder. */
-    struct EditorDropsExportTest : public ::testing::Test
+struct EditorDropsExportTest : public ::testing::Test
+{
+    void SetUp() override
     {
-        void SetUp() override
-        {
-            processor = makeProcessorWithDefaultSkin();
-            outside().deleteRecursively();
-            userClicks().deleteRecursively();
-            openEditor (editor, *processor);
-        }
-
-        void TearDown() override
-        {
-            onMessageThread ([this] { editor.reset(); });
-            TestEnvironment::flushMessageThread();
-            const auto copies = userClicks();
-            const auto inLibrary = libraryClick();
-            processor.reset();
-            inLibrary.deleteFile();
-            inLibrary.getParentDirectory().deleteFile();    // only when it is empty
-            outside().deleteRecursively();
-            copies.deleteRecursively();
-            copies.deleteFile();
-        }
-
-        static juce::File outside()         { return TestEnvironment::getHome().getChildFile ("outside-drops"); }
-        juce::File userClicks() const       { return processor->getClicksFolder().getChildFile ("User/User Clicks"); }
-        juce::File libraryClick() const     { return processor->getClicksFolder().getChildFile ("Factory/Kicks/lib.wav"); }
-        ThudSavePresetComp* savePanel()     { return dynamic_cast<ThudSavePresetComp*> (editor->findChild ("savePresetBackground")); }
-        juce::String slotPath (int slot)    { return processor->getClickFiles()[slot]; }
-
-        juce::Point<int> overlayCentre (int slot)
-        {
-            juce::Point<int> p;
-            onMessageThread ([&] { p = editor->getContentFiles().getDropOverlay (slot).getBounds().getCentre(); });
-            return p;
-        }
-
-        void waitForClicks()
-        {
-            for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
-                ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getClick (i)->isLoading(); }));
-        }
-
-        /** Drags the files over the point and drops them there, as the window does. */
-        void dragAndDrop (const juce::StringArray& files, juce::Point<int> at)
-        {
-            onMessageThread ([&]
-            {
-                if (! editor->isInterestedInFileDrag (files))
-                    return;
-                editor->fileDragEnter (files, at.x, at.y);
-                editor->fileDragMove (files, at.x, at.y);
-                editor->filesDropped (files, at.x, at.y);
-            });
-        }
-
-        std::unique_ptr<Thud2AudioProcessor> processor;
-        std::unique_ptr<Thud2Editor> editor;
-    };
-
-    /** Prepared for rendering: the frozen sound, every envelope's first table drawn. */
-    struct EditorRenderTest : public EditorDropsExportTest
-    {
-        void SetUp() override
-        {
-            EditorDropsExportTest::SetUp();
-            processor->prepareToPlay (48000.0, 512);
-            FrozenSound::apply (*processor);
-            ASSERT_TRUE (TestEnvironment::waitUntil ([this]
-            {
-                for (auto* envelope : { &processor->getSubPitchEnvelope(), &processor->getSubAmpEnvelope(), processor->getClickAmpEnvelope (0),
-                                        processor->getClickAmpEnvelope (1), processor->getClickAmpEnvelope (2) })
-                    if (std::abs (envelope->getTable()[0] - 0.5f) > 1.0e-6f)
-                        return false;
-                return true;
-            }));
-        }
-
-        /** Lets the engine take the parameters, then renders through the editor's button. */
-        juce::AudioBuffer<float> renderThroughTheEditor()
-        {
-            waitForClicks();
-            juce::AudioBuffer<float> block (2, 512);
-            juce::MidiBuffer midi;
-            for (int i = 0; i < 8; ++i)
-                processor->processBlock (block, midi);
-
-            onMessageThread ([&] { editor->getContentFiles().renderWholeHit(); });
-            return processor->getRenderer().getLastHit();
-        }
-
-        juce::File exportFile()
-        {
-            juce::File f;
-            onMessageThread ([&] { f = editor->getContentFiles().getExportFile(); });
-            return f;
-        }
-    };
-
-    float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumSamples() != b.getNumSamples() || a.getNumChannels() != b.getNumChannels())
-            return std::numeric_limits<float>::infinity();
-
-        float largest = 0.0f;
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                largest = std::max (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-        return largest;
+        processor = makeProcessorWithDefaultSkin();
+        outside().deleteRecursively();
+        userClicks().deleteRecursively();
+        openEditor (editor, *processor);
     }
+
+    void TearDown() override
+    {
+        onMessageThread ([this] { editor.reset(); });
+        TestEnvironment::flushMessageThread();
+        const auto copies = userClicks();
+        const auto inLibrary = libraryClick();
+        processor.reset();
+        inLibrary.deleteFile();
+        inLibrary.getParentDirectory().deleteFile();   // only when it is empty
+        outside().deleteRecursively();
+        copies.deleteRecursively();
+        copies.deleteFile();
+    }
+
+    static juce::File outside() { return TestEnvironment::getHome().getChildFile ("outside-drops"); }
+    juce::File userClicks() const { return processor->getClicksFolder().getChildFile ("User/User Clicks"); }
+    juce::File libraryClick() const { return processor->getClicksFolder().getChildFile ("Factory/Kicks/lib.wav"); }
+    ThudSavePresetComp* savePanel() { return dynamic_cast<ThudSavePresetComp*> (editor->findChild ("savePresetBackground")); }
+    juce::String slotPath (int slot) { return processor->getClickFiles()[slot]; }
+
+    juce::Point<int> overlayCentre (int slot)
+    {
+        juce::Point<int> p;
+        onMessageThread ([&] { p = editor->getContentFiles().getDropOverlay (slot).getBounds().getCentre(); });
+        return p;
+    }
+
+    void waitForClicks()
+    {
+        for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
+            ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getClick (i)->isLoading(); }));
+    }
+
+    /** Drags the files over the point and drops them there, as the window does. */
+    void dragAndDrop (const juce::StringArray& files, juce::Point<int> at)
+    {
+        onMessageThread ([&] {
+            if (! editor->isInterestedInFileDrag (files))
+                return;
+            editor->fileDragEnter (files, at.x, at.y);
+            editor->fileDragMove (files, at.x, at.y);
+            editor->filesDropped (files, at.x, at.y);
+        });
+    }
+
+    std::unique_ptr<Thud2AudioProcessor> processor;
+    std::unique_ptr<Thud2Editor> editor;
+};
+
+/** Prepared for rendering: the frozen sound, every envelope's first table drawn. */
+struct EditorRenderTest : public EditorDropsExportTest
+{
+    void SetUp() override
+    {
+        EditorDropsExportTest::SetUp();
+        processor->prepareToPlay (48000.0, 512);
+        FrozenSound::apply (*processor);
+        ASSERT_TRUE (TestEnvironment::waitUntil ([this] {
+            for (auto* envelope : { &processor->getSubPitchEnvelope(), &processor->getSubAmpEnvelope(), processor->getClickAmpEnvelope (0),
+                                    processor->getClickAmpEnvelope (1), processor->getClickAmpEnvelope (2) })
+                if (std::abs (envelope->getTable()[0] - 0.5f) > 1.0e-6f)
+                    return false;
+            return true;
+        }));
+    }
+
+    /** Lets the engine take the parameters, then renders through the editor's button. */
+    juce::AudioBuffer<float> renderThroughTheEditor()
+    {
+        waitForClicks();
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 8; ++i)
+            processor->processBlock (block, midi);
+
+        onMessageThread ([&] { editor->getContentFiles().renderWholeHit(); });
+        return processor->getRenderer().getLastHit();
+    }
+
+    juce::File exportFile()
+    {
+        juce::File f;
+        onMessageThread ([&] { f = editor->getContentFiles().getExportFile(); });
+        return f;
+    }
+};
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumSamples() != b.getNumSamples() || a.getNumChannels() != b.getNumChannels())
+        return std::numeric_limits<float>::infinity();
+
+    float largest = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return largest;
+}
 }
 
 //==============================================================================
@@ -166,14 +164,20 @@ TEST_F (EditorDropsExportTest, DraggingLightsTheOverlaysOfSamplesOnly)
         ASSERT_TRUE (f.replaceWithText ("x"));
     }
 
-    struct Row { juce::String path; int overPointOf; bool interested; int lit; };     // lit: -2 none, -1 all faint, k slot k strong
+    struct Row
+    {
+        juce::String path;
+        int overPointOf;
+        bool interested;
+        int lit;
+    };   // lit: -2 none, -1 all faint, k slot k strong
     const Row rows[] {
         { wav.getFullPathName(), 0, true, 0 },
         { wav.getFullPathName(), 2, true, 2 },
         { outside().getChildFile ("KICK.AIFF").getFullPathName(), 1, true, 1 },
-        { wav.getFullPathName(), -1, true, -1 },                    // over no overlay
+        { wav.getFullPathName(), -1, true, -1 },   // over no overlay
         { preset.getFullPathName(), 1, true, -2 },
-        { temporary.getFullPathName(), 1, false, -2 },              // the editor's own hits live there
+        { temporary.getFullPathName(), 1, false, -2 },   // the editor's own hits live there
         { outside().getChildFile ("notes.txt").getFullPathName(), 1, false, -2 },
         { juce::String(), 1, false, -2 },
     };
@@ -186,8 +190,7 @@ TEST_F (EditorDropsExportTest, DraggingLightsTheOverlaysOfSamplesOnly)
         const auto at = row.overPointOf >= 0 ? overlayCentre (row.overPointOf) : juce::Point<int> (5, 5);
         const juce::StringArray files (row.path);
 
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             EXPECT_EQ (editor->isInterestedInFileDrag (files), row.interested);
             if (! row.interested)
                 return;
@@ -232,8 +235,7 @@ TEST_F (EditorDropsExportTest, ASampleLoadsIntoTheSlotItIsDroppedOnAndNowhereEls
 
     dragAndDrop (juce::StringArray (wav.getFullPathName()), { 5, 5 });                  // outside every overlay
     dragAndDrop (juce::StringArray (temporary.getFullPathName()), overlayCentre (0));   // refused
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         // even when asked directly, after a move over a slot
         const juce::StringArray files (temporary.getFullPathName());
         const auto at = editor->getContentFiles().getDropOverlay (0).getBounds().getCentre();
@@ -250,8 +252,7 @@ TEST_F (EditorDropsExportTest, ASampleLoadsIntoTheSlotItIsDroppedOnAndNowhereEls
     EXPECT_EQ (slotPath (2), wav.getFullPathName());
     EXPECT_EQ (slotPath (0), before[0]);
     EXPECT_NE (processor->getClick (2)->getSample(), nullptr);
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_EQ (dynamic_cast<juce::Button*> (editor->findChild ("clickComboBox2"))->getButtonText(), "Low Kick");
         EXPECT_TRUE (processor->getPresetManager().isModified());
         EXPECT_EQ (editor->getContentFiles().getHighlightedDropOverlay(), -1);
@@ -272,8 +273,7 @@ TEST_F (EditorDropsExportTest, APresetLoadsWhereverItIsDropped)
         const auto preset = outside().getChildFile ("Dropped " + juce::String (n) + ".preset");
         const auto value = 0.25f + 0.5f * (float) n++;
 
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             gain.setValueNotifyingHost (value);
             ASSERT_TRUE (preset.getParentDirectory().createDirectory());
             ASSERT_TRUE (manager.savePreset (preset));
@@ -285,8 +285,7 @@ TEST_F (EditorDropsExportTest, APresetLoadsWhereverItIsDropped)
 
         EXPECT_EQ (manager.getCurrentPresetFile(), preset);
         EXPECT_FLOAT_EQ (gain.getValue(), value);
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             EXPECT_EQ (editor->getPresetName(), preset.getFileNameWithoutExtension());
             for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
                 EXPECT_TRUE (editor->getContentFiles().getDropOverlay (i).getFillColour().isTransparent());
@@ -359,8 +358,7 @@ TEST_F (EditorDropsExportTest, UserClicksAreCopiedIntoTheLibraryWithoutReplacing
     const auto inLibrary = libraryClick();
     ASSERT_TRUE (writeSineWav (inLibrary, 150.0));
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         editor->getContentFiles().setClickFile (0, first.getFullPathName());
         editor->getContentFiles().setClickFile (1, inLibrary.getFullPathName());
         editor->getContentFiles().setClickFile (2, {});
@@ -371,7 +369,7 @@ TEST_F (EditorDropsExportTest, UserClicksAreCopiedIntoTheLibraryWithoutReplacing
     EXPECT_EQ (slotPath (0), copy.getFullPathName());
     EXPECT_EQ (bytesOf (copy), bytesOf (first));
     EXPECT_TRUE (first.existsAsFile());
-    EXPECT_EQ (slotPath (1), inLibrary.getFullPathName());     // already in the library: left alone
+    EXPECT_EQ (slotPath (1), inLibrary.getFullPathName());   // already in the library: left alone
     EXPECT_EQ (slotPath (2), juce::String());
     onMessageThread ([&] { EXPECT_EQ (dynamic_cast<juce::Button*> (editor->findChild ("clickComboBox0"))->getButtonText(), "kick"); });
 
@@ -396,8 +394,7 @@ TEST_F (EditorDropsExportTest, EverySaveCollectsTheClicksIntoThePresetItWrites)
     // through the save panel, and through the confirmed overwrite of the current preset
     const std::function<void (const juce::File&)> saves[] {
         [&] (const juce::File& preset) { editor->getContentFiles().saveFileChosen (savePanel(), preset); },
-        [&] (const juce::File& preset)
-        {
+        [&] (const juce::File& preset) {
             preset.replaceWithText ("<Thud2/>");
             editor->getContentFiles().setPendingSaveTarget (preset);
             auto& box = editor->getOverlays().getConfirmOverwrite();
@@ -507,8 +504,7 @@ TEST_F (EditorDropsExportTest, WithoutARenderedHitNothingIsRenderedOrExported)
 {
     // A renderer that was never prepared gives no file.
     int asked = 0;
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer) { ++asked; });
         editor->getRenderMarker().setVisible (true);
         editor->getContentFiles().renderWholeHit();
@@ -541,8 +537,7 @@ TEST_F (EditorRenderTest, AFailedRenderKeepsThePreviousHitAndTheMarker)
     // and the previous hit is still the one exported
     const auto target = outside().getChildFile ("kept.wav");
     ASSERT_TRUE (outside().createDirectory());
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer answer) { answer (target); });
         editor->getContentFiles().exportRenderedHit();
     });
@@ -557,19 +552,16 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
 
     juce::File proposed;
     std::function<void (const juce::File&)> answer;
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_EQ (editor->getContentFiles().getExportFolder(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
-        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a)
-        {
+        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a) {
             EXPECT_EQ (r.title, "THUD Export.wav");
             proposed = r.initialFileOrDirectory;
             answer = std::move (a);
         });
         editor->getContentFiles().exportRenderedHit();
     });
-    EXPECT_EQ (proposed, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                             .getChildFile (ExportFileName::initialName (hit.getFileName())));
+    EXPECT_EQ (proposed, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (ExportFileName::initialName (hit.getFileName())));
     ASSERT_TRUE (answer != nullptr);
 
     // an existing file is replaced by the whole hit, and the next export starts in its folder
@@ -585,8 +577,7 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
         EXPECT_EQ ((int) reader->lengthInSamples, processor->getRenderer().getLastHit().getNumSamples());
     }
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_EQ (editor->getContentFiles().getExportFolder(), target.getParentDirectory());
         editor->getContentFiles().exportRenderedHit();
     });
@@ -612,8 +603,7 @@ TEST_F (EditorRenderTest, AnAnswerAfterTheEditorIsGoneIsIgnored)
 {
     renderThroughTheEditor();
     std::function<void (const juce::File&)> answer;
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer a) { answer = std::move (a); });
         editor->getContentFiles().exportRenderedHit();
         editor.reset();
@@ -647,8 +637,7 @@ TEST_F (EditorRenderTest, ACutRenderIsNeitherShownNorExportedAndACutHitNeverRepl
     ASSERT_TRUE (outside().createDirectory());
     ASSERT_TRUE (target.replaceWithText ("the user's earlier file"));
     ASSERT_TRUE (hit.replaceWithData (whole.getData(), whole.getSize() - 1128));
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer answer) { answer (target); });
         editor->getContentFiles().exportRenderedHit();
     });

@@ -15,174 +15,185 @@ using Kind = Thud2Editor::ContentKind;
 
 namespace
 {
-    void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
+void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
-    juce::MemoryBlock clickWav (int halfPeriod)
+juce::MemoryBlock clickWav (int halfPeriod)
+{
+    std::vector<juce::int16> samples (2000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (juce::int16) (((int) i / halfPeriod) % 2 == 0 ? 8000 : -8000);
+    const auto bytes = samples.size() * sizeof (juce::int16);
+    return HostileFiles::wav (44100, 1, 16, 1, (juce::uint32) bytes, samples.data(), bytes);
+}
+
+void writeBytes (const juce::File& file, const juce::MemoryBlock& data)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+}
+
+void writeSubs (const juce::File& file, float firstGain)
+{
+    juce::XmlElement document ("subs");
+    for (int k = 0; k < 8; ++k)
     {
-        std::vector<juce::int16> samples (2000);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = (juce::int16) (((int) i / halfPeriod) % 2 == 0 ? 8000 : -8000);
-        const auto bytes = samples.size() * sizeof (juce::int16);
-        return HostileFiles::wav (44100, 1, 16, 1, (juce::uint32) bytes, samples.data(), bytes);
+        auto* partial = document.createNewChildElement ("partial");
+        partial->setAttribute ("gain", k == 0 ? firstGain : 0.0f);
+        partial->setAttribute ("freqratio", k + 1);
+    }
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (document.writeTo (file));
+}
+
+void writeCurve (const juce::File& file, float middleY)
+{
+    juce::XmlElement document ("env");
+    for (auto [x, y] : { std::pair { 0.0f, 1.0f }, { 0.5f, middleY }, { 1.0f, 0.0f } })
+    {
+        auto* point = document.createNewChildElement ("point");
+        point->setAttribute ("x", x);
+        point->setAttribute ("y", y);
+        point->setAttribute ("c", 0.0);
+    }
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (document.writeTo (file));
+}
+
+void writeEq (const juce::File& file, float firstGain)
+{
+    juce::XmlElement document ("eq");
+    for (int band = 0; band < 4; ++band)
+    {
+        auto* filter = document.createNewChildElement ("filter");
+        filter->setAttribute ("q", 0.7);
+        filter->setAttribute ("f", 100.0 * (band + 1));
+        filter->setAttribute ("g", band == 0 ? firstGain : 1.0f);
+        filter->setAttribute ("bypass", 0);
+    }
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (document.writeTo (file));
+}
+
+/** A processor with the Default skin installed and a small library of every kind. */
+struct EditorFileHandlingTest : public ::testing::Test
+{
+    void SetUp() override
+    {
+        processor = makeProcessorWithDefaultSkin();
+
+        auto& manager = processor->getPresetManager();
+        presetA = manager.getFactoryFolder().getChildFile ("Test Kit/Preset A.preset");
+        presetB = manager.getFactoryFolder().getChildFile ("Test Kit/Preset B.preset");
+        presetA.getParentDirectory().createDirectory();
+        onMessageThread ([&] { ASSERT_TRUE (manager.savePreset (presetA)); ASSERT_TRUE (manager.savePreset (presetB)); });
+
+        for (int n = 0; n < 3; ++n)
+            writeBytes (click (n), clickWav (3 + n));
+        writeSubs (sub (0), 0.9f);
+        writeSubs (sub (1), 0.4f);
+        writeCurve (curve (0), 0.2f);
+        writeCurve (curve (1), 0.7f);
+        writeEq (eq (0), 2.0f);
+        writeEq (eq (1), 0.5f);
     }
 
-    void writeBytes (const juce::File& file, const juce::MemoryBlock& data)
+    void TearDown() override
     {
-        file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+        onMessageThread ([this] { editor.reset(); });
+        TestEnvironment::flushMessageThread();
+        for (auto folder : { click (0).getParentDirectory(), sub (0).getParentDirectory(), curve (0).getParentDirectory(),
+                             eq (0).getParentDirectory(), presetA.getParentDirectory(),
+                             processor->getPresetManager().getFactoryFolder().getChildFile ("User"),
+                             processor->getCurvesFolder().getChildFile ("User/User Curves"),
+                             processor->getEqsFolder().getChildFile ("User/User EQ") })
+            folder.deleteRecursively();
+        processor.reset();
     }
 
-    void writeSubs (const juce::File& file, float firstGain)
+    juce::File click (int n) const { return processor->getClicksFolder().getChildFile ("Factory/Taps/tap " + juce::String (n) + ".wav"); }
+    juce::File sub (int n) const { return processor->getSubsFolder().getChildFile ("Factory/Round/round " + juce::String (n) + ".subs"); }
+    juce::File curve (int n) const { return processor->getCurvesFolder().getChildFile ("Factory/Drops/drop " + juce::String (n) + ".curve"); }
+    juce::File eq (int n) const { return processor->getEqsFolder().getChildFile ("Factory/Tilts/tilt " + juce::String (n) + ".eq"); }
+
+    Thud2Editor& open()
     {
-        juce::XmlElement document ("subs");
-        for (int k = 0; k < 8; ++k)
-        {
-            auto* partial = document.createNewChildElement ("partial");
-            partial->setAttribute ("gain", k == 0 ? firstGain : 0.0f);
-            partial->setAttribute ("freqratio", k + 1);
-        }
-        file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (document.writeTo (file));
+        return openEditor (editor, *processor);
     }
 
-    void writeCurve (const juce::File& file, float middleY)
+    template <typename T = juce::Component>
+    T* child (const juce::String& name)
     {
-        juce::XmlElement document ("env");
-        for (auto [x, y] : { std::pair { 0.0f, 1.0f }, { 0.5f, middleY }, { 1.0f, 0.0f } })
-        {
-            auto* point = document.createNewChildElement ("point");
-            point->setAttribute ("x", x);
-            point->setAttribute ("y", y);
-            point->setAttribute ("c", 0.0);
-        }
-        file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (document.writeTo (file));
+        return dynamic_cast<T*> (editor->findChild (name));
     }
 
-    void writeEq (const juce::File& file, float firstGain)
+    juce::Button& button (const juce::String& name) { return *child<juce::Button> (name); }
+    juce::String text (const juce::String& name) { return button (name).getButtonText(); }
+
+    /** Opens a browser the way its button does (the click slots report to their owner). */
+    void clickOpener (Kind kind, int slot)
     {
-        juce::XmlElement document ("eq");
-        for (int band = 0; band < 4; ++band)
+        if (kind == Kind::clicks)
         {
-            auto* filter = document.createNewChildElement ("filter");
-            filter->setAttribute ("q", 0.7);
-            filter->setAttribute ("f", 100.0 * (band + 1));
-            filter->setAttribute ("g", band == 0 ? firstGain : 1.0f);
-            filter->setAttribute ("bypass", 0);
+            auto& slotButton = *child<BrowseClickButton> ("clickComboBox" + juce::String (slot));
+            static_cast<BrowseClickButton::Owner&> (*editor).clickSlotButtonClicked (slotButton, false);
+            return;
         }
-        file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (document.writeTo (file));
+        const char* names[] { "presetComboBox2018", "subComboBox", "curvePresetCombobox", "eqPresetCombobox" };
+        editor->buttonClicked (&button (names[(int) kind]));
     }
 
-    /** A processor with the Default skin installed and a small library of every kind. */
-    struct EditorFileHandlingTest : public ::testing::Test
+    std::unique_ptr<Thud2AudioProcessor> processor;
+    std::unique_ptr<Thud2Editor> editor;
+    juce::File presetA, presetB;
+};
+
+const char* openerName (Kind kind, int slot)
+{
+    static juce::String clickName;
+    switch (kind)
     {
-        void SetUp() override
-        {
-            processor = makeProcessorWithDefaultSkin();
-
-            auto& manager = processor->getPresetManager();
-            presetA = manager.getFactoryFolder().getChildFile ("Test Kit/Preset A.preset");
-            presetB = manager.getFactoryFolder().getChildFile ("Test Kit/Preset B.preset");
-            presetA.getParentDirectory().createDirectory();
-            onMessageThread ([&] { ASSERT_TRUE (manager.savePreset (presetA)); ASSERT_TRUE (manager.savePreset (presetB)); });
-
-            for (int n = 0; n < 3; ++n)
-                writeBytes (click (n), clickWav (3 + n));
-            writeSubs (sub (0), 0.9f);
-            writeSubs (sub (1), 0.4f);
-            writeCurve (curve (0), 0.2f);
-            writeCurve (curve (1), 0.7f);
-            writeEq (eq (0), 2.0f);
-            writeEq (eq (1), 0.5f);
-        }
-
-        void TearDown() override
-        {
-            onMessageThread ([this] { editor.reset(); });
-            TestEnvironment::flushMessageThread();
-            for (auto folder : { click (0).getParentDirectory(), sub (0).getParentDirectory(), curve (0).getParentDirectory(),
-                                 eq (0).getParentDirectory(), presetA.getParentDirectory(),
-                                 processor->getPresetManager().getFactoryFolder().getChildFile ("User"),
-                                 processor->getCurvesFolder().getChildFile ("User/User Curves"),
-                                 processor->getEqsFolder().getChildFile ("User/User EQ") })
-                folder.deleteRecursively();
-            processor.reset();
-        }
-
-        juce::File click (int n) const  { return processor->getClicksFolder().getChildFile ("Factory/Taps/tap " + juce::String (n) + ".wav"); }
-        juce::File sub (int n) const    { return processor->getSubsFolder().getChildFile ("Factory/Round/round " + juce::String (n) + ".subs"); }
-        juce::File curve (int n) const  { return processor->getCurvesFolder().getChildFile ("Factory/Drops/drop " + juce::String (n) + ".curve"); }
-        juce::File eq (int n) const     { return processor->getEqsFolder().getChildFile ("Factory/Tilts/tilt " + juce::String (n) + ".eq"); }
-
-        Thud2Editor& open()
-        {
-            return openEditor (editor, *processor);
-        }
-
-        template <typename T = juce::Component>
-        T* child (const juce::String& name)     { return dynamic_cast<T*> (editor->findChild (name)); }
-
-        juce::Button& button (const juce::String& name)     { return *child<juce::Button> (name); }
-        juce::String text (const juce::String& name)        { return button (name).getButtonText(); }
-
-        /** Opens a browser the way its button does (the click slots report to their owner). */
-        void clickOpener (Kind kind, int slot)
-        {
-            if (kind == Kind::clicks)
-            {
-                auto& slotButton = *child<BrowseClickButton> ("clickComboBox" + juce::String (slot));
-                static_cast<BrowseClickButton::Owner&> (*editor).clickSlotButtonClicked (slotButton, false);
-                return;
-            }
-            const char* names[] { "presetComboBox2018", "subComboBox", "curvePresetCombobox", "eqPresetCombobox" };
-            editor->buttonClicked (&button (names[(int) kind]));
-        }
-
-        std::unique_ptr<Thud2AudioProcessor> processor;
-        std::unique_ptr<Thud2Editor> editor;
-        juce::File presetA, presetB;
-    };
-
-    const char* openerName (Kind kind, int slot)
-    {
-        static juce::String clickName;
-        switch (kind)
-        {
-            case Kind::presets: return "presetComboBox2018";
-            case Kind::subs:    return "subComboBox";
-            case Kind::curves:  return "curvePresetCombobox";
-            case Kind::eqs:     return "eqPresetCombobox";
-            case Kind::clicks:  clickName = "clickComboBox" + juce::String (slot); return clickName.toRawUTF8();
-        }
-        return "";
+        case Kind::presets: return "presetComboBox2018";
+        case Kind::subs: return "subComboBox";
+        case Kind::curves: return "curvePresetCombobox";
+        case Kind::eqs: return "eqPresetCombobox";
+        case Kind::clicks: clickName = "clickComboBox" + juce::String (slot); return clickName.toRawUTF8();
     }
+    return "";
+}
 }
 
 TEST_F (EditorFileHandlingTest, FitAreasFollowTheTable)
 {
-    const juce::Rectangle<int> b { 100, 200, 51, 20 };     // 51 / 2 drops its remainder: 25
-    struct Case { Kind kind; int w, h; juce::Rectangle<int> fit; };
+    const juce::Rectangle<int> b { 100, 200, 51, 20 };   // 51 / 2 drops its remainder: 25
+    struct Case
+    {
+        Kind kind;
+        int w, h;
+        juce::Rectangle<int> fit;
+    };
     const Case cases[] {
-        { Kind::presets, 395, 300, { 100 + 25 - 198, 233, 395, 300 } },    // 197.5 goes to 198 (even)
-        { Kind::presets, 397, 300, { 100 + 25 - 198, 233, 397, 300 } },    // 198.5 goes to 198 (even)
+        { Kind::presets, 395, 300, { 100 + 25 - 198, 233, 395, 300 } },   // 197.5 goes to 198 (even)
+        { Kind::presets, 397, 300, { 100 + 25 - 198, 233, 397, 300 } },   // 198.5 goes to 198 (even)
         { Kind::presets, 394, 300, { 100 + 25 - 197, 233, 394, 300 } },
-        { Kind::subs,    300, 250, { 94, 200 - 250 - 2, 300, 250 } },
-        { Kind::curves,  300, 250, { 94, 218, 300, 250 } },
-        { Kind::eqs,     300, 250, { 94, 218, 300, 250 } },
-        { Kind::clicks,  300, 250, { 3, 217, 300, 250 } },
+        { Kind::subs, 300, 250, { 94, 200 - 250 - 2, 300, 250 } },
+        { Kind::curves, 300, 250, { 94, 218, 300, 250 } },
+        { Kind::eqs, 300, 250, { 94, 218, 300, 250 } },
+        { Kind::clicks, 300, 250, { 3, 217, 300, 250 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (ContentBrowsers::browserFitArea (c.kind, b, c.w, c.h), c.fit) << (int) c.kind << " " << c.w;
 
     // Kept inside a window of 1080 x 640 (5 pixels from its edges).
     const juce::Rectangle<int> editor { 0, 0, 1080, 640 };
-    struct Placed { juce::Rectangle<int> fit, button, placed; };
+    struct Placed
+    {
+        juce::Rectangle<int> fit, button, placed;
+    };
     const Placed placed[] {
-        { { 100, 100, 300, 200 }, { 110, 70, 100, 20 }, { 100, 100, 300, 200 } },     // fits: as it is
-        { { 749, 87, 330, 250 }, { 846, 72, 126, 18 }, { 745, 87, 330, 250 } },       // past the right edge: moved left
-        { { 51, 494, 300, 250 }, { 57, 474, 156, 22 }, { 51, 226, 300, 250 } },       // below does not fit: mirrored above
-        { { 840, -10, 300, 250 }, { 846, 242, 126, 20 }, { 775, 264, 300, 250 } },    // above does not fit: below, then left
+        { { 100, 100, 300, 200 }, { 110, 70, 100, 20 }, { 100, 100, 300, 200 } },    // fits: as it is
+        { { 749, 87, 330, 250 }, { 846, 72, 126, 18 }, { 745, 87, 330, 250 } },      // past the right edge: moved left
+        { { 51, 494, 300, 250 }, { 57, 474, 156, 22 }, { 51, 226, 300, 250 } },      // below does not fit: mirrored above
+        { { 840, -10, 300, 250 }, { 846, 242, 126, 20 }, { 775, 264, 300, 250 } },   // above does not fit: below, then left
         { { 51, 420, 300, 400 }, { 57, 400, 156, 22 }, { 51, 235, 300, 400 } },      // fits on neither side: moved up
     };
     for (const auto& c : placed)
@@ -195,17 +206,24 @@ TEST_F (EditorFileHandlingTest, EachBrowserOpensFromItsButtonWithItsListsCurrent
     {
         onMessageThread ([&] { processor->getGlobalProperties().setValue ("defaultUIscaleOption", juce::roundToInt (scale * 100)); });
         open();
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             auto& manager = processor->getPresetManager();
             manager.loadPreset (presetB);
             editor->getContentFiles().setSubFile (sub (1).getFullPathName());
-            button ("sourceButton1").setToggleState (true, juce::sendNotificationSync);      // the sub amplitude curve
+            button ("sourceButton1").setToggleState (true, juce::sendNotificationSync);   // the sub amplitude curve
             editor->getContentFiles().loadCurvePreset (curve (1));
             editor->getContentFiles().loadEqPreset (eq (0));
             editor->getContentFiles().setClickFile (1, click (2).getFullPathName());
 
-            struct Row { Kind kind; int slot; const char* name; ThudPresetsBrowserContentsLists* lists; juce::File current; bool above; };
+            struct Row
+            {
+                Kind kind;
+                int slot;
+                const char* name;
+                ThudPresetsBrowserContentsLists* lists;
+                juce::File current;
+                bool above;
+            };
             const Row rows[] {
                 { Kind::presets, 0, "presetsBrowser", &processor->getPresetsContentsLists(), presetB, false },
                 { Kind::subs, 0, "subsBrowser", &processor->getSubsContentsLists(), sub (1), true },
@@ -228,7 +246,7 @@ TEST_F (EditorFileHandlingTest, EachBrowserOpensFromItsButtonWithItsListsCurrent
                 EXPECT_EQ (browser->getCurrentFile(), row.current);
                 if (row.kind == Kind::presets)
                     EXPECT_FALSE (browser->getWantsKeyboardFocus());
-                EXPECT_GT (browser->getWidth(), 100);       // skinned: the size of its background picture
+                EXPECT_GT (browser->getWidth(), 100);   // skinned: the size of its background picture
                 EXPECT_EQ (browser->getWidth(), browser->getBackground().getWidth());
 
                 auto* box = browser->findParentComponentOfClass<juce::CallOutBox>();
@@ -248,17 +266,16 @@ TEST_F (EditorFileHandlingTest, EachBrowserOpensFromItsButtonWithItsListsCurrent
                 else
                     EXPECT_GE (shown.getY(), b.getBottom() - 3);
                 if (row.kind == Kind::presets)
-                    EXPECT_EQ (shown, fit);     // centred 13 pixels below the preset name
+                    EXPECT_EQ (shown, fit);   // centred 13 pixels below the preset name
 
                 box->exitModalState (0);
                 box->setVisible (false);
             }
         });
         TestEnvironment::flushMessageThread();
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             for (auto kind : { Kind::presets, Kind::subs, Kind::curves, Kind::eqs })
-                EXPECT_EQ (editor->getContentBrowser (kind), nullptr);     // the box closed, the browser went with it
+                EXPECT_EQ (editor->getContentBrowser (kind), nullptr);   // the box closed, the browser went with it
             EXPECT_EQ (editor->getContentBrowser (Kind::clicks, 1), nullptr);
             editor.reset();
         });
@@ -268,18 +285,16 @@ TEST_F (EditorFileHandlingTest, EachBrowserOpensFromItsButtonWithItsListsCurrent
 TEST_F (EditorFileHandlingTest, APickLoadsThroughItsKindsPath)
 {
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         auto& manager = processor->getPresetManager();
-        button ("sourceButton0").setToggleState (true, juce::sendNotificationSync);      // the sub pitch curve
+        button ("sourceButton0").setToggleState (true, juce::sendNotificationSync);   // the sub pitch curve
 
         for (auto kind : { Kind::presets, Kind::subs, Kind::curves, Kind::eqs })
             editor->openContentBrowser (kind);
         for (int slot = 0; slot < 3; ++slot)
             editor->openContentBrowser (Kind::clicks, slot);
 
-        auto pick = [&] (Kind kind, int slot, const juce::File& file)
-        {
+        auto pick = [&] (Kind kind, int slot, const juce::File& file) {
             auto* browser = editor->getContentBrowser (kind, slot);
             ASSERT_NE (browser, nullptr);
             editor->getContentBrowsers().presetFileChosen (browser, file);
@@ -323,11 +338,10 @@ TEST_F (EditorFileHandlingTest, APickLoadsThroughItsKindsPath)
 TEST_F (EditorFileHandlingTest, ClickAndSubStepsWrapAsTheListsDecide)
 {
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         editor->getContentFiles().setClickFile (0, click (2).getFullPathName());
         editor->buttonClicked (&button ("nextClickButton0"));
-        EXPECT_EQ (processor->getClickFiles()[0], click (0).getFullPathName());     // one category: round to its first
+        EXPECT_EQ (processor->getClickFiles()[0], click (0).getFullPathName());   // one category: round to its first
         editor->buttonClicked (&button ("previousClickButton0"));
         EXPECT_EQ (processor->getClickFiles()[0], click (2).getFullPathName());
         editor->buttonClicked (&button ("previousClickButton0"));
@@ -350,8 +364,7 @@ TEST_F (EditorFileHandlingTest, ClickAndSubStepsWrapAsTheListsDecide)
 
     // A library without any click: a step keeps the slot's file.
     processor->getClicksFolder().getChildFile ("Factory").deleteRecursively();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         processor->getClicksContentsLists (1).refreshAll();
         const auto outside = TestEnvironment::getHome().getChildFile ("loose/solo.wav");
         writeBytes (outside, clickWav (5));
@@ -364,8 +377,7 @@ TEST_F (EditorFileHandlingTest, ClickAndSubStepsWrapAsTheListsDecide)
 TEST_F (EditorFileHandlingTest, RemoveClickEmptiesTheSlot)
 {
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         const auto menu = ContentFileHandler::makeClickSlotMenu();
         EXPECT_EQ (menu.getNumItems(), 1);
         juce::PopupMenu::MenuItemIterator items (menu);
@@ -376,7 +388,7 @@ TEST_F (EditorFileHandlingTest, RemoveClickEmptiesTheSlot)
         editor->getContentFiles().setClickFile (1, click (0).getFullPathName());
         processor->getPresetManager().setModified (false);
 
-        editor->getContentFiles().clickSlotMenuItemChosen (1, 0);         // dismissed
+        editor->getContentFiles().clickSlotMenuItemChosen (1, 0);   // dismissed
         EXPECT_EQ (processor->getClickFiles()[1], click (0).getFullPathName());
         EXPECT_FALSE (processor->getPresetManager().isModified());
 
@@ -399,8 +411,7 @@ TEST_F (EditorFileHandlingTest, LoadClickButtonAsksWithItsChooserAndRemembersThe
     AsyncFileChooser::Request asked;
     AsyncFileChooser::Answer answer;
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         for (int i = 0; i < 3; ++i)
             processor->getClicksContentsLists (i).getRecentFiles().clear();
         processor->getClicksContentsLists (0).addRecentFile (recent);
@@ -413,7 +424,7 @@ TEST_F (EditorFileHandlingTest, LoadClickButtonAsksWithItsChooserAndRemembersThe
         EXPECT_EQ (asked.initialFileOrDirectory, recent);
         EXPECT_EQ (asked.flags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
 
-        answer ({});                                    // cancelled
+        answer ({});   // cancelled
         EXPECT_FALSE (editor->getContentFiles().getFileChooser().isOpen());
         EXPECT_EQ (processor->getClickFiles()[2], juce::String());
 
@@ -424,7 +435,7 @@ TEST_F (EditorFileHandlingTest, LoadClickButtonAsksWithItsChooserAndRemembersThe
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ (processor->getClicksContentsLists (i).getRecentFiles().getFile (0), folder) << i;
 
-        answer (click (0));                             // answered already: nothing
+        answer (click (0));   // answered already: nothing
         EXPECT_EQ (processor->getClickFiles()[2], chosen.getFullPathName());
 
         // a folder is no click
@@ -438,15 +449,14 @@ TEST_F (EditorFileHandlingTest, SavesReportOnlyWhatWasWritten)
 {
     const auto blocker = TestEnvironment::getHome().getChildFile ("not-a-folder");
     blocker.replaceWithText ("x");
-    const auto unwritable = blocker.getChildFile ("Category");      // below a file: nothing can be written there
+    const auto unwritable = blocker.getChildFile ("Category");   // below a file: nothing can be written there
 
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         auto& manager = processor->getPresetManager();
         manager.loadPreset (presetA);
         auto* gate = processor->getProductParameters().gate;
-        gate->setValueNotifyingHost (gate->getValue() < 0.5f ? 1.0f : 0.0f);     // the processor marks the preset
+        gate->setValueNotifyingHost (gate->getValue() < 0.5f ? 1.0f : 0.0f);   // the processor marks the preset
         ASSERT_EQ (editor->getPresetName(), "Preset A*");
 
         // a preset save that fails keeps the marker and the current file
@@ -459,7 +469,7 @@ TEST_F (EditorFileHandlingTest, SavesReportOnlyWhatWasWritten)
         EXPECT_EQ (manager.getCurrentPresetFile(), presetA);
 
         // a curve save writes the selected envelope and loads the file it wrote
-        button ("sourceButton2").setToggleState (true, juce::sendNotificationSync);      // click 0's amplitude curve
+        button ("sourceButton2").setToggleState (true, juce::sendNotificationSync);   // click 0's amplitude curve
         auto* curvePanel = child<ThudSavePresetComp> ("saveCurveBackground");
         processor->getEnvelopeParameters (*processor->getClickAmpEnvelope (0))->readNodes (juce::parseXML ("<env><point x='0' y='1' c='0'/><point x='0.3' y='0.25' c='0'/><point x='1' y='0' c='0'/></env>").get());
         const auto curveFile = processor->getCurvesFolder().getChildFile ("User/User Curves/Mine.curve");
@@ -498,15 +508,14 @@ TEST_F (EditorFileHandlingTest, SavesReportOnlyWhatWasWritten)
     });
 
     // Once the envelope has delivered its load, the curve is still the saved one, unmodified.
-    TestEnvironment::waitUntil ([&]
-    {
+    TestEnvironment::waitUntil ([&] {
         bool settled = false;
         onMessageThread ([&] { settled = ! processor->isCurveModified (2); });
         return settled;
-    }, 500);
+    },
+                                500);
     TestEnvironment::flushMessageThread();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_FALSE (processor->isCurveModified (2));
         EXPECT_EQ (text ("curvePresetCombobox"), "Mine");
     });
@@ -515,8 +524,7 @@ TEST_F (EditorFileHandlingTest, SavesReportOnlyWhatWasWritten)
 TEST_F (EditorFileHandlingTest, ASubLoadShowsNoMarker)
 {
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         processor->getPresetManager().setModified (false);
         editor->getContentFiles().setSubFile (sub (0).getFullPathName());
         editor->timerCallback();
@@ -546,8 +554,7 @@ TEST_F (EditorFileHandlingTest, ImportKeepsEveryPresetOfOneName)
     AsyncFileChooser::Request asked;
     AsyncFileChooser::Answer answer;
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         auto& gain = *processor->getProductParameters().outGain;
         gain.setRealValueUndoable (-3.0f, nullptr);
         ASSERT_TRUE (manager.savePreset (first));
@@ -570,7 +577,7 @@ TEST_F (EditorFileHandlingTest, ImportKeepsEveryPresetOfOneName)
         const auto importedSecond = importFolder.getChildFile ("Kick (2).preset");
         EXPECT_EQ (manager.getCurrentPresetFile(), importedSecond);
         EXPECT_NEAR (gain.getRealValue(), -9.0f, 1.0e-3f);
-        EXPECT_TRUE (imported.hasIdenticalContentTo (first));     // the earlier import is still there
+        EXPECT_TRUE (imported.hasIdenticalContentTo (first));   // the earlier import is still there
         EXPECT_TRUE (importedSecond.hasIdenticalContentTo (second));
 
         // the same bytes again: the earlier copy is used, nothing new is written
@@ -598,8 +605,7 @@ TEST_F (EditorFileHandlingTest, ClosingWithEverythingOpenLeavesNothingBehind)
     juce::Component::SafePointer<juce::CallOutBox> categoriesBox;
 
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         for (auto kind : { Kind::presets, Kind::subs, Kind::curves, Kind::eqs })
             editor->openContentBrowser (kind);
         for (int slot = 0; slot < 3; ++slot)
@@ -625,8 +631,7 @@ TEST_F (EditorFileHandlingTest, ClosingWithEverythingOpenLeavesNothingBehind)
     });
 
     TestEnvironment::flushMessageThread();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         for (auto& browser : opened)
             EXPECT_EQ (browser.getComponent(), nullptr);
         EXPECT_EQ (categoriesBox.getComponent(), nullptr);

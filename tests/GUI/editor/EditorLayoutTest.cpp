@@ -74,8 +74,16 @@ struct RepaintRecorder : juce::CachedComponentImage
 {
     int invalidations = 0;
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++invalidations; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++invalidations; return true; }
+    bool invalidateAll() override
+    {
+        ++invalidations;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++invalidations;
+        return true;
+    }
     void releaseResources() override {}
 };
 
@@ -95,8 +103,7 @@ protected:
     void TearDown() override
     {
         const auto companyFolder = gui().getParentDirectory().getParentDirectory();
-        TestEnvironment::runOnMessageThread ([this]
-        {
+        TestEnvironment::runOnMessageThread ([this] {
             layoutState.reset();
             editor.deleteAllChildren();
         });
@@ -136,8 +143,7 @@ TEST_F (EditorLayoutTest, ChosenSkinAppliesOverDefaultAndKeepsWhatItOmits)
     const auto other = skin ("Other", "<comp name=\"button\" source=\"b2.png\" x=\"50\" y=\"60\" w=\"32\" h=\"12\"/>");
     writePng (other.getChildFile ("b2.png"), 32, 24);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         auto* knob = add<StripImageSlider> (editor, "knob");
         auto* button = new StripImageButton ("button");
         editor.addAndMakeVisible (button);
@@ -168,8 +174,7 @@ TEST_F (EditorLayoutTest, DoubleLayoutIsChosenForHiDpiUnlessForcedAndImagesFollo
     writePng (folder.getChildFile ("p@2.png"), 80, 60);
     skin ("Single", "<comp name=\"panel\"/>");
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_EQ (layoutState->getLayoutFile ("Hi", true).getFileName(), "layout@2.xml");
         EXPECT_EQ (layoutState->getLayoutFile ("Hi", false).getFileName(), "layout.xml");
         EXPECT_EQ (layoutState->getLayoutFile ("Single", true).getFileName(), "layout.xml");
@@ -197,7 +202,12 @@ TEST_F (EditorLayoutTest, DoubleLayoutIsChosenForHiDpiUnlessForcedAndImagesFollo
 
 TEST_F (EditorLayoutTest, BoundsAreScaledAndOnlyWholeRectanglesApply)
 {
-    struct Case { const char* attributes; float scale; juce::Rectangle<int> expected; };
+    struct Case
+    {
+        const char* attributes;
+        float scale;
+        juce::Rectangle<int> expected;
+    };
     const juce::Rectangle<int> untouched { 1, 2, 3, 4 };
     const Case cases[] = {
         { "x=\"10\" y=\"20\" w=\"34\" h=\"12\"", 1.5f, { 15, 30, 51, 18 } },
@@ -225,8 +235,7 @@ TEST_F (EditorLayoutTest, BoundsAreScaledAndOnlyWholeRectanglesApply)
         const auto file = gui().getChildFile ("Case").getChildFile ("layout.xml");
         file.getParentDirectory().createDirectory();
         file.replaceWithText (layout (juce::String ("<comp name=\"c\" ") + c.attributes + "/>"));
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             juce::Component root;
             auto* child = add (root, "c");
             applySkinLayout (root, file, false, c.scale, false);
@@ -240,8 +249,7 @@ TEST_F (EditorLayoutTest, SourceOnlyEntryChangesTheImageNotTheBounds)
 {
     const auto folder = skin ("S", "<comp name=\"b\" source=\"b.png\"/>");
     writePng (folder.getChildFile ("b.png"), 60, 40);
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         auto* button = new StripImageButton ("b");
         button->setBounds (5, 6, 7, 8);
         editor.addAndMakeVisible (button);
@@ -261,8 +269,7 @@ TEST_F (EditorLayoutTest, BackgroundSizesTheEditorWithOrWithoutDoubleImage)
     const auto large = skin ("Large", "<comp name=\"background\" source=\"bg.png\"/>");
     writePng (large.getChildFile ("bg.png"), 1200, 700);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         editor.setBounds (3, 4, 10, 10);
         ASSERT_TRUE (layoutState->apply ("Twin", false, 2.0f, false));
         EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (3, 4, 1600, 1200));
@@ -281,7 +288,11 @@ TEST_F (EditorLayoutTest, BackgroundSizesTheEditorWithOrWithoutDoubleImage)
 
 TEST_F (EditorLayoutTest, BackgroundComesOnlyFromNamedCompEntriesBeforeAnUnnamedOne)
 {
-    struct Case { const char* entries; int expectedWidth; };
+    struct Case
+    {
+        const char* entries;
+        int expectedWidth;
+    };
     const Case cases[] = {
         { "<comp name=\"background\" source=\"bg.png\"/>", 100 },
         { "<COMP name=\"background\" source=\"bg.png\"/>", 100 },
@@ -294,8 +305,7 @@ TEST_F (EditorLayoutTest, BackgroundComesOnlyFromNamedCompEntriesBeforeAnUnnamed
     {
         const auto name = "Bg" + juce::String (n++);
         writePng (skin (name, c.entries).getChildFile ("bg.png"), 100, 50);
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             editor.setSize (10, 10);
             ASSERT_TRUE (layoutState->apply (name, false, 1.0f, false)) << c.entries;
             EXPECT_EQ (editor.getWidth(), c.expectedWidth) << c.entries;
@@ -309,8 +319,7 @@ TEST_F (EditorLayoutTest, WalkDescendsViewportsSkipsUnnamedSubtreesAndTakesFirst
                                    "<comp name=\"hidden\" x=\"6\" y=\"6\" w=\"9\" h=\"9\"/>"
                                    "<other name=\"dup\" x=\"7\" y=\"7\" w=\"9\" h=\"9\"/>"
                                    "<comp name=\"dup\" x=\"8\" y=\"8\" w=\"9\" h=\"9\"/>");
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         auto* viewport = add<juce::Viewport> (editor, "viewport");
         auto* viewed = new juce::Component ("viewed");
         viewport->setViewedComponent (viewed, true);
@@ -333,8 +342,7 @@ TEST_F (EditorLayoutTest, MissingUnreadableOrHostileLayoutFailsEveryTimeAndKeeps
 {
     const auto good = skin ("Good", "<comp name=\"c\" x=\"1\" y=\"1\" w=\"2\" h=\"2\"/>"
                                     "<comp name=\"knobsTextColour\" colour=\"0xFF102030\"/>");
-    auto write = [this] (const juce::String& name, const juce::String& text)
-    {
+    auto write = [this] (const juce::String& name, const juce::String& text) {
         gui().getChildFile (name).createDirectory();
         gui().getChildFile (name).getChildFile ("layout.xml").replaceWithText (text);
     };
@@ -353,8 +361,7 @@ TEST_F (EditorLayoutTest, MissingUnreadableOrHostileLayoutFailsEveryTimeAndKeeps
     write ("Attribute", "<thudlayout v=\"" + closers + "\">" + nested + "</thudlayout>");
     write ("Oversized", layout ("<comp name=\"c\"/><!--" + juce::String::repeatedString ("x", 4 * 1024 * 1024) + "-->"));
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         ASSERT_TRUE (layoutState->apply ("Good", false, 1.0f, false));
         for (const char* name : { "Missing", "Broken", "Unclosed", "Entity", "Comment", "Cdata", "Attribute", "Oversized" })
         {
@@ -383,8 +390,7 @@ TEST_F (EditorLayoutTest, SpecialFilesInASkinAreNeverReadFrom)
     const auto folder = gui().getChildFile ("Special");
     folder.createDirectory();
     makeFifo (folder.getChildFile ("layout.xml"));
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_FALSE (layoutState->apply ("Special", false, 1.0f, false));
         EXPECT_EQ (parseLayoutFile (folder.getChildFile ("layout.xml")), nullptr);
     });
@@ -407,8 +413,7 @@ TEST_F (EditorLayoutTest, SpecialFilesInASkinAreNeverReadFrom)
     linkToDevZero (folder.getChildFile ("q@2.png"));
     makeFifo (folder.getChildFile ("layout@2.xml"));
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_EQ (layoutState->getLayoutFile ("Special", true).getFileName(), "layout.xml");
 
         juce::Array<StripImageButton*> buttons;
@@ -452,8 +457,7 @@ TEST_F (EditorLayoutTest, PictureBombsCountAsMissingAndAreNeverDecoded)
     for (int i = 0; i < 8; ++i)
         folder.getChildFile ("bomb" + juce::String (i) + ".png").replaceWithData (bomb.getData(), bomb.getSize());
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         juce::Array<StripImageButton*> buttons;
         for (int i = 0; i < 8; ++i)
         {
@@ -479,9 +483,17 @@ TEST_F (EditorLayoutTest, PictureBombsCountAsMissingAndAreNeverDecoded)
 TEST_F (EditorLayoutTest, PictureLimitHoldsTheLargestRealPictureAt400Percent)
 {
     // The Default background at 400 % is 4320 x 2560, its longest knob strip 14544 pixels.
-    struct Case { int w, h; bool accepted; };
+    struct Case
+    {
+        int w, h;
+        bool accepted;
+    };
     const Case cases[] = {
-        { 4320, 2560, true }, { 288, 14544, true }, { 4321, 2560, false }, { 16385, 1, false }, { 20000, 20000, false },
+        { 4320, 2560, true },
+        { 288, 14544, true },
+        { 4321, 2560, false },
+        { 16385, 1, false },
+        { 20000, 20000, false },
     };
     const auto folder = gui().getChildFile ("Limits");
     folder.createDirectory();
@@ -491,8 +503,7 @@ TEST_F (EditorLayoutTest, PictureLimitHoldsTheLargestRealPictureAt400Percent)
         const auto file = folder.getChildFile (juce::String (c.w) + "x" + juce::String (c.h) + ".png");
         const auto bytes = oneBitPng (c.w, c.h);
         file.replaceWithData (bytes.getData(), bytes.getSize());
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             const auto image = loadSkinPicture (file);
             EXPECT_EQ (image.isValid(), c.accepted) << c.w << " x " << c.h;
             if (c.accepted)
@@ -509,15 +520,25 @@ TEST_F (EditorLayoutTest, SkinNamesReachOnlyFoldersDirectlyInsideTheSkinsFolder)
     outside.getChildFile ("layout.xml").replaceWithText (layout ("<comp name=\"background\" source=\"bg.png\"/>"));
     writePng (outside.getChildFile ("bg.png"), 500, 300);
 
-    struct Case { juce::String name; juce::String confined; };
+    struct Case
+    {
+        juce::String name;
+        juce::String confined;
+    };
     const Case cases[] = {
-        { "Other", "Other" }, { "My skin 2", "My skin 2" }, { "..", "Default" }, { ".", "Default" }, { "", "Default" },
-        { "../Outside", "Default" }, { outside.getFullPathName(), "Default" }, { "Other/../../Outside", "Default" },
-        { "a\\b", "Default" }, { "line\nbreak", "Default" },
+        { "Other", "Other" },
+        { "My skin 2", "My skin 2" },
+        { "..", "Default" },
+        { ".", "Default" },
+        { "", "Default" },
+        { "../Outside", "Default" },
+        { outside.getFullPathName(), "Default" },
+        { "Other/../../Outside", "Default" },
+        { "a\\b", "Default" },
+        { "line\nbreak", "Default" },
     };
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         for (auto& c : cases)
         {
             EXPECT_EQ (EditorLayout::confineSkinName (c.name), c.confined) << c.name;
@@ -542,8 +563,7 @@ TEST_F (EditorLayoutTest, FontsAndKnobColourComeFromTheLayout)
     folder.getChildFile ("font.txt").replaceWithText ("not a font");
     const auto def = skin ("NoColour", "<comp name=\"x\"/>");
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         const auto before = layoutState->getPopupMenuFont();
         layoutState->readColoursAndFonts (folder.getChildFile ("layout.xml"));
         EXPECT_EQ (layoutState->getLabelFont().getTypefaceName(), juce::Font().getTypefaceName());
@@ -556,9 +576,12 @@ TEST_F (EditorLayoutTest, FontsAndKnobColourComeFromTheLayout)
         EXPECT_EQ (layoutState->getKnobsTextColour(), juce::Colour (0xffcccccc));
         EXPECT_EQ (loadTypefaceFile (folder.getChildFile ("font.txt")), nullptr);
 
-        struct Case { const char* height; float expected; };
-        const Case heights[] = { { "13.5", 13.5f }, { "", 10.0f }, { "abc", 10.0f }, { "0", 10.0f }, { "-4", 10.0f },
-                                 { "1e9999999999", 10.0f }, { "100000", 10.0f }, { "200", 200.0f } };
+        struct Case
+        {
+            const char* height;
+            float expected;
+        };
+        const Case heights[] = { { "13.5", 13.5f }, { "", 10.0f }, { "abc", 10.0f }, { "0", 10.0f }, { "-4", 10.0f }, { "1e9999999999", 10.0f }, { "100000", 10.0f }, { "200", 200.0f } };
         for (auto& c : heights)
         {
             juce::XmlElement entry ("comp");
@@ -579,8 +602,7 @@ TEST_F (EditorLayoutTest, PartialSkinFallsBackToDefaultPerFixedFile)
     const auto partial = skin ("Partial", "<comp name=\"x\"/>");
     writePng (partial.getChildFile ("lowShelfButton.png"), 30, 40);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         bool isDouble = true;
         EXPECT_EQ (layoutState->loadFixedSkinImage ("Partial", "lowShelfButton.png", false, isDouble).getWidth(), 30);
         EXPECT_FALSE (isDouble);
@@ -597,8 +619,7 @@ TEST_F (EditorLayoutTest, ReskinnedKnobRepaintsAndTakesItsFields)
     writePng (folder.getChildFile ("k.png"), 72, 3636);
     writePng (folder.getChildFile ("k@2.png"), 144, 7272);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         auto* knob = add<StripImageSlider> (editor, "knob", { 0, 0, 36, 36 });
         auto* recorder = new RepaintRecorder();
         knob->setCachedComponentImage (recorder);
@@ -626,8 +647,7 @@ TEST_F (EditorLayoutTest, KeyboardTakesItsKeyImagesAndBounds)
     writePng (folder.getChildFile ("k.png"), 10, 40);
     writePng (folder.getChildFile ("k@2.png"), 20, 80);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         juce::MidiKeyboardState state;
         auto* keyboard = new TavorKeyboardComponent (state, juce::MidiKeyboardComponent::horizontalKeyboard);
         keyboard->setName ("keyboard");
@@ -654,8 +674,7 @@ TEST_F (EditorLayoutTest, ManyPicturesReachTheirOwnComponents)
             writePng (folder.getChildFile ("b" + juce::String (i) + "@2.png"), 2 * (10 + i), 40);
     }
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         juce::Array<StripImageButton*> buttons;
         for (int i = 0; i < 24; ++i)
         {

@@ -10,73 +10,69 @@ using namespace thud::test;
 
 namespace
 {
-    void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
+void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
-    struct ClickCounter : public juce::Button::Listener
+struct ClickCounter : public juce::Button::Listener
+{
+    void buttonClicked (juce::Button* b) override { names.add (b->getName()); }
+    juce::StringArray names;
+};
+
+/** An editor stand-in with the buttons the menu clicks, a fake opener and the editor's two actions. */
+struct EditorMenusTest : public ::testing::Test
+{
+    void SetUp() override
     {
-        void buttonClicked (juce::Button* b) override   { names.add (b->getName()); }
-        juce::StringArray names;
-    };
+        processor = std::make_unique<Thud2AudioProcessor>();
 
-    /** An editor stand-in with the buttons the menu clicks, a fake opener and the editor's two actions. */
-    struct EditorMenusTest : public ::testing::Test
+        onMessageThread ([this] {
+            for (auto name : { "savePresetButton2018", "saveAsPresetButton2018", "resetButton2018", "helpButton2018",
+                               "newsFeedButton" })
+            {
+                auto* b = buttons.add (new juce::TextButton (name));
+                b->setName (name);
+                b->addListener (&clicks);
+                editor.addAndMakeVisible (b);
+            }
+
+            EditorMenus::EditorActions actions;
+            actions.loadPresetFromFile = [this] { ++loadRequests; };
+            actions.clickAboutOpener = [this] { ++aboutRequests; };
+            menus = std::make_unique<EditorMenus> (*processor, editor, actions,
+                                                   ExternalOpener ([this] (const juce::StringArray& args) {
+                                                       launched.add (args.joinIntoString (" "));
+                                                       return true;
+                                                   }));
+        });
+    }
+
+    void TearDown() override
     {
-        void SetUp() override
-        {
-            processor = std::make_unique<Thud2AudioProcessor>();
+        onMessageThread ([this] {
+            for (auto key : { "defaultUIscaleOption", WebService::siteHostKey, EditorMenus::forumHostKey,
+                              EditorMenus::supportSiteHostKey })
+                settings().removeValue (key);
+            menus.reset();
+            buttons.clear();
+        });
+        processor.reset();
+    }
 
-            onMessageThread ([this]
-            {
-                for (auto name : { "savePresetButton2018", "saveAsPresetButton2018", "resetButton2018", "helpButton2018",
-                                   "newsFeedButton" })
-                {
-                    auto* b = buttons.add (new juce::TextButton (name));
-                    b->setName (name);
-                    b->addListener (&clicks);
-                    editor.addAndMakeVisible (b);
-                }
+    juce::PropertiesFile& settings() { return processor->getGlobalProperties(); }
 
-                EditorMenus::EditorActions actions;
-                actions.loadPresetFromFile = [this] { ++loadRequests; };
-                actions.clickAboutOpener = [this] { ++aboutRequests; };
-                menus = std::make_unique<EditorMenus> (*processor, editor, actions,
-                                                       ExternalOpener ([this] (const juce::StringArray& args)
-                                                       {
-                                                           launched.add (args.joinIntoString (" "));
-                                                           return true;
-                                                       }));
-            });
-        }
-
-        void TearDown() override
-        {
-            onMessageThread ([this]
-            {
-                for (auto key : { "defaultUIscaleOption", WebService::siteHostKey, EditorMenus::forumHostKey,
-                                  EditorMenus::supportSiteHostKey })
-                    settings().removeValue (key);
-                menus.reset();
-                buttons.clear();
-            });
-            processor.reset();
-        }
-
-        juce::PropertiesFile& settings()    { return processor->getGlobalProperties(); }
-
-        std::unique_ptr<Thud2AudioProcessor> processor;
-        juce::Component editor;
-        juce::OwnedArray<juce::TextButton> buttons;
-        ClickCounter clicks;
-        std::unique_ptr<EditorMenus> menus;
-        juce::StringArray launched;
-        int loadRequests = 0, aboutRequests = 0;
-    };
+    std::unique_ptr<Thud2AudioProcessor> processor;
+    juce::Component editor;
+    juce::OwnedArray<juce::TextButton> buttons;
+    ClickCounter clicks;
+    std::unique_ptr<EditorMenus> menus;
+    juce::StringArray launched;
+    int loadRequests = 0, aboutRequests = 0;
+};
 }
 
 TEST_F (EditorMenusTest, MainMenuHasItsItemsAndSeparatorsInOrder)
 {
-    onMessageThread ([]
-    {
+    onMessageThread ([] {
         juce::PopupMenu menu;
         menu.addItem (99, "stale");
         EditorMenus::fillMainMenu (menu);
@@ -103,8 +99,7 @@ TEST_F (EditorMenusTest, MainMenuHasItsItemsAndSeparatorsInOrder)
 
 TEST_F (EditorMenusTest, ButtonItemsClickTheirButtonsAndEditorItemsReachTheEditor)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         for (auto id : { EditorMenus::savePresetItem, EditorMenus::saveAsPresetItem, EditorMenus::initPresetItem, EditorMenus::helpItem })
             menus->mainMenuItemChosen (id);
 
@@ -119,8 +114,7 @@ TEST_F (EditorMenusTest, ButtonItemsClickTheirButtonsAndEditorItemsReachTheEdito
 
     TestEnvironment::flushMessageThread();
 
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         EXPECT_EQ (clicks.names, juce::StringArray ({ "savePresetButton2018", "saveAsPresetButton2018", "resetButton2018", "helpButton2018" }));
         EXPECT_EQ (loadRequests, 1);
         EXPECT_EQ (aboutRequests, 1);
@@ -132,8 +126,7 @@ TEST_F (EditorMenusTest, UpdateAndNotificationItemsAskTheEditorAndNotificationsC
 {
     juce::StringArray asked;
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         // without the editor's actions the items only click what they click
         menus->mainMenuItemChosen (EditorMenus::checkForUpdatesItem);
 
@@ -155,8 +148,7 @@ TEST_F (EditorMenusTest, FoldersAndManualOpenOnlyWhenTheyExistAndAreSafe)
     const auto manual = processor->getDataFolder().getChildFile ("manual.pdf");
     manual.deleteFile();
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         ASSERT_TRUE (presetsUser.createDirectory());
         clicksUser.deleteRecursively();
 
@@ -187,8 +179,7 @@ TEST_F (EditorMenusTest, FoldersAndManualOpenOnlyWhenTheyExistAndAreSafe)
 
 TEST_F (EditorMenusTest, WebPagesOpenOnlyOnAConfiguredHost)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         menus->mainMenuItemChosen (EditorMenus::videoTutorialsItem);
         menus->mainMenuItemChosen (EditorMenus::forumItem);
         menus->openSupportSite();
@@ -201,8 +192,7 @@ TEST_F (EditorMenusTest, WebPagesOpenOnlyOnAConfiguredHost)
         menus->mainMenuItemChosen (EditorMenus::videoTutorialsItem);
         menus->mainMenuItemChosen (EditorMenus::forumItem);
         menus->openSupportSite();
-        EXPECT_EQ (launched, juce::StringArray ({ "xdg-open https://www.example.org/courses/thud-2",
-                                                  "xdg-open https://forum.example.org:8443/c/plugins/thud-synth" }))
+        EXPECT_EQ (launched, juce::StringArray ({ "xdg-open https://www.example.org/courses/thud-2", "xdg-open https://forum.example.org:8443/c/plugins/thud-synth" }))
             << "a setting that is not a host opens nothing";
 
         settings().setValue (EditorMenus::supportSiteHostKey, "support.example.org");
@@ -213,8 +203,7 @@ TEST_F (EditorMenusTest, WebPagesOpenOnlyOnAConfiguredHost)
 
 TEST_F (EditorMenusTest, ScaleMenuWritesThePercentOfTheChosenItem)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         juce::StringArray texts;
         const auto scaleMenu = EditorMenus::makeScaleMenu();
         for (juce::PopupMenu::MenuItemIterator it (scaleMenu); it.next();)
@@ -224,8 +213,7 @@ TEST_F (EditorMenusTest, ScaleMenuWritesThePercentOfTheChosenItem)
         }
         EXPECT_EQ (texts, juce::StringArray ({ "1 75%", "2 100%", "3 125%", "4 150%", "5 200%", "6 250%", "7 300%", "8 350%", "9 400%" }));
 
-        const std::pair<int, int> table[] = { { 1, 75 }, { 2, 100 }, { 3, 125 }, { 4, 150 }, { 5, 200 },
-                                              { 6, 250 }, { 7, 300 }, { 8, 350 }, { 9, 400 }, { 10, 100 }, { 1000, 100 } };
+        const std::pair<int, int> table[] = { { 1, 75 }, { 2, 100 }, { 3, 125 }, { 4, 150 }, { 5, 200 }, { 6, 250 }, { 7, 300 }, { 8, 350 }, { 9, 400 }, { 10, 100 }, { 1000, 100 } };
         for (auto [result, percent] : table)
         {
             menus->scaleMenuItemChosen (result);
@@ -243,11 +231,9 @@ TEST_F (EditorMenusTest, MidiLearnMenuOffersLearnOrRemoval)
 {
     const juce::String target ("outGain");
 
-    auto itemOf = [this, target]
-    {
+    auto itemOf = [this, target] {
         juce::String text;
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             const auto menu = menus->makeMidiLearnMenu (target);
             juce::PopupMenu::MenuItemIterator it (menu);
             if (it.next())
@@ -265,8 +251,7 @@ TEST_F (EditorMenusTest, MidiLearnMenuOffersLearnOrRemoval)
     EXPECT_EQ (processor->getMidiLearn().getControllerForTarget (target), -1);
     EXPECT_EQ (itemOf(), "1000 Set Midi Learn");
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         menus->midiLearnMenuItemChosen (0, target);
         menus->midiLearnMenuItemChosen (5, target);
         menus->midiLearnMenuItemChosen (EditorMenus::setMidiLearnItem, target);

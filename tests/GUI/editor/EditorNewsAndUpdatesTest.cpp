@@ -14,135 +14,133 @@ using namespace thud::test;
 
 namespace
 {
-    void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
+void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
-    const juce::String announcementsPath = "/products/thud-2/announcements";
-    const juce::String versionsPath = "/products/thud-2/latestversions";
-    const juce::String changeLogPath = "/products/thud-2/changelog";
+const juce::String announcementsPath = "/products/thud-2/announcements";
+const juce::String versionsPath = "/products/thud-2/latestversions";
+const juce::String changeLogPath = "/products/thud-2/changelog";
 
-    const char* const onlineKeys[] { WebService::serviceHostKey, WebService::siteHostKey, "newsAlreadySeen",
-                                     "newsAlreadyShown", "skip", "lastUpdateCheck", "layout", "defaultUIscaleOption" };
+const char* const onlineKeys[] { WebService::serviceHostKey, WebService::siteHostKey, "newsAlreadySeen",
+                                 "newsAlreadyShown", "skip", "lastUpdateCheck", "layout", "defaultUIscaleOption" };
 
-    /** The running version, and a later one that the update check offers. */
-    const juce::String runningVersion (ProductIdentity::versionString);
-    const juce::String newerVersion (juce::String (runningVersion.upToFirstOccurrenceOf (".", false, false).getIntValue() + 1) + ".0.0");
+/** The running version, and a later one that the update check offers. */
+const juce::String runningVersion (ProductIdentity::versionString);
+const juce::String newerVersion (juce::String (runningVersion.upToFirstOccurrenceOf (".", false, false).getIntValue() + 1) + ".0.0");
 
-    /** Threads of this process with the name, as the system lists them. */
-    int countThreadsNamed (const juce::String& name)
-    {
-        int count = 0;
+/** Threads of this process with the name, as the system lists them. */
+int countThreadsNamed (const juce::String& name)
+{
+    int count = 0;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
-            if (entry.getFile().getChildFile ("comm").loadFileAsString().trim() == name)
-                ++count;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+        if (entry.getFile().getChildFile ("comm").loadFileAsString().trim() == name)
+            ++count;
 
-        return count;
-    }
+    return count;
+}
 
-    juce::String twoAnnouncements()
-    {
-        return "[{\"id\":12,\"title\":\"New kicks\",\"description\":\"Forty new presets.\",\"date\":\"2026-11-02T10:00:00Z\"},"
-               "{\"id\":15,\"title\":\"Version 1.1.5\",\"description\":\"Faster loading.\",\"date\":\"2026-11-20T10:00:00Z\"}]";
-    }
+juce::String twoAnnouncements()
+{
+    return "[{\"id\":12,\"title\":\"New kicks\",\"description\":\"Forty new presets.\",\"date\":\"2026-11-02T10:00:00Z\"},"
+           "{\"id\":15,\"title\":\"Version 1.1.5\",\"description\":\"Faster loading.\",\"date\":\"2026-11-20T10:00:00Z\"}]";
+}
 
-    juce::String versions (const juce::String& windows)
-    {
-        return "{\"latest_version_number_win\":\"" + windows + "\",\"latest_version_release_date_win\":\"2026-11-03T10:00:00Z\"}";
-    }
+juce::String versions (const juce::String& windows)
+{
+    return "{\"latest_version_number_win\":\"" + windows + "\",\"latest_version_release_date_win\":\"2026-11-03T10:00:00Z\"}";
+}
 
-    /** An editor over a processor with the Default skin installed; the caches and the online
+/** An editor over a processor with the Default skin installed; the caches and the online
         settings keys are cleared around each test. */
-    struct EditorNewsAndUpdatesTest : public ::testing::Test
+struct EditorNewsAndUpdatesTest : public ::testing::Test
+{
+    void SetUp() override
     {
-        void SetUp() override
-        {
-            processor = makeProcessorWithDefaultSkin();
-            clear();
-        }
+        processor = makeProcessorWithDefaultSkin();
+        clear();
+    }
 
-        void TearDown() override
-        {
-            onMessageThread ([this] { editor.reset(); });
-            TestEnvironment::flushMessageThread();
-            clear();
-            processor.reset();
-        }
+    void TearDown() override
+    {
+        onMessageThread ([this] { editor.reset(); });
+        TestEnvironment::flushMessageThread();
+        clear();
+        processor.reset();
+    }
 
-        void clear()
-        {
-            onMessageThread ([this] { for (auto key : onlineKeys) settings().removeValue (key); });
-            NewsFeedDownloader::getDefaultCacheFile().deleteFile();
-            UpdateChecker::getDefaultCacheFile().deleteFile();
-        }
+    void clear()
+    {
+        onMessageThread ([this] { for (auto key : onlineKeys) settings().removeValue (key); });
+        NewsFeedDownloader::getDefaultCacheFile().deleteFile();
+        UpdateChecker::getDefaultCacheFile().deleteFile();
+    }
 
-        juce::PropertiesFile& settings()    { return processor->getGlobalProperties(); }
+    juce::PropertiesFile& settings() { return processor->getGlobalProperties(); }
 
-        Thud2Editor& open()
-        {
-            return openEditor (editor, *processor);
-        }
+    Thud2Editor& open()
+    {
+        return openEditor (editor, *processor);
+    }
 
-        void close()
-        {
-            onMessageThread ([this] { editor.reset(); });
-        }
+    void close()
+    {
+        onMessageThread ([this] { editor.reset(); });
+    }
 
-        /** Makes the local server answer the path with this status, body and delivery. */
-        void answer (const juce::String& path, int status, const juce::String& body, const char* mode)
-        {
-            HttpsTestServer::Route route;
-            route.status = status;
-            route.body = HttpsTestServer::bytesOf (body);
-            route.mode = mode;
-            server.setRoute (path, route);
-        }
+    /** Makes the local server answer the path with this status, body and delivery. */
+    void answer (const juce::String& path, int status, const juce::String& body, const char* mode)
+    {
+        HttpsTestServer::Route route;
+        route.status = status;
+        route.body = HttpsTestServer::bytesOf (body);
+        route.mode = mode;
+        server.setRoute (path, route);
+    }
 
-        /** Points the editor's web service at the local server, which answers news, versions and change log. */
-        void serve (const juce::String& latestVersion)
-        {
-            ASSERT_TRUE (server.isRunning());
-            server.setJson (announcementsPath, twoAnnouncements());
-            server.setJson (versionsPath, versions (latestVersion));
-            server.setJson (changeLogPath, "{\"change_log\":\"- Faster loading\\n- Two new kits\"}");
-            onMessageThread ([this]
-            {
-                settings().setValue (WebService::serviceHostKey, server.getHost());
-                settings().setValue (WebService::siteHostKey, "www.tavorquillon.example");
-            });
-        }
+    /** Points the editor's web service at the local server, which answers news, versions and change log. */
+    void serve (const juce::String& latestVersion)
+    {
+        ASSERT_TRUE (server.isRunning());
+        server.setJson (announcementsPath, twoAnnouncements());
+        server.setJson (versionsPath, versions (latestVersion));
+        server.setJson (changeLogPath, "{\"change_log\":\"- Faster loading\\n- Two new kits\"}");
+        onMessageThread ([this] {
+            settings().setValue (WebService::serviceHostKey, server.getHost());
+            settings().setValue (WebService::siteHostKey, "www.tavorquillon.example");
+        });
+    }
 
-        juce::Button& button (const juce::String& name)   { return *dynamic_cast<juce::Button*> (editor->findChild (name)); }
+    juce::Button& button (const juce::String& name) { return *dynamic_cast<juce::Button*> (editor->findChild (name)); }
 
-        bool waitOnMessageThread (std::function<bool()> condition)
-        {
-            return TestEnvironment::waitUntil ([&]
-            {
-                bool holds = false;
-                onMessageThread ([&] { holds = condition(); });
-                return holds;
-            });
-        }
+    bool waitOnMessageThread (std::function<bool()> condition)
+    {
+        return TestEnvironment::waitUntil ([&] {
+            bool holds = false;
+            onMessageThread ([&] { holds = condition(); });
+            return holds;
+        });
+    }
 
-        /** Where the animator sends the news panel: in the window's right 35 %, or just outside it. */
-        juce::Rectangle<int> panelTarget (bool shown) const
-        {
-            const auto w = editor->getWidth(), h = editor->getHeight();
-            const auto d = (int) (0.35 * w), e = (int) (0.1 * h);
-            return { shown ? w - d : w, e, d, h - e };
-        }
+    /** Where the animator sends the news panel: in the window's right 35 %, or just outside it. */
+    juce::Rectangle<int> panelTarget (bool shown) const
+    {
+        const auto w = editor->getWidth(), h = editor->getHeight();
+        const auto d = (int) (0.35 * w), e = (int) (0.1 * h);
+        return { shown ? w - d : w, e, d, h - e };
+    }
 
-        juce::Rectangle<int> panelDestination()
-        {
-            auto& animator = editor->getOnline().getAnimator();
-            auto& panel = editor->getOnline().getNewsPanel();
-            return animator.isAnimating (&panel) ? animator.getComponentDestination (&panel) : panel.getBounds();
-        }
+    juce::Rectangle<int> panelDestination()
+    {
+        auto& animator = editor->getOnline().getAnimator();
+        auto& panel = editor->getOnline().getNewsPanel();
+        return animator.isAnimating (&panel) ? animator.getComponentDestination (&panel) : panel.getBounds();
+    }
 
-        HttpsTestServer server;
-        HttpsFetcherTestSeam trustServer { server.getCertificateAuthority() };
-        std::unique_ptr<Thud2AudioProcessor> processor;
-        std::unique_ptr<Thud2Editor> editor;
-    };
+    HttpsTestServer server;
+    HttpsFetcherTestSeam trustServer { server.getCertificateAuthority() };
+    std::unique_ptr<Thud2AudioProcessor> processor;
+    std::unique_ptr<Thud2Editor> editor;
+};
 }
 
 TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorSendsNoRequestAndStartsNoThread)
@@ -157,8 +155,7 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorS
         ASSERT_TRUE (waitOnMessageThread ([this] { return processor->hasFeedBeenDownloaded(); }));
         TestEnvironment::flushMessageThread();
         EXPECT_EQ (countThreadsNamed ("Web connection"), 0);
-        onMessageThread ([this]
-        {
+        onMessageThread ([this] {
             EXPECT_EQ (editor->getOnline().getNewsPanel().getNumRows(), 0);
             EXPECT_FALSE (editor->getOnline().getUpdatePopup().isVisible());
             EXPECT_FALSE (editor->findChild ("updateStillAvailableButton")->isVisible());
@@ -172,8 +169,7 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorS
     // the same editor with the host set does reach the network: the count is not blind
     onMessageThread ([this] { settings().setValue (WebService::serviceHostKey, server.getHost()); });
     open();
-    EXPECT_TRUE (TestEnvironment::waitUntil ([this]
-    {
+    EXPECT_TRUE (TestEnvironment::waitUntil ([this] {
         return server.countRequests (announcementsPath) == 1 && server.countRequests (versionsPath) == 1;
     }));
     EXPECT_EQ (countThreadsNamed ("Web connection"), 2);
@@ -188,9 +184,8 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostTheCachedNewsIsShownAndTheB
     open();
     ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().getNewsPanel().getNumRows() == 2; }));
 
-    onMessageThread ([this]
-    {
-        EXPECT_TRUE (editor->getOnline().hasUnseenNews());      // 15 was never shown (12 counts as shown: it was read)
+    onMessageThread ([this] {
+        EXPECT_TRUE (editor->getOnline().hasUnseenNews());   // 15 was never shown (12 counts as shown: it was read)
         EXPECT_TRUE (processor->hasFeedBeenDownloaded());
 
         // the pair takes turns every 25 ticks, exactly one of them showing
@@ -238,8 +233,7 @@ TEST_F (EditorNewsAndUpdatesTest, NewsAndUpdateButtonsSlideThePanelAndTogglePopu
     // the list arrives in the panel and the newer version opens the popup with its change log
     ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().getNewsPanel().getNumRows() == 2 && editor->getOnline().getUpdatePopup().isVisible(); }));
 
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         auto& popup = editor->getOnline().getUpdatePopup();
         EXPECT_EQ (popup.getChangeLogText(), "- Faster loading\n- Two new kits");
         EXPECT_EQ (popup.getUpdateUrl(), "https://www.tavorquillon.example/products/thud-2/update?version=" + runningVersion);
@@ -297,8 +291,7 @@ TEST_F (EditorNewsAndUpdatesTest, MenuChecksForUpdatesAndNotificationsAgain)
     ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return server.countRequests (versionsPath) == 1; }));
     TestEnvironment::flushMessageThread();
 
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         // the automatic check is quiet about the running version being the latest
         EXPECT_FALSE (editor->getOverlays().getInfoBox().isVisible());
 
@@ -308,8 +301,7 @@ TEST_F (EditorNewsAndUpdatesTest, MenuChecksForUpdatesAndNotificationsAgain)
         EXPECT_EQ (settings().getValue ("lastUpdateCheck", "unset"), "");
     });
     ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOverlays().getInfoBox().isVisible(); }));
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         auto& info = editor->getOverlays().getInfoBox();
         EXPECT_EQ (editor->getIndexOfChildComponent (&info), editor->getNumChildComponents() - 1);
         EXPECT_FALSE (editor->getOnline().getUpdatePopup().isVisible());
@@ -329,8 +321,7 @@ TEST_F (EditorNewsAndUpdatesTest, ThePopupLookAndFeelTakesTheInterfaceScaleAndTh
 {
     onMessageThread ([this] { settings().setValue ("defaultUIscaleOption", 200); });
     open();
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         auto* popupLookAndFeel = dynamic_cast<PopupLookAndFeel*> (&editor->getOnline().getUpdatePopup().getLookAndFeel());
         auto* shared = dynamic_cast<ThudLookAndFeel*> (&editor->getLookAndFeel());
         ASSERT_NE (popupLookAndFeel, nullptr);
@@ -357,7 +348,13 @@ TEST_F (EditorNewsAndUpdatesTest, AManualCheckThatFailsSaysNothing)
 {
     // Read as answers, the 404 and the truncated one would say the running version is the latest.
     const auto runningIsLatest = "{\"latest_version_number_win\":\"" + runningVersion + "\"}";
-    struct Case { const char* what; int status; juce::String body; const char* mode; };
+    struct Case
+    {
+        const char* what;
+        int status;
+        juce::String body;
+        const char* mode;
+    };
     const Case cases[] {
         { "404", 404, runningIsLatest, "normal" },
         { "an HTML page", 200, "<html><body>Maintenance</body></html>", "normal" },
@@ -380,8 +377,7 @@ TEST_F (EditorNewsAndUpdatesTest, AManualCheckThatFailsSaysNothing)
         // the answer is read and dropped: once the checker is idle, anything it would show is queued
         ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().getUpdateChecker().isIdle(); }));
         TestEnvironment::flushMessageThread();
-        onMessageThread ([this]
-        {
+        onMessageThread ([this] {
             EXPECT_FALSE (editor->getOverlays().getInfoBox().isVisible());
             EXPECT_FALSE (editor->getOnline().getUpdatePopup().isVisible());
         });
@@ -391,7 +387,13 @@ TEST_F (EditorNewsAndUpdatesTest, AManualCheckThatFailsSaysNothing)
 
 TEST_F (EditorNewsAndUpdatesTest, AChangeLogThatCannotBeFetchedStillOpensThePopupEmpty)
 {
-    struct Case { const char* what; int status; const char* body; const char* mode; };
+    struct Case
+    {
+        const char* what;
+        int status;
+        const char* body;
+        const char* mode;
+    };
     const Case cases[] {
         { "404", 404, "{\"change_log\":\"- Faster loading\"}", "normal" },
         { "a truncated answer", 200, "{\"change_log\":\"- Faster loading\"}", "truncate" },
@@ -410,8 +412,7 @@ TEST_F (EditorNewsAndUpdatesTest, AChangeLogThatCannotBeFetchedStillOpensThePopu
         ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().getUpdatePopup().isVisible(); }));
         EXPECT_GT (server.countRequests (changeLogPath), before);
 
-        onMessageThread ([this]
-        {
+        onMessageThread ([this] {
             auto& popup = editor->getOnline().getUpdatePopup();
             EXPECT_EQ (popup.getChangeLogText(), "");
 

@@ -17,57 +17,60 @@ using namespace thud::test;
 
 namespace
 {
-    struct EditorWidgets : public ::testing::Test
-    {
-        ParameterOwnerProcessor processor;
-        juce::UndoManager undo;
-        FloatParameter* pan = PluginParameter::createFor<FloatParameter> (processor, "pan", "Pan", -1.0f, 1.0f, 0.0f, "");
-        FloatParameter* pitch = PluginParameter::createFor<FloatParameter> (processor, "pitch", "Pitch", -24.0f, 24.0f, 0.0f, "");
+struct EditorWidgets : public ::testing::Test
+{
+    ParameterOwnerProcessor processor;
+    juce::UndoManager undo;
+    FloatParameter* pan = PluginParameter::createFor<FloatParameter> (processor, "pan", "Pan", -1.0f, 1.0f, 0.0f, "");
+    FloatParameter* pitch = PluginParameter::createFor<FloatParameter> (processor, "pitch", "Pitch", -24.0f, 24.0f, 0.0f, "");
 
-        void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
-    };
+    void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
+};
 
-    struct ClickRecorder : public juce::Button::Listener, public BrowseClickButton::Owner
-    {
-        void buttonClicked (juce::Button* b) override                               { clicked.add (b); }
-        void clickSlotButtonClicked (BrowseClickButton& b, bool right) override     { slotClicks.add ({ &b, right }); }
+struct ClickRecorder : public juce::Button::Listener, public BrowseClickButton::Owner
+{
+    void buttonClicked (juce::Button* b) override { clicked.add (b); }
+    void clickSlotButtonClicked (BrowseClickButton& b, bool right) override { slotClicks.add ({ &b, right }); }
 
-        juce::Array<juce::Button*> clicked;
-        juce::Array<std::pair<BrowseClickButton*, bool>> slotClicks;
-    };
+    juce::Array<juce::Button*> clicked;
+    juce::Array<std::pair<BrowseClickButton*, bool>> slotClicks;
+};
 
-    // The click entry points are protected: tests reach them as a subclass would.
-    struct StepButton : public StripImageButtonNoRightClick
-    {
-        using StripImageButtonNoRightClick::StripImageButtonNoRightClick;
-        using StripImageButtonNoRightClick::clicked;
-    };
+// The click entry points are protected: tests reach them as a subclass would.
+struct StepButton : public StripImageButtonNoRightClick
+{
+    using StripImageButtonNoRightClick::StripImageButtonNoRightClick;
+    using StripImageButtonNoRightClick::clicked;
+};
 
-    struct SlotButton : public BrowseClickButton
-    {
-        using BrowseClickButton::BrowseClickButton;
-        using BrowseClickButton::clicked;
-    };
+struct SlotButton : public BrowseClickButton
+{
+    using BrowseClickButton::BrowseClickButton;
+    using BrowseClickButton::clicked;
+};
 
-    const juce::ModifierKeys leftClick (juce::ModifierKeys::leftButtonModifier);
-    const juce::ModifierKeys rightClick (juce::ModifierKeys::rightButtonModifier);
+const juce::ModifierKeys leftClick (juce::ModifierKeys::leftButtonModifier);
+const juce::ModifierKeys rightClick (juce::ModifierKeys::rightButtonModifier);
 }
 
 TEST_F (EditorWidgets, PanTextShowsSideAndSignAtTheSlidersDecimals)
 {
-    onMessageThread ([this]
-    {
-        struct Case { double step, value; const char* text; };
+    onMessageThread ([this] {
+        struct Case
+        {
+            double step, value;
+            const char* text;
+        };
         const Case cases[] = {
-            { 0.001,  0.0,   "0.00 " },
-            { 0.001, -0.5,   "-0.50 L" },
-            { 0.001,  0.25,  "0.25 R" },
-            { 0.01,  -1.0,   "-1.00 L" },
-            { 0.1,    0.3,   "0.3 R" },
-            { 1.0,    0.0,   "0 " },
-            { 1.0,   -0.4,   "0 L" },        // rounded to the whole number, the side from the value
-            { 1.0,    0.5,   "0 R" },        // halves to even
-            { 1.0,    1.5,   "2 R" },
+            { 0.001, 0.0, "0.00 " },
+            { 0.001, -0.5, "-0.50 L" },
+            { 0.001, 0.25, "0.25 R" },
+            { 0.01, -1.0, "-1.00 L" },
+            { 0.1, 0.3, "0.3 R" },
+            { 1.0, 0.0, "0 " },
+            { 1.0, -0.4, "0 L" },   // rounded to the whole number, the side from the value
+            { 1.0, 0.5, "0 R" },    // halves to even
+            { 1.0, 1.5, "2 R" },
         };
 
         PanningSlider knob (*pan, juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox, &undo);
@@ -88,8 +91,7 @@ TEST_F (EditorWidgets, PanTextShowsSideAndSignAtTheSlidersDecimals)
 
 TEST_F (EditorWidgets, PitchKnobSnapsToSemitonesExceptInVelocityDrag)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         PitchParamsKnob knob (*pitch, juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox, &undo);
 
         const std::pair<double, double> table[] = { { 3.4, 3.0 }, { 3.6, 4.0 }, { 2.5, 2.0 }, { 3.5, 4.0 }, { -0.5, 0.0 }, { -7.7, -8.0 } };
@@ -110,8 +112,7 @@ TEST_F (EditorWidgets, PitchKnobSnapsToSemitonesExceptInVelocityDrag)
 
 TEST_F (EditorWidgets, StepButtonPassesLeftClicksStraightToTheEditorAndIgnoresRightClicks)
 {
-    onMessageThread ([]
-    {
+    onMessageThread ([] {
         ClickRecorder editor, listener;
         StepButton next ("nextPresetButton2018", editor);
         next.addListener (&listener);
@@ -130,8 +131,7 @@ TEST_F (EditorWidgets, StepButtonPassesLeftClicksStraightToTheEditorAndIgnoresRi
 
 TEST_F (EditorWidgets, ClickSlotButtonReportsBothButtonsToItsOwner)
 {
-    onMessageThread ([]
-    {
+    onMessageThread ([] {
         ClickRecorder editor;
         SlotButton slot (editor);
         EXPECT_TRUE (slot.getName().isEmpty());
@@ -147,8 +147,7 @@ TEST_F (EditorWidgets, ClickSlotButtonReportsBothButtonsToItsOwner)
 
 TEST_F (EditorWidgets, DropOverlayIsSeeThroughAndClickThroughUntilGivenColours)
 {
-    onMessageThread ([]
-    {
+    onMessageThread ([] {
         juce::Component slot;
         slot.setSize (272, 99);
         slot.setVisible (true);
@@ -178,8 +177,7 @@ TEST_F (EditorWidgets, DropOverlayIsSeeThroughAndClickThroughUntilGivenColours)
 
 TEST_F (EditorWidgets, InfoOverlayFillsWithItsMessageAndHidesOnClick)
 {
-    onMessageThread ([]
-    {
+    onMessageThread ([] {
         InfoComponent info;
         info.setMessage ("You are running the latest version!");
         info.setBounds (0, 0, 400, 300);
@@ -200,8 +198,7 @@ TEST_F (EditorWidgets, InfoOverlayFillsWithItsMessageAndHidesOnClick)
 
 TEST_F (EditorWidgets, DesktopDefaultLookAndFeelLivesExactlyWhileAHandleIsHeld)
 {
-    onMessageThread ([]
-    {
+    onMessageThread ([] {
         EXPECT_EQ (DefaultLookAndFeel::findDesktopDefault(), nullptr) << "no editor open";
 
         DefaultLookAndFeel* first = nullptr;
@@ -231,8 +228,7 @@ TEST_F (EditorWidgets, DesktopDefaultLookAndFeelLivesExactlyWhileAHandleIsHeld)
 
 TEST_F (EditorWidgets, KnobFactoryBuildsNamedVisibleRotaryKnobsOnTop)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         juce::Component editor;
         juce::Component below;
         editor.addAndMakeVisible (below);
@@ -252,17 +248,20 @@ TEST_F (EditorWidgets, KnobFactoryBuildsNamedVisibleRotaryKnobsOnTop)
 
 TEST_F (EditorWidgets, OpenBrowserIsFoundOnlyWhileItLivesAndOfItsType)
 {
-    onMessageThread ([]
-    {
-        struct Browser : public juce::Component {};
-        struct Other : public juce::Component {};
+    onMessageThread ([] {
+        struct Browser : public juce::Component
+        {
+        };
+        struct Other : public juce::Component
+        {
+        };
 
         auto browser = std::make_unique<Browser>();
         juce::Component::SafePointer<juce::Component> reference (browser.get());
         EXPECT_EQ (OpenBrowser::find<Browser> (reference), browser.get());
         EXPECT_EQ (OpenBrowser::find<Other> (reference), nullptr) << "another type";
 
-        browser.reset();     // its call-out box closed
+        browser.reset();   // its call-out box closed
         EXPECT_EQ (OpenBrowser::find<Browser> (reference), nullptr);
         EXPECT_EQ (OpenBrowser::find<Browser> ({}), nullptr);
     });

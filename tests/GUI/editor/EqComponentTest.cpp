@@ -33,8 +33,7 @@ struct EqPanelTest : public ::testing::Test
         setReal (*eq.getFreqParameter (3), 8000.0f);
         undo.clearUndoHistory();
 
-        TestEnvironment::runOnMessageThread ([this]
-        {
+        TestEnvironment::runOnMessageThread ([this] {
             panel = std::make_unique<EqComponent> (eq, &undo);
             panel->setSize (740, 317);
             panel->update();
@@ -47,9 +46,9 @@ struct EqPanelTest : public ::testing::Test
         TestEnvironment::runOnMessageThread ([this] { panel.reset(); });
     }
 
-    static void setReal (PluginParameter& p, float real)   { p.setValueNotifyingHost (p.convertTo0to1 (real)); }
+    static void setReal (PluginParameter& p, float real) { p.setValueNotifyingHost (p.convertTo0to1 (real)); }
 
-    EqGraph& graph()    { return panel->getGraph(); }
+    EqGraph& graph() { return panel->getGraph(); }
 
     /** Presses a band's handle and drags through offsets from it. */
     void dragHandle (int band, std::initializer_list<juce::Point<float>> offsets, Mods mods = Mods (Mods::leftButtonModifier))
@@ -89,8 +88,7 @@ struct EqPanelTest : public ::testing::Test
 
 TEST_F (EqPanelTest, GraphDragsStopAtTheLimitsAndAreOneStepWithOneGesturePair)
 {
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         GestureCounter gain (*eq.getGainParameter (1)), freq (*eq.getFreqParameter (1));
         const auto w = (float) graph().getWidth();
 
@@ -120,8 +118,7 @@ TEST_F (EqPanelTest, DoubleClickResetsTheGainAndShiftDragsScaleQ)
 {
     setReal (*eq.getGainParameter (2), 10.0f);
 
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         auto& g = graph();
         g.update();
         const auto handle = g.getHandle (2);
@@ -137,8 +134,17 @@ TEST_F (EqPanelTest, DoubleClickResetsTheGainAndShiftDragsScaleQ)
         EXPECT_FLOAT_EQ (g.getHandle (2).y, 125.0f) << "on the 0 dB line";
 
         const Mods shift (Mods::leftButtonModifier | Mods::shiftModifier);
-        const struct { float from; float dy; float to; } cases[] = {
-            { 1.0f, -1.0f, 1.5f }, { 1.0f, -300.0f, 1.5f }, { 1.0f, 4.0f, 0.75f }, { 20.0f, -1.0f, 25.0f }, { 0.12f, 1.0f, 0.1f },
+        const struct
+        {
+            float from;
+            float dy;
+            float to;
+        } cases[] = {
+            { 1.0f, -1.0f, 1.5f },
+            { 1.0f, -300.0f, 1.5f },
+            { 1.0f, 4.0f, 0.75f },
+            { 20.0f, -1.0f, 25.0f },
+            { 0.12f, 1.0f, 0.1f },
         };
         for (auto c : cases)
         {
@@ -154,7 +160,12 @@ TEST_F (EqPanelTest, DoubleClickResetsTheGainAndShiftDragsScaleQ)
 
 TEST_F (EqPanelTest, ArrowsStepEachFieldAsOneUndoStepWithOneGesturePair)
 {
-    struct Case { int box; float before, after; PluginParameter* parameter; };
+    struct Case
+    {
+        int box;
+        float before, after;
+        PluginParameter* parameter;
+    };
     const Case cases[] = {
         { 0, 1.0f, 1.001f, eq.getQParameter (1) },
         { 1, 500.0f, 501.0f, eq.getFreqParameter (1) },
@@ -164,8 +175,7 @@ TEST_F (EqPanelTest, ArrowsStepEachFieldAsOneUndoStepWithOneGesturePair)
     for (auto c : cases)
     {
         GestureCounter gestures (*c.parameter);
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             auto& strip = panel->getStrip (1);
             EqNumberBox* boxes[] = { &strip.getQBox(), &strip.getFrequencyBox(), &strip.getGainBox() };
             boxes[c.box]->getRightArrow().triggerClick();
@@ -184,8 +194,7 @@ TEST_F (EqPanelTest, ABoxDragIsOneStepAndRewritesTheWholeBand)
     setReal (*eq.getQParameter (0), 0.2f);
     GestureCounter gain (*eq.getGainParameter (0)), q (*eq.getQParameter (0));
 
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         panel->update();
         auto& slider = panel->getStrip (0).getGainBox().getSlider();
         slider.setSize (60, 20);
@@ -202,8 +211,7 @@ TEST_F (EqPanelTest, ABoxDragIsOneStepAndRewritesTheWholeBand)
     EXPECT_EQ (gain.begins, 1);
     EXPECT_EQ (gain.ends, 1);
     EXPECT_EQ (q.begins, 1);
-    undoOnceRestores ([this]
-    {
+    undoOnceRestores ([this] {
         EXPECT_NEAR (eq.getGainParameter (0)->getRealValue(), 0.0f, 1e-4f);
         EXPECT_NEAR (eq.getQParameter (0)->getRealValue(), 0.2f, 1e-4f);
     });
@@ -215,8 +223,7 @@ TEST_F (EqPanelTest, TheSwitchBypassesAndDisablesAndAutomationFollowsWithoutUndo
     ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return eq.getBypassParameter (3)->isOn(); }));
     TestEnvironment::flushMessageThread();
 
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         auto& strip = panel->getStrip (3);
         EXPECT_TRUE (strip.isBandBypassed());
         EXPECT_FALSE (strip.getBandToggle().getToggleState());
@@ -227,8 +234,7 @@ TEST_F (EqPanelTest, TheSwitchBypassesAndDisablesAndAutomationFollowsWithoutUndo
 
     // Host automation: handle and field follow, no undo step appears.
     setReal (*eq.getFreqParameter (2), 1234.0f);
-    ASSERT_TRUE (TestEnvironment::waitUntil ([this]
-    {
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] {
         return std::abs (graph().getHandle (2).x - graph().frequencyToX (1234.0f)) < 0.01f
             && panel->getStrip (2).getFrequency() == 1234.0f;
     }));
@@ -238,8 +244,7 @@ TEST_F (EqPanelTest, TheSwitchBypassesAndDisablesAndAutomationFollowsWithoutUndo
 TEST_F (EqPanelTest, ARefreshBetweenAClickAndItsChangeMessageKeepsTheClick)
 {
     // The panel's timer may fire after a click and before the strip's queued change message.
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         clickThroughMouse (panel->getStrip (3).getTextToggle());
         clickThroughMouse (panel->getStrip (1).getGainBox().getRightArrow());
         panel->update();
@@ -247,8 +252,7 @@ TEST_F (EqPanelTest, ARefreshBetweenAClickAndItsChangeMessageKeepsTheClick)
         EXPECT_FLOAT_EQ (panel->getStrip (1).getGainDb(), 0.1f);
     });
 
-    ASSERT_TRUE (TestEnvironment::waitUntil ([this]
-    {
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] {
         return eq.getBypassParameter (3)->isOn() && std::abs (eq.getGainParameter (1)->getRealValue() - 0.1f) < 1e-4f;
     }));
     TestEnvironment::flushMessageThread();
@@ -256,8 +260,7 @@ TEST_F (EqPanelTest, ARefreshBetweenAClickAndItsChangeMessageKeepsTheClick)
     // Written, the strips follow the parameters again.
     setReal (*eq.getGainParameter (1), -3.0f);
     eq.getBypassParameter (3)->setValueNotifyingHost (0.0f);
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         panel->update();
         EXPECT_FALSE (panel->getStrip (3).isBandBypassed());
         EXPECT_FLOAT_EQ (panel->getStrip (1).getGainDb(), -3.0f);
@@ -271,8 +274,7 @@ TEST_F (EqPanelTest, PaintsABoostedBandAndNothingAbove22050Hz)
     setReal (*eq.getGainParameter (3), 20.0f);
     setReal (*eq.getFreqParameter (3), 5000.0f);
 
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         auto& g = graph();
         g.update();
         juce::Image image (juce::Image::ARGB, g.getWidth(), g.getHeight(), true);
@@ -297,8 +299,7 @@ TEST_F (EqPanelTest, PaintsABoostedBandAndNothingAbove22050Hz)
 
 TEST_F (EqPanelTest, SteadyParametersRepaintNothing)
 {
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         auto& graphRepaints = RepaintCounter::attachTo (graph());
         auto& stripRepaints = RepaintCounter::attachTo (panel->getStrip (1).getGainBox().getSlider());
         for (int i = 0; i < 3; ++i)

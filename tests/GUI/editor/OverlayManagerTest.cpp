@@ -10,59 +10,57 @@ using namespace thud::test;
 
 namespace
 {
-    /** The panels on a parent, stacked as the editor stacks them: the settings panel under a later child. */
-    struct OverlayManagerTest : public ::testing::Test
+/** The panels on a parent, stacked as the editor stacks them: the settings panel under a later child. */
+struct OverlayManagerTest : public ::testing::Test
+{
+    void SetUp() override
     {
-        void SetUp() override
-        {
-            processor = std::make_unique<Thud2AudioProcessor>();
-            TestEnvironment::runOnMessageThread ([this]
-            {
-                layout = std::make_unique<EditorLayout> (parent, processor->getCompanyName(), processor->getName());
-                overlays = std::make_unique<OverlayManager> (*processor, *layout, lookAndFeel);
-                for (auto* c : all())
-                    parent.addChildComponent (c);
-                parent.addAndMakeVisible (laterChild);
-                parent.addChildComponent (overlays->getInfoBox());
-                parent.setSize (400, 300);
-            });
-        }
-
-        void TearDown() override
-        {
-            TestEnvironment::runOnMessageThread ([this] { parent.removeAllChildren(); overlays.reset(); layout.reset(); });
-            processor.reset();
-        }
-
-        juce::Array<juce::Component*> all()
-        {
-            return { &overlays->getAboutBox(), &overlays->getSavePresetPanel(), &overlays->getSaveCurvePanel(),
-                     &overlays->getSaveEqPanel(), &overlays->getConfirmOverwrite(), &overlays->getSettingsPanel() };
-        }
-
-        juce::Array<juce::Component*> visible()
-        {
-            juce::Array<juce::Component*> shown;
+        processor = std::make_unique<Thud2AudioProcessor>();
+        TestEnvironment::runOnMessageThread ([this] {
+            layout = std::make_unique<EditorLayout> (parent, processor->getCompanyName(), processor->getName());
+            overlays = std::make_unique<OverlayManager> (*processor, *layout, lookAndFeel);
             for (auto* c : all())
-                if (c->isVisible())
-                    shown.add (c);
-            if (overlays->getInfoBox().isVisible())
-                shown.add (&overlays->getInfoBox());
-            return shown;
-        }
+                parent.addChildComponent (c);
+            parent.addAndMakeVisible (laterChild);
+            parent.addChildComponent (overlays->getInfoBox());
+            parent.setSize (400, 300);
+        });
+    }
 
-        std::unique_ptr<Thud2AudioProcessor> processor;
-        juce::Component parent, laterChild;
-        ThudPresetsComponentsLookAndFeel lookAndFeel;
-        std::unique_ptr<EditorLayout> layout;
-        std::unique_ptr<OverlayManager> overlays;
-    };
+    void TearDown() override
+    {
+        TestEnvironment::runOnMessageThread ([this] { parent.removeAllChildren(); overlays.reset(); layout.reset(); });
+        processor.reset();
+    }
+
+    juce::Array<juce::Component*> all()
+    {
+        return { &overlays->getAboutBox(), &overlays->getSavePresetPanel(), &overlays->getSaveCurvePanel(),
+                 &overlays->getSaveEqPanel(), &overlays->getConfirmOverwrite(), &overlays->getSettingsPanel() };
+    }
+
+    juce::Array<juce::Component*> visible()
+    {
+        juce::Array<juce::Component*> shown;
+        for (auto* c : all())
+            if (c->isVisible())
+                shown.add (c);
+        if (overlays->getInfoBox().isVisible())
+            shown.add (&overlays->getInfoBox());
+        return shown;
+    }
+
+    std::unique_ptr<Thud2AudioProcessor> processor;
+    juce::Component parent, laterChild;
+    ThudPresetsComponentsLookAndFeel lookAndFeel;
+    std::unique_ptr<EditorLayout> layout;
+    std::unique_ptr<OverlayManager> overlays;
+};
 }
 
 TEST_F (OverlayManagerTest, ShowsOnePanelAtATime)
 {
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         auto panels = all();
         panels.add (&overlays->getInfoBox());
 
@@ -77,8 +75,7 @@ TEST_F (OverlayManagerTest, ShowsOnePanelAtATime)
 
 TEST_F (OverlayManagerTest, PanelsComeToTheFrontExceptTheSettingsPanel)
 {
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         auto& settingsPanel = overlays->getSettingsPanel();
         const auto settingsIndex = parent.getIndexOfChildComponent (&settingsPanel);
 
@@ -97,8 +94,7 @@ TEST_F (OverlayManagerTest, PanelsComeToTheFrontExceptTheSettingsPanel)
 
 TEST_F (OverlayManagerTest, LaysOutTheCoveringPanelsOverTheWholeWindow)
 {
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         const juce::Rectangle<int> settingsArea (29, 73, 744, 376);
         overlays->layOut (800, 600, settingsArea);
 

@@ -9,15 +9,14 @@ TEST (RecentFilesListComponent, RowsShowThePlatformsFolderName)
 {
     const std::pair<const char*, const char*> rows[] = {
         { "/home/user/Clicks/Loose", "Loose" },
-        { "/home/user/Clicks/Loose/", "Loose" },            // a separator at the end names the same folder
-        { "/home/user/Kick\\Snare", "Kick\\Snare" },       // a backslash is part of a name here
+        { "/home/user/Clicks/Loose/", "Loose" },       // a separator at the end names the same folder
+        { "/home/user/Kick\\Snare", "Kick\\Snare" },   // a backslash is part of a name here
         { "/home/user/My Folder.old", "My Folder.old" },
-        { "/", "/" },                                       // the root has no name: its path
+        { "/", "/" },   // the root has no name: its path
         { "", "" },
     };
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         juce::RecentlyOpenedFilesList folders;
         RecentFilesListComponent list (folders);
         RecentFilesListComponent::ItemComponent item (list);

@@ -15,67 +15,66 @@ using namespace thud::test;
 
 namespace
 {
-    void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
+void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
-    /** A processor with its settings panel; the shared settings keys this touches are removed afterwards. */
-    struct SettingsPanelTest : public ::testing::Test
+/** A processor with its settings panel; the shared settings keys this touches are removed afterwards. */
+struct SettingsPanelTest : public ::testing::Test
+{
+    void SetUp() override
     {
-        void SetUp() override
-        {
-            processor = std::make_unique<Thud2AudioProcessor>();
-            clearKeys();
-        }
+        processor = std::make_unique<Thud2AudioProcessor>();
+        clearKeys();
+    }
 
-        void TearDown() override
-        {
-            onMessageThread ([this] { panels.clear(); });
-            clearKeys();
-            processor.reset();
-        }
-
-        void clearKeys()
-        {
-            onMessageThread ([this]
-            {
-                for (auto key : { "processingStereo", "layout", "defaultUIscaleOption", "snap", "tags" })
-                    settings().removeValue (key);
-            });
-            TestEnvironment::flushMessageThread();
-        }
-
-        juce::PropertiesFile& settings()    { return processor->getGlobalProperties(); }
-
-        ThudSettingsComponent& makePanel (Thud2AudioProcessor& p)
-        {
-            ThudSettingsComponent* panel = nullptr;
-            onMessageThread ([&] { panel = panels.add (new ThudSettingsComponent (p)); });
-            return *panel;
-        }
-
-        std::unique_ptr<Thud2AudioProcessor> processor;
-        juce::OwnedArray<ThudSettingsComponent> panels;
-    };
-
-    struct Folder
+    void TearDown() override
     {
-        Folder() : root (juce::File::createTempFile ("skins")) { root.createDirectory(); }
-        ~Folder() { root.deleteRecursively(); }
+        onMessageThread ([this] { panels.clear(); });
+        clearKeys();
+        processor.reset();
+    }
 
-        void addSkin (const juce::String& name, const juce::String& layoutName = "layout.xml")
-        {
-            auto folder = root.getChildFile (name);
-            folder.createDirectory();
-            folder.getChildFile (layoutName).replaceWithText ("<thudlayout version=\"1.0.0\"/>");
-        }
-
-        juce::File root;
-    };
-
-    struct SkinListener : public LayoutsComboBox::Listener
+    void clearKeys()
     {
-        void layoutChosen (LayoutsComboBox*, const juce::String& name) override   { chosen.add (name); }
-        juce::StringArray chosen;
-    };
+        onMessageThread ([this] {
+            for (auto key : { "processingStereo", "layout", "defaultUIscaleOption", "snap", "tags" })
+                settings().removeValue (key);
+        });
+        TestEnvironment::flushMessageThread();
+    }
+
+    juce::PropertiesFile& settings() { return processor->getGlobalProperties(); }
+
+    ThudSettingsComponent& makePanel (Thud2AudioProcessor& p)
+    {
+        ThudSettingsComponent* panel = nullptr;
+        onMessageThread ([&] { panel = panels.add (new ThudSettingsComponent (p)); });
+        return *panel;
+    }
+
+    std::unique_ptr<Thud2AudioProcessor> processor;
+    juce::OwnedArray<ThudSettingsComponent> panels;
+};
+
+struct Folder
+{
+    Folder() : root (juce::File::createTempFile ("skins")) { root.createDirectory(); }
+    ~Folder() { root.deleteRecursively(); }
+
+    void addSkin (const juce::String& name, const juce::String& layoutName = "layout.xml")
+    {
+        auto folder = root.getChildFile (name);
+        folder.createDirectory();
+        folder.getChildFile (layoutName).replaceWithText ("<thudlayout version=\"1.0.0\"/>");
+    }
+
+    juce::File root;
+};
+
+struct SkinListener : public LayoutsComboBox::Listener
+{
+    void layoutChosen (LayoutsComboBox*, const juce::String& name) override { chosen.add (name); }
+    juce::StringArray chosen;
+};
 }
 
 //==============================================================================
@@ -83,25 +82,29 @@ TEST_F (SettingsPanelTest, ChildrenAreNamedAndPlacedInDesignPixels)
 {
     auto& panel = makePanel (*processor);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         panel.setSize (744, 376);
 
-        struct Row { const char* name; juce::Rectangle<int> bounds; int radioGroup; };
+        struct Row
+        {
+            const char* name;
+            juce::Rectangle<int> bounds;
+            int radioGroup;
+        };
         const Row rows[] = {
-            { "skinsComboBox",                          { 262, 14, 134, 16 }, 0 },
-            { "settingsCloseButton",                    { 661, 11, 59, 22 },  0 },
-            { "settingsProcessingMonoButton",           { 107, 104, 12, 12 }, 1 },
-            { "settingsProcessingStereoButton",         { 107, 124, 12, 12 }, 1 },
-            { "settingsLimiterReleaseTimeFastButton",   { 240, 127, 12, 12 }, 3 },
+            { "skinsComboBox", { 262, 14, 134, 16 }, 0 },
+            { "settingsCloseButton", { 661, 11, 59, 22 }, 0 },
+            { "settingsProcessingMonoButton", { 107, 104, 12, 12 }, 1 },
+            { "settingsProcessingStereoButton", { 107, 124, 12, 12 }, 1 },
+            { "settingsLimiterReleaseTimeFastButton", { 240, 127, 12, 12 }, 3 },
             { "settingsLimiterReleaseTimeMediumButton", { 240, 148, 12, 12 }, 3 },
-            { "settingsLimiterReleaseTimeSlowButton",   { 240, 169, 12, 12 }, 3 },
-            { "settingsLimiterLookaheadHighButton",     { 371, 127, 12, 12 }, 4 },
-            { "settingsLimiterLookaheadMediumButton",   { 371, 148, 12, 12 }, 4 },
-            { "settingsLimiterLookaheadNoneButton",     { 371, 169, 12, 12 }, 4 },
-            { "settingsCurveNewAlgoButton",             { 591, 104, 12, 12 }, 5 },
-            { "settingsCurveLegacyButton",              { 591, 124, 12, 12 }, 5 },
-            { "settingsClearCacheButton",               { 25, 291, 80, 16 },  0 },
+            { "settingsLimiterReleaseTimeSlowButton", { 240, 169, 12, 12 }, 3 },
+            { "settingsLimiterLookaheadHighButton", { 371, 127, 12, 12 }, 4 },
+            { "settingsLimiterLookaheadMediumButton", { 371, 148, 12, 12 }, 4 },
+            { "settingsLimiterLookaheadNoneButton", { 371, 169, 12, 12 }, 4 },
+            { "settingsCurveNewAlgoButton", { 591, 104, 12, 12 }, 5 },
+            { "settingsCurveLegacyButton", { 591, 124, 12, 12 }, 5 },
+            { "settingsClearCacheButton", { 25, 291, 80, 16 }, 0 },
         };
 
         for (const auto& row : rows)
@@ -132,13 +135,12 @@ TEST_F (SettingsPanelTest, SizeBoxFollowsTheLookAndFeelsScale)
 {
     auto& panel = makePanel (*processor);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         ThudLookAndFeel lf;
         const std::pair<float, juce::Rectangle<int>> table[] = {
-            { 1.0f,  { 77, 168, 60, 14 } },
+            { 1.0f, { 77, 168, 60, 14 } },
             { 1.25f, { 96, 210, 76, 18 } },
-            { 2.0f,  { 154, 336, 120, 28 } },
+            { 2.0f, { 154, 336, 120, 28 } },
             { 0.75f, { 57, 126, 46, 11 } },
         };
 
@@ -161,8 +163,7 @@ TEST_F (SettingsPanelTest, StereoByDefaultAndMonoReachesEveryOpenWindowAndProces
     auto& first = makePanel (*processor);
     auto& second = makePanel (other);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_TRUE (first.getToggle (1).getToggleState()) << "stereo lit without the key";
         EXPECT_FALSE (first.getToggle (0).getToggleState());
         EXPECT_TRUE (processor->isProcessingStereo());
@@ -176,8 +177,7 @@ TEST_F (SettingsPanelTest, StereoByDefaultAndMonoReachesEveryOpenWindowAndProces
 
     TestEnvironment::flushMessageThread();
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_TRUE (second.getToggle (0).getToggleState()) << "the other window follows the settings file";
         EXPECT_FALSE (second.getToggle (1).getToggleState());
         EXPECT_FALSE (processor->isProcessingStereo());
@@ -188,8 +188,7 @@ TEST_F (SettingsPanelTest, StereoByDefaultAndMonoReachesEveryOpenWindowAndProces
 
     TestEnvironment::flushMessageThread();
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_TRUE (first.getToggle (1).getToggleState());
         EXPECT_TRUE (processor->isProcessingStereo());
         EXPECT_TRUE (other.isProcessingStereo());
@@ -203,8 +202,7 @@ TEST_F (SettingsPanelTest, SizeBoxShowsAndWritesTheInterfaceSize)
     auto& panel = makePanel (*processor);
     TestEnvironment::flushMessageThread();
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_EQ (panel.getSizeBox().getText(), "150%");
         EXPECT_EQ (panel.getSizeBox().getNumItems(), 9);
         EXPECT_EQ (panel.getSizeBox().getItemText (0), "75%");
@@ -230,8 +228,7 @@ TEST_F (SettingsPanelTest, PanelPassesSnapAndTagsToTheSynthesiser)
     onMessageThread ([this] { settings().setValue ("snap", false); });
     auto& panel = makePanel (*processor);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_FALSE (processor->getSynth().getSnap());
         EXPECT_TRUE (processor->getSynth().getTags()) << "missing key reads true";
         settings().setValue ("tags", false);
@@ -255,8 +252,7 @@ TEST_F (SettingsPanelTest, ClearCacheDeletesOnlyTheRenderersFiles)
 
     auto& panel = makePanel (*processor);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_TRUE (processor->getRenderer().getWrittenFiles().contains (rendered.getFullPathName()));
         panel.buttonClicked (&panel.getClearCacheButton());
 
@@ -265,7 +261,7 @@ TEST_F (SettingsPanelTest, ClearCacheDeletesOnlyTheRenderersFiles)
         EXPECT_TRUE (userFile.existsAsFile());
         EXPECT_TRUE (processor->getRenderer().getWrittenFiles().isEmpty());
 
-        panel.buttonClicked (&panel.getClearCacheButton());     // nothing left: nothing happens
+        panel.buttonClicked (&panel.getClearCacheButton());   // nothing left: nothing happens
     });
 
     lookalike.deleteFile();
@@ -276,8 +272,7 @@ TEST_F (SettingsPanelTest, CloseButtonHidesThePanel)
 {
     auto& panel = makePanel (*processor);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         panel.setVisible (true);
         panel.buttonClicked (&panel.getCloseButton());
         EXPECT_FALSE (panel.isVisible());
@@ -298,8 +293,7 @@ TEST (LayoutsComboBox, ListsTheSubFoldersThatHoldALayoutFile)
     ASSERT_EQ (::mkfifo (gui.root.getChildFile ("Fifo").getChildFile ("layout.xml").getFullPathName().toRawUTF8(), 0600), 0);
     gui.addSkin ("Line\nBreak");
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         LayoutsComboBox box (gui.root);
         auto names = box.getSkinNames();
         names.sort (false);
@@ -320,8 +314,7 @@ TEST (LayoutsComboBox, SelectionTellsListenersOnlyOfListedNewSkins)
     gui.addSkin ("Alpha");
     gui.addSkin ("Beta");
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         LayoutsComboBox box (gui.root);
         SkinListener a, b;
         box.addListener (&a);
@@ -361,8 +354,7 @@ TEST_F (SettingsPanelTest, StoredSkinIsShownAndRewrittenWithoutAChangeMessage)
     skin.createDirectory();
     skin.getChildFile ("layout.xml").replaceWithText ("<thudlayout/>");
 
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         // What a panel writes back at construction, already stored: no key changes.
         settings().setValue ("processingStereo", true);
         settings().setValue ("defaultUIscaleOption", 100);
@@ -377,8 +369,7 @@ TEST_F (SettingsPanelTest, StoredSkinIsShownAndRewrittenWithoutAChangeMessage)
         onMessageThread ([&] { EXPECT_EQ (panel.getSkinChooser().getButton().getButtonText(), "Panel Test Skin"); });
         EXPECT_EQ (changes.delivered(), 0) << "the same name written again is no change";
 
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             settings().setValue ("layout", "No Such Skin");
             panel.changeListenerCallback (&settings());
             EXPECT_EQ (panel.getSkinChooser().getCurrentName(), "default");
@@ -397,8 +388,7 @@ TEST_F (SettingsPanelTest, DefaultSkinPlacesAndPaintsEveryNamedChild)
     auto& panel = makePanel (*processor);
     const juce::File skin (THUD_DEFAULT_SKIN_DIR);
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         for (auto scale : { 1.0f, 1.25f, 2.0f })
         {
             ThudLookAndFeel lf;
@@ -412,8 +402,7 @@ TEST_F (SettingsPanelTest, DefaultSkinPlacesAndPaintsEveryNamedChild)
             const auto useDouble = scale > 1.0f;
             applySkinLayout (editor, skin.getChildFile (useDouble ? "layout@2.xml" : "layout.xml"), useDouble, scale, false);
 
-            const auto at = [scale] (int x, int y, int w, int h)
-            {
+            const auto at = [scale] (int x, int y, int w, int h) {
                 return juce::Rectangle<int> (juce::roundToInt ((float) x * scale), juce::roundToInt ((float) y * scale),
                                              juce::roundToInt ((float) w * scale), juce::roundToInt ((float) h * scale));
             };

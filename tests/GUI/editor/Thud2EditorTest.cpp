@@ -19,103 +19,156 @@ using namespace thud::test;
 
 namespace
 {
-    void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
+void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
-    /** A processor with the Default skin installed where the editor looks for it. */
-    struct Thud2EditorTest : public ::testing::Test
+/** A processor with the Default skin installed where the editor looks for it. */
+struct Thud2EditorTest : public ::testing::Test
+{
+    void SetUp() override
     {
-        void SetUp() override
-        {
-            processor = makeProcessorWithDefaultSkin();
-            onMessageThread ([this] { for (auto key : { "layout", "defaultUIscaleOption", "noopengl" }) settings().removeValue (key); });
-        }
-
-        void TearDown() override
-        {
-            onMessageThread ([this] { editor.reset(); for (auto key : { "layout", "defaultUIscaleOption", "noopengl" }) settings().removeValue (key); });
-            TestEnvironment::flushMessageThread();
-            processor.reset();
-        }
-
-        juce::PropertiesFile& settings()    { return processor->getGlobalProperties(); }
-
-        Thud2Editor& open()
-        {
-            return openEditor (editor, *processor);
-        }
-
-        template <typename T = juce::Component>
-        T* child (const juce::String& name)     { return dynamic_cast<T*> (editor->findChild (name)); }
-
-        juce::Button& button (const juce::String& name)
-        {
-            if (auto* b = child<juce::Button> (name))
-                return *b;
-            return child<ParamButton> (name)->getButton();
-        }
-
-        std::unique_ptr<Thud2AudioProcessor> processor;
-        std::unique_ptr<Thud2Editor> editor;
-    };
-
-    enum Kind { toggle, strip, paramButton, fader, knob, pitchKnob, panKnob, textButton, other };
-
-    struct Row { const char* name; Kind kind; const char* parameter; bool visible; int radioGroup; };
-
-    juce::String parameterOf (juce::Component* c)
-    {
-        if (auto* s = dynamic_cast<ParamSlider*> (c))  return s->getParameter().getParameterID();
-        if (auto* b = dynamic_cast<ParamButton*> (c))  return b->getParameter().getParameterID();
-        return {};
+        processor = makeProcessorWithDefaultSkin();
+        onMessageThread ([this] { for (auto key : { "layout", "defaultUIscaleOption", "noopengl" }) settings().removeValue (key); });
     }
+
+    void TearDown() override
+    {
+        onMessageThread ([this] { editor.reset(); for (auto key : { "layout", "defaultUIscaleOption", "noopengl" }) settings().removeValue (key); });
+        TestEnvironment::flushMessageThread();
+        processor.reset();
+    }
+
+    juce::PropertiesFile& settings() { return processor->getGlobalProperties(); }
+
+    Thud2Editor& open()
+    {
+        return openEditor (editor, *processor);
+    }
+
+    template <typename T = juce::Component>
+    T* child (const juce::String& name)
+    {
+        return dynamic_cast<T*> (editor->findChild (name));
+    }
+
+    juce::Button& button (const juce::String& name)
+    {
+        if (auto* b = child<juce::Button> (name))
+            return *b;
+        return child<ParamButton> (name)->getButton();
+    }
+
+    std::unique_ptr<Thud2AudioProcessor> processor;
+    std::unique_ptr<Thud2Editor> editor;
+};
+
+enum Kind
+{
+    toggle,
+    strip,
+    paramButton,
+    fader,
+    knob,
+    pitchKnob,
+    panKnob,
+    textButton,
+    other
+};
+
+struct Row
+{
+    const char* name;
+    Kind kind;
+    const char* parameter;
+    bool visible;
+    int radioGroup;
+};
+
+juce::String parameterOf (juce::Component* c)
+{
+    if (auto* s = dynamic_cast<ParamSlider*> (c)) return s->getParameter().getParameterID();
+    if (auto* b = dynamic_cast<ParamButton*> (c)) return b->getParameter().getParameterID();
+    return {};
+}
 }
 
 TEST_F (Thud2EditorTest, ControlMap)
 {
     const Row rows[] {
-        { "undoButton", strip, "", true, 0 },                       { "redoButton", strip, "", true, 0 },
-        { "gateButton", paramButton, "gate", true, 0 },             { "keytrackButton0", paramButton, "click0Keytrack", true, 0 },
-        { "keytrackButton3", paramButton, "subKeytrack", true, 0 }, { "limiterButton", paramButton, "limiterActive", true, 0 },
-        { "limiterThresholdFader", fader, "threshold", true, 0 },   { "gainFader", fader, "outGain", true, 0 },
+        { "undoButton", strip, "", true, 0 },
+        { "redoButton", strip, "", true, 0 },
+        { "gateButton", paramButton, "gate", true, 0 },
+        { "keytrackButton0", paramButton, "click0Keytrack", true, 0 },
+        { "keytrackButton3", paramButton, "subKeytrack", true, 0 },
+        { "limiterButton", paramButton, "limiterActive", true, 0 },
+        { "limiterThresholdFader", fader, "threshold", true, 0 },
+        { "gainFader", fader, "outGain", true, 0 },
         { "velocityFader", fader, "velocitySensitivity", true, 0 },
-        { "sourceButton0", toggle, "", true, 222 },                 { "sourceButton4", toggle, "", true, 222 },
-        { "muteButton2", paramButton, "muteClick2", true, 0 },      { "muteButton3", paramButton, "muteSub", true, 0 },
-        { "soloButton3", paramButton, "soloSub", true, 0 },         { "phaseButton3", paramButton, "invertPhaseSub", true, 0 },
-        { "clickPitchKnob1", pitchKnob, "pitchClick1", true, 0 },   { "clickLengthKnob1", knob, "lengthClick1", true, 0 },
-        { "clickStartKnob2", knob, "startClick2", true, 0 },        { "clickToneKnob0", knob, "toneClick0", true, 0 },
-        { "clickPanKnob0", panKnob, "panClick0", true, 0 },         { "clickGainFader2", fader, "gainClick2", true, 0 },
-        { "subPanKnob", panKnob, "subPan", true, 0 },               { "subGainFader", fader, "subGain", true, 0 },
-        { "clickComboBox1", other, "", true, 0 },                   { "loadClickButton2", strip, "", true, 0 },
-        { "subPitchKnob", pitchKnob, "subPitch", true, 0 },         { "subHarmonicsKnob", knob, "subHarmoMaster", true, 0 },
-        { "subHarmonicsMultiSlider", other, "", true, 0 },          { "subComboBox", textButton, "", true, 0 },
+        { "sourceButton0", toggle, "", true, 222 },
+        { "sourceButton4", toggle, "", true, 222 },
+        { "muteButton2", paramButton, "muteClick2", true, 0 },
+        { "muteButton3", paramButton, "muteSub", true, 0 },
+        { "soloButton3", paramButton, "soloSub", true, 0 },
+        { "phaseButton3", paramButton, "invertPhaseSub", true, 0 },
+        { "clickPitchKnob1", pitchKnob, "pitchClick1", true, 0 },
+        { "clickLengthKnob1", knob, "lengthClick1", true, 0 },
+        { "clickStartKnob2", knob, "startClick2", true, 0 },
+        { "clickToneKnob0", knob, "toneClick0", true, 0 },
+        { "clickPanKnob0", panKnob, "panClick0", true, 0 },
+        { "clickGainFader2", fader, "gainClick2", true, 0 },
+        { "subPanKnob", panKnob, "subPan", true, 0 },
+        { "subGainFader", fader, "subGain", true, 0 },
+        { "clickComboBox1", other, "", true, 0 },
+        { "loadClickButton2", strip, "", true, 0 },
+        { "subPitchKnob", pitchKnob, "subPitch", true, 0 },
+        { "subHarmonicsKnob", knob, "subHarmoMaster", true, 0 },
+        { "subHarmonicsMultiSlider", other, "", true, 0 },
+        { "subComboBox", textButton, "", true, 0 },
         { "subHarmonicsLockButton", paramButton, "subHarmoLock", true, 0 },
-        { "subDisplay", other, "", true, 0 },                       { "thudDisplayPitchEnvComp", other, "", true, 0 },
-        { "thudDisplayAmpEnvComps2", other, "", false, 0 },         { "waveformButton3", toggle, "", true, 0 },
-        { "eqOnOffButton", paramButton, "eqOnOff", true, 0 },       { "eqComponent", other, "", false, 0 },
-        { "highEqKnob", knob, "filter4Gain", true, 0 },             { "lowEqKnob", knob, "filter1Gain", true, 0 },
-        { "eqEditButton", strip, "", true, 0 },                     { "maxPitchSlider", fader, "maxEnvPitch", true, 0 },
-        { "maxTimeSlider", fader, "maxEnvTime", true, 0 },          { "distoTypeComboBox", other, "", true, 0 },
-        { "distSubButton", paramButton, "subDistoBypass", true, 0 },{ "driveAmountKnob", knob, "driveAmount", true, 0 },
-        { "showCompressorSectionButton", toggle, "", true, 444 },   { "showRenderSectionButton", toggle, "", true, 444 },
+        { "subDisplay", other, "", true, 0 },
+        { "thudDisplayPitchEnvComp", other, "", true, 0 },
+        { "thudDisplayAmpEnvComps2", other, "", false, 0 },
+        { "waveformButton3", toggle, "", true, 0 },
+        { "eqOnOffButton", paramButton, "eqOnOff", true, 0 },
+        { "eqComponent", other, "", false, 0 },
+        { "highEqKnob", knob, "filter4Gain", true, 0 },
+        { "lowEqKnob", knob, "filter1Gain", true, 0 },
+        { "eqEditButton", strip, "", true, 0 },
+        { "maxPitchSlider", fader, "maxEnvPitch", true, 0 },
+        { "maxTimeSlider", fader, "maxEnvTime", true, 0 },
+        { "distoTypeComboBox", other, "", true, 0 },
+        { "distSubButton", paramButton, "subDistoBypass", true, 0 },
+        { "driveAmountKnob", knob, "driveAmount", true, 0 },
+        { "showCompressorSectionButton", toggle, "", true, 444 },
+        { "showRenderSectionButton", toggle, "", true, 444 },
         { "compressorThresholdFader", fader, "compThreshold", true, 0 },
-        { "compressorMakeUpKnob", knob, "compMakeup", true, 0 },    { "renderBackground", other, "", false, 0 },
-        { "rendererKeySlider", fader, "rendererKey", false, 0 },    { "renderGenerateButton", strip, "", false, 0 },
-        { "masterMeterR", other, "", true, 0 },                     { "subMeter", other, "", true, 0 },
-        { "snapButton", toggle, "", true, 0 },                      { "curvePresetCombobox", textButton, "", true, 0 },
-        { "saveCurveBackground", other, "", false, 0 },             { "eqPresetCombobox", textButton, "", false, 0 },
-        { "portaSlideButton", paramButton, "slider", true, 0 },     { "portaTimeKnob", knob, "portaTime", true, 0 },
-        { "presetComboBox2018", textButton, "", true, 0 },          { "previousPresetButton2018", strip, "", true, 0 },
-        { "saveConfirmOverwriteComponent", other, "", false, 0 },   { "mainMenuButton2018", strip, "", true, 0 },
-        { "savePresetBackground", other, "", false, 0 },            { "thudWholeWaveformDisplay", other, "", false, 0 },
+        { "compressorMakeUpKnob", knob, "compMakeup", true, 0 },
+        { "renderBackground", other, "", false, 0 },
+        { "rendererKeySlider", fader, "rendererKey", false, 0 },
+        { "renderGenerateButton", strip, "", false, 0 },
+        { "masterMeterR", other, "", true, 0 },
+        { "subMeter", other, "", true, 0 },
+        { "snapButton", toggle, "", true, 0 },
+        { "curvePresetCombobox", textButton, "", true, 0 },
+        { "saveCurveBackground", other, "", false, 0 },
+        { "eqPresetCombobox", textButton, "", false, 0 },
+        { "portaSlideButton", paramButton, "slider", true, 0 },
+        { "portaTimeKnob", knob, "portaTime", true, 0 },
+        { "presetComboBox2018", textButton, "", true, 0 },
+        { "previousPresetButton2018", strip, "", true, 0 },
+        { "saveConfirmOverwriteComponent", other, "", false, 0 },
+        { "mainMenuButton2018", strip, "", true, 0 },
+        { "savePresetBackground", other, "", false, 0 },
+        { "thudWholeWaveformDisplay", other, "", false, 0 },
         { "settingsPanel2018", other, "", false, 0 },
-        { "newsFeedButton", strip, "", false, 0 },                  { "newsFeedClearedButton", strip, "", true, 0 },
-        { "updateStillAvailableButton", strip, "", false, 0 },      { "UpdateComponent", other, "", false, 0 },
+        { "newsFeedButton", strip, "", false, 0 },
+        { "newsFeedClearedButton", strip, "", true, 0 },
+        { "updateStillAvailableButton", strip, "", false, 0 },
+        { "UpdateComponent", other, "", false, 0 },
     };
 
     open();
-    onMessageThread ([&]
-    {
-        editor->timerCallback();    // without news the timer shows the cleared news button
+    onMessageThread ([&] {
+        editor->timerCallback();   // without news the timer shows the cleared news button
 
         for (const auto& row : rows)
         {
@@ -127,13 +180,14 @@ TEST_F (Thud2EditorTest, ControlMap)
 
             switch (row.kind)
             {
-                case toggle:      EXPECT_NE (dynamic_cast<StripImageToggle*> (c), nullptr); break;
-                case strip:       EXPECT_NE (dynamic_cast<StripImageButton*> (c), nullptr); break;
+                case toggle: EXPECT_NE (dynamic_cast<StripImageToggle*> (c), nullptr); break;
+                case strip: EXPECT_NE (dynamic_cast<StripImageButton*> (c), nullptr); break;
                 case paramButton: EXPECT_NE (dynamic_cast<ParamButton*> (c), nullptr); break;
-                case pitchKnob:   EXPECT_NE (dynamic_cast<PitchParamsKnob*> (c), nullptr); break;
-                case panKnob:     EXPECT_NE (dynamic_cast<PanningSlider*> (c), nullptr); break;
-                case textButton:  EXPECT_NE (dynamic_cast<juce::TextButton*> (c), nullptr); break;
-                case fader: case knob:
+                case pitchKnob: EXPECT_NE (dynamic_cast<PitchParamsKnob*> (c), nullptr); break;
+                case panKnob: EXPECT_NE (dynamic_cast<PanningSlider*> (c), nullptr); break;
+                case textButton: EXPECT_NE (dynamic_cast<juce::TextButton*> (c), nullptr); break;
+                case fader:
+                case knob:
                     EXPECT_NE (dynamic_cast<ParamSlider*> (c), nullptr);
                     break;
                 case other: break;
@@ -159,7 +213,7 @@ TEST_F (Thud2EditorTest, ControlMap)
             const auto before = indexOf (const_cast<juce::Component*> (order[i - 1]));
             const auto at = indexOf (const_cast<juce::Component*> (order[i]));
             if (i == 4)
-                EXPECT_LT (before, at);     // the whole-hit display, the drop overlays lie between
+                EXPECT_LT (before, at);   // the whole-hit display, the drop overlays lie between
             else
                 EXPECT_EQ (before + 1, at) << "child " << i;
         }
@@ -173,8 +227,8 @@ TEST_F (Thud2EditorTest, ControlMap)
         EXPECT_EQ (editor->getSubName(), "Sine");
         EXPECT_EQ (editor->getSelectedSource(), 0);
         EXPECT_EQ (editor->getSelectedEnvelope(), &processor->getSubPitchEnvelope());
-        EXPECT_FALSE (editor->isUsingOpenGL());       // "noopengl" missing counts as true
-        EXPECT_FALSE (editor->isOnHiDpiDisplay());    // headless: no display under the editor
+        EXPECT_FALSE (editor->isUsingOpenGL());      // "noopengl" missing counts as true
+        EXPECT_FALSE (editor->isOnHiDpiDisplay());   // headless: no display under the editor
         EXPECT_EQ (editor->getName(), "Thud2Editor");
         EXPECT_TRUE (editor->isOpaque());
     });
@@ -182,9 +236,16 @@ TEST_F (Thud2EditorTest, ControlMap)
 
 TEST_F (Thud2EditorTest, SkinSizesTheEditorAndFixedRectanglesFollowTheScale)
 {
-    struct Case { int option; float scale; juce::Rectangle<int> eq; int overlayY[3]; juce::Rectangle<int> presetBox; };
+    struct Case
+    {
+        int option;
+        float scale;
+        juce::Rectangle<int> eq;
+        int overlayY[3];
+        juce::Rectangle<int> presetBox;
+    };
     const Case cases[] {
-        { 100, 1.0f,  { 31, 105, 740, 317 }, { 92, 226, 360 }, { 487, 11, 206, 24 } },
+        { 100, 1.0f, { 31, 105, 740, 317 }, { 92, 226, 360 }, { 487, 11, 206, 24 } },
         { 125, 1.25f, { 38, 131, 926, 397 }, { 115, 282, 449 }, { 608, 13, 259, 31 } },
     };
 
@@ -192,8 +253,7 @@ TEST_F (Thud2EditorTest, SkinSizesTheEditorAndFixedRectanglesFollowTheScale)
     {
         onMessageThread ([&] { settings().setValue ("defaultUIscaleOption", c.option); });
         open();
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             SCOPED_TRACE (c.option);
             EXPECT_EQ (editor->getInterfaceScale(), c.scale);
             EXPECT_EQ (editor->getWidth(), juce::roundToInt (1080 * c.scale));
@@ -215,8 +275,7 @@ TEST_F (Thud2EditorTest, SkinSizesTheEditorAndFixedRectanglesFollowTheScale)
 TEST_F (Thud2EditorTest, Dispatcher)
 {
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         auto* panel = &editor->getOverlays().getSettingsPanel();
         editor->buttonClicked (&button ("settingsButton2018"));
         EXPECT_TRUE (panel->isVisible());
@@ -285,27 +344,45 @@ TEST_F (Thud2EditorTest, Dispatcher)
 TEST_F (Thud2EditorTest, RightClickMenusOfTheControls)
 {
     // The MIDI-learn target a right click opens a menu for; "" for no menu.
-    const struct { const char* name; const char* target; } rows[] = {
-        { "rendererKeySlider", "rendererKey" },             { "rendererVelocitySlider", "rendererVelocity" },
-        { "velocityFader", "velocitySensitivity" },         { "gainFader", "outGain" },
-        { "limiterThresholdFader", "threshold" },           { "clickPitchKnob0", "pitchClick0" },
-        { "clickLengthKnob1", "lengthClick1" },             { "clickPanKnob2", "panClick2" },
-        { "clickGainFader1", "gainClick1" },                { "subPitchKnob", "subPitch" },
-        { "subPanKnob", "subPan" },                         { "highEqKnob", "filter4Gain" },
-        { "maxPitchSlider", "maxEnvPitch" },                { "maxTimeSlider", "maxEnvTime" },
-        { "compressorThresholdFader", "compThreshold" },    { "compressorReleaseKnob", "compRelease" },
-        { "portaTimeKnob", "portaTime" },                   { "driveAmountKnob", "driveAmount" },
-        { "previousPresetButton2018", "previousPreset" },   { "nextPresetButton2018", "nextPreset" },
-        { "muteButton0", "" },                              { "soloButton3", "" },
-        { "eqOnOffButton", "" },                            { "sourceButton1", "" },
-        { "waveformButton2", "" },                          { "distoTypeComboBox", "" },
-        { "subHarmonicsMultiSlider", "" },                  { "presetComboBox2018", "" },
-        { "clickComboBox0", "" },                           { "undoButton", "" },
+    const struct
+    {
+        const char* name;
+        const char* target;
+    } rows[] = {
+        { "rendererKeySlider", "rendererKey" },
+        { "rendererVelocitySlider", "rendererVelocity" },
+        { "velocityFader", "velocitySensitivity" },
+        { "gainFader", "outGain" },
+        { "limiterThresholdFader", "threshold" },
+        { "clickPitchKnob0", "pitchClick0" },
+        { "clickLengthKnob1", "lengthClick1" },
+        { "clickPanKnob2", "panClick2" },
+        { "clickGainFader1", "gainClick1" },
+        { "subPitchKnob", "subPitch" },
+        { "subPanKnob", "subPan" },
+        { "highEqKnob", "filter4Gain" },
+        { "maxPitchSlider", "maxEnvPitch" },
+        { "maxTimeSlider", "maxEnvTime" },
+        { "compressorThresholdFader", "compThreshold" },
+        { "compressorReleaseKnob", "compRelease" },
+        { "portaTimeKnob", "portaTime" },
+        { "driveAmountKnob", "driveAmount" },
+        { "previousPresetButton2018", "previousPreset" },
+        { "nextPresetButton2018", "nextPreset" },
+        { "muteButton0", "" },
+        { "soloButton3", "" },
+        { "eqOnOffButton", "" },
+        { "sourceButton1", "" },
+        { "waveformButton2", "" },
+        { "distoTypeComboBox", "" },
+        { "subHarmonicsMultiSlider", "" },
+        { "presetComboBox2018", "" },
+        { "clickComboBox0", "" },
+        { "undoButton", "" },
     };
 
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.name);
@@ -330,8 +407,7 @@ TEST_F (Thud2EditorTest, RightClickMenusOfTheControls)
 
         // Every knob, fader and slider anywhere in the window offers it.
         int sliders = 0;
-        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
-        {
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
             if (auto* slider = dynamic_cast<ParamSlider*> (&c))
             {
                 ++sliders;
@@ -350,11 +426,9 @@ TEST_F (Thud2EditorTest, RightClickMenusOfTheControls)
 TEST_F (Thud2EditorTest, ARightClickFlipsNoToggle)
 {
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier), left (juce::ModifierKeys::leftButtonModifier);
-        auto press = [] (juce::Component& c, juce::ModifierKeys button)
-        {
+        auto press = [] (juce::Component& c, juce::ModifierKeys button) {
             c.mouseDown (mouseEvent (c, { 2.0f, 2.0f }, button, { 2.0f, 2.0f }));
             c.mouseUp (mouseEvent (c, { 2.0f, 2.0f }, button, { 2.0f, 2.0f }));
         };
@@ -391,7 +465,12 @@ TEST_F (Thud2EditorTest, AResetIsOneUndoStepOfItsOwn)
 {
     // Each row: an edit, then the reset button in the named view; one undo takes back the
     // reset only, a second one the edit.
-    struct Row { const char* view; std::function<float()> read; std::function<void (juce::UndoManager&)> edit; };
+    struct Row
+    {
+        const char* view;
+        std::function<float()> read;
+        std::function<void (juce::UndoManager&)> edit;
+    };
 
     open();
     auto& eq = processor->getEq();
@@ -399,27 +478,22 @@ TEST_F (Thud2EditorTest, AResetIsOneUndoStepOfItsOwn)
     auto nodes = [] (ThudEnvelope& e) { return [&e] { float sum = (float) e.getNumNodes() * 100.0f; for (int i = 0; i < e.getNumNodes(); ++i) sum += e.getNodeY (i) * (float) (i + 1); return sum; }; };
 
     const Row rows[] = {
-        { "eqEditButton", gains, [&eq] (juce::UndoManager& undo)
-            {
-                for (int b = 0; b < 4; ++b)
-                    eq.getGainParameter (b)->setRealValueUndoable (3.0f + (float) b, &undo);
-            } },
-        { "sourceButton0", nodes (processor->getSubPitchEnvelope()), [this] (juce::UndoManager& undo)
-            {
-                EnvelopeUndo::addNode (processor->getSubPitchEnvelope(), 0.4f, 0.8f, 0.0f, &undo);
-            } },
-        { "sourceButton1", nodes (processor->getSubAmpEnvelope()), [this] (juce::UndoManager& undo)
-            {
-                EnvelopeUndo::setNodeY (processor->getSubAmpEnvelope(), 0, 0.9f, &undo);
-            } },
-        { "sourceButton4", nodes (*processor->getClickAmpEnvelope (2)), [this] (juce::UndoManager& undo)
-            {
-                EnvelopeUndo::addNode (*processor->getClickAmpEnvelope (2), 0.3f, 0.2f, 0.0f, &undo);
-            } },
+        { "eqEditButton", gains, [&eq] (juce::UndoManager& undo) {
+             for (int b = 0; b < 4; ++b)
+                 eq.getGainParameter (b)->setRealValueUndoable (3.0f + (float) b, &undo);
+         } },
+        { "sourceButton0", nodes (processor->getSubPitchEnvelope()), [this] (juce::UndoManager& undo) {
+             EnvelopeUndo::addNode (processor->getSubPitchEnvelope(), 0.4f, 0.8f, 0.0f, &undo);
+         } },
+        { "sourceButton1", nodes (processor->getSubAmpEnvelope()), [this] (juce::UndoManager& undo) {
+             EnvelopeUndo::setNodeY (processor->getSubAmpEnvelope(), 0, 0.9f, &undo);
+         } },
+        { "sourceButton4", nodes (*processor->getClickAmpEnvelope (2)), [this] (juce::UndoManager& undo) {
+             EnvelopeUndo::addNode (*processor->getClickAmpEnvelope (2), 0.3f, 0.2f, 0.0f, &undo);
+         } },
     };
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         auto& undo = processor->getUndoManager();
 
         for (const auto& row : rows)
@@ -432,7 +506,7 @@ TEST_F (Thud2EditorTest, AResetIsOneUndoStepOfItsOwn)
 
             undo.clearUndoHistory();
             const auto before = row.read();
-            undo.beginNewTransaction();     // as a knob drag or a press on the envelope begins its edit
+            undo.beginNewTransaction();   // as a knob drag or a press on the envelope begins its edit
             row.edit (undo);
             const auto edited = row.read();
             ASSERT_NE (edited, before);
@@ -458,8 +532,7 @@ TEST_F (Thud2EditorTest, AResetIsOneUndoStepOfItsOwn)
 TEST_F (Thud2EditorTest, ThePresetNameUsesTheSkinsMainPresetFontAndTheNumberBoxesALightHighlight)
 {
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         auto& presetButton = *child<juce::TextButton> ("presetComboBox2018");
         auto* lf = dynamic_cast<ThudLookAndFeel*> (&presetButton.getLookAndFeel());
         ASSERT_NE (lf, nullptr);
@@ -485,7 +558,11 @@ TEST_F (Thud2EditorTest, AScaleChangeRepaintsTheWindowAroundTheEditorOnceItHasGr
         {
             explicit Recorder (Window& w) : window (w) {}
             void paint (juce::Graphics&) override {}
-            bool invalidateAll() override                               { window.repaintedSinceResize = true; return true; }
+            bool invalidateAll() override
+            {
+                window.repaintedSinceResize = true;
+                return true;
+            }
             bool invalidate (const juce::Rectangle<int>& area) override
             {
                 window.repaintedSinceResize = window.repaintedSinceResize || area.contains (window.getLocalBounds());
@@ -503,20 +580,33 @@ TEST_F (Thud2EditorTest, AScaleChangeRepaintsTheWindowAroundTheEditorOnceItHasGr
             setVisible (true);
             follow();
         }
-        ~Window() override      { editor.removeComponentListener (this); removeChildComponent (&editor); }
+        ~Window() override
+        {
+            editor.removeComponentListener (this);
+            removeChildComponent (&editor);
+        }
 
-        void follow()           { editor.setTopLeftPosition (0, titleBar); setSize (editor.getWidth(), editor.getHeight() + titleBar); }
-        void componentMovedOrResized (juce::Component&, bool, bool resized) override     { if (resized) follow(); }
+        void follow()
+        {
+            editor.setTopLeftPosition (0, titleBar);
+            setSize (editor.getWidth(), editor.getHeight() + titleBar);
+        }
+        void componentMovedOrResized (juce::Component&, bool, bool resized) override
+        {
+            if (resized) follow();
+        }
         void resized() override { repaintedSinceResize = false; }
 
-        enum { titleBar = 24 };
+        enum
+        {
+            titleBar = 24
+        };
         juce::Component& editor;
         bool repaintedSinceResize = false;
     };
 
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         Window window (*editor);
         const auto before = window.getWidth();
 
@@ -534,15 +624,12 @@ TEST_F (Thud2EditorTest, AScaleChangeRepaintsTheWindowAroundTheEditorOnceItHasGr
 
 TEST_F (Thud2EditorTest, TablesOfScaleAndMarker)
 {
-    const std::pair<int, float> scales[] { { 75, 0.75f }, { 100, 1.0f }, { 0, 1.0f }, { 123, 1.0f }, { 125, 1.25f },
-                                           { 200, 2.0f }, { 400, 4.0f }, { -5, 1.0f } };
+    const std::pair<int, float> scales[] { { 75, 0.75f }, { 100, 1.0f }, { 0, 1.0f }, { 123, 1.0f }, { 125, 1.25f }, { 200, 2.0f }, { 400, 4.0f }, { -5, 1.0f } };
     for (auto [option, scale] : scales)
         EXPECT_EQ (Thud2Editor::scaleForOption (option), scale) << option;
 
-    const std::pair<const char*, const char*> markers[] { { "", "" }, { "*", "" }, { "***", "" }, { "Kick", "Kick*" },
-                                                          { "Kick*", "Kick*" }, { "Kick**", "Kick*" }, { "A*B", "A*B*" } };
-    onMessageThread ([&]
-    {
+    const std::pair<const char*, const char*> markers[] { { "", "" }, { "*", "" }, { "***", "" }, { "Kick", "Kick*" }, { "Kick*", "Kick*" }, { "Kick**", "Kick*" }, { "A*B", "A*B*" } };
+    onMessageThread ([&] {
         for (auto [before, after] : markers)
         {
             juce::TextButton b;
@@ -556,8 +643,7 @@ TEST_F (Thud2EditorTest, TablesOfScaleAndMarker)
 TEST_F (Thud2EditorTest, RenderMarkerAndEnvelopeSlots)
 {
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         auto& marker = editor->getRenderMarker();
         EXPECT_TRUE (marker.isVisible());
         marker.setVisible (false);
@@ -589,16 +675,14 @@ TEST_F (Thud2EditorTest, RenderMarkerAndEnvelopeSlots)
 TEST_F (Thud2EditorTest, ValuesFromAnotherThreadReachTheEditorThroughTheTimer)
 {
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         editor->getRenderMarker().setVisible (false);
         processor->setEqModified (false);
         processor->setSubModified (false);
     });
 
     std::atomic<bool> done { false };
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         for (int n = 0; n < 200; ++n)
         {
             processor->getProductParameters().outGain->setValueNotifyingHost ((float) (n % 10) / 10.0f);
@@ -612,8 +696,7 @@ TEST_F (Thud2EditorTest, ValuesFromAnotherThreadReachTheEditorThroughTheTimer)
         onMessageThread ([&] { editor->timerCallback(); });
     writer.join();
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         editor->timerCallback();
         EXPECT_TRUE (editor->getRenderMarker().isVisible());
         EXPECT_TRUE (processor->getPresetManager().isModified());
@@ -626,17 +709,15 @@ TEST_F (Thud2EditorTest, ValuesFromAnotherThreadReachTheEditorThroughTheTimer)
 TEST_F (Thud2EditorTest, RestoreRefreshesNamesWithoutMarkingAnything)
 {
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         processor->setSubModified (false);
         processor->getPresetManager().setModified (false);
     });
 
-    std::thread host ([&] { editor->stateRestored(); });     // a host thread: only a flag
+    std::thread host ([&] { editor->stateRestored(); });   // a host thread: only a flag
     host.join();
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         editor->timerCallback();
         EXPECT_FALSE (processor->isSubModified());
         EXPECT_FALSE (processor->getPresetManager().isModified());
@@ -648,8 +729,7 @@ TEST_F (Thud2EditorTest, RestoreRefreshesNamesWithoutMarkingAnything)
 TEST_F (Thud2EditorTest, FailedConfirmedOverwriteKeepsTheMarker)
 {
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         editor->presetFileChanged (&processor->getPresetManager(), processor->getPresetManager().getUserFolder().getChildFile ("Mine.preset"));
         processor->getPresetManager().setModified (true);
         editor->modifiedChanged (&processor->getPresetManager(), true);
@@ -689,8 +769,7 @@ TEST_F (Thud2EditorTest, WithoutAnInstalledSkinTheWindowKeepsItsDesignSizeOnBlac
     processor->getGuiFolder().getChildFile ("Default").deleteRecursively();
     onMessageThread ([&] { settings().setValue ("defaultUIscaleOption", 150); });
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_EQ (editor->getWidth(), 1620);
         EXPECT_EQ (editor->getHeight(), 960);
 
@@ -703,8 +782,7 @@ TEST_F (Thud2EditorTest, WithoutAnInstalledSkinTheWindowKeepsItsDesignSizeOnBlac
 
 TEST_F (Thud2EditorTest, TheProcessorOpensThisEditorAndTwoShareTheDefaultLookAndFeel)
 {
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         std::unique_ptr<juce::AudioProcessorEditor> first (processor->createEditor());
         ASSERT_NE (dynamic_cast<Thud2Editor*> (first.get()), nullptr);
         std::unique_ptr<juce::AudioProcessorEditor> second (processor->createEditor());
@@ -719,18 +797,18 @@ TEST_F (Thud2EditorTest, TheProcessorOpensThisEditorAndTwoShareTheDefaultLookAnd
 
 namespace
 {
-    /** Removes a skin folder a test wrote next to the installed ones, also when the test fails. */
-    struct ScopedFolder
-    {
-        juce::File folder;
-        ~ScopedFolder()     { folder.deleteRecursively(); }
-    };
+/** Removes a skin folder a test wrote next to the installed ones, also when the test fails. */
+struct ScopedFolder
+{
+    juce::File folder;
+    ~ScopedFolder() { folder.deleteRecursively(); }
+};
 
-    void writeLayout (const juce::File& skinFolder, const juce::String& entries)
-    {
-        skinFolder.createDirectory();
-        skinFolder.getChildFile ("layout.xml").replaceWithText ("<thudlayout version=\"1.0.0\">" + entries + "</thudlayout>");
-    }
+void writeLayout (const juce::File& skinFolder, const juce::String& entries)
+{
+    skinFolder.createDirectory();
+    skinFolder.getChildFile ("layout.xml").replaceWithText ("<thudlayout version=\"1.0.0\">" + entries + "</thudlayout>");
+}
 }
 
 TEST_F (Thud2EditorTest, SkinWithoutTheFixedPicturesShowsDefaultsOnesAtEveryScale)
@@ -740,8 +818,7 @@ TEST_F (Thud2EditorTest, SkinWithoutTheFixedPicturesShowsDefaultsOnesAtEveryScal
     writeLayout (skin.folder, "<comp name=\"x\"/>");
 
     // The settings panel is sized by its picture; the save panels and equaliser bands draw theirs.
-    auto look = [this]
-    {
+    auto look = [this] {
         juce::Array<juce::Rectangle<int>> seen { editor->getOverlays().getSettingsPanel().getLocalBounds() };
         for (auto name : { "saveCurveBackground", "saveEqBackground", "savePresetBackground" })
             seen.add (dynamic_cast<ThudSavePresetComp&> (*child (name)).getBackground().getImage().getBounds());
@@ -762,8 +839,7 @@ TEST_F (Thud2EditorTest, SkinWithoutTheFixedPicturesShowsDefaultsOnesAtEveryScal
         open();
         onMessageThread ([&] { withDefault = look(); settings().setValue ("layout", "NoFixedPictures"); });
         open();
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             EXPECT_EQ (editor->getEditorLayout().getSkinName(), "NoFixedPictures");
             withSkin = look();
         });
@@ -795,8 +871,7 @@ TEST_F (Thud2EditorTest, ChosenSkinStaysInsideTheSkinsFolderAndItsRectanglesInsi
     {
         onMessageThread ([&] { settings().setValue ("layout", name); });
         open();
-        onMessageThread ([&]
-        {
+        onMessageThread ([&] {
             EXPECT_EQ (editor->getEditorLayout().getSkinName(), "Default") << name;
             EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1080, 640)) << name;
         });
@@ -805,8 +880,7 @@ TEST_F (Thud2EditorTest, ChosenSkinStaysInsideTheSkinsFolderAndItsRectanglesInsi
     // A rectangle of two billion pixels is cut to the window (the display sizes a buffer by it).
     onMessageThread ([&] { settings().setValue ("layout", "HugeRectangles"); });
     open();
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_EQ (editor->getEditorLayout().getSkinName(), "HugeRectangles");
         EXPECT_EQ (child ("subDisplay")->getBounds(), juce::Rectangle<int> (0, 0, 1080, 100));
         EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1080, 640));

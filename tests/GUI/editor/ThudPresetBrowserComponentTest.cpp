@@ -29,7 +29,7 @@ struct Library
 
     ~Library() { base.deleteRecursively(); }
 
-    juce::File file (const juce::String& path) const    { return root.getChildFile (path); }
+    juce::File file (const juce::String& path) const { return root.getChildFile (path); }
     juce::File outside (const juce::String& path) const { return base.getChildFile (path); }
 
     static void write (const juce::File& f)
@@ -57,8 +57,7 @@ protected:
 
     void open (const juce::String& name = "presetsBrowser", float scale = 1.0f)
     {
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             if (lists == nullptr)
             {
                 lists = new ThudPresetsBrowserContentsLists ("*.preset");
@@ -78,8 +77,7 @@ protected:
 
     void TearDown() override
     {
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             thud::test::closeWithLookAndFeel (browser, lf);
             lists = nullptr;
         });
@@ -115,8 +113,7 @@ protected:
     {
         for (int round = 0; round < 2; ++round)
         {
-            EXPECT_TRUE (TestEnvironment::waitUntil ([&]
-            {
+            EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
                 return onMessageThread ([&] { return ! lists->isStillLoading() && (browser == nullptr || ! browser->isTimerRunning()); });
             }));
             TestEnvironment::flushMessageThread();
@@ -128,22 +125,26 @@ juce::MouseEvent mouseEventFor (juce::Component& target)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
-    return { source, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-             &target, &target, now, { 5.0f, 5.0f }, now, 1, false };
+    return { source, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &target, &target, now, { 5.0f, 5.0f }, now, 1, false };
 }
 }
 
 TEST_F (PresetBrowserTest, CurrentFileSelectsItsTabCategoryAndItemAndReportsNothing)
 {
-    struct Case { const char* where; bool outsideRoot; const char* tab; const char* category; };
+    struct Case
+    {
+        const char* where;
+        bool outsideRoot;
+        const char* tab;
+        const char* category;
+    };
     const Case cases[] = {
         { "Factory/Deep/D2.preset", false, "browserFactoryButton", "Factory/Deep" },
         { "User/Mine/U2.preset", false, "browserUserButton", "User/Mine" },
         { "DLC/PackA/Cat1/X2.preset", false, "browserDLCButton", "DLC/PackA/Cat1" },
         { "elsewhere/Loose/O2.preset", true, "browserRecentButton", nullptr },
-        { "nowhere/N1.preset", true, "browserFactoryButton", nullptr } };
+        { "nowhere/N1.preset", true, "browserFactoryButton", nullptr }
+    };
 
     for (auto& c : cases)
     {
@@ -158,8 +159,7 @@ TEST_F (PresetBrowserTest, CurrentFileSelectsItsTabCategoryAndItemAndReportsNoth
         else
             settle();
 
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             juce::Button* on = nullptr;
             for (auto* t : { (juce::Button*) &browser->getFactoryTab(), (juce::Button*) &browser->getUserTab(),
                              (juce::Button*) &browser->getDlcTab(), (juce::Button*) &browser->getRecentTab() })
@@ -195,10 +195,8 @@ TEST_F (PresetBrowserTest, ArrowDownAndClicksReportFiles)
     EXPECT_EQ (recorder.chosen[0], a2);
 
     // A click on the selected item reports once; a click on another item once more through the selection.
-    auto clickRow = [&] (int row)
-    {
-        TestEnvironment::runOnMessageThread ([&]
-        {
+    auto clickRow = [&] (int row) {
+        TestEnvironment::runOnMessageThread ([&] {
             auto& list = browser->getItemsList();
             auto* item = list.getComponentForRowNumber (row);
             ASSERT_NE (item, nullptr);
@@ -228,8 +226,7 @@ TEST_F (PresetBrowserTest, APickWhileTheBrowserShowsTheCurrentFileIsKept)
     TestEnvironment::runOnMessageThread ([&] { browser->setCurrentFile (a1); });
     ASSERT_TRUE (waitForItem (a1));
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         auto* item = browser->getItemsList().getComponentForRowNumber (2);
         ASSERT_NE (item, nullptr);
         item->mouseDown (mouseEventFor (*item));
@@ -246,8 +243,7 @@ TEST_F (PresetBrowserTest, DlcAndFactoryTabsSwapBackgroundsBanksAndSize)
 {
     open();
     settle();
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         EXPECT_EQ (browser->getBounds().getWidth(), 395);
         browser->getDlcTab().setToggleState (true, juce::sendNotificationSync);
         EXPECT_FALSE (browser->getBackground().isVisible());
@@ -257,8 +253,7 @@ TEST_F (PresetBrowserTest, DlcAndFactoryTabsSwapBackgroundsBanksAndSize)
         EXPECT_EQ (browser->getBanksList().getBounds(), juce::Rectangle<int> (28, 90, 130, 400 - 130));
     });
     settle();
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         EXPECT_EQ (lists->getBanksList().getNumFiles(), 2);   // PackA, PackB
         browser->getFactoryTab().setToggleState (true, juce::sendNotificationSync);
         EXPECT_TRUE (browser->getBackground().isVisible());
@@ -291,8 +286,7 @@ TEST_F (PresetBrowserTest, SearchFiltersAsYouTypeAndClearingRestores)
 TEST_F (PresetBrowserTest, SubsHaveNoUserOrDlcTabsAndPresetsNoRecent)
 {
     open ("subsBrowser");
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         EXPECT_FALSE (browser->getUserTab().isVisible());
         EXPECT_FALSE (browser->getDlcTab().isVisible());
         EXPECT_TRUE (browser->getRecentTab().getBounds().isEmpty());
@@ -300,8 +294,7 @@ TEST_F (PresetBrowserTest, SubsHaveNoUserOrDlcTabsAndPresetsNoRecent)
     TearDown();
 
     open ("presetsBrowser");
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         EXPECT_TRUE (browser->getRecentTab().getBounds().isEmpty());
         EXPECT_TRUE (browser->getRecentList().getBounds().isEmpty());
         EXPECT_FALSE (browser->getRecentList().isVisible());
@@ -311,7 +304,13 @@ TEST_F (PresetBrowserTest, SubsHaveNoUserOrDlcTabsAndPresetsNoRecent)
 TEST_F (PresetBrowserTest, LayoutByNameDlcStateAndScale)
 {
     using R = juce::Rectangle<int>;
-    struct Case { const char* name; bool dlc; float s; R factory, search, banks, categories, items, recent; };
+    struct Case
+    {
+        const char* name;
+        bool dlc;
+        float s;
+        R factory, search, banks, categories, items, recent;
+    };
     // Backgrounds 395 x 400 (540 x 400 with banks) at scale 1, twice that at scale 2.
     const Case cases[] = {
         { "presetsBrowser", false, 1.0f, { 26, 23, 47, 17 }, { 249, 24, 115, 17 }, {}, { 25, 90, 145, 270 }, { 185, 90, 185, 270 }, {} },
@@ -325,14 +324,14 @@ TEST_F (PresetBrowserTest, LayoutByNameDlcStateAndScale)
         { "clicksBrowser", true, 2.0f, { 40, 34, 94, 34 }, { 894, 36, 100, 34 }, { 32, 162, 260, 300 }, { 320, 162, 260, 300 }, { 610, 162, 290, 300 }, {} },
         { "curvesBrowser", false, 1.0f, { 20, 17, 47, 17 }, { 302, 18, 78, 17 }, {}, { 20, 81, 130, 150 }, { 166, 81, 145, 150 }, {} },
         { "eqsBrowser", true, 1.0f, { 20, 17, 47, 17 }, { 447, 18, 78, 17 }, { 16, 81, 130, 150 }, { 160, 81, 130, 150 }, { 305, 81, 145, 150 }, {} },
-        { "eqsBrowser", false, 2.0f, { 40, 34, 94, 34 }, { 604, 36, 156, 34 }, {}, { 40, 162, 260, 300 }, { 332, 162, 290, 300 }, {} } };
+        { "eqsBrowser", false, 2.0f, { 40, 34, 94, 34 }, { 604, 36, 156, 34 }, {}, { 40, 162, 260, 300 }, { 332, 162, 290, 300 }, {} }
+    };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.name) + (c.dlc ? " DLC " : " ") + juce::String (c.s));
         open (c.name, c.s);
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             if (c.dlc)
                 browser->getDlcTab().setToggleState (true, juce::sendNotificationSync);
             browser->resized();
@@ -359,14 +358,18 @@ TEST_F (PresetBrowserTest, AnItemStillScanningStaysUnselected)
     struct Blocker : juce::TimeSliceClient
     {
         juce::WaitableEvent entered, release;
-        int useTimeSlice() override { entered.signal(); release.wait (5000); return -1; }
+        int useTimeSlice() override
+        {
+            entered.signal();
+            release.wait (5000);
+            return -1;
+        }
     } blocker;
     auto& thread = lists->getItemsList().getTimeSliceThread();
     thread.addTimeSliceClient (&blocker);
     ASSERT_TRUE (blocker.entered.wait (TestEnvironment::generousTimeoutMs));
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         browser->getItemsList().deselectAllRows();
         lists->getItemsList().refresh();
         browser->startTimer (20);
@@ -383,8 +386,7 @@ TEST_F (PresetBrowserTest, AnItemStillScanningStaysUnselected)
 TEST_F (PresetBrowserTest, RecentRowsShowTheFolderName)
 {
     open ("clicksBrowser");
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         browser->getRecentTab().setToggleState (true, juce::sendNotificationSync);
         auto& recent = browser->getRecentList();
         ASSERT_EQ (recent.getNumRows(), 1);
@@ -413,8 +415,7 @@ TEST_F (PresetBrowserTest, ABrowserInsideItsCallOutBoxGoesCleanly)
     juce::Component::SafePointer<ThudPresetBrowserComponent> inside;
     auto parent = std::make_unique<juce::Component>();
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         parent->setSize (800, 600);
         browser->setLookAndFeel (nullptr);
         browser->setCurrentFile (library.file ("Factory/Analog/A2.preset"));
@@ -425,14 +426,12 @@ TEST_F (PresetBrowserTest, ABrowserInsideItsCallOutBoxGoesCleanly)
         box = &b;
     });
     TestEnvironment::flushMessageThread();
-    EXPECT_TRUE (TestEnvironment::waitUntil ([&]
-    {
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
         return onMessageThread ([&] { return inside != nullptr && ! inside->isTimerRunning() && ! lists->isStillLoading(); });
     }));
 
     // The editor goes while the box is open: the box lets go of the look-and-feel and is dismissed.
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         ASSERT_NE (box.getComponent(), nullptr);
         box->setLookAndFeel (nullptr);
         box->dismiss();
@@ -450,8 +449,7 @@ TEST_F (PresetBrowserTest, RecentTabListsTheChosenFolderAndLeavesTheLibraryLists
     ASSERT_TRUE (waitForItem (library.file ("Factory/Deep/D1.preset")));
     const auto categoriesFolder = onMessageThread ([&] { return lists->getCategoriesList().getDirectory(); });
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         browser->getRecentTab().setToggleState (true, juce::sendNotificationSync);
         EXPECT_TRUE (lists->isLocked());
         EXPECT_TRUE (browser->getRecentList().isVisible());
@@ -459,8 +457,7 @@ TEST_F (PresetBrowserTest, RecentTabListsTheChosenFolderAndLeavesTheLibraryLists
         browser->getRecentList().selectFile (library.outside ("ELSEWHERE/loose"));   // ignoring case
     });
     settle();
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         EXPECT_EQ (browser->getRecentList().getSelectedFile(), library.outside ("elsewhere/Loose"));
         EXPECT_EQ (lists->getItemsList().getDirectory(), library.outside ("elsewhere/Loose"));
         EXPECT_EQ (lists->getCategoriesList().getDirectory(), categoriesFolder);

@@ -73,8 +73,7 @@ int firstInkColumn (const juce::Image& image, juce::Colour background)
 
 TEST (ThudPresetsComponentsLookAndFeel, SetsTheBrowserColours)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudPresetsComponentsLookAndFeel lf;
         const std::pair<int, juce::uint32> table[] = {
             { juce::ScrollBar::thumbColourId, 0xff323232 },
@@ -87,7 +86,8 @@ TEST (ThudPresetsComponentsLookAndFeel, SetsTheBrowserColours)
             { juce::TextEditor::highlightColourId, 0xff407382 },
             { juce::TextEditor::highlightedTextColourId, 0xffd3d3d3 },
             { juce::TextEditor::outlineColourId, 0x00000000 },
-            { juce::TextEditor::focusedOutlineColourId, 0x00000000 } };
+            { juce::TextEditor::focusedOutlineColourId, 0x00000000 }
+        };
 
         for (auto& [id, argb] : table)
             EXPECT_EQ (lf.findColour (id).getARGB(), argb) << std::hex << id;
@@ -99,8 +99,7 @@ TEST (ThudPresetsComponentsLookAndFeel, SetsTheBrowserColours)
 
 TEST (ThudPresetsComponentsLookAndFeel, TextBoxesDrawNoBackgroundOrOutline)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudPresetsComponentsLookAndFeel lf;
         juce::Component parent;
         parent.setSize (100, 30);
@@ -126,8 +125,7 @@ TEST (ThudPresetsComponentsLookAndFeel, TextBoxesDrawNoBackgroundOrOutline)
 
 TEST (ThudPresetsComponentsLookAndFeel, ScrollbarIsThinAndFlatAndBrightensOnHover)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudPresetsComponentsLookAndFeel lf;
         lf.scale = 2.0f;
         EXPECT_EQ (lf.getDefaultScrollbarWidth(), 10);
@@ -137,8 +135,7 @@ TEST (ThudPresetsComponentsLookAndFeel, ScrollbarIsThinAndFlatAndBrightensOnHove
         juce::ScrollBar bar (true);
         bar.setSize (10, 100);
 
-        auto thumbPixel = [&] (juce::Colour thumb, bool over)
-        {
+        auto thumbPixel = [&] (juce::Colour thumb, bool over) {
             bar.setColour (juce::ScrollBar::thumbColourId, thumb);
             juce::Image image (juce::Image::ARGB, 10, 100, true);
             juce::Graphics g (image);
@@ -169,8 +166,7 @@ TEST (ThudPresetsComponentsLookAndFeel, FileRowsShowNamesAndStopShortOfTheRightE
         many.add ("p" + juce::String (i) + ".preset");
     TempFolder lots (many);
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         ThudPresetsComponentsLookAndFeel lf;
         lf.scale = 2.0f;
         const juce::Colour highlight (0xff407382);

@@ -59,8 +59,7 @@ protected:
     void open (const juce::String& extension = ".preset", const juce::String& category = "User Presets",
                float scale = 1.0f, const EditorLayout* skin = nullptr)
     {
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             lf = thud::test::makeBrowsersLookAndFeel (scale);
             panel = std::make_unique<ThudSavePresetComp> (userFolder, extension, category, skin);
             panel->setName ("savePresetBackground");
@@ -82,8 +81,7 @@ protected:
 
     void save (const juce::String& name)
     {
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             panel->getNameBox().setText (name, false);
             panel->getSaveButton().triggerClick();
         });
@@ -94,7 +92,12 @@ protected:
 
 TEST_F (SaveDialogTest, NamesBecomeFilesInTheCategory)
 {
-    struct Case { const char* extension; const char* name; const char* expected; };
+    struct Case
+    {
+        const char* extension;
+        const char* name;
+        const char* expected;
+    };
     const Case cases[] = {
         { ".preset", "My Kit", "My Kit.preset" },
         { ".preset", "Kick: <deep>?", "Kick deep.preset" },
@@ -107,7 +110,8 @@ TEST_F (SaveDialogTest, NamesBecomeFilesInTheCategory)
         { ".preset", "...", nullptr },
         { ".preset", ".hidden", nullptr },
         { ".preset", "..x", nullptr },
-        { ".preset", "a/b", "ab.preset" } };
+        { ".preset", "a/b", "ab.preset" }
+    };
 
     for (auto& c : cases)
     {
@@ -149,8 +153,7 @@ TEST_F (SaveDialogTest, OverwriteAsksFirst)
         EXPECT_TRUE (recorder.files.isEmpty());
         ASSERT_TRUE (onMessageThread ([&] { return panel->getOverwriteOverlay().isVisible(); }));
 
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             auto& overlay = panel->getOverwriteOverlay();
             (confirm ? overlay.getConfirmButton() : overlay.getCancelButton()).triggerClick();
         });
@@ -184,16 +187,24 @@ TEST_F (SaveDialogTest, CategoriesBrowserOkCancelAndNoSelection)
     userFolder.getChildFile ("Dark").createDirectory();
     open();
 
-    enum class Action { okWithSelection, cancelWithSelection, okWithoutSelection };
-    struct Case { Action action; const char* expected; };
+    enum class Action
+    {
+        okWithSelection,
+        cancelWithSelection,
+        okWithoutSelection
+    };
+    struct Case
+    {
+        Action action;
+        const char* expected;
+    };
     const Case cases[] = { { Action::cancelWithSelection, "User Presets" },
                            { Action::okWithoutSelection, "User Presets" },
                            { Action::okWithSelection, "Dark" } };
 
     for (auto& c : cases)
     {
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             panel->buttonClicked (&panel->getCategoryButton());
             auto* browser = panel->getCategoriesBrowser();
             ASSERT_NE (browser, nullptr);
@@ -225,8 +236,7 @@ TEST_F (SaveDialogTest, CreatedCategoryIsSelectedAfterTheRescan)
 {
     userFolder.getChildFile ("Bright").createDirectory();
     std::unique_ptr<CategoriesBrowserComponent> browser;
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         browser = std::make_unique<CategoriesBrowserComponent> (userFolder, nullptr);
         browser->setSize (202, 215);
         waitForScan (browser->getFolderList());
@@ -241,8 +251,7 @@ TEST_F (SaveDialogTest, CreatedCategoryIsSelectedAfterTheRescan)
 
     // The browser's timer selects it once the rescan lists it: within one tick of at most 100 ms.
     EXPECT_LE (onMessageThread ([&] { return browser->getTimerInterval(); }), 100);
-    EXPECT_TRUE (TestEnvironment::waitUntil ([&]
-    {
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
         return onMessageThread ([&] { return browser->getList().getSelectedFile (0) == made; });
     }));
     EXPECT_EQ (onMessageThread ([&] { return browser->getSelectedCategory(); }), made);
@@ -252,8 +261,7 @@ TEST_F (SaveDialogTest, CreatedCategoryIsSelectedAfterTheRescan)
 
 TEST_F (SaveDialogTest, CreateFormRefusesNamesThatMakeNoCategory)
 {
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         userFolder.createDirectory();
         CreateCategoryComponent form (userFolder);
         CreatedRecorder created;
@@ -289,8 +297,7 @@ TEST_F (SaveDialogTest, LayoutsAtScaleOneAndTwo)
         SCOPED_TRACE (scale);
         SkinState skin (scale);
         open (".preset", "User Presets", scale, &skin.layout);
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             const auto s = (int) scale;
             panel->setBackgroundImage (plain (320, 195), false);
             auto& bg = panel->getBackground();
@@ -338,8 +345,7 @@ TEST_F (SaveDialogTest, DestroyingAPanelWithItsBoxesOpenIsClean)
 {
     userFolder.getChildFile ("Bright").createDirectory();
     open();
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         panel->buttonClicked (&panel->getCategoryButton());
         auto* browser = panel->getCategoriesBrowser();
         ASSERT_NE (browser, nullptr);

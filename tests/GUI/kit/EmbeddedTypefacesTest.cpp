@@ -10,40 +10,39 @@ using thud::test::TestEnvironment;
 
 namespace
 {
-    /** Draws a text in white on transparent at an integer baseline position. */
-    juce::Image renderText (const juce::Font& font, const juce::String& text, int width = 200, int height = 40)
-    {
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::white);
-        g.setFont (font);
-        g.drawSingleLineText (text, 2, (int) std::ceil (font.getAscent()) + 2);
-        return image;
-    }
+/** Draws a text in white on transparent at an integer baseline position. */
+juce::Image renderText (const juce::Font& font, const juce::String& text, int width = 200, int height = 40)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white);
+    g.setFont (font);
+    g.drawSingleLineText (text, 2, (int) std::ceil (font.getAscent()) + 2);
+    return image;
+}
 
-    /** Counts inked pixels, and among them those with a blurred edge. Glyph positions are
+/** Counts inked pixels, and among them those with a blurred edge. Glyph positions are
         sums of float advances, so a pixel may lose 1/256 of its cover: that is not a blur. */
-    int countInked (const juce::Image& image, int& partial)
-    {
-        int inked = 0;
-        partial = 0;
+int countInked (const juce::Image& image, int& partial)
+{
+    int inked = 0;
+    partial = 0;
 
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto a = image.getPixelAt (x, y).getAlpha();
-                inked += a > 0 ? 1 : 0;
-                partial += (a > 4 && a < 251) ? 1 : 0;
-            }
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto a = image.getPixelAt (x, y).getAlpha();
+            inked += a > 0 ? 1 : 0;
+            partial += (a > 4 && a < 251) ? 1 : 0;
+        }
 
-        return inked;
-    }
+    return inked;
+}
 }
 
 TEST (EmbeddedTypefaces, FontSetsShareOneHolderThatLivesWhileAnyExists)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ASSERT_EQ (EmbeddedTypefaces::getInstance(), nullptr);
         const auto createdBefore = EmbeddedTypefaces::getNumCreated();
 
@@ -95,8 +94,7 @@ TEST (EmbeddedTypefaces, ConcurrentAcquiresCreateOneHolder)
 
 TEST (EmbeddedTypefaces, EveryIndexHasOutlinesAndItsDeclaredName)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         FontSet fonts;
         const juce::String sample ("C#2 -0.25 L 440.5 Hz");
 
@@ -134,15 +132,19 @@ TEST (EmbeddedTypefaces, EveryIndexHasOutlinesAndItsDeclaredName)
 
 TEST (EmbeddedTypefaces, PixelFacesPutOneFontPixelOnWholeScreenPixels)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         FontSet fonts;
 
-        struct Case { int index; float height; int cellWidth; };
+        struct Case
+        {
+            int index;
+            float height;
+            int cellWidth;
+        };
         const Case cases[] = {
-            { EmbeddedTypefaces::tavorCurve6,    8.0f,  5 },
+            { EmbeddedTypefaces::tavorCurve6, 8.0f, 5 },
             { EmbeddedTypefaces::tavorCurveBit7, 10.0f, 6 },
-            { EmbeddedTypefaces::bitDustTwo,     8.0f,  6 },
+            { EmbeddedTypefaces::bitDustTwo, 8.0f, 6 },
         };
 
         for (const auto& c : cases)

@@ -10,38 +10,37 @@ using thud::test::TestEnvironment;
 
 namespace
 {
-    const juce::Colour quadrant[2][2] = { { juce::Colour (0xffff0000), juce::Colour (0xff00ff00) },    // row 0: plain, over
-                                          { juce::Colour (0xff0000ff), juce::Colour (0xffffff00) } };  // row 1: plain, over
+const juce::Colour quadrant[2][2] = { { juce::Colour (0xffff0000), juce::Colour (0xff00ff00) },     // row 0: plain, over
+                                      { juce::Colour (0xff0000ff), juce::Colour (0xffffff00) } };   // row 1: plain, over
 
-    /** A 120 x 80 strip with over frames: each 60 x 40 frame one colour. */
-    juce::Image makeQuadrantStrip (juce::Image::PixelFormat format = juce::Image::ARGB)
-    {
-        juce::Image strip (format, 120, 80, true);
-        juce::Graphics g (strip);
+/** A 120 x 80 strip with over frames: each 60 x 40 frame one colour. */
+juce::Image makeQuadrantStrip (juce::Image::PixelFormat format = juce::Image::ARGB)
+{
+    juce::Image strip (format, 120, 80, true);
+    juce::Graphics g (strip);
 
-        for (int row = 0; row < 2; ++row)
-            for (int column = 0; column < 2; ++column)
-            {
-                g.setColour (quadrant[row][column]);
-                g.fillRect (column * 60, row * 40, 60, 40);
-            }
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+        {
+            g.setColour (quadrant[row][column]);
+            g.fillRect (column * 60, row * 40, 60, 40);
+        }
 
-        return strip;
-    }
+    return strip;
+}
 
-    juce::Colour paintedCentre (StripImageButton& button, bool highlighted, bool down)
-    {
-        juce::Image out (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
-        juce::Graphics g (out);
-        button.paintButton (g, highlighted, down);
-        return out.getPixelAt (button.getWidth() / 2, button.getHeight() / 2);
-    }
+juce::Colour paintedCentre (StripImageButton& button, bool highlighted, bool down)
+{
+    juce::Image out (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+    juce::Graphics g (out);
+    button.paintButton (g, highlighted, down);
+    return out.getPixelAt (button.getWidth() / 2, button.getHeight() / 2);
+}
 }
 
 TEST (ImageBasedComponent, TakesTheImageSizeOnceAndKeepsAHandSetSize)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ImageBasedComponent panel;
         panel.setTopLeftPosition (7, 9);
         juce::Image image (juce::Image::ARGB, 400, 300, true);
@@ -63,8 +62,7 @@ TEST (ImageBasedComponent, TakesTheImageSizeOnceAndKeepsAHandSetSize)
 
 TEST (ImageBasedComponent, DrawsTheImageStretchedToItsBounds)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         juce::Image image (juce::Image::RGB, 10, 10, true);
         image.clear (image.getBounds(), juce::Colours::orange);
 
@@ -81,22 +79,25 @@ TEST (ImageBasedComponent, DrawsTheImageStretchedToItsBounds)
 
 TEST (StripImageButton, ShowsTheFrameOfItsState)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         StripImageButton button ("b", makeQuadrantStrip(), true);
         button.setSize (60, 40);
 
         EXPECT_EQ (button.getFrameWidth(), 60);
         EXPECT_EQ (button.getFrameHeight(), 40);
 
-        struct Case { bool highlighted, down, on; int row, column; };
+        struct Case
+        {
+            bool highlighted, down, on;
+            int row, column;
+        };
         const Case cases[] = {
             { false, false, false, 0, 0 },
-            { true,  false, false, 0, 1 },
-            { false, true,  false, 1, 0 },
-            { true,  true,  false, 1, 1 },
-            { false, false, true,  1, 0 },
-            { true,  false, true,  1, 1 },
+            { true, false, false, 0, 1 },
+            { false, true, false, 1, 0 },
+            { true, true, false, 1, 1 },
+            { false, false, true, 1, 0 },
+            { true, false, true, 1, 1 },
         };
 
         for (const auto& c : cases)
@@ -110,8 +111,7 @@ TEST (StripImageButton, ShowsTheFrameOfItsState)
 
 TEST (StripImageButton, WithoutOverFramesUsesTheFirstColumnAndAnOddHeightLosesItsLastRow)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         StripImageToggle toggle ("t", juce::Image (juce::Image::ARGB, 60, 81, true));
         EXPECT_EQ (toggle.getFrameWidth(), 60);
         EXPECT_EQ (toggle.getFrameHeight(), 40);
@@ -126,8 +126,7 @@ TEST (StripImageButton, WithoutOverFramesUsesTheFirstColumnAndAnOddHeightLosesIt
 
 TEST (StripImageButton, DisabledIsDarkenedByAMaskOfTheFrameShape)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         // A frame with a transparent hole: the mask follows the pressed frame's alpha.
         juce::Image strip (juce::Image::ARGB, 20, 20, true);
         {
@@ -144,11 +143,17 @@ TEST (StripImageButton, DisabledIsDarkenedByAMaskOfTheFrameShape)
         button.setBounds (0, 0, 20, 10);
 
         juce::Image enabled (juce::Image::ARGB, 20, 10, true);
-        { juce::Graphics g (enabled); button.paintButton (g, false, false); }
+        {
+            juce::Graphics g (enabled);
+            button.paintButton (g, false, false);
+        }
 
         parent.setEnabled (false);
         juce::Image disabled (juce::Image::ARGB, 20, 10, true);
-        { juce::Graphics g (disabled); button.paintButton (g, false, false); }
+        {
+            juce::Graphics g (disabled);
+            button.paintButton (g, false, false);
+        }
 
         const auto darkened = juce::Colour (0xff808080).overlaidWith (juce::Colour (0x66000000));
 
@@ -162,8 +167,7 @@ TEST (StripImageButton, DisabledIsDarkenedByAMaskOfTheFrameShape)
 
 TEST (StripImageButton, OpacityFollowsEveryNewImage)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         StripImageButton button ("b");
         EXPECT_FALSE (button.isOpaque());
 
@@ -182,8 +186,7 @@ TEST (StripImageButton, OpacityFollowsEveryNewImage)
 
 TEST (ComponentSwitcher, PagesAreAddedHiddenAndFollowItsSize)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ComponentSwitcher switcher;
         switcher.setSize (100, 50);
 

@@ -23,8 +23,16 @@ inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> posit
 struct RepaintCounter : public juce::CachedComponentImage
 {
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override                           { ++count; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override  { ++count; return true; }
+    bool invalidateAll() override
+    {
+        ++count;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++count;
+        return true;
+    }
     void releaseResources() override {}
     int count = 0;
 
@@ -42,11 +50,16 @@ struct RepaintCounter : public juce::CachedComponentImage
 /** Counts the host gestures and value notifications of a parameter. */
 struct GestureCounter : public juce::AudioProcessorParameter::Listener
 {
-    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p)   { parameter.addListener (this); }
-    ~GestureCounter() override                                                  { parameter.removeListener (this); }
+    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~GestureCounter() override { parameter.removeListener (this); }
 
-    void parameterValueChanged (int, float) override                { ++changes; }
-    void parameterGestureChanged (int, bool starting) override      { ++(starting ? begins : ends); open += starting ? 1 : -1; maxOpen = juce::jmax (maxOpen.load(), open.load()); }
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool starting) override
+    {
+        ++(starting ? begins : ends);
+        open += starting ? 1 : -1;
+        maxOpen = juce::jmax (maxOpen.load(), open.load());
+    }
 
     juce::AudioProcessorParameter& parameter;
     std::atomic<int> begins { 0 }, ends { 0 }, changes { 0 }, open { 0 }, maxOpen { 0 };
@@ -59,8 +72,8 @@ public:
     SteppedParameter (const juce::String& id, int minimumValue, int maximumValue)
         : PluginParameter (id, id, (float) minimumValue, (float) maximumValue, {}) { clearDecimals(); }
 
-    float getValue() const override                             { return value.load(); }
-    int getNumSteps() const override                            { return juce::roundToInt (maximum - minimum) + 1; }
+    float getValue() const override { return value.load(); }
+    int getNumSteps() const override { return juce::roundToInt (maximum - minimum) + 1; }
     float getValueForText (const juce::String& t) const override { return convertTo0to1 ((float) t.getIntValue()); }
     bool setNormalisedValue (float v) override
     {
@@ -69,7 +82,7 @@ public:
         value = v;
         return true;
     }
-    float convertFrom0to1 (float x) const override              { return (float) roundHalfEven (minimum + (maximum - minimum) * x); }
+    float convertFrom0to1 (float x) const override { return (float) roundHalfEven (minimum + (maximum - minimum) * x); }
 
 private:
     std::atomic<float> value { 0.0f };

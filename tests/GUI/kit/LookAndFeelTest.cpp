@@ -8,50 +8,49 @@ using thud::test::TestEnvironment;
 
 namespace
 {
-    juce::Colour frameColour (int frame, int column)
-    {
-        return juce::Colour::fromRGB ((juce::uint8) frame, (juce::uint8) (column * 200), 77);
-    }
+juce::Colour frameColour (int frame, int column)
+{
+    return juce::Colour::fromRGB ((juce::uint8) frame, (juce::uint8) (column * 200), 77);
+}
 
-    /** A film strip of square frames of side s, each frame one colour; a second column for disabled frames. */
-    juce::Image makeFilmStrip (int side, int frames, bool disabledColumn)
-    {
-        juce::Image strip (juce::Image::ARGB, side * (disabledColumn ? 2 : 1), side * frames, true);
-        juce::Graphics g (strip);
+/** A film strip of square frames of side s, each frame one colour; a second column for disabled frames. */
+juce::Image makeFilmStrip (int side, int frames, bool disabledColumn)
+{
+    juce::Image strip (juce::Image::ARGB, side * (disabledColumn ? 2 : 1), side * frames, true);
+    juce::Graphics g (strip);
 
-        for (int column = 0; column < (disabledColumn ? 2 : 1); ++column)
-            for (int k = 0; k < frames; ++k)
-            {
-                g.setColour (frameColour (k, column));
-                g.fillRect (column * side, k * side, side, side);
-            }
+    for (int column = 0; column < (disabledColumn ? 2 : 1); ++column)
+        for (int k = 0; k < frames; ++k)
+        {
+            g.setColour (frameColour (k, column));
+            g.fillRect (column * side, k * side, side, side);
+        }
 
-        return strip;
-    }
+    return strip;
+}
 
-    juce::Image snapshot (juce::Component& c)
-    {
-        return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-    }
+juce::Image snapshot (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
 
-    /** The bounds of the pixels of one colour. */
-    juce::Rectangle<int> boundsOfColour (const juce::Image& image, juce::Colour colour)
-    {
-        juce::Rectangle<int> found;
+/** The bounds of the pixels of one colour. */
+juce::Rectangle<int> boundsOfColour (const juce::Image& image, juce::Colour colour)
+{
+    juce::Rectangle<int> found;
 
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y) == colour)
-                    found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : found.getUnion ({ x, y, 1, 1 });
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) == colour)
+                found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : found.getUnion ({ x, y, 1, 1 });
 
-        return found;
-    }
+    return found;
+}
 }
 
 TEST (TavorLookAndFeel, StripKnobShowsTheFrameOfItsPosition)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         TavorLookAndFeel lf;
         StripImageSlider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
         knob.setLookAndFeel (&lf);
@@ -73,8 +72,7 @@ TEST (TavorLookAndFeel, StripKnobShowsTheFrameOfItsPosition)
 
 TEST (TavorLookAndFeel, StripKnobUsesItsDisabledColumnWhenItOrAParentIsDisabled)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         TavorLookAndFeel lf;
         juce::Component parent;
         StripImageSlider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
@@ -100,8 +98,7 @@ TEST (TavorLookAndFeel, StripKnobUsesItsDisabledColumnWhenItOrAParentIsDisabled)
 
 TEST (TavorLookAndFeel, StripShorterThanOneFrameShowsItsTopFrame)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         const auto frame = TavorLookAndFeel::getStripFrame (juce::Image (juce::Image::ARGB, 64, 32, true), false, false, 1.0f);
         EXPECT_EQ (frame.index, 0);
         EXPECT_EQ (frame.side, 64);
@@ -122,8 +119,7 @@ TEST (TavorLookAndFeel, StripShorterThanOneFrameShowsItsTopFrame)
 
 TEST (TavorLookAndFeel, DoubleResolutionThumbIsDrawnAtHalfItsScaledSize)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         juce::Image thumb (juce::Image::ARGB, 40, 20, true);
         thumb.clear (thumb.getBounds(), juce::Colours::red);
 
@@ -154,8 +150,7 @@ TEST (TavorLookAndFeel, DoubleResolutionThumbIsDrawnAtHalfItsScaledSize)
 
 TEST (TavorLookAndFeel, WideMeterLightsEveryOtherColumn)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         TavorLookAndFeel lf;
         PeakMeterComponent meter (nullptr, -60.0f);
         meter.setLookAndFeel (&lf);
@@ -163,7 +158,7 @@ TEST (TavorLookAndFeel, WideMeterLightsEveryOtherColumn)
 
         juce::Image image (juce::Image::ARGB, 9, 3, true);
         juce::Graphics g (image);
-        lf.drawPeakMeter (g, meter, 0.0f, -25.0f);    // q = 35 / 70 = 0.5
+        lf.drawPeakMeter (g, meter, 0.0f, -25.0f);   // q = 35 / 70 = 0.5
 
         const auto lit = juce::Colour (0xff3e7180);
         const auto dim = juce::Colour (0xff1f3840);
@@ -187,13 +182,11 @@ TEST (TavorLookAndFeel, WideMeterLightsEveryOtherColumn)
 
 TEST (ThudLookAndFeel, TickedPopupItemIsHighlightedWithoutTickMark)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudLookAndFeel lf;
         lf.setPopupMenuFont (lf.getFontSet().getFont (EmbeddedTypefaces::condensedObliqueFont, 14.0f));
 
-        auto render = [&lf] (bool highlighted, bool ticked)
-        {
+        auto render = [&lf] (bool highlighted, bool ticked) {
             juce::Image image (juce::Image::ARGB, 120, 22, true);
             juce::Graphics g (image);
             lf.drawPopupMenuItem (g, { 0, 0, 120, 22 }, false, true, highlighted, ticked, false, "Item", {}, nullptr, nullptr);
@@ -215,8 +208,7 @@ TEST (ThudLookAndFeel, TickedPopupItemIsHighlightedWithoutTickMark)
 
 TEST (ThudLookAndFeel, FontsAreScaledWhenStoredAndByNameForButtons)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudLookAndFeel lf;
         lf.scale = 2.0f;
         lf.setLabelFont (juce::Font (12.0f));
@@ -251,8 +243,7 @@ TEST (ThudLookAndFeel, PitchTextAndScaledGeometry)
     for (const auto& [value, text] : pitches)
         EXPECT_EQ (ThudLookAndFeel::formatPitchText (value), juce::String (text));
 
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudLookAndFeel lf;
         lf.scale = 1.5f;
 
@@ -271,8 +262,7 @@ TEST (ThudLookAndFeel, PitchTextAndScaledGeometry)
 
 TEST (ThudLookAndFeel, FaderReadoutsLeaveASpaceAfterTheirCaptionAtEveryScale)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudLookAndFeel lf;
         const std::pair<const char*, float> captions[] = { { "PITCH", 32.0f }, { "LENGTH", 45.0f } };
 
@@ -296,8 +286,7 @@ TEST (ThudLookAndFeel, FaderReadoutsLeaveASpaceAfterTheirCaptionAtEveryScale)
 
 TEST (ThudLookAndFeel, SetsTheColourTable)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudLookAndFeel lf;
 
         const std::pair<int, juce::uint32> colours[] = {

@@ -12,34 +12,33 @@ using namespace thud::test;
 
 namespace
 {
-    /** One block of a constant level written into a capture. */
-    void writeBlock (LevelCapture& capture, float value)
+/** One block of a constant level written into a capture. */
+void writeBlock (LevelCapture& capture, float value)
+{
+    std::vector<float> block (512, value);
+    capture.copyBlock (block.data(), (int) block.size());
+    capture.updateLevel();
+}
+
+struct Meter
+{
+    explicit Meter (float minimumDb = -60.0f) : meter (&capture, minimumDb)
     {
-        std::vector<float> block (512, value);
-        capture.copyBlock (block.data(), (int) block.size());
-        capture.updateLevel();
+        capture.prepare (48000.0, 512);
+        meter.setVisible (true);
+        meter.setCachedComponentImage (counter = new RepaintCounter());
+        counter->count = 0;
     }
 
-    struct Meter
-    {
-        explicit Meter (float minimumDb = -60.0f) : meter (&capture, minimumDb)
-        {
-            capture.prepare (48000.0, 512);
-            meter.setVisible (true);
-            meter.setCachedComponentImage (counter = new RepaintCounter());
-            counter->count = 0;
-        }
-
-        LevelCapture capture;
-        PeakMeterComponent meter;
-        RepaintCounter* counter;
-    };
+    LevelCapture capture;
+    PeakMeterComponent meter;
+    RepaintCounter* counter;
+};
 }
 
 TEST (PeakMeterComponent, RepaintsOnlyWhenTheLevelMovesBeyondTheThreshold)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         Meter m;
         EXPECT_NEAR (m.meter.getThreshold(), 0.001f, 1.0e-7f);
 
@@ -62,8 +61,7 @@ TEST (PeakMeterComponent, RepaintsOnlyWhenTheLevelMovesBeyondTheThreshold)
 
 TEST (PeakMeterComponent, FollowsTheDecayDownToTheMinimum)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         Meter m;
         writeBlock (m.capture, 1.0f);
         m.meter.poll();
@@ -87,8 +85,7 @@ TEST (PeakMeterComponent, FollowsTheDecayDownToTheMinimum)
 
 TEST (PeakMeterComponent, PollsOnlyWhileShownAndSurvivesNonFiniteLevels)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         Meter m;
         m.meter.componentVisibilityChanged();
         EXPECT_TRUE (m.meter.isPolling());
@@ -118,8 +115,7 @@ TEST (PeakMeterComponent, PollsOnlyWhileShownAndSurvivesNonFiniteLevels)
 
 TEST (SpecialisedLookAndFeels, CompressorMarkersAndLimiterDisabledColour)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudCompressorThresholdLookAndFeel compressor;
         juce::Slider fader (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
         EXPECT_EQ (compressor.getSliderThumbRadius (fader), 4);
@@ -161,8 +157,7 @@ TEST (SpecialisedLookAndFeels, CompressorMarkersAndLimiterDisabledColour)
 
 TEST (SpecialisedLookAndFeels, OutputMeterZones)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         EXPECT_EQ (ThudOutputMeterLookAndFeel::levelToY (-3.0f, 106, -60.0f), 11);
         EXPECT_EQ (ThudOutputMeterLookAndFeel::levelToY (-6.0f, 106, -60.0f), 16);
         EXPECT_EQ (ThudOutputMeterLookAndFeel::levelToY (-12.0f, 106, -60.0f), 26);
@@ -172,8 +167,7 @@ TEST (SpecialisedLookAndFeels, OutputMeterZones)
         meter.setLookAndFeel (&lf);
         meter.setSize (8, 106);
 
-        auto render = [&] (float dB)
-        {
+        auto render = [&] (float dB) {
             juce::Image image (juce::Image::ARGB, 8, 106, true);
             juce::Graphics g (image);
             lf.drawPeakMeter (g, meter, 0.0f, dB);

@@ -7,45 +7,44 @@ using namespace thud::test;
 
 namespace
 {
-    /** Records every listener call as text, e.g. "start 2", "value 2 0.8", "end 2". */
-    struct Recorder : public MultiSliderComponent::Listener
+/** Records every listener call as text, e.g. "start 2", "value 2 0.8", "end 2". */
+struct Recorder : public MultiSliderComponent::Listener
+{
+    void multiSliderValueChanged (MultiSliderComponent*, juce::Slider* s, int i) override
     {
-        void multiSliderValueChanged (MultiSliderComponent*, juce::Slider* s, int i) override
-        {
-            log.add ("value " + juce::String (i) + " " + juce::String (s->getValue(), 2));
-        }
-        void multiSliderDragStarted (MultiSliderComponent*, juce::Slider*, int i) override  { log.add ("start " + juce::String (i)); }
-        void multiSliderDragEnded (MultiSliderComponent*, juce::Slider*, int i) override    { log.add ("end " + juce::String (i)); }
+        log.add ("value " + juce::String (i) + " " + juce::String (s->getValue(), 2));
+    }
+    void multiSliderDragStarted (MultiSliderComponent*, juce::Slider*, int i) override { log.add ("start " + juce::String (i)); }
+    void multiSliderDragEnded (MultiSliderComponent*, juce::Slider*, int i) override { log.add ("end " + juce::String (i)); }
 
-        juce::StringArray log;
-    };
+    juce::StringArray log;
+};
 
-    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
 
-    void press (MultiSliderComponent& c, juce::Point<float> p)    { c.mouseDown (mouseEvent (c, p, left, p)); }
-    void move (MultiSliderComponent& c, juce::Point<float> p)     { c.mouseDrag (mouseEvent (c, p, left, {}, 1, true)); }
-    void release (MultiSliderComponent& c, juce::Point<float> p)  { c.mouseUp (mouseEvent (c, p, juce::ModifierKeys(), {}, 1, true)); }
+void press (MultiSliderComponent& c, juce::Point<float> p) { c.mouseDown (mouseEvent (c, p, left, p)); }
+void move (MultiSliderComponent& c, juce::Point<float> p) { c.mouseDrag (mouseEvent (c, p, left, {}, 1, true)); }
+void release (MultiSliderComponent& c, juce::Point<float> p) { c.mouseUp (mouseEvent (c, p, juce::ModifierKeys(), {}, 1, true)); }
 
-    struct Fixture
+struct Fixture
+{
+    Fixture()
     {
-        Fixture()
-        {
-            bars.setLookAndFeel (&lf);
-            bars.setSize (160, 100);
-            bars.addListener (&recorder);
-        }
-        ~Fixture() { bars.setLookAndFeel (nullptr); }
+        bars.setLookAndFeel (&lf);
+        bars.setSize (160, 100);
+        bars.addListener (&recorder);
+    }
+    ~Fixture() { bars.setLookAndFeel (nullptr); }
 
-        Recorder recorder;     // outlives the bars, which end a pending edit when deleted
-        TavorLookAndFeel lf;
-        MultiSliderComponent bars;
-    };
+    Recorder recorder;   // outlives the bars, which end a pending edit when deleted
+    TavorLookAndFeel lf;
+    MultiSliderComponent bars;
+};
 }
 
 TEST (MultiSliderComponent, APressSetsTheBarAtTheMouseHeight)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         Fixture f;
         press (f.bars, { 45, 0 });
         release (f.bars, { 45, 0 });
@@ -58,8 +57,7 @@ TEST (MultiSliderComponent, APressSetsTheBarAtTheMouseHeight)
 
 TEST (MultiSliderComponent, AFastDragFillsInTheSkippedBarsEachInItsOwnEdit)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         Fixture f;
         press (f.bars, { 25, 10 });
         f.recorder.log.clear();
@@ -71,7 +69,7 @@ TEST (MultiSliderComponent, AFastDragFillsInTheSkippedBarsEachInItsOwnEdit)
                    "value 5 0.50");
 
         f.recorder.log.clear();
-        move (f.bars, { 5, 90 });      // back to bar 0: bars 4 down to 1 filled in
+        move (f.bars, { 5, 90 });   // back to bar 0: bars 4 down to 1 filled in
         EXPECT_EQ (f.recorder.log[0], "start 0");
         EXPECT_EQ (f.recorder.log[1], "end 5");
         EXPECT_TRUE (f.recorder.log.contains ("value 1 0.18"));
@@ -81,8 +79,7 @@ TEST (MultiSliderComponent, AFastDragFillsInTheSkippedBarsEachInItsOwnEdit)
 
 TEST (MultiSliderComponent, MovingToTheNextBarStartsItBeforeEndingThePrevious)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         Fixture f;
         press (f.bars, { 45, 50 });
         move (f.bars, { 65, 40 });
@@ -94,8 +91,7 @@ TEST (MultiSliderComponent, MovingToTheNextBarStartsItBeforeEndingThePrevious)
 
 TEST (MultiSliderComponent, PressesOutsideEditTheEdgeBarsAndLayoutHasTheGap)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         Fixture f;
         press (f.bars, { -30, 50 });
         release (f.bars, { -30, 50 });
@@ -111,8 +107,7 @@ TEST (MultiSliderComponent, PressesOutsideEditTheEdgeBarsAndLayoutHasTheGap)
 
 TEST (MultiSliderComponent, DeletionDuringAnEditEndsItFirst)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         Recorder recorder;
         auto bars = std::make_unique<MultiSliderComponent>();
         bars->setSize (160, 100);
@@ -126,8 +121,7 @@ TEST (MultiSliderComponent, DeletionDuringAnEditEndsItFirst)
 
 TEST (MultiSliderComponent, DisabledOrZeroSizedIsHarmless)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         Fixture f;
         f.bars.setEnabled (false);
         press (f.bars, { 45, 50 });

@@ -8,53 +8,52 @@ using namespace thud::test;
 
 namespace
 {
-    struct NumberBox
+struct NumberBox
+{
+    explicit NumberBox (juce::LookAndFeel& lf, int w = 60, int h = 20)
     {
-        explicit NumberBox (juce::LookAndFeel& lf, int w = 60, int h = 20)
-        {
-            parent.addAndMakeVisible (slider);
-            slider.setLookAndFeel (&lf);
-            slider.setSliderStyle (juce::Slider::LinearVertical);
-            slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, w, h);
-            slider.setRange (0.0, 100.0, 1.0);
-            slider.setValue (42.0, juce::dontSendNotification);
-            slider.setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
-            slider.setColour (juce::Slider::textBoxHighlightColourId, juce::Colours::orange);
-            slider.setBounds (0, 0, w, h);
-        }
+        parent.addAndMakeVisible (slider);
+        slider.setLookAndFeel (&lf);
+        slider.setSliderStyle (juce::Slider::LinearVertical);
+        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, w, h);
+        slider.setRange (0.0, 100.0, 1.0);
+        slider.setValue (42.0, juce::dontSendNotification);
+        slider.setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
+        slider.setColour (juce::Slider::textBoxHighlightColourId, juce::Colours::orange);
+        slider.setBounds (0, 0, w, h);
+    }
 
-        ~NumberBox()    { slider.setLookAndFeel (nullptr); }
+    ~NumberBox() { slider.setLookAndFeel (nullptr); }
 
-        NumberSliderLookAndFeel::SliderLabelComp* label() const
-        {
-            for (auto* c : slider.getChildren())
-                if (auto* l = dynamic_cast<NumberSliderLookAndFeel::SliderLabelComp*> (c))
-                    return l;
-            return nullptr;
-        }
+    NumberSliderLookAndFeel::SliderLabelComp* label() const
+    {
+        for (auto* c : slider.getChildren())
+            if (auto* l = dynamic_cast<NumberSliderLookAndFeel::SliderLabelComp*> (c))
+                return l;
+        return nullptr;
+    }
 
-        juce::Rectangle<int> inkedBounds()
-        {
-            const auto image = slider.createComponentSnapshot (slider.getLocalBounds(), true, 1.0f);
-            juce::Rectangle<int> found;
+    juce::Rectangle<int> inkedBounds()
+    {
+        const auto image = slider.createComponentSnapshot (slider.getLocalBounds(), true, 1.0f);
+        juce::Rectangle<int> found;
 
-            for (int y = 0; y < image.getHeight(); ++y)
-                for (int x = 0; x < image.getWidth(); ++x)
-                    if (image.getPixelAt (x, y).getAlpha() > 128)
-                        found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : found.getUnion ({ x, y, 1, 1 });
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 128)
+                    found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : found.getUnion ({ x, y, 1, 1 });
 
-            return found;
-        }
+        return found;
+    }
 
-        juce::Component parent;
-        juce::Slider slider;
-    };
+    juce::Component parent;
+    juce::Slider slider;
+};
 }
 
 TEST (NumberSliderLookAndFeel, WideBoxCentresItsTextAndATallOneTurnsIt)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudNumberSliderLookAndFeel lf;
 
         NumberBox wide (lf, 60, 20);
@@ -73,8 +72,7 @@ TEST (NumberSliderLookAndFeel, WideBoxCentresItsTextAndATallOneTurnsIt)
 
 TEST (NumberSliderLookAndFeel, DraggingTheNumberDragsTheSlider)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudNumberSliderLookAndFeel lf;
         NumberBox viaLabel (lf, 60, 100), direct (lf, 60, 100);
         auto* label = viaLabel.label();
@@ -98,8 +96,7 @@ TEST (NumberSliderLookAndFeel, DraggingTheNumberDragsTheSlider)
 
 TEST (NumberSliderLookAndFeel, ABarSliderGetsEachEventOnce)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudNumberSliderLookAndFeel lf;
         NumberBox viaLabel (lf, 100, 20), direct (lf, 100, 20);
 
@@ -135,8 +132,7 @@ TEST (NumberSliderLookAndFeel, ABarSliderGetsEachEventOnce)
 
 TEST (NumberSliderLookAndFeel, DisabledNumberIsDarkGreyAndDoesNotMove)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudNumberSliderLookAndFeel lf;
         NumberBox box (lf, 60, 100);
         box.parent.setEnabled (false);
@@ -160,8 +156,7 @@ TEST (NumberSliderLookAndFeel, DisabledNumberIsDarkGreyAndDoesNotMove)
 // point inside a window on the desktop; headless, the double-click path is checked.
 TEST (NumberSliderLookAndFeel, ADoubleClickOpensTheEditorUnlessRightButton)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudNumberSliderLookAndFeel lf;
         NumberBox box (lf);
         box.slider.setDoubleClickReturnValue (true, 10.0, juce::ModifierKeys::noModifiers);
@@ -182,8 +177,7 @@ TEST (NumberSliderLookAndFeel, ADoubleClickOpensTheEditorUnlessRightButton)
 
 TEST (NumberSliderLookAndFeel, FontsFollowTheScale)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         ThudNumberSliderLookAndFeel thud;
         EQNumberSliderLookAndFeel eq;
         thud.scale = 2.0f;

@@ -18,38 +18,37 @@ using namespace thud::test;
 
 namespace
 {
-    struct ParamControls : public ::testing::Test
+struct ParamControls : public ::testing::Test
+{
+    ParameterOwnerProcessor processor;
+    juce::UndoManager undo;
+    FloatParameter* gain = PluginParameter::createFor<FloatParameter> (processor, "gain", "Gain", -60.0f, 6.0f, 0.0f, "dB");
+    IntParameter* mode = PluginParameter::createFor<IntParameter> (processor, "mode", "Mode", 4, 0);
+    BoolParameter* active = PluginParameter::createFor<BoolParameter> (processor, "active", "Active", false);
+    SteppedParameter* oneToThree = PluginParameter::createFor<SteppedParameter> (processor, "range", 1, 3);
+
+    void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
+};
+
+/** Presses at a point, drags through the given points and releases at the last. */
+void drag (juce::Component& c, juce::Point<float> from, std::initializer_list<juce::Point<float>> through)
+{
+    c.mouseDown (mouseEvent (c, from, juce::ModifierKeys::leftButtonModifier, from));
+    auto last = from;
+
+    for (auto p : through)
     {
-        ParameterOwnerProcessor processor;
-        juce::UndoManager undo;
-        FloatParameter* gain = PluginParameter::createFor<FloatParameter> (processor, "gain", "Gain", -60.0f, 6.0f, 0.0f, "dB");
-        IntParameter* mode = PluginParameter::createFor<IntParameter> (processor, "mode", "Mode", 4, 0);
-        BoolParameter* active = PluginParameter::createFor<BoolParameter> (processor, "active", "Active", false);
-        SteppedParameter* oneToThree = PluginParameter::createFor<SteppedParameter> (processor, "range", 1, 3);
-
-        void onMessageThread (std::function<void()> fn)     { TestEnvironment::runOnMessageThread (std::move (fn)); }
-    };
-
-    /** Presses at a point, drags through the given points and releases at the last. */
-    void drag (juce::Component& c, juce::Point<float> from, std::initializer_list<juce::Point<float>> through)
-    {
-        c.mouseDown (mouseEvent (c, from, juce::ModifierKeys::leftButtonModifier, from));
-        auto last = from;
-
-        for (auto p : through)
-        {
-            c.mouseDrag (mouseEvent (c, p, juce::ModifierKeys::leftButtonModifier, from, 1, true));
-            last = p;
-        }
-
-        c.mouseUp (mouseEvent (c, last, juce::ModifierKeys(), from, 1, true));
+        c.mouseDrag (mouseEvent (c, p, juce::ModifierKeys::leftButtonModifier, from, 1, true));
+        last = p;
     }
+
+    c.mouseUp (mouseEvent (c, last, juce::ModifierKeys(), from, 1, true));
+}
 }
 
 TEST_F (ParamControls, SliderDragIsOneUndoStepAndOneGesture)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         GestureCounter gestures (*gain);
         ParamSlider knob (*gain, juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox, &undo);
         knob.setPopupDisplayEnabled (false, false, nullptr);
@@ -72,8 +71,7 @@ TEST_F (ParamControls, SliderDragIsOneUndoStepAndOneGesture)
 
 TEST_F (ParamControls, SliderFollowsAutomationWithoutUndoStepsAndIgnoresSubQuarterSteps)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         ParamSlider fader (*gain, juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox, &undo);
         fader.setVisible (true);
         fader.componentVisibilityChanged();
@@ -114,8 +112,7 @@ TEST_F (ParamControls, SliderFollowsAutomationWithoutUndoStepsAndIgnoresSubQuart
 
 TEST_F (ParamControls, SliderRightPressDoesNothingAndDoubleClickResetsAsOneStep)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         GestureCounter gestures (*gain);
         ParamSlider knob (*gain, juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox, &undo);
         knob.setPopupDisplayEnabled (false, false, nullptr);
@@ -148,8 +145,7 @@ TEST_F (ParamControls, SliderRightPressDoesNothingAndDoubleClickResetsAsOneStep)
 
 TEST_F (ParamControls, SliderStepsTextsAndShowing)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         ParamSlider steps (*mode, juce::Slider::LinearBar, juce::Slider::NoTextBox, nullptr);
         EXPECT_DOUBLE_EQ (steps.getInterval(), 1.0);
         EXPECT_DOUBLE_EQ (steps.getMaximum(), 4.0);
@@ -179,8 +175,7 @@ TEST_F (ParamControls, SliderStepsTextsAndShowing)
 
 TEST_F (ParamControls, TabsWriteTheirStepAndFollowTheParameter)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         juce::Component parent;
         juce::OwnedArray<juce::ToggleButton> owned;
         juce::Array<juce::Button*> buttons;
@@ -212,8 +207,7 @@ TEST_F (ParamControls, TabsWriteTheirStepAndFollowTheParameter)
 
 TEST_F (ParamControls, TabsOverARangeNotStartingAtZeroAndWithFewerButtons)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         juce::Component parent;
         juce::OwnedArray<juce::ToggleButton> owned;
         juce::Array<juce::Button*> buttons;
@@ -242,8 +236,7 @@ TEST_F (ParamControls, TabsOverARangeNotStartingAtZeroAndWithFewerButtons)
 
 TEST_F (ParamControls, ButtonWritesOneStepAndInvertedShowsOnAtZero)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         GestureCounter gestures (*active);
         auto* toggle = new juce::ToggleButton();
         ParamButton normal ("activeButton", toggle, *active, &undo, false);
@@ -272,8 +265,7 @@ TEST_F (ParamControls, ButtonWritesOneStepAndInvertedShowsOnAtZero)
 
 TEST_F (ParamControls, ComboListsStepsByIdSoAnEmptyTextShiftsNothing)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         mode->setTextForValue (0, "Soft");
         mode->setTextForValue (2, "Tube");
         mode->setTextForValue (3, "Tape");
@@ -302,8 +294,7 @@ TEST_F (ParamControls, ComboListsStepsByIdSoAnEmptyTextShiftsNothing)
 TEST_F (ParamControls, ComboTakesChangesFromOtherThreadsOnlyOnTheMessageThread)
 {
     std::unique_ptr<ParamComboBox> combo;
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         for (int i = 0; i <= 4; ++i)
             mode->setTextForValue (i, "Item " + juce::String (i));
 
@@ -313,14 +304,12 @@ TEST_F (ParamControls, ComboTakesChangesFromOtherThreadsOnlyOnTheMessageThread)
     std::thread audio ([this] { mode->setValue (0.5f); });
     audio.join();
 
-    onMessageThread ([&]
-    {
+    onMessageThread ([&] {
         EXPECT_EQ (combo->getComboBox().getSelectedId(), 1) << "not touched off the message thread";
         EXPECT_TRUE (combo->isUpdatePending());
     });
 
-    EXPECT_TRUE (TestEnvironment::waitUntil ([&]
-    {
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
         int id = 0;
         TestEnvironment::runOnMessageThread ([&] { id = combo->getComboBox().getSelectedId(); });
         return id == 3;
@@ -336,8 +325,7 @@ TEST_F (ParamControls, ComboTakesChangesFromOtherThreadsOnlyOnTheMessageThread)
 
 TEST_F (ParamControls, ComboRefusesAContinuousParameter)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         ParamComboBox combo ("continuous", *gain, nullptr);
         EXPECT_EQ (combo.getComboBox().getNumItems(), 0);
         gain->setValue (0.3f);
@@ -346,8 +334,7 @@ TEST_F (ParamControls, ComboRefusesAContinuousParameter)
 
 TEST_F (ParamControls, MultiSliderEditsPerBarAndPicksUpAtItsFirstTick)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         juce::Array<PluginParameter*> levels;
         juce::OwnedArray<GestureCounter> counters;
 
@@ -383,8 +370,7 @@ TEST_F (ParamControls, MultiSliderEditsPerBarAndPicksUpAtItsFirstTick)
 
 TEST_F (ParamControls, SteadyParametersRepaintNothing)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         ParamSlider knob (*gain, juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox, nullptr);
         knob.setSize (40, 40);
         knob.syncFromParameter();
@@ -416,8 +402,7 @@ TEST_F (ParamControls, SteadyParametersRepaintNothing)
 
 TEST_F (ParamControls, DistortionTypeBoxIsColouredByItsPosition)
 {
-    onMessageThread ([this]
-    {
+    onMessageThread ([this] {
         ThudLookAndFeel lf;
         for (int i = 0; i <= 4; ++i)
             mode->setTextForValue (i, "Type " + juce::String (i));

@@ -13,22 +13,26 @@ using namespace thud::test;
 
 namespace
 {
-    struct MoveCounter : public JoystickController::Listener
-    {
-        void joystickMoved (JoystickController*) override  { ++count; }
-        int count = 0;
-    };
+struct MoveCounter : public JoystickController::Listener
+{
+    void joystickMoved (JoystickController*) override { ++count; }
+    int count = 0;
+};
 
-    struct ValueCounter : public PluginParameter::Listener
-    {
-        void parameterValueChanged (PluginParameter*, double, double) override { ++count; }
-        std::atomic<int> count { 0 };
-    };
+struct ValueCounter : public PluginParameter::Listener
+{
+    void parameterValueChanged (PluginParameter*, double, double) override { ++count; }
+    std::atomic<int> count { 0 };
+};
 }
 
 TEST (JoystickGeometry, MapsBetweenDiscAndSquare)
 {
-    struct Case { const char* name; juce::Point<float> in, out; };
+    struct Case
+    {
+        const char* name;
+        juce::Point<float> in, out;
+    };
     const auto r = std::sqrt (0.5f);
 
     const Case discToSquare[] = {
@@ -60,8 +64,7 @@ TEST (JoystickGeometry, MapsBetweenDiscAndSquare)
 
 TEST (JoystickController, DragsOntoTheRimAndLimitsPositions)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         JoystickController pad;
         MoveCounter moves;
         pad.addListener (&moves);
@@ -101,8 +104,7 @@ TEST (JoystickAttachment, AParameterChangeOffTheMessageThreadArrivesOnceWithoutW
     MoveCounter moves;
     ValueCounter xWrites;
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         pad = std::make_unique<JoystickController>();
         pad->setSize (100, 100);
         pad->addListener (&moves);
@@ -114,8 +116,7 @@ TEST (JoystickAttachment, AParameterChangeOffTheMessageThreadArrivesOnceWithoutW
     audio.join();
     EXPECT_EQ (xWrites.count, 1);
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         EXPECT_EQ (pad->getPosition(), juce::Point<float> (0.0f, 0.0f)) << "not touched off the message thread";
         EXPECT_TRUE (attachment->isUpdatePending());
         attachment->handlePendingUpdate();
@@ -129,8 +130,7 @@ TEST (JoystickAttachment, AParameterChangeOffTheMessageThreadArrivesOnceWithoutW
     EXPECT_FLOAT_EQ (x->getValue(), 1.0f);
 
     // Moving the pad by hand writes both parameters.
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         pad->setPosition (0.0f, 0.5f, juce::sendNotificationSync);
         EXPECT_FLOAT_EQ (x->getValue(), 0.5f);
         EXPECT_FLOAT_EQ (y->getValue(), 0.75f);
@@ -138,20 +138,19 @@ TEST (JoystickAttachment, AParameterChangeOffTheMessageThreadArrivesOnceWithoutW
         x->removeListener (&xWrites);
         std::thread late ([&] { x->setValue (0.1f); });
         late.join();
-        attachment.reset();     // a pending update dies with it
+        attachment.reset();   // a pending update dies with it
         pad.reset();
     });
 }
 
 TEST (TavorKeyboardComponent, KeyPositionsAndImageWidths)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         juce::MidiKeyboardState state;
         TavorKeyboardComponent keys (state, juce::MidiKeyboardComponent::horizontalKeyboard);
 
         const juce::Image black (juce::Image::ARGB, 24, 60, true);
-        keys.setBlackKeyImages (black, black, black, true, 1.0f);    // half width 24 x 0.25 = 6
+        keys.setBlackKeyImages (black, black, black, true, 1.0f);   // half width 24 x 0.25 = 6
 
         juce::Array<juce::Image> whites;
         for (int i = 0; i < 7; ++i)

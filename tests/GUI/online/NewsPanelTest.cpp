@@ -69,14 +69,13 @@ juce::Rectangle<int> destinationOf (NewsFeedComponent& panel, int row)
 struct IdRecorder : NewsFeedComponent::Listener
 {
     juce::Array<int> ids;
-    void announcementMarkedAsRead (NewsFeedComponent&, int id) override  { ids.add (id); }
+    void announcementMarkedAsRead (NewsFeedComponent&, int id) override { ids.add (id); }
 };
 }
 
 TEST (NewsFeedComponent, A500PixelPanelHasA20PixelBarAnd87PixelRowsAndTheSixthGetsTheRest)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         NewsFeedComponent panel;
         panel.setSize (300, 500);
 
@@ -105,20 +104,17 @@ TEST (NewsFeedComponent, A500PixelPanelHasA20PixelBarAnd87PixelRowsAndTheSixthGe
 
     // The glide ends where the layout put the rows.
     std::unique_ptr<NewsFeedComponent> panel;
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         panel = std::make_unique<NewsFeedComponent>();
         panel->setSize (300, 500);
         panel->addAnnouncement (withIds ({ 1 })[0]);
     });
-    EXPECT_TRUE (TestEnvironment::waitUntil ([&]
-    {
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
         bool done = false;
         TestEnvironment::runOnMessageThread ([&] { done = ! panel->getAnimator().isAnimating(); });
         return done;
     }));
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         EXPECT_EQ (panel->getRow (0)->getBounds(), juce::Rectangle<int> (4, 24, 292, 87));
         panel.reset();
     });
@@ -126,8 +122,7 @@ TEST (NewsFeedComponent, A500PixelPanelHasA20PixelBarAnd87PixelRowsAndTheSixthGe
 
 TEST (NewsFeedComponent, CloseButtonCallsTheCallbackOrElseHidesThePanel)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         NewsFeedComponent panel;
         panel.setSize (300, 500);
         panel.setVisible (true);
@@ -146,8 +141,7 @@ TEST (NewsFeedComponent, CloseButtonCallsTheCallbackOrElseHidesThePanel)
 
 TEST (AnnouncementComponent, RowLayoutWithPictureLinkAndReadButton)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         const auto a = withPicture (announcementFrom (
             "{\"id\":12,\"title\":\"New kicks\",\"description\":\"Forty new presets.\","
             "\"url\":\"https://www.tavorquillon.example/news/12\",\"date\":\"2026-11-02T10:00:00\"}"));
@@ -185,8 +179,7 @@ TEST (AnnouncementComponent, RowLayoutWithPictureLinkAndReadButton)
 
 TEST (AnnouncementComponent, MarkAsReadHidesTheButtonDropsTheDotAndReportsTheIdOnce)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         juce::TemporaryFile file (".settings");
         auto settings = thud::test::makeTestSettings (file.getFile());
         NewsReadState state (*settings);
@@ -209,8 +202,8 @@ TEST (AnnouncementComponent, MarkAsReadHidesTheButtonDropsTheDotAndReportsTheIdO
         ASSERT_EQ (row->getBounds(), juce::Rectangle<int> (4, 24, 292, 87));
 
         auto image = row->createComponentSnapshot (row->getLocalBounds(), true, 1.0f);
-        EXPECT_EQ (image.getPixelAt (6, 6), juce::Colour (0xffff0000));    // the red dot
-        EXPECT_EQ (image.getPixelAt (150, 60), juce::Colour (0xff2f2f2f));  // the row
+        EXPECT_EQ (image.getPixelAt (6, 6), juce::Colour (0xffff0000));                                     // the red dot
+        EXPECT_EQ (image.getPixelAt (150, 60), juce::Colour (0xff2f2f2f));                                  // the row
         EXPECT_EQ (image.getPixelAt (1, 1).withAlpha (1.0f), juce::Colour (0xff464646).withAlpha (1.0f));   // header band
 
         ASSERT_TRUE (row->getReadButton().isVisible());
@@ -242,8 +235,7 @@ TEST (AnnouncementComponent, MarkAsReadHidesTheButtonDropsTheDotAndReportsTheIdO
 
 TEST (NewsFeedComponent, ReadAndShownIdsDecideReadRowsAndUnseenNews)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         juce::TemporaryFile file (".settings");
         auto settings = thud::test::makeTestSettings (file.getFile());
         NewsReadState state (*settings);
@@ -286,8 +278,7 @@ TEST (NewsFeedComponent, ReadAndShownIdsDecideReadRowsAndUnseenNews)
 
 TEST (AnnouncementComponent, OnlyHttpsLinksOnTheWebSiteHostAreShownAndOpenedWithoutAShell)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         const std::pair<juce::String, bool> cases[] = {
             { "https://www.tavorquillon.example/x", true },
             { "https://WWW.tavorquillon.example/news?id=3", true },
@@ -351,8 +342,9 @@ TEST (NewsFeedComponent, ShowsTheFeedFromTheServerWithItsPictureAndLink)
     server.setJson ("/products/thud-2/announcements",
                     "[{\"id\":12,\"title\":\"New kicks\",\"description\":\"Forty new presets.\","
                     "\"url\":\"https://www.tavorquillon.example/news/12\",\"date\":\"2026-11-02T10:00:00\","
-                    "\"small_image\":\"" + server.getAddress ("/pictures/12.png") + "\"},"
-                    "{\"id\":15,\"title\":\"Version 1.1.5\"}]");
+                    "\"small_image\":\""
+                        + server.getAddress ("/pictures/12.png") + "\"},"
+                                                                   "{\"id\":15,\"title\":\"Version 1.1.5\"}]");
     HttpsTestServer::Route picture;
     picture.body = OnlineTestData::png (16, 12);
     picture.contentType = "image/png";
@@ -365,7 +357,11 @@ TEST (NewsFeedComponent, ShowsTheFeedFromTheServerWithItsPictureAndLink)
         bool unseen = false;
         int calls = 0;
         Filler (NewsFeedComponent& p, NewsReadState& s) : panel (p), state (s) {}
-        void newsFeedDownloaded (NewsFeedDownloader& d) override { unseen = panel.showAnnouncements (d.getAnnouncements(), state); ++calls; }
+        void newsFeedDownloaded (NewsFeedDownloader& d) override
+        {
+            unseen = panel.showAnnouncements (d.getAnnouncements(), state);
+            ++calls;
+        }
     };
 
     LaunchLog log;
@@ -375,8 +371,7 @@ TEST (NewsFeedComponent, ShowsTheFeedFromTheServerWithItsPictureAndLink)
     std::unique_ptr<Filler> filler;
     std::unique_ptr<NewsFeedDownloader> downloader;
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         state = std::make_unique<NewsReadState> (*settings);
         panel = std::make_unique<NewsFeedComponent>();
         panel->setSize (300, 500);
@@ -391,8 +386,7 @@ TEST (NewsFeedComponent, ShowsTheFeedFromTheServerWithItsPictureAndLink)
 
     ASSERT_TRUE (TestEnvironment::waitUntil ([&] { int c = 0; TestEnvironment::runOnMessageThread ([&] { c = filler->calls; }); return c > 0; }));
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         EXPECT_TRUE (filler->unseen);
         ASSERT_EQ (panel->getNumRows(), 2);
         auto* first = panel->getRow (0);

@@ -32,16 +32,20 @@ juce::String word (int length, const juce::String& letter = "x")
 TEST (ReadOnlyTextBox, OverLongWordsAreBrokenIntoLinesAndNothingElseChanges)
 {
     const int limit = 10;
-    const struct { const char* what; juce::String text, broken; } rows[] {
+    const struct
+    {
+        const char* what;
+        juce::String text, broken;
+    } rows[] {
         { "empty", "", "" },
         { "short words", "Fixed the thud.\r\n- Two new kits\tand more", "Fixed the thud.\r\n- Two new kits\tand more" },
         { "a word of the limit", word (10), word (10) },
         { "one character over", word (11), word (10) + "\n" + "x" },
         { "three lines and a rest", word (32), word (10) + "\n" + word (10) + "\n" + word (10) + "\n" + "xx" },
         { "white space starts a new word", word (8) + " " + word (12) + "\n" + word (10) + "\t" + word (3),
-                                          word (8) + " " + word (10) + "\nxx\n" + word (10) + "\t" + word (3) },
+          word (8) + " " + word (10) + "\nxx\n" + word (10) + "\t" + word (3) },
         { "characters, not bytes", word (12, juce::String::charToString (0x00e9)),
-                                   word (10, juce::String::charToString (0x00e9)) + "\n" + word (2, juce::String::charToString (0x00e9)) },
+          word (10, juce::String::charToString (0x00e9)) + "\n" + word (2, juce::String::charToString (0x00e9)) },
     };
 
     for (const auto& row : rows)
@@ -59,8 +63,7 @@ TEST (ReadOnlyTextBox, NoWordLongerThanTheLimitReachesTheNewsOrUpdateBoxes)
     const juce::String text ("1.1.5\n- Faster loading of the factory library (see www.tavorquillon.example/thud-2)");
     const auto longWord = word (20000);
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         UpdateComponent popup;
         popup.setChangeLogText (text);
         EXPECT_EQ (popup.getChangeLogText(), text);

@@ -55,8 +55,7 @@ juce::Image picture (int w, int h)
 
 TEST (PopupLookAndFeel, ColoursAndTextButtonFont)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         PopupLookAndFeel lf;
         const std::pair<int, juce::uint32> colours[] = {
             { juce::TextButton::buttonColourId, 0xff407382 },
@@ -88,8 +87,7 @@ TEST (PopupLookAndFeel, ColoursAndTextButtonFont)
 
 TEST (PopupLookAndFeel, TextButtonIsAnOutlineThatFillsUnderTheMouse)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         PopupLookAndFeel lf;
         juce::TextButton button ("OK");
         button.setLookAndFeel (&lf);
@@ -124,8 +122,7 @@ TEST (PopupLookAndFeel, TextButtonIsAnOutlineThatFillsUnderTheMouse)
 
 TEST (UpdateComponent, ButtonsAndLogSitAtTheirPlacesAtScale1And15)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         PopupLookAndFeel lf;
         UpdateComponent popup;
         popup.setLookAndFeel (&lf);
@@ -163,8 +160,7 @@ TEST (UpdateComponent, ButtonsAndLogSitAtTheirPlacesAtScale1And15)
 
 TEST (UpdateComponent, WithoutSkinPicturesItDrawsItsOwnPanelAndButtonsAtTheInterfaceScale)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         for (const auto scale : { 1.0f, 2.0f })
         {
             PopupLookAndFeel lf;
@@ -183,7 +179,7 @@ TEST (UpdateComponent, WithoutSkinPicturesItDrawsItsOwnPanelAndButtonsAtTheInter
                            .withSize (juce::roundToInt (72 * scale), juce::roundToInt (18 * scale)));
 
             const auto image = popup.createComponentSnapshot (popup.getLocalBounds(), true, 1.0f);
-            EXPECT_EQ (image.getPixelAt (2, 2), juce::Colour (0xb3000000)) << scale;    // the dimmed window
+            EXPECT_EQ (image.getPixelAt (2, 2), juce::Colour (0xb3000000)) << scale;                                // the dimmed window
             EXPECT_EQ (image.getPixelAt (b.getCentreX(), b.getY() + (int) (5 * scale)).getAlpha(), 255) << scale;   // the panel
 
             // Every button shows something: its frame in the button colour.
@@ -201,7 +197,8 @@ TEST (UpdateComponent, WithoutSkinPicturesItDrawsItsOwnPanelAndButtonsAtTheInter
             const auto skinned = popup.createComponentSnapshot (popup.getLocalBounds(), true, 1.0f);
             EXPECT_EQ (skinned.getPixelAt (popup.getUpdateNowButton().getBounds().getCentreX(),
                                            popup.getUpdateNowButton().getBounds().getCentreY()),
-                       juce::Colour (0xff11ee22)) << scale;
+                       juce::Colour (0xff11ee22))
+                << scale;
 
             popup.setLookAndFeel (nullptr);
         }
@@ -210,13 +207,17 @@ TEST (UpdateComponent, WithoutSkinPicturesItDrawsItsOwnPanelAndButtonsAtTheInter
 
 TEST (UpdateComponent, EachButtonHidesThePopupAndReportsExactlyItsChoice)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         const auto host = "www.tavorquillon.example";
         const auto address = WebService::getUpdatePageAddress (host, "1.3.4");
         ASSERT_EQ (address, "https://www.tavorquillon.example/products/thud-2/update?version=1.3.4");
 
-        struct Case { const char* name; Choice expected; bool launches; };
+        struct Case
+        {
+            const char* name;
+            Choice expected;
+            bool launches;
+        };
         const Case cases[] = {
             { "skipUpdateButton", { false, false, true }, false },
             { "remindUpdateLaterButton", { false, true, false }, false },
@@ -270,8 +271,7 @@ TEST (UpdateComponent, EachButtonHidesThePopupAndReportsExactlyItsChoice)
 
 TEST (UpdateComponent, AnEmptyOrUnusableUpdateAddressOpensNothingButStillReportsUpdateNow)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         for (const auto& host : { juce::String(), juce::String ("bad host"), juce::String ("$(reboot)") })
         {
             LaunchLog log;
@@ -294,8 +294,7 @@ TEST (UpdateComponent, AnEmptyOrUnusableUpdateAddressOpensNothingButStillReports
 
 TEST (UpdateComponent, ChangeLogBoxIsReadOnlyAndKeepsTheLastText)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         UpdateComponent popup;
         auto& box = popup.getChangeLogBox();
         EXPECT_TRUE (box.isReadOnly());

@@ -45,7 +45,6 @@ protected:
         EXPECT_NE (document, nullptr) << file.getFullPathName();
         return document;
     }
-
 };
 }
 

@@ -9,7 +9,9 @@
 
 namespace
 {
-class FactoryPresetTableTest : public thud::test::GeneratedLibraryTest<true> {};
+class FactoryPresetTableTest : public thud::test::GeneratedLibraryTest<true>
+{
+};
 }
 
 // The presets can only name what exists: parameters of the processor, in range,
@@ -62,8 +64,7 @@ TEST_F (FactoryPresetTableTest, PresetsNameExistingParametersAndLibraryFiles)
         EXPECT_GE (preset->shape.lengthMs, 50.0f);
         EXPECT_LE (preset->shape.lengthMs, 3000.0f);
 
-        const auto expectFile = [&] (const char* folder, const juce::String& path)
-        {
+        const auto expectFile = [&] (const char* folder, const juce::String& path) {
             if (path.isNotEmpty())
                 EXPECT_TRUE (library->getChildFile (folder).getChildFile (path).existsAsFile()) << folder << "/" << path;
         };

@@ -250,7 +250,8 @@ TEST_F (FactoryPresetsTest, EveryPresetExportsTheHitItPlaysLive)
 
             if (start == 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, p.rendererKey->getIntValue() + 15,
-                                                          (juce::uint8) p.rendererVelocity->getIntValue()), 0);
+                                                          (juce::uint8) p.rendererVelocity->getIntValue()),
+                               0);
 
             processor->processBlock (block, midi);
         }

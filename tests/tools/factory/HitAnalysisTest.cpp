@@ -92,13 +92,19 @@ TEST (HitAnalysisTest, DistanceWeighsEachFigureByItsStep)
     a.clickToBodyDb = -10.0;
     a.centroidHz = 300.0;
 
-    struct Case { const char* name; double HitAnalysis::* field; double value; double distance; };
+    struct Case
+    {
+        const char* name;
+        double HitAnalysis::*field;
+        double value;
+        double distance;
+    };
     const Case cases[] = {
-        { "same",             &HitAnalysis::bodyHz,        50.0,                              0.0 },
-        { "3 semitones",      &HitAnalysis::bodyHz,        50.0 * std::pow (2.0, 0.25),       1.0 },
-        { "decay x 1.5",      &HitAnalysis::decayMs,       600.0,                             1.0 },
-        { "click + 6 dB",     &HitAnalysis::clickToBodyDb, -4.0,                              1.0 },
-        { "centroid + 3/4 octave", &HitAnalysis::centroidHz, 300.0 * std::pow (2.0, 0.75),    1.0 },
+        { "same", &HitAnalysis::bodyHz, 50.0, 0.0 },
+        { "3 semitones", &HitAnalysis::bodyHz, 50.0 * std::pow (2.0, 0.25), 1.0 },
+        { "decay x 1.5", &HitAnalysis::decayMs, 600.0, 1.0 },
+        { "click + 6 dB", &HitAnalysis::clickToBodyDb, -4.0, 1.0 },
+        { "centroid + 3/4 octave", &HitAnalysis::centroidHz, 300.0 * std::pow (2.0, 0.75), 1.0 },
     };
 
     for (const auto& c : cases)

@@ -151,9 +151,12 @@ TEST (DefaultSkin, EditorFixedRectanglesMatchTheLayout)
 
 TEST (DefaultSkin, FixedFilesHaveTheirSizes)
 {
-    struct Case { const char* file; int w, h; };
-    const Case cases[] = { { "settingsWindow.png", 744, 376 }, { "saveAsBg.png", 320, 195 },
-                           { "saveCurveBG.png", 320, 195 }, { "saveEQPresetBG.png", 320, 195 } };
+    struct Case
+    {
+        const char* file;
+        int w, h;
+    };
+    const Case cases[] = { { "settingsWindow.png", 744, 376 }, { "saveAsBg.png", 320, 195 }, { "saveCurveBG.png", 320, 195 }, { "saveEQPresetBG.png", 320, 195 } };
     for (auto& c : cases)
         EXPECT_EQ (load (c.file).getBounds(), juce::Rectangle<int> (c.w, c.h)) << c.file;
 }
@@ -163,14 +166,19 @@ TEST (DefaultSkin, FixedFilesHaveTheirSizes)
 // cap's centre: a cap too short clips them to a letter.
 TEST (DefaultSkin, EnvelopeRangeCapsHoldTheirNameAndValue)
 {
-    thud::test::TestEnvironment::runOnMessageThread ([]
-    {
+    thud::test::TestEnvironment::runOnMessageThread ([] {
         ThudLookAndFeel lf;
         const auto font = lf.getNumberFont (10.5f);
         const auto layout = layoutXml();
         ASSERT_NE (layout, nullptr);
 
-        struct Case { const char* name; bool vertical; const char* label; const char* widestValue; };
+        struct Case
+        {
+            const char* name;
+            bool vertical;
+            const char* label;
+            const char* widestValue;
+        };
         const Case cases[] = { { "maxTimeSlider", false, "LENGTH", "3000 ms" }, { "maxPitchSlider", true, "PITCH", "20.0 K" } };
 
         for (const auto& c : cases)
@@ -197,7 +205,12 @@ TEST (DefaultSkin, NewsAndUpdatePicturesFitThePanelsThatShowThem)
 
     // Frame size, columns (mouse-over) and rows (normal, pressed) of each picture;
     // the popup lays out its background and buttons itself, so those entries carry no bounds.
-    struct Case { const char* name; int frameW, frameH, columns, rows; bool placedBySkin; };
+    struct Case
+    {
+        const char* name;
+        int frameW, frameH, columns, rows;
+        bool placedBySkin;
+    };
     const Case cases[] = {
         { "updatePopupBackground", UpdateComponent::designWidth, UpdateComponent::designHeight, 1, 1, false },
         { "skipUpdateButton", 72, 18, 2, 2, false },
@@ -205,7 +218,8 @@ TEST (DefaultSkin, NewsAndUpdatePicturesFitThePanelsThatShowThem)
         { "updateNowButton", 72, 18, 2, 2, false },
         { "newsFeedButton", 20, 18, 1, 2, true },
         { "newsFeedClearedButton", 20, 18, 1, 2, true },
-        { "updateStillAvailableButton", 84, 18, 1, 2, true } };
+        { "updateStillAvailableButton", 84, 18, 1, 2, true }
+    };
 
     for (auto& c : cases)
     {
@@ -227,8 +241,7 @@ TEST (DefaultSkin, NewsAndUpdatePicturesFitThePanelsThatShowThem)
                 for (int row = 0; row < c.rows; ++row)
                 {
                     const auto frame = juce::Rectangle<int> (column * c.frameW, row * c.frameH, c.frameW, c.frameH) * k;
-                    auto luminance = [] (juce::Colour colour)
-                    {
+                    auto luminance = [] (juce::Colour colour) {
                         auto linear = [] (juce::uint8 v) { const double x = v / 255.0; return x <= 0.04045 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4); };
                         return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
                     };
@@ -259,15 +272,14 @@ TEST (DefaultSkin, NewsAndUpdatePicturesFitThePanelsThatShowThem)
 
 TEST (BuiltInPictures, HaveTheirSizes)
 {
-    struct Case { juce::Image image; int w, h; };
+    struct Case
+    {
+        juce::Image image;
+        int w, h;
+    };
     const Case cases[] = {
-        { BuiltInPictures::about (false), 674, 228 },       { BuiltInPictures::about (true), 1348, 456 },
-        { BuiltInPictures::browserFactoryTab(), 47, 34 },   { BuiltInPictures::browserUserTab(), 47, 34 },
-        { BuiltInPictures::browserRecentTab(), 47, 34 },    { BuiltInPictures::browserDlcTab(), 35, 34 },
-        { BuiltInPictures::saveButton(), 144, 36 },         { BuiltInPictures::cancelButton(), 144, 36 },
-        { BuiltInPictures::plusButton(), 22, 22 },          { BuiltInPictures::zoomerMinusButton(), 22, 22 },
-        { BuiltInPictures::zoomerPlusButton(), 22, 22 },    { BuiltInPictures::settingsToggle(), 12, 24 },
-        { BuiltInPictures::settingsClearCacheButton(), 80, 32 } };
+        { BuiltInPictures::about (false), 674, 228 }, { BuiltInPictures::about (true), 1348, 456 }, { BuiltInPictures::browserFactoryTab(), 47, 34 }, { BuiltInPictures::browserUserTab(), 47, 34 }, { BuiltInPictures::browserRecentTab(), 47, 34 }, { BuiltInPictures::browserDlcTab(), 35, 34 }, { BuiltInPictures::saveButton(), 144, 36 }, { BuiltInPictures::cancelButton(), 144, 36 }, { BuiltInPictures::plusButton(), 22, 22 }, { BuiltInPictures::zoomerMinusButton(), 22, 22 }, { BuiltInPictures::zoomerPlusButton(), 22, 22 }, { BuiltInPictures::settingsToggle(), 12, 24 }, { BuiltInPictures::settingsClearCacheButton(), 80, 32 }
+    };
     for (auto& c : cases)
         EXPECT_EQ (c.image.getBounds(), juce::Rectangle<int> (c.w, c.h));
 }

@@ -64,8 +64,7 @@ void ClickThumbnail::rebuild()
 
     // Writes up to count output samples into the block buffer; fewer where the
     // envelope table or the sample ends.
-    auto produce = [&] (int count)
-    {
+    auto produce = [&] (int count) {
         auto* out = blockBuffer.getWritePointer (0);
         int produced = 0;
 

@@ -28,7 +28,7 @@ public:
 
     /** The time drawn across the full width, in seconds. */
     void setTimeSpan (float seconds);
-    float getTimeSpan() const noexcept          { return timeSpan; }
+    float getTimeSpan() const noexcept { return timeSpan; }
 
     /** Feeds the thumbnail with the click as it plays. */
     void rebuild();
@@ -38,8 +38,8 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override     { rebuild(); }
-    void envelopeChanged (ThudEnvelope*) override                       { rebuild(); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { rebuild(); }
+    void envelopeChanged (ThudEnvelope*) override { rebuild(); }
 
     juce::AudioFormatManager formatManager;
     ThudAudioThumbnail thumbnail;

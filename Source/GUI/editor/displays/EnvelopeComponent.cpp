@@ -102,14 +102,12 @@ juce::Array<juce::Rectangle<float>> EnvelopeComponent::getNodeLabelBoxes() const
         rings.add ({ p.x - r, p.y - r, 2.0f * r, 2.0f * r });
     }
 
-    auto inside = [&] (juce::Rectangle<float> box)
-    {
+    auto inside = [&] (juce::Rectangle<float> box) {
         return box.withX (juce::jlimit (1.0f, juce::jmax (1.0f, w - box.getWidth()), box.getX()))
-                  .withY (juce::jlimit (0.0f, juce::jmax (0.0f, h - box.getHeight()), box.getY()));
+            .withY (juce::jlimit (0.0f, juce::jmax (0.0f, h - box.getHeight()), box.getY()));
     };
 
-    auto clearOf = [] (juce::Rectangle<float> box, const juce::Array<juce::Rectangle<float>>& others, int skip)
-    {
+    auto clearOf = [] (juce::Rectangle<float> box, const juce::Array<juce::Rectangle<float>>& others, int skip) {
         for (int j = 0; j < others.size(); ++j)
             if (j != skip && box.intersects (others.getReference (j)))
                 return false;
@@ -140,14 +138,12 @@ juce::Array<juce::Rectangle<float>> EnvelopeComponent::getNodeLabelBoxes() const
         for (auto& candidate : candidates)
             candidate = inside (candidate);
 
-        auto chosen = std::find_if (candidates.begin(), candidates.end(), [&] (juce::Rectangle<float> c)
-        {
+        auto chosen = std::find_if (candidates.begin(), candidates.end(), [&] (juce::Rectangle<float> c) {
             return clearOf (c, boxes, -1) && clearOf (c, rings, -1) && bounds.contains (c);
         });
 
         if (chosen == candidates.end())
-            chosen = std::find_if (candidates.begin(), candidates.end(), [&] (juce::Rectangle<float> c)
-            {
+            chosen = std::find_if (candidates.begin(), candidates.end(), [&] (juce::Rectangle<float> c) {
                 return clearOf (c, boxes, -1);
             });
 
@@ -197,8 +193,7 @@ void EnvelopeComponent::paint (juce::Graphics& g)
     const auto r = getNodeRadius();
     const auto labelBoxes = showNodeLabels ? getNodeLabelBoxes() : juce::Array<juce::Rectangle<float>>();
 
-    auto drawNode = [&] (int i)
-    {
+    auto drawNode = [&] (int i) {
         const auto p = nodeToPixels (nodes[(size_t) i].x, nodes[(size_t) i].y);
         g.setColour (i == selectedNode || i == hoveredNode ? highlightColour : normalColour);
         g.fillEllipse (p.x - r / 3.0f, p.y - r / 3.0f, 2.0f * r / 3.0f, 2.0f * r / 3.0f);

@@ -30,23 +30,23 @@ public:
     EnvelopeComponent (ThudEnvelope& envelope, EnvelopeParameters* parameters, juce::UndoManager* undoManager);
     ~EnvelopeComponent() override;
 
-    ThudEnvelope& getEnvelope() const noexcept          { return envelope; }
+    ThudEnvelope& getEnvelope() const noexcept { return envelope; }
 
     void setHighlightColour (juce::Colour);
-    juce::Colour getHighlightColour() const noexcept    { return highlightColour; }
+    juce::Colour getHighlightColour() const noexcept { return highlightColour; }
 
     /** Values at y = 0 and y = 1, for the value texts (the frame sets them). */
     void setValueRange (float min, float max);
-    float getRangeMin() const noexcept                  { return rangeMin; }
-    float getRangeMax() const noexcept                  { return rangeMax; }
+    float getRangeMin() const noexcept { return rangeMin; }
+    float getRangeMax() const noexcept { return rangeMax; }
 
     /** Draws a value label beside every node; repaints when it changed. */
     void setShowNodeLabels (bool);
-    bool getShowNodeLabels() const noexcept             { return showNodeLabels; }
+    bool getShowNodeLabels() const noexcept { return showNodeLabels; }
 
-    int getSelectedNode() const noexcept                { return selectedNode; }
-    int getHoveredNode() const noexcept                 { return hoveredNode; }
-    int getHoveredSegment() const noexcept              { return hoveredSegment; }
+    int getSelectedNode() const noexcept { return selectedNode; }
+    int getHoveredNode() const noexcept { return hoveredNode; }
+    int getHoveredSegment() const noexcept { return hoveredSegment; }
 
     /** The first node whose 20-pixel square holds the point, else -1. */
     int getNodeIndexAt (float x, float y) const;
@@ -63,13 +63,13 @@ public:
         component, and clear of the other labels and of the other nodes' rings where
         the component has room. */
     juce::Array<juce::Rectangle<float>> getNodeLabelBoxes() const;
-    juce::Font getNodeLabelFont() const                 { return juce::Font (15.0f * scale); }
-    float getNodeRadius() const noexcept                { return 10.0f * scale; }
+    juce::Font getNodeLabelFont() const { return juce::Font (15.0f * scale); }
+    float getNodeRadius() const noexcept { return 10.0f * scale; }
 
     virtual juce::String getValueText (float y) const;
     virtual juce::String getNodeLabelText (float y) const;
     virtual void paintBackground (juce::Graphics&, juce::Rectangle<int>) {}
-    virtual float snapValue (float y) const             { return y; }
+    virtual float snapValue (float y) const { return y; }
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -91,7 +91,10 @@ private:
     void endGestures();
     void takeDragStart (int node);
     void restoreMousePosition();
-    void repaintIfChanged (bool changed)                { if (changed) repaint(); }
+    void repaintIfChanged (bool changed)
+    {
+        if (changed) repaint();
+    }
     float getNodeMargin() const;
 
     juce::Point<float> lastMousePosition;

@@ -21,7 +21,7 @@ public:
         -100 dB, and a gain that is not a number counts as 1. */
     static float fractionForGain (float gain, float rangeDb) noexcept;
 
-    float getFraction() const noexcept      { return fraction; }
+    float getFraction() const noexcept { return fraction; }
 
     /** Reads the gain once and repaints when the bar changed (the timer's step). */
     void update();
@@ -32,7 +32,7 @@ protected:
     virtual float readGain() const = 0;
 
 private:
-    void timerCallback() override           { update(); }
+    void timerCallback() override { update(); }
 
     const float rangeDb;
     float fraction = 0.0f;

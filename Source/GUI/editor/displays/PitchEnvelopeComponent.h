@@ -14,8 +14,8 @@ class PitchEnvelopeComponent : public EnvelopeComponent
 public:
     PitchEnvelopeComponent (ThudEnvelope& envelope, EnvelopeParameters* parameters, juce::UndoManager* undoManager);
 
-    void setSnapToSemitones (bool shouldSnap)       { snapToSemitones = shouldSnap; }
-    bool getSnapToSemitones() const noexcept        { return snapToSemitones; }
+    void setSnapToSemitones (bool shouldSnap) { snapToSemitones = shouldSnap; }
+    bool getSnapToSemitones() const noexcept { return snapToSemitones; }
 
     /** The whole frequency (20..20000 Hz) of a normalised value. */
     int positionToFrequency (float y) const;

@@ -92,7 +92,7 @@ public:
         return 0;
     }
 
-    bool isFinished() const noexcept        { return numSamplesFinished >= lengthInSamples; }
+    bool isFinished() const noexcept { return numSamplesFinished >= lengthInSamples; }
 
     /** The exact minimum and maximum of a stretch of the source, per channel, read
         from the file; false when the source cannot be read. */
@@ -192,8 +192,7 @@ ThudAudioThumbnail::~ThudAudioThumbnail()
 
 ThudAudioThumbnail::Level ThudAudioThumbnail::quantise (float minimum, float maximum) noexcept
 {
-    auto toByte = [] (float v)
-    {
+    auto toByte = [] (float v) {
         if (! std::isfinite (v))
             v = 0.0f;
         return (juce::int8) juce::jlimit (-128, 127, juce::roundToInt (juce::jlimit (-2.0f, 2.0f, v) * 127.0f));
@@ -412,7 +411,7 @@ void ThudAudioThumbnail::saveTo (juce::OutputStream& output) const
 }
 
 //==============================================================================
-int ThudAudioThumbnail::getNumChannels() const noexcept            { return numChannels; }
+int ThudAudioThumbnail::getNumChannels() const noexcept { return numChannels; }
 juce::int64 ThudAudioThumbnail::getNumSamplesFinished() const noexcept { return numSamplesFinished; }
 
 double ThudAudioThumbnail::getTotalLength() const noexcept

@@ -59,7 +59,7 @@ public:
     struct Level
     {
         juce::int8 minimum = 0, maximum = 0;
-        bool hasExtent() const noexcept     { return maximum > minimum; }
+        bool hasExtent() const noexcept { return maximum > minimum; }
     };
 
     /** Quantises a float range to a level: values times 127, rounded, limited to

@@ -8,4 +8,4 @@ ThudCompressorMeterComponent::ThudCompressorMeterComponent (const MasterCompress
     setName ("compressorReductionMeter");
 }
 
-float ThudCompressorMeterComponent::readGain() const  { return compressor.getCurrentGain(); }
+float ThudCompressorMeterComponent::readGain() const { return compressor.getCurrentGain(); }

@@ -50,28 +50,28 @@ public:
     void setEnvelopeHighlightColour (juce::Colour);
     void setZoom (float horizontal, float vertical);
 
-    float getHorizontalZoom() const noexcept        { return zoomHorizontal; }
-    float getVerticalZoom() const noexcept          { return zoomVertical; }
-    juce::Viewport& getViewport() noexcept          { return viewport; }
-    MagnifierComponent& getMagnifier() noexcept     { return *magnifier; }
-    ThudZoomerComponent& getVerticalZoomer() noexcept   { return verticalZoomer; }
+    float getHorizontalZoom() const noexcept { return zoomHorizontal; }
+    float getVerticalZoom() const noexcept { return zoomVertical; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+    MagnifierComponent& getMagnifier() noexcept { return *magnifier; }
+    ThudZoomerComponent& getVerticalZoomer() noexcept { return verticalZoomer; }
     ThudZoomerComponent& getHorizontalZoomer() noexcept { return horizontalZoomer; }
-    juce::ScrollBar& getVerticalScrollBar() noexcept    { return verticalBar; }
-    juce::ScrollBar& getHorizontalScrollBar() noexcept  { return horizontalBar; }
+    juce::ScrollBar& getVerticalScrollBar() noexcept { return verticalBar; }
+    juce::ScrollBar& getHorizontalScrollBar() noexcept { return horizontalBar; }
 
     /** Visible fractions of the value axis (top, bottom) and the time axis (left, right). */
-    float getVisibleTop() const noexcept            { return visibleTop; }
-    float getVisibleBottom() const noexcept         { return visibleBottom; }
-    float getVisibleLeft() const noexcept           { return visibleLeft; }
-    float getVisibleRight() const noexcept          { return visibleRight; }
+    float getVisibleTop() const noexcept { return visibleTop; }
+    float getVisibleBottom() const noexcept { return visibleBottom; }
+    float getVisibleLeft() const noexcept { return visibleLeft; }
+    float getVisibleRight() const noexcept { return visibleRight; }
 
-    const juce::Array<int>& getGridPositions() const noexcept   { return gridPositions; }
-    const juce::Array<int>& getBeatPositions() const noexcept   { return beatPositions; }
-    const juce::StringArray& getGridLabels() const noexcept     { return gridLabels; }
+    const juce::Array<int>& getGridPositions() const noexcept { return gridPositions; }
+    const juce::Array<int>& getBeatPositions() const noexcept { return beatPositions; }
+    const juce::StringArray& getGridLabels() const noexcept { return gridLabels; }
 
     /** The readout of a point of the envelope editor: "seconds s / value". */
     juce::String getReadoutText (juce::Point<float> positionInEditor) const;
-    juce::String getReadout() const                 { return readout.getText(); }
+    juce::String getReadout() const { return readout.getText(); }
 
     void updateVisibleRange();
     void updateTimeGrid();
@@ -89,7 +89,7 @@ public:
 private:
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
     void zoomChanged (ThudZoomerComponent*, float factor) override;
-    int axisWidth() const noexcept                  { return juce::roundToInt (71.0f * scale); }
+    int axisWidth() const noexcept { return juce::roundToInt (71.0f * scale); }
     void setContentBounds (juce::Component&);
     bool ownsOverlay() const;
     static void mirror (juce::ScrollBar& from, juce::ScrollBar& to, juce::Range<double>& storedLimits);

@@ -8,4 +8,4 @@ ThudLimiterMeterComponent::ThudLimiterMeterComponent (const LookAheadLimiter& l)
     setName ("limiterMeter");
 }
 
-float ThudLimiterMeterComponent::readGain() const     { return limiter.getSmoothedGain(); }
+float ThudLimiterMeterComponent::readGain() const { return limiter.getSmoothedGain(); }

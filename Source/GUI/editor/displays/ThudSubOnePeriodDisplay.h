@@ -23,7 +23,7 @@ public:
     void renderPeriod();
 
     /** The y of every pixel column, as painted. */
-    const std::vector<float>& getPoints() const noexcept    { return points; }
+    const std::vector<float>& getPoints() const noexcept { return points; }
 
     /** The timer's step: renders and repaints when dirty or the partials changed. */
     void update();
@@ -32,7 +32,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    void timerCallback() override       { update(); }
+    void timerCallback() override { update(); }
 
     Thud2AudioProcessor& processor;
     juce::Colour colour { 0xff58aecc };

@@ -96,7 +96,7 @@ bool ThudSubWaveDisplay::parametersChanged()
     // The sample rate counts too: a display made before the host prepared the
     // plug-in renders again once the rate is known.
     changed = changed || length != cachedLength || tune != cachedTune || maxPitch != cachedMaxPitch || phase != cachedPhase
-                      || rate != cachedRate;
+        || rate != cachedRate;
     cachedRate = rate;
     cachedLength = length;
     cachedTune = tune;

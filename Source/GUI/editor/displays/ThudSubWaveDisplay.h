@@ -44,18 +44,18 @@ public:
     /** The timer's step. */
     void update();
 
-    int getNumRenderedSamples() const noexcept              { return numSamples; }
-    const float* getRenderedSamples() const noexcept        { return samples.data(); }
-    const std::vector<float>& getMaxima() const noexcept    { return maxima; }
-    const std::vector<float>& getMinima() const noexcept    { return minima; }
-    const juce::Path& getOutline() const noexcept           { return outline; }
+    int getNumRenderedSamples() const noexcept { return numSamples; }
+    const float* getRenderedSamples() const noexcept { return samples.data(); }
+    const std::vector<float>& getMaxima() const noexcept { return maxima; }
+    const std::vector<float>& getMinima() const noexcept { return minima; }
+    const juce::Path& getOutline() const noexcept { return outline; }
 
     void resized() override;
     void paint (juce::Graphics&) override;
 
 private:
-    void timerCallback() override                           { update(); }
-    void envelopeChanged (ThudEnvelope*) override           { dirty = true; }
+    void timerCallback() override { update(); }
+    void envelopeChanged (ThudEnvelope*) override { dirty = true; }
 
     /** The part of this display that its frame's viewport shows, and the frame's
         vertical zoom; the whole display and 1 outside a frame. */

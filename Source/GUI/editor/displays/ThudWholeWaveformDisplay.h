@@ -29,7 +29,7 @@ public:
     /** Shows a new rendered file (its time is left out of the thumbnail's hash). */
     void setFile (const juce::File& file);
 
-    ThudAudioThumbnail& getThumbnail() noexcept     { return thumbnail; }
+    ThudAudioThumbnail& getThumbnail() noexcept { return thumbnail; }
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -39,7 +39,7 @@ protected:
     virtual void startExternalFileDrag (const juce::StringArray& files);
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override     { repaint(); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { repaint(); }
 
     ExportFileSource& editor;
     juce::AudioFormatManager formatManager;

@@ -31,8 +31,8 @@ ThudZoomerComponent::~ThudZoomerComponent()
     slider.setLookAndFeel (nullptr);
 }
 
-void ThudZoomerComponent::addListener (Listener* l)         { listeners.addIfNotAlreadyThere (l); }
-void ThudZoomerComponent::removeListener (Listener* l)      { listeners.removeAllInstancesOf (l); }
+void ThudZoomerComponent::addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }
+void ThudZoomerComponent::removeListener (Listener* l) { listeners.removeAllInstancesOf (l); }
 
 void ThudZoomerComponent::resized()
 {

@@ -32,9 +32,9 @@ public:
     void addListener (Listener*);
     void removeListener (Listener*);
 
-    juce::Slider& getSlider() noexcept              { return slider; }
-    StripImageButton& getMinusButton() noexcept     { return minusButton; }
-    StripImageButton& getPlusButton() noexcept      { return plusButton; }
+    juce::Slider& getSlider() noexcept { return slider; }
+    StripImageButton& getMinusButton() noexcept { return minusButton; }
+    StripImageButton& getPlusButton() noexcept { return plusButton; }
 
     /** The slider value a button click leads to. */
     static double steppedValue (double value, bool up);

@@ -19,7 +19,7 @@ struct EnvelopeEditorTest : public ::testing::Test
     ThudEnvelope& envelope = processor.getSubAmpEnvelope();
     juce::UndoManager& undo = processor.getUndoManager();
 
-    EnvelopeParameters& parameters()    { return *processor.getEnvelopeParameters (envelope); }
+    EnvelopeParameters& parameters() { return *processor.getEnvelopeParameters (envelope); }
 
     void SetUp() override
     {
@@ -28,7 +28,7 @@ struct EnvelopeEditorTest : public ::testing::Test
         undo.clearUndoHistory();
     }
 
-    static void move (EnvelopeComponent& c, juce::Point<float> p)  { c.mouseMove (mouseEvent (c, p, {})); }
+    static void move (EnvelopeComponent& c, juce::Point<float> p) { c.mouseMove (mouseEvent (c, p, {})); }
 
     static void drag (EnvelopeComponent& c, juce::Point<float> from, std::initializer_list<juce::Point<float>> through, Mods mods = left)
     {
@@ -55,8 +55,7 @@ struct EnvelopeEditorTest : public ::testing::Test
 
     void withEditor (std::function<void (EnvelopeComponent&)> fn)
     {
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             EnvelopeComponent editor (envelope, processor.getEnvelopeParameters (envelope), &undo);
             editor.setSize (220, 120);
             editor.setValueRange (0.0f, 1.0f);
@@ -68,18 +67,21 @@ struct EnvelopeEditorTest : public ::testing::Test
 
 TEST_F (EnvelopeEditorTest, HitTestingOfNodesAndSegments)
 {
-    withEditor ([this] (EnvelopeComponent& editor)
-    {
+    withEditor ([this] (EnvelopeComponent& editor) {
         EXPECT_EQ (editor.getHoveredNode(), 1) << "drawn highlighted before the mouse first moves";
 
-        const struct { float x, y; int node, segment; } cases[] = {
-            { 110, 60, 1, -1 },     // on the node
-            { 119, 69, 1, -1 },     // 9 px off in both directions
-            { 120, 60, -1, 1 },     // 10 px: missed, and between nodes 1 and 2
-            { 110, 70, -1, -1 },    // right above the node's x: neither segment holds it
-            { 60, 115, -1, 0 },     // any height counts for a segment
-            { 10, 90, 0, -1 },      // first node
-            { 215, 5, -1, -1 },     // right of the last node
+        const struct
+        {
+            float x, y;
+            int node, segment;
+        } cases[] = {
+            { 110, 60, 1, -1 },    // on the node
+            { 119, 69, 1, -1 },    // 9 px off in both directions
+            { 120, 60, -1, 1 },    // 10 px: missed, and between nodes 1 and 2
+            { 110, 70, -1, -1 },   // right above the node's x: neither segment holds it
+            { 60, 115, -1, 0 },    // any height counts for a segment
+            { 10, 90, 0, -1 },     // first node
+            { 215, 5, -1, -1 },    // right of the last node
         };
 
         for (auto c : cases)
@@ -95,8 +97,7 @@ TEST_F (EnvelopeEditorTest, HitTestingOfNodesAndSegments)
 
 TEST_F (EnvelopeEditorTest, NodeDragsMoveEndsVerticallyStopAtNeighboursAndAreOneUndoStepEach)
 {
-    withEditor ([this] (EnvelopeComponent& editor)
-    {
+    withEditor ([this] (EnvelopeComponent& editor) {
         GestureCounter x0 (*parameters().getXParameter (0)), y0 (*parameters().getYParameter (0));
 
         drag (editor, { 10, 90 }, { { 30, 80 }, { 60, 60 } });
@@ -125,8 +126,7 @@ TEST_F (EnvelopeEditorTest, NodeDragsMoveEndsVerticallyStopAtNeighboursAndAreOne
 
 TEST_F (EnvelopeEditorTest, SegmentDragsBendTwicePerHeightAndAltClickStraightens)
 {
-    withEditor ([this] (EnvelopeComponent& editor)
-    {
+    withEditor ([this] (EnvelopeComponent& editor) {
         drag (editor, { 60, 100 }, { { 60, 90 }, { 60, 70 } });
         EXPECT_NEAR (envelope.getNodeCurve (1), 2.0f * 30.0f / 120.0f, 1e-5f) << "up bends one way";
         drag (editor, { 60, 10 }, { { 60, 40 }, { 60, 70 } });
@@ -153,8 +153,7 @@ TEST_F (EnvelopeEditorTest, SegmentDragsBendTwicePerHeightAndAltClickStraightens
 
 TEST_F (EnvelopeEditorTest, DoubleClicksAddAndRemoveNodesWithBalancedGestures)
 {
-    withEditor ([this] (EnvelopeComponent& editor)
-    {
+    withEditor ([this] (EnvelopeComponent& editor) {
         GestureCounter y1 (*parameters().getYParameter (1)), y0 (*parameters().getYParameter (0));
 
         doubleClick (editor, { 110, 60 });
@@ -180,8 +179,7 @@ TEST_F (EnvelopeEditorTest, DoubleClicksAddAndRemoveNodesWithBalancedGestures)
 
 TEST_F (EnvelopeEditorTest, ANodeListChangeMidDragEndsOnlyTheGesturesThatBegan)
 {
-    withEditor ([this] (EnvelopeComponent& editor)
-    {
+    withEditor ([this] (EnvelopeComponent& editor) {
         GestureCounter x1 (*parameters().getXParameter (1)), x2 (*parameters().getXParameter (2));
 
         move (editor, { 110, 60 });
@@ -202,15 +200,21 @@ TEST_F (EnvelopeEditorTest, PitchTextsLabelsAndSemitoneSnapping)
     auto& pitch = processor.getSubPitchEnvelope();
     pitch.resetNodes (0.0f, 1.0f);
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         PitchEnvelopeComponent editor (pitch, processor.getEnvelopeParameters (pitch), &undo);
         editor.setSize (220, 120);
         editor.setValueRange (20.0f, 20000.0f);
         const auto yFor = [] (double hz) { return (float) (std::log (hz / 20.0) / std::log (1000.0)); };
 
-        const struct { double hz; const char* label; } labels[] = {
-            { 440.0, "A4 / 440Hz" }, { 20.0, "D#0 / 20Hz" }, { 1500.0, "F#6 / 1.500kHz" }, { 20000.0, "D#10 / 20.000kHz" },
+        const struct
+        {
+            double hz;
+            const char* label;
+        } labels[] = {
+            { 440.0, "A4 / 440Hz" },
+            { 20.0, "D#0 / 20Hz" },
+            { 1500.0, "F#6 / 1.500kHz" },
+            { 20000.0, "D#10 / 20.000kHz" },
         };
         for (auto c : labels)
             EXPECT_EQ (editor.getNodeLabelText (yFor (c.hz)), c.label);
@@ -247,10 +251,13 @@ TEST_F (EnvelopeEditorTest, NodesAndLabelsStayInsideAndApart)
         { { 0.0f, 0.0f }, { 0.02f, 1.0f }, { 0.98f, 1.0f }, { 1.0f, 0.0f } },
         { { 0.0f, 0.5f }, { 0.3f, 0.52f }, { 0.31f, 0.5f }, { 0.32f, 0.48f }, { 1.0f, 0.5f } },
     };
-    const struct { int w, h; float scale; } sizes[] = { { 745, 364, 1.0f }, { 1490, 728, 2.0f }, { 220, 120, 1.0f } };
-
-    TestEnvironment::runOnMessageThread ([&]
+    const struct
     {
+        int w, h;
+        float scale;
+    } sizes[] = { { 745, 364, 1.0f }, { 1490, 728, 2.0f }, { 220, 120, 1.0f } };
+
+    TestEnvironment::runOnMessageThread ([&] {
         ThudLookAndFeel lf;
 
         for (auto size : sizes)
@@ -305,8 +312,7 @@ TEST_F (EnvelopeEditorTest, NodesAndLabelsStayInsideAndApart)
 
 TEST_F (EnvelopeEditorTest, LabelsPaintAboveTheNodeWhereThereIsRoom)
 {
-    withEditor ([this] (EnvelopeComponent& editor)
-    {
+    withEditor ([this] (EnvelopeComponent& editor) {
         editor.setShowNodeLabels (true);
         EXPECT_EQ (editor.getValueText (0.5f), "0.50");
         envelope.setNodeY (2, 1.0f);

@@ -29,25 +29,28 @@ int paintedRows (juce::Component& meter)
 struct FixedGainMeter : public GainReductionMeter
 {
     using GainReductionMeter::GainReductionMeter;
-    float readGain() const override     { return gain; }
+    float readGain() const override { return gain; }
     float gain = 1.0f;
 };
 }
 
 TEST (GainReductionMeter, BarForGainTable)
 {
-    TestEnvironment::runOnMessageThread ([]
-    {
+    TestEnvironment::runOnMessageThread ([] {
         const float minus30 = std::pow (10.0f, -30.0f / 20.0f);
-        const struct { float gain; int limiterRows, compressorRows; } cases[] = {
-            { 1.0f,       0,   0 },     // no reduction
-            { minus30,   50,  75 },     // 30 dB: half of 60, three quarters of 40
-            { 1.0e-4f,  100, 100 },     // 80 dB: beyond both ranges, clipped to the bar
-            { 2.0f,       0,   0 },     // gain above 1: a negative bar draws nothing
-            { 0.0f,     100, 100 },     // -100 dB
-            { -0.5f,    100, 100 },
-            { NAN,        0,   0 },     // counts as no reduction
-            { INFINITY,   0,   0 },
+        const struct
+        {
+            float gain;
+            int limiterRows, compressorRows;
+        } cases[] = {
+            { 1.0f, 0, 0 },          // no reduction
+            { minus30, 50, 75 },     // 30 dB: half of 60, three quarters of 40
+            { 1.0e-4f, 100, 100 },   // 80 dB: beyond both ranges, clipped to the bar
+            { 2.0f, 0, 0 },          // gain above 1: a negative bar draws nothing
+            { 0.0f, 100, 100 },      // -100 dB
+            { -0.5f, 100, 100 },
+            { NAN, 0, 0 },   // counts as no reduction
+            { INFINITY, 0, 0 },
         };
 
         for (auto c : cases)
@@ -73,8 +76,7 @@ TEST (GainReductionMeter, FollowsTheProcessorsLimiterAndCompressorAndRepaintsOnl
     auto& limiter = processor.getLimiter();
     auto& compressor = processor.getCompressor();
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         ThudLimiterMeterComponent limiterMeter (limiter);
         ThudCompressorMeterComponent compressorMeter (compressor);
         EXPECT_EQ (limiterMeter.getName(), "limiterMeter");

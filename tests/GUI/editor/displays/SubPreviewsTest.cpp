@@ -29,15 +29,14 @@ struct SubPreviews : public ::testing::Test
     static void flatten (ThudEnvelope& envelope, float y)
     {
         envelope.resetNodes (y, y);
-        ASSERT_TRUE (TestEnvironment::waitUntil ([&]
-        {
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&] {
             const auto t = envelope.getTable();
             auto near = [y] (float v) { return std::abs (v - y) < 1.0e-5f; };
             return near (t[0]) && near (t[t.size() / 2]) && near (t[t.size() - 1]);
         }));
     }
 
-    static void setReal (PluginParameter& p, float real)  { p.setValueNotifyingHost (p.convertTo0to1 (real)); }
+    static void setReal (PluginParameter& p, float real) { p.setValueNotifyingHost (p.convertTo0to1 (real)); }
 
     /** Frequency of a rendered signal from its rising zero crossings. */
     static double measuredFrequency (const ThudSubWaveDisplay& d, double rate)
@@ -52,8 +51,7 @@ struct SubPreviews : public ::testing::Test
 
 TEST_F (SubPreviews, OnePeriodFlatWithoutLevelsAndOneSinePeriodAtRatioOne)
 {
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         ThudSubOnePeriodDisplay display (processor);
         display.setSize (100, 40);
 
@@ -94,8 +92,7 @@ TEST_F (SubPreviews, WholeSubFollowsThePitchEnvelopeEndsAndNeverPasses20kHz)
     sub.setLengthMs (1000.0f);
 
     ThudSubWaveDisplay* display = nullptr;
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         display = new ThudSubWaveDisplay (processor);
         display->setSize (300, 100);
         display->renderWave();
@@ -104,11 +101,15 @@ TEST_F (SubPreviews, WholeSubFollowsThePitchEnvelopeEndsAndNeverPasses20kHz)
 
     processor.setRateAndBufferSizeDetails (rate, 512);
 
-    const struct { float y, maxPitch, tune; double hz; } cases[] = {
-        { 0.0f, 5000.0f,  0.0f,    20.0 },
-        { 0.0f, 5000.0f, 12.0f,    40.0 },
-        { 1.0f, 1000.0f,  0.0f,  1000.0 },
-        { 1.0f, 1000.0f, 12.0f,  2000.0 },
+    const struct
+    {
+        float y, maxPitch, tune;
+        double hz;
+    } cases[] = {
+        { 0.0f, 5000.0f, 0.0f, 20.0 },
+        { 0.0f, 5000.0f, 12.0f, 40.0 },
+        { 1.0f, 1000.0f, 0.0f, 1000.0 },
+        { 1.0f, 1000.0f, 12.0f, 2000.0 },
         { 1.0f, 20000.0f, 12.0f, 20000.0 },
     };
 
@@ -133,8 +134,7 @@ TEST_F (SubPreviews, WholeSubLevelsPhaseStepCapAndTinyLengths)
     sub.setTune (0.0f);
     sub.setLengthMs (500.0f);
 
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         ThudSubWaveDisplay display (processor);
         display.setSize (200, 100);
 
@@ -193,8 +193,7 @@ TEST_F (SubPreviews, WholeSubRendersOnlyOnChangesAndRepaintsNothingWhenSteady)
     flatten (processor.getSubPitchEnvelope(), 0.2f);
     TestEnvironment::flushMessageThread();
 
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         ThudSubWaveDisplay display (processor);
         display.setSize (200, 100);
         display.update();
@@ -226,8 +225,7 @@ TEST_F (SubPreviews, WholeSubWithoutSampleRateDrawsAt48kHzUntilTheRateIsKnown)
     sub.setLengthMs (300.0f);
     TestEnvironment::flushMessageThread();
 
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         ThudSubWaveDisplay display (processor);
         display.setSize (200, 100);
         display.update();

@@ -14,7 +14,7 @@ struct AudioThumbnailTest : public ::testing::Test
     juce::AudioThumbnailCache cache { 10 };
     ThudAudioThumbnail thumb { 1, formats, cache };
 
-    AudioThumbnailTest()    { formats.registerBasicFormats(); }
+    AudioThumbnailTest() { formats.registerBasicFormats(); }
 
     /** Feeds one channel of samples at 100 Hz. */
     void feed (const std::vector<float>& samples)
@@ -59,7 +59,8 @@ TEST_F (AudioThumbnailTest, SilenceIsNotDrawnAndTheOutlineJumpsAcrossIt)
 
 TEST_F (AudioThumbnailTest, FullScaleReachesTheBandEdgesAndNeverBeyond)
 {
-    feed (pattern (100, [] (int) { return true; }, 1.0f));
+    feed (pattern (
+        100, [] (int) { return true; }, 1.0f));
     const juce::Rectangle<int> area (0, 40, 50, 100);
 
     for (auto zoom : { 1.0f, 4.0f })
@@ -84,7 +85,8 @@ TEST_F (AudioThumbnailTest, FullScaleReachesTheBandEdgesAndNeverBeyond)
 TEST_F (AudioThumbnailTest, PeakMinMaxAndLength)
 {
     EXPECT_EQ (thumb.getApproximatePeak(), 0.0f);
-    feed (pattern (200, [] (int i) { return i < 100; }, 0.5f));
+    feed (pattern (
+        200, [] (int i) { return i < 100; }, 0.5f));
 
     EXPECT_NEAR (thumb.getApproximatePeak(), 64.0f / 127.0f, 1.5f / 127.0f) << "one sample per level: widened by a step";
     EXPECT_DOUBLE_EQ (thumb.getTotalLength(), 2.0);
@@ -114,7 +116,8 @@ TEST_F (AudioThumbnailTest, PeakMinMaxAndLength)
 
 TEST_F (AudioThumbnailTest, CacheStreamRoundTripsAndMatchesJuceThumbnail)
 {
-    feed (pattern (300, [] (int i) { return i % 50 < 30; }, 0.75f));
+    feed (pattern (
+        300, [] (int i) { return i % 50 < 30; }, 0.75f));
 
     juce::MemoryOutputStream ours;
     thumb.saveTo (ours);

@@ -28,8 +28,7 @@ struct FrameTest : public ::testing::Test
     /** Runs fn with an amplitude editor in a frame of the editor's size. */
     void withFrame (std::function<void (ThudDisplayEnvComp&, EnvelopeComponent&)> fn)
     {
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             EnvelopeComponent editor (envelope, processor.getEnvelopeParameters (envelope), &processor.getUndoManager());
             ThudDisplayEnvComp frame (editor, nullptr);
             frame.setSize (frameWidth, frameHeight);
@@ -50,8 +49,7 @@ struct FrameTest : public ::testing::Test
 
 TEST_F (FrameTest, StartsUnzoomedAtTheTopLeftAndZoomingCentresTheSelectedNode)
 {
-    withFrame ([] (ThudDisplayEnvComp& frame, EnvelopeComponent& editor)
-    {
+    withFrame ([] (ThudDisplayEnvComp& frame, EnvelopeComponent& editor) {
         EXPECT_EQ (frame.getViewport().getViewPosition(), juce::Point<int> (0, 0));
         EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, frameWidth - axis, frameHeight - strip));
         EXPECT_EQ (frame.getHorizontalScrollBar().getCurrentRange(), frame.getHorizontalScrollBar().getRangeLimit());
@@ -86,16 +84,25 @@ TEST_F (FrameTest, StartsUnzoomedAtTheTopLeftAndZoomingCentresTheSelectedNode)
 
 TEST_F (FrameTest, ZoomerStepsToWholeHundredsWithinLimits)
 {
-    const struct { double value; bool up; double result; } cases[] = {
-        { 150, true, 200 }, { 150, false, 100 }, { 100, false, 100 }, { 5000, true, 5000 }, { 4950, true, 5000 }, { 230, false, 100 },
+    const struct
+    {
+        double value;
+        bool up;
+        double result;
+    } cases[] = {
+        { 150, true, 200 },
+        { 150, false, 100 },
+        { 100, false, 100 },
+        { 5000, true, 5000 },
+        { 4950, true, 5000 },
+        { 230, false, 100 },
     };
     for (auto c : cases)
         EXPECT_EQ (ThudZoomerComponent::steppedValue (c.value, c.up), c.result) << c.value;
 
     std::unique_ptr<EnvelopeComponent> editor;
     std::unique_ptr<ThudDisplayEnvComp> frame;
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         editor = std::make_unique<EnvelopeComponent> (envelope, nullptr, nullptr);
         frame = std::make_unique<ThudDisplayEnvComp> (*editor, nullptr);
         frame->setSize (frameWidth, frameHeight);
@@ -114,8 +121,7 @@ TEST_F (FrameTest, ZoomerStepsToWholeHundredsWithinLimits)
 
 TEST_F (FrameTest, BarAndBeatGridFromTempoAndSignature)
 {
-    withFrame ([] (ThudDisplayEnvComp& frame, EnvelopeComponent&)
-    {
+    withFrame ([] (ThudDisplayEnvComp& frame, EnvelopeComponent&) {
         frame.setTimeRange (0.0f, 1.0f);
         frame.setTempo (48000.0, 120.0, 4, 4);
 
@@ -147,8 +153,7 @@ TEST_F (FrameTest, BarAndBeatGridFromTempoAndSignature)
 
 TEST_F (FrameTest, ReadoutWarpsTimeLogarithmically)
 {
-    withFrame ([] (ThudDisplayEnvComp& frame, EnvelopeComponent& editor)
-    {
+    withFrame ([] (ThudDisplayEnvComp& frame, EnvelopeComponent& editor) {
         frame.setTimeRange (0.0f, 2.0f);
         const auto we = (float) editor.getWidth(), he = (float) editor.getHeight();
 
@@ -166,11 +171,9 @@ TEST_F (FrameTest, ReadoutWarpsTimeLogarithmically)
 
 TEST_F (FrameTest, FrequencyLabelsOnlyForTheVisiblePitchRange)
 {
-    withFrame ([this] (ThudDisplayEnvComp& amp, EnvelopeComponent&)
-    {
+    withFrame ([this] (ThudDisplayEnvComp& amp, EnvelopeComponent&) {
         const juce::Rectangle<int> axisLabels (15, 0, axis - 20, frameHeight - 90);
-        auto snapshot = [] (juce::Component& c)
-        {
+        auto snapshot = [] (juce::Component& c) {
             juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
             juce::Graphics g (image);
             c.paint (g);
@@ -192,8 +195,7 @@ TEST_F (FrameTest, ShowingAFrameMovesTheOverlayAndTheSubWaveFollowsTheView)
 {
     processor.setRateAndBufferSizeDetails (48000.0, 512);
 
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         ThudSubWaveDisplay overlay (processor);
         EnvelopeComponent first (envelope, nullptr, nullptr), second (processor.getSubPitchEnvelope(), nullptr, nullptr);
         {
@@ -225,8 +227,7 @@ TEST_F (FrameTest, ShowingAFrameMovesTheOverlayAndTheSubWaveFollowsTheView)
 
 TEST_F (FrameTest, UnchangedSettingsRebuildAndRepaintNothing)
 {
-    withFrame ([] (ThudDisplayEnvComp& frame, EnvelopeComponent&)
-    {
+    withFrame ([] (ThudDisplayEnvComp& frame, EnvelopeComponent&) {
         frame.setTimeRange (0.0f, 1.0f);
         frame.setTempo (48000.0, 120.0, 4, 4);
         frame.setValueRange (20.0f, 20000.0f);
@@ -253,8 +254,7 @@ TEST_F (FrameTest, TheSubWaveFollowsTheFramesVerticalZoomAndScrolling)
     ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return processor.getSubPitchEnvelope().isIdle()
                                                           && processor.getSubAmpEnvelope().isIdle(); }));
 
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         ThudSubWaveDisplay overlay (processor);
         EnvelopeComponent editor (processor.getSubPitchEnvelope(), nullptr, nullptr);
         ThudDisplayEnvComp frame (editor, &overlay);

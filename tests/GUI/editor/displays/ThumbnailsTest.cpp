@@ -116,8 +116,7 @@ TEST_F (ClickThumbnailTest, PhaseEnvelopeAndDrawing)
     EXPECT_NEAR (lo, -0.25f, 0.02f);
 
     // Drawn on the frames' time axis between 20-pixel margins.
-    TestEnvironment::runOnMessageThread ([this]
-    {
+    TestEnvironment::runOnMessageThread ([this] {
         thumb->setSize (200, 100);
         thumb->setTimeSpan (2.0f);
         thumb->setColour (juce::Colours::white);
@@ -139,8 +138,7 @@ TEST_F (ClickThumbnailTest, SettingAndNodeChangesRebuild)
     EXPECT_TRUE (TestEnvironment::waitUntil ([this] { return thumb->getThumbnail().getNumSamplesFinished() == 24000; }));
 
     envelope.addNode (0.5f, 0.0f, 0.0f);
-    EXPECT_TRUE (TestEnvironment::waitUntil ([this]
-    {
+    EXPECT_TRUE (TestEnvironment::waitUntil ([this] {
         float lo = 0, hi = 0;
         TestEnvironment::runOnMessageThread ([&] { thumb->getThumbnail().getApproximateMinMax (0.0, 0.5, 0, lo, hi); });
         return lo < 0.3f;
@@ -151,8 +149,7 @@ TEST_F (ClickThumbnailTest, NoSampleZeroLengthAndSwapsDuringRebuildsAndALoadAfte
 {
     {
         ThudClick empty (processor.getWorker());
-        TestEnvironment::runOnMessageThread ([&]
-        {
+        TestEnvironment::runOnMessageThread ([&] {
             ClickThumbnail none (cache, empty, envelope);
             EXPECT_EQ (none.getThumbnail().getTotalLength(), 0.0) << "a click without a sample shows nothing";
         });
@@ -184,14 +181,14 @@ namespace
 {
 struct FakeEditor : public ThudWholeWaveformDisplay::ExportFileSource
 {
-    juce::File getExportFile() override     { return file; }
+    juce::File getExportFile() override { return file; }
     juce::File file;
 };
 
 struct RecordingDisplay : public ThudWholeWaveformDisplay
 {
     using ThudWholeWaveformDisplay::ThudWholeWaveformDisplay;
-    void startExternalFileDrag (const juce::StringArray& files) override   { drags.add (files.joinIntoString ("|")); }
+    void startExternalFileDrag (const juce::StringArray& files) override { drags.add (files.joinIntoString ("|")); }
     juce::StringArray drags;
 };
 }
@@ -202,12 +199,10 @@ TEST (WholeWaveformDisplay, DragsOnlyAnExistingRenderedFileAndShowsIt)
     juce::AudioThumbnailCache cache (10);
     FakeEditor editor;
 
-    TestEnvironment::runOnMessageThread ([&]
-    {
+    TestEnvironment::runOnMessageThread ([&] {
         RecordingDisplay display (editor, cache);
         display.setSize (100, 40);
-        const auto press = [&display]
-        {
+        const auto press = [&display] {
             const auto now = juce::Time::getCurrentTime();
             display.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0,
                                                  &display, &display, now, {}, now, 1, false));
