@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ThudEnvelope.h"
+#include "support/EnvelopeExpectations.h"
 #include "support/TestEnvironment.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <thread>
 
 using thud::test::TestEnvironment;
+using thud::test::expectNodes;
 
 namespace
 {
@@ -84,20 +86,6 @@ public:
     ThudEnvelope& envelope;
     std::atomic<int> changes { 0 }, loads { 0 };
 };
-
-void expectNodes (const ThudEnvelope& envelope, const std::vector<EnvelopeNode>& expected)
-{
-    const auto actual = envelope.getNodes();
-    ASSERT_EQ (actual.size(), expected.size());
-
-    for (size_t i = 0; i < actual.size(); ++i)
-    {
-        SCOPED_TRACE (i);
-        EXPECT_FLOAT_EQ (actual[i].x, expected[i].x);
-        EXPECT_FLOAT_EQ (actual[i].y, expected[i].y);
-        EXPECT_FLOAT_EQ (actual[i].curve, expected[i].curve);
-    }
-}
 
 /** Waits until the published table meets a condition (edits of several steps
     may publish tables of their intermediate states first). */

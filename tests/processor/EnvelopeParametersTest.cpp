@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/EnvelopeParameters.h"
+#include "support/EnvelopeExpectations.h"
 #include "support/ParameterOwnerProcessor.h"
 
 namespace
@@ -14,16 +15,7 @@ struct EnvelopeParametersTest : public ::testing::Test
 
     void expectNodes (const std::vector<EnvelopeNode>& expected)
     {
-        const auto actual = envelope.getNodes();
-        ASSERT_EQ (actual.size(), expected.size());
-
-        for (size_t i = 0; i < actual.size(); ++i)
-        {
-            SCOPED_TRACE (i);
-            EXPECT_FLOAT_EQ (actual[i].x, expected[i].x);
-            EXPECT_FLOAT_EQ (actual[i].y, expected[i].y);
-            EXPECT_FLOAT_EQ (actual[i].curve, expected[i].curve);
-        }
+        thud::test::expectNodes (envelope, expected);
     }
 
     thud::test::ParameterOwnerProcessor owner;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GUI/editor/ContentFileHandler.h"
+#include "GUI/editor/EditorTestSupport.h"
 #include "GUI/editor/EditorLayout.h"
 #include "GUI/editor/OverlayManager.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
@@ -23,20 +24,6 @@ void writeClick (const juce::File& file)
     const auto wav = HostileFiles::wav (44100, 1, 16, 1, (juce::uint32) bytes, samples.data(), bytes);
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE (file.replaceWithData (wav.getData(), wav.getSize()));
-}
-
-void writeCurve (const juce::File& file, float middleY)
-{
-    juce::XmlElement document ("env");
-    for (auto [x, y] : { std::pair { 0.0f, 1.0f }, { 0.5f, middleY }, { 1.0f, 0.0f } })
-    {
-        auto* point = document.createNewChildElement ("point");
-        point->setAttribute ("x", x);
-        point->setAttribute ("y", y);
-        point->setAttribute ("c", 0.0);
-    }
-    file.getParentDirectory().createDirectory();
-    ASSERT_TRUE (document.writeTo (file));
 }
 
 /** The window the handler serves, reduced to what it asks: a selected source and a log of what it was told. */

@@ -45,20 +45,6 @@ void writeSubs (const juce::File& file, float firstGain)
     ASSERT_TRUE (document.writeTo (file));
 }
 
-void writeCurve (const juce::File& file, float middleY)
-{
-    juce::XmlElement document ("env");
-    for (auto [x, y] : { std::pair { 0.0f, 1.0f }, { 0.5f, middleY }, { 1.0f, 0.0f } })
-    {
-        auto* point = document.createNewChildElement ("point");
-        point->setAttribute ("x", x);
-        point->setAttribute ("y", y);
-        point->setAttribute ("c", 0.0);
-    }
-    file.getParentDirectory().createDirectory();
-    ASSERT_TRUE (document.writeTo (file));
-}
-
 void writeEq (const juce::File& file, float firstGain)
 {
     juce::XmlElement document ("eq");

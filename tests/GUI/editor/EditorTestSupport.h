@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "GUI/editor/Thud2Editor.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
@@ -27,5 +29,20 @@ inline Thud2Editor& openEditor (std::unique_ptr<Thud2Editor>& editor, Thud2Audio
 {
     TestEnvironment::runOnMessageThread ([&] { editor = std::make_unique<Thud2Editor> (processor); });
     return *editor;
+}
+
+/** Writes a ".curve" file of three points, (0, 1), (0.5, middleY) and (1, 0), making its folder. */
+inline void writeCurve (const juce::File& file, float middleY)
+{
+    juce::XmlElement document ("env");
+    for (auto [x, y] : { std::pair { 0.0f, 1.0f }, { 0.5f, middleY }, { 1.0f, 0.0f } })
+    {
+        auto* point = document.createNewChildElement ("point");
+        point->setAttribute ("x", x);
+        point->setAttribute ("y", y);
+        point->setAttribute ("c", 0.0);
+    }
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (document.writeTo (file));
 }
 }
