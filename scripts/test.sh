@@ -19,6 +19,9 @@ export CCACHE_BASEDIR="$PWD"
 # sanitizer trees keep line tables only).
 started=$SECONDS
 took() { echo "== $1: $(( SECONDS - started )) s"; started=$SECONDS; }
+# On CI a tree goes once its tests have passed: the run then needs the disk of one
+# tree at a time (the AddressSanitizer tree alone is about 7 GB).
+passed() { if [ "${CI:-}" = true ]; then rm -rf "$1"; fi; }
 
 # Everything under AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests,
 # the plug-in host test (the built VST3 and LV2 bundles loaded, played and
@@ -29,6 +32,7 @@ cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" --output-on-failure
 took "AddressSanitizer tree, built and tested"
+passed build-asan
 
 # One libFuzzer target per reader of outside files, run for a fixed number of
 # inputs. libFuzzer needs clang; this tree builds the fuzz targets only (with
@@ -39,6 +43,7 @@ cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 bash scripts/fuzz.sh build-fuzz
 took "fuzz tree, built and run"
+passed build-fuzz
 
 # The suites whose objects run threads of their own, under ThreadSanitizer: a
 # processor built, restored and destroyed off the message thread, the audio
@@ -53,3 +58,4 @@ setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_tests \
 setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_editor_tests \
     --gtest_filter='Thud2EditorTest.ValuesFromAnotherThread*:Thud2EditorTest.RestoreRefreshes*:EditorNews*'
 took "ThreadSanitizer tree, built and tested"
+passed build-tsan
