@@ -140,3 +140,19 @@ juce::Image EditorLayout::loadFixedSkinImage (const juce::String& name, const ju
         image = loadSkinImage (getSkinFolder ("Default").getChildFile (fileName), allowDouble, isDouble);
     return image;
 }
+
+float EditorLayout::scaleForOption (int option)
+{
+    switch (option)
+    {
+        case 75: return 0.75f;
+        case 125: return 1.25f;
+        case 150: return 1.5f;
+        case 200: return 2.0f;
+        case 250: return 2.5f;
+        case 300: return 3.0f;
+        case 350: return 3.5f;
+        case 400: return 4.0f;
+        default: return 1.0f;
+    }
+}

@@ -24,6 +24,9 @@ public:
         separator, not "." or "..", no control characters), else "Default". */
     static juce::String confineSkinName (const juce::String& name);
 
+    /** The interface scale a "defaultUIscaleOption" value stands for (1 for unknown values). */
+    static float scaleForOption (int option);
+
     juce::File getGuiFolder() const;
     /** The folder of the skin confineSkinName() gives for the name. */
     juce::File getSkinFolder (const juce::String& name) const;

@@ -221,22 +221,6 @@ void Thud2Editor::appendModifiedMarker (juce::TextButton& button)
     button.setButtonText (rest.isEmpty() ? rest : rest + "*");
 }
 
-float Thud2Editor::scaleForOption (int option)
-{
-    switch (option)
-    {
-        case 75: return 0.75f;
-        case 125: return 1.25f;
-        case 150: return 1.5f;
-        case 200: return 2.0f;
-        case 250: return 2.5f;
-        case 300: return 3.0f;
-        case 350: return 3.5f;
-        case 400: return 4.0f;
-        default: return 1.0f;
-    }
-}
-
 void Thud2Editor::refreshCurveButton()
 {
     const auto slot = getSelectedSource();
@@ -621,7 +605,7 @@ void Thud2Editor::changeListenerCallback (juce::ChangeBroadcaster* source)
 void Thud2Editor::applySettings()
 {
     const auto skinName = settings.getValue ("layout", "Default");
-    interfaceScale = scaleForOption (settings.getIntValue ("defaultUIscaleOption", 100));
+    interfaceScale = EditorLayout::scaleForOption (settings.getIntValue ("defaultUIscaleOption", 100));
 
     for (auto* lookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &controls.compressorThresholdLookAndFeel,
                                                                        &controls.limiterThresholdLookAndFeel, &controls.outputMeterLookAndFeel,

@@ -101,8 +101,6 @@ public:
 
     /** Strips trailing "*" and, when anything is left, appends exactly one. */
     static void appendModifiedMarker (juce::TextButton&);
-    /** The interface scale a "defaultUIscaleOption" value stands for (1 for unknown values). */
-    static float scaleForOption (int option);
     /** (x, y, w, h) times the scale, grown to whole pixels. */
     static juce::Rectangle<int> scaledRect (float x, float y, float w, float h, float scale);
 

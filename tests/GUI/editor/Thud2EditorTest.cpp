@@ -626,7 +626,7 @@ TEST_F (Thud2EditorTest, TablesOfScaleAndMarker)
 {
     const std::pair<int, float> scales[] { { 75, 0.75f }, { 100, 1.0f }, { 0, 1.0f }, { 123, 1.0f }, { 125, 1.25f }, { 200, 2.0f }, { 400, 4.0f }, { -5, 1.0f } };
     for (auto [option, scale] : scales)
-        EXPECT_EQ (Thud2Editor::scaleForOption (option), scale) << option;
+        EXPECT_EQ (EditorLayout::scaleForOption (option), scale) << option;
 
     const std::pair<const char*, const char*> markers[] { { "", "" }, { "*", "" }, { "***", "" }, { "Kick", "Kick*" }, { "Kick*", "Kick*" }, { "Kick**", "Kick*" }, { "A*B", "A*B*" } };
     onMessageThread ([&] {
