@@ -72,6 +72,10 @@ public:
         every control change, on any channel. The buffer is left as it is. */
     void processMidi (const juce::MidiBuffer& midi);
 
+    /** Audio thread: the controller messages kept for a later block because the map
+        was being edited when they came. */
+    int getNumQueuedControllers() const noexcept { return numQueued; }
+
     //==============================================================================
     /** Sets "cc<n>" to the targets of every bound controller (joined by ';') and
         removes the attribute of every unbound one. */

@@ -36,13 +36,23 @@ struct Instance
 
     ThudMidiLearn& learn() { return processor->getMidiLearn(); }
 
-    /** One audio block carrying these MIDI events; then the message thread
-        works off what the block left for it (the map's save). */
+    /** One audio block carrying these MIDI events, and more empty ones while the map
+        keeps messages for later (the message thread held it); then the message thread
+        works off what the blocks left for it (the map's save). */
     void process (const juce::MidiBuffer& midi)
     {
         juce::AudioBuffer<float> buffer (2, 64);
         juce::MidiBuffer copy (midi);
         processor->processBlock (buffer, copy);
+
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
+            if (learn().getNumQueuedControllers() == 0)
+                return true;
+            juce::MidiBuffer none;
+            processor->processBlock (buffer, none);
+            return false;
+        }));
+
         TestEnvironment::flushMessageThread();
     }
 
