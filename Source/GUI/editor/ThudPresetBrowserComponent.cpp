@@ -404,7 +404,7 @@ void ThudPresetBrowserComponent::resized()
     itemsList->setRowHeight (rowHeight);
     recentList->setRowHeight (rowHeight);
 
-    if (auto* methods = dynamic_cast<LookAndFeelMethods*> (&lf))
+    if (auto* methods = dynamic_cast<PresetBrowserLayout*> (&lf))
         methods->layoutPresetBrowser (*this, factoryTab, userTab, dlcTab, recentTab, searchBox,
                                       *banksList, *categoriesList, *itemsList, *recentList,
                                       background.isDoubleResolution());

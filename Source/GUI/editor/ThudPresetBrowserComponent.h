@@ -36,9 +36,6 @@ public:
         virtual void presetFileChosen (ThudPresetBrowserComponent* browser, const juce::File& file) = 0;
     };
 
-    /** What the look-and-feel offers to place the children. */
-    using LookAndFeelMethods = PresetBrowserLayout;
-
     /** Gives the items list keyboard focus whenever it is showing. */
     class FocusGrabber : public juce::ComponentMovementWatcher
     {
