@@ -23,7 +23,8 @@ struct CacheFile
         return write (file, block.getData(), block.getSize());
     }
 
-    /** The whole file, or false when it is missing, unreadable or longer than maxBytes. */
+    /** The whole file, or false when it is missing, unreadable, no regular file (a FIFO,
+        a device) or longer than maxBytes. */
     static bool read (const juce::File& file, size_t maxBytes, juce::MemoryBlock& result);
 
     /** The lock every cache operation of the process goes through. */

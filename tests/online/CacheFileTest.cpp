@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "files/FileSafety.h"
 #include "online/CacheFile.h"
 #include "online/NewsFeedDownloader.h"
 #include "online/UpdateChecker.h"
@@ -44,9 +45,11 @@ TEST (CacheFile, AReaderNeverSeesAPartialFileWhileTwoWritersReplaceIt)
                     ++partial;
             }
 
-            // Outside the process lock too: another process reads without it.
+            // Outside the process lock too, as another process reads: its lock is not ours.
+            // (File::loadFileAsData cannot stand in for it: it sizes the read by the path,
+            // which may name the next file by then, and so cuts the old one short.)
             juce::MemoryBlock direct;
-            if (file.loadFileAsData (direct) && direct.getSize() > 0 && direct != first && direct != second)
+            if (FileSafety::readRegularFile (file, direct, 1 << 20) && direct != first && direct != second)
                 ++partial;
         }
     });
