@@ -19,17 +19,10 @@
 #include <iostream>
 #include <thread>
 
+using thud::test::onMessageThread;
+
 namespace
 {
-/** Runs fn on the message thread and waits for it. */
-template <typename Fn>
-void onMessageThread (Fn&& fn)
-{
-    juce::WaitableEvent done;
-    juce::MessageManager::callAsync ([&] { fn(); done.signal(); });
-    done.wait (-1);
-}
-
 void touch (const juce::File& f)
 {
     f.getParentDirectory().createDirectory();

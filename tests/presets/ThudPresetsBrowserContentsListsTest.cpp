@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using thud::test::TestEnvironment;
+using thud::test::onMessageThread;
 
 namespace
 {
@@ -54,7 +55,6 @@ protected:
         file.replaceWithText (file.getFileName());
     }
 
-    static void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
     juce::File file (const juce::String& path) const
     {

@@ -12,13 +12,10 @@
 #include <thread>
 
 using thud::test::TestEnvironment;
+using thud::test::onMessageThread;
 
 namespace
 {
-void onMessageThread (std::function<void()> fn)
-{
-    TestEnvironment::runOnMessageThread (std::move (fn));
-}
 
 /** A plug-in instance created and deleted on the message thread, as hosts do. */
 struct Instance

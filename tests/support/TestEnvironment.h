@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include <type_traits>
 
 namespace thud::test
 {
@@ -16,7 +17,8 @@ struct TestEnvironment
     /** The temporary folder that HOME points at. */
     static juce::File getHome();
 
-    /** Runs fn on the message thread and waits for it to finish. */
+    /** Runs fn on the message thread and waits for it to finish (at once when called there).
+        Tests call it through onMessageThread below. */
     static void runOnMessageThread (std::function<void()> fn);
 
     /** The bound of a wait for work that is known to finish: generous, since a loaded
@@ -30,4 +32,20 @@ struct TestEnvironment
         (MessageThreadPoller) and work off what is queued for it. */
     static void flushMessageThread();
 };
+
+/** Runs fn on the message thread, waits for it and returns what it returns. */
+template <typename Fn>
+auto onMessageThread (Fn&& fn)
+{
+    if constexpr (std::is_void_v<decltype (fn())>)
+    {
+        TestEnvironment::runOnMessageThread (std::forward<Fn> (fn));
+    }
+    else
+    {
+        decltype (fn()) result {};
+        TestEnvironment::runOnMessageThread ([&] { result = fn(); });
+        return result;
+    }
+}
 }

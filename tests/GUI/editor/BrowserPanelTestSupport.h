@@ -10,15 +10,6 @@
     with the browsers' look-and-feel at an interface scale. */
 namespace thud::test
 {
-/** Runs fn on the message thread and returns its result. */
-template <typename Fn>
-auto onMessageThread (Fn&& fn)
-{
-    decltype (fn()) result {};
-    TestEnvironment::runOnMessageThread ([&] { result = fn(); });
-    return result;
-}
-
 /** A background picture of one dark colour, standing in for a skin's. */
 inline juce::Image plain (int w, int h)
 {

@@ -15,7 +15,6 @@ using Kind = ContentFileHandler::Kind;
 
 namespace
 {
-void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
 void writeClick (const juce::File& file)
 {

@@ -18,7 +18,6 @@ using namespace thud::test;
 
 namespace
 {
-void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
 juce::AudioBuffer<float> sine (double frequency, int numSamples = 4800)
 {

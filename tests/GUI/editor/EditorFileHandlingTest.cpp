@@ -15,7 +15,6 @@ using Kind = Thud2Editor::ContentKind;
 
 namespace
 {
-void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
 juce::MemoryBlock clickWav (int halfPeriod)
 {

@@ -13,6 +13,7 @@
 
 using thud::test::OnlineTestData;
 using thud::test::TestEnvironment;
+using thud::test::onMessageThread;
 
 namespace
 {
@@ -130,7 +131,6 @@ protected:
         return child;
     }
 
-    void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 };
 }
 

@@ -10,7 +10,6 @@ using namespace thud::test;
 
 namespace
 {
-void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
 struct ClickCounter : public juce::Button::Listener
 {

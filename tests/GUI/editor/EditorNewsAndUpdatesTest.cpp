@@ -14,7 +14,6 @@ using namespace thud::test;
 
 namespace
 {
-void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
 const juce::String announcementsPath = "/products/thud-2/announcements";
 const juce::String versionsPath = "/products/thud-2/latestversions";

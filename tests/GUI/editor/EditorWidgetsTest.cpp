@@ -24,7 +24,6 @@ struct EditorWidgets : public ::testing::Test
     FloatParameter* pan = PluginParameter::createFor<FloatParameter> (processor, "pan", "Pan", -1.0f, 1.0f, 0.0f, "");
     FloatParameter* pitch = PluginParameter::createFor<FloatParameter> (processor, "pitch", "Pitch", -24.0f, 24.0f, 0.0f, "");
 
-    void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 };
 
 struct ClickRecorder : public juce::Button::Listener, public BrowseClickButton::Owner

@@ -15,7 +15,6 @@ using namespace thud::test;
 
 namespace
 {
-void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
 /** A processor with its settings panel; the shared settings keys this touches are removed afterwards. */
 struct SettingsPanelTest : public ::testing::Test

@@ -19,7 +19,6 @@ using namespace thud::test;
 
 namespace
 {
-void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 
 /** A processor with the Default skin installed where the editor looks for it. */
 struct Thud2EditorTest : public ::testing::Test

@@ -27,7 +27,6 @@ struct ParamControls : public ::testing::Test
     BoolParameter* active = PluginParameter::createFor<BoolParameter> (processor, "active", "Active", false);
     SteppedParameter* oneToThree = PluginParameter::createFor<SteppedParameter> (processor, "range", 1, 3);
 
-    void onMessageThread (std::function<void()> fn) { TestEnvironment::runOnMessageThread (std::move (fn)); }
 };
 
 /** Presses at a point, drags through the given points and releases at the last. */
