@@ -55,7 +55,6 @@ protected:
         file.replaceWithText (file.getFileName());
     }
 
-
     juce::File file (const juce::String& path) const
     {
         return path.startsWith ("elsewhere") ? base.getChildFile (path) : content.getChildFile (path);

@@ -130,7 +130,6 @@ protected:
         parent.addAndMakeVisible (child);
         return child;
     }
-
 };
 }
 

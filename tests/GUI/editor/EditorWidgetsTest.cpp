@@ -23,7 +23,6 @@ struct EditorWidgets : public ::testing::Test
     juce::UndoManager undo;
     FloatParameter* pan = PluginParameter::createFor<FloatParameter> (processor, "pan", "Pan", -1.0f, 1.0f, 0.0f, "");
     FloatParameter* pitch = PluginParameter::createFor<FloatParameter> (processor, "pitch", "Pitch", -24.0f, 24.0f, 0.0f, "");
-
 };
 
 struct ClickRecorder : public juce::Button::Listener, public BrowseClickButton::Owner

@@ -26,7 +26,6 @@ struct ParamControls : public ::testing::Test
     IntParameter* mode = PluginParameter::createFor<IntParameter> (processor, "mode", "Mode", 4, 0);
     BoolParameter* active = PluginParameter::createFor<BoolParameter> (processor, "active", "Active", false);
     SteppedParameter* oneToThree = PluginParameter::createFor<SteppedParameter> (processor, "range", 1, 3);
-
 };
 
 /** Presses at a point, drags through the given points and releases at the last. */
