@@ -83,7 +83,9 @@ void MainControls::addToggle (std::unique_ptr<StripImageToggle>& toggle, const j
 void MainControls::addParamButton (std::unique_ptr<ParamButton>& button, const juce::String& name, PluginParameter& parameter,
                                    bool listens, bool inverted)
 {
-    button = std::make_unique<ParamButton> (name, new StripImageToggle (name), parameter, undoManager, inverted);
+    // The inner toggle has no name: the skin places and pictures the param button by its name,
+    // and a named inner toggle would take the button's window rectangle inside the button.
+    button = std::make_unique<ParamButton> (name, new StripImageToggle ({}), parameter, undoManager, inverted);
     editor.addAndMakeVisible (*button);
     if (listens)
         button->getButton().addListener (&listener);
@@ -95,6 +97,7 @@ void MainControls::addFader (std::unique_ptr<ParamSlider>& fader, const juce::St
     fader = std::make_unique<ParamSlider> (parameter, style, juce::Slider::NoTextBox, undoManager);
     fader->setName (name);
     fader->setInterval (step);
+    EditorKnobFactory::showValueBubbleInside (*fader, editor);
     editor.addAndMakeVisible (*fader);
 }
 

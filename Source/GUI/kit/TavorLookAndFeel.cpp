@@ -89,6 +89,13 @@ void TavorLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, i
 
     g.setOpacity (1.0f);
     g.drawImage (strip->image, left, top, w, h, 0, 0, strip->image.getWidth(), strip->image.getHeight());
+
+    // A disabled fader's cap is darkened in its own shape, as a disabled strip button is.
+    if (isDrawnDisabled (slider))
+    {
+        g.setColour (juce::Colour (0x66000000));
+        g.drawImage (strip->image, left, top, w, h, 0, 0, strip->image.getWidth(), strip->image.getHeight(), true);
+    }
 }
 
 int TavorLookAndFeel::getSliderThumbRadius (juce::Slider& slider)

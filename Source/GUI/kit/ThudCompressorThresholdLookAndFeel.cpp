@@ -10,15 +10,23 @@ juce::Path ThudCompressorThresholdLookAndFeel::getMarkers (float width, float sl
     return markers;
 }
 
-void ThudCompressorThresholdLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int width, int,
-                                                           float sliderPos, float, float,
-                                                           juce::Slider::SliderStyle, juce::Slider& slider)
+void ThudCompressorThresholdLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                           float sliderPos, float minSliderPos, float maxSliderPos,
+                                                           juce::Slider::SliderStyle style, juce::Slider& slider)
 {
+    if (hasCap (slider))
+    {
+        ThudLookAndFeel::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+        return;
+    }
+
     g.setColour (isDrawnDisabled (slider) ? juce::Colour (0xff3c3c3c) : juce::Colour (0xff598da8));
     g.fillPath (getMarkers ((float) width, sliderPos));
 }
 
-int ThudCompressorThresholdLookAndFeel::getSliderThumbRadius (juce::Slider&)
+int ThudCompressorThresholdLookAndFeel::getSliderThumbRadius (juce::Slider& slider)
 {
+    if (hasCap (slider))
+        return ThudLookAndFeel::getSliderThumbRadius (slider);
     return juce::roundToInt (markerHalfHeight);
 }

@@ -3,8 +3,9 @@
 #include "GUI/kit/ThudLookAndFeel.h"
 
 /**
-    The compressor's threshold fader (vertical): two small triangles pointing
-    inwards from the left and right edges at the threshold height, nothing else.
+    The compressor's threshold fader (vertical). With the cap its skin gives
+    it, the cap, travelling as any fader's; without one, two small triangles
+    pointing inwards from the left and right edges at the threshold height.
 
     Threads: message thread only.
 */

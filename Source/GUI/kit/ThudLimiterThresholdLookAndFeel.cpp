@@ -1,9 +1,15 @@
 #include "GUI/kit/ThudLimiterThresholdLookAndFeel.h"
 
-void ThudLimiterThresholdLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int, int,
-                                                        float sliderPos, float, float,
-                                                        juce::Slider::SliderStyle, juce::Slider& slider)
+void ThudLimiterThresholdLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                        float sliderPos, float minSliderPos, float maxSliderPos,
+                                                        juce::Slider::SliderStyle style, juce::Slider& slider)
 {
+    if (hasCap (slider))
+    {
+        ThudLookAndFeel::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+        return;
+    }
+
     g.setColour (isDrawnDisabled (slider) ? juce::Colour (0xff3c3c3c) : juce::Colour (0xff417787));
 
     g.fillRect (0, 1, 1, juce::roundToInt (sliderPos));
@@ -17,7 +23,9 @@ void ThudLimiterThresholdLookAndFeel::drawLinearSlider (juce::Graphics& g, int, 
     g.fillPath (marker);
 }
 
-int ThudLimiterThresholdLookAndFeel::getSliderThumbRadius (juce::Slider&)
+int ThudLimiterThresholdLookAndFeel::getSliderThumbRadius (juce::Slider& slider)
 {
+    if (hasCap (slider))
+        return ThudLookAndFeel::getSliderThumbRadius (slider);
     return juce::roundToInt ((float) (markerSize + 30) * scale);
 }

@@ -3,9 +3,10 @@
 #include "GUI/kit/ThudLookAndFeel.h"
 
 /**
-    The limiter's threshold fader (vertical): a 1-px line from the top down to
-    the threshold, a short tick at the top and a triangle pointing right at the
-    threshold height, all scaled by the interface scale.
+    The limiter's threshold fader (vertical). With the cap its skin gives it,
+    the cap, travelling as any fader's; without one, a 1-px line from the top
+    down to the threshold, a short tick at the top and a triangle pointing
+    right at the threshold height, all scaled by the interface scale.
 
     Threads: message thread only.
 */

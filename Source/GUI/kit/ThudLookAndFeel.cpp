@@ -342,12 +342,6 @@ void ThudLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, in
     const auto name = slider.getName();
     const auto isParamSlider = dynamic_cast<ParamSlider*> (&slider) != nullptr;
 
-    if (isParamSlider && name == "gainFader")
-    {
-        TavorLookAndFeel::drawLinearSliderThumb (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
-        return;
-    }
-
     if (isParamSlider && name == "maxTimeSlider")
     {
         TavorLookAndFeel::drawLinearSliderThumb (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
@@ -382,6 +376,13 @@ void ThudLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, in
         return;
     }
 
+    // A fader the skin gives a cap shows the cap; a bare one shows a line in its thumb colour.
+    if (hasCap (slider))
+    {
+        TavorLookAndFeel::drawLinearSliderThumb (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+        return;
+    }
+
     g.setColour (slider.findColour (juce::Slider::thumbColourId));
 
     if (isVerticalStyle (style))
@@ -389,6 +390,12 @@ void ThudLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, in
     else if (style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearBar
              || style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal)
         g.fillRect ((int) sliderPos - 1, y, 2, height);
+}
+
+bool ThudLookAndFeel::hasCap (juce::Slider& slider)
+{
+    auto* strip = dynamic_cast<StripImageSlider*> (&slider);
+    return strip != nullptr && strip->image.isValid();
 }
 
 int ThudLookAndFeel::getReadoutOffset (const juce::Font& font, const juce::String& caption, float designOffset) const

@@ -9,10 +9,11 @@ class ParamComboBox;
 /**
     The product's look-and-feel: the colour table of the whole window, the
     embedded fonts and the four fonts the skin sets, the interface scale, and
-    drawing rules chosen by component name ("velocityFader", "gainFader",
-    "maxTimeSlider", "maxPitchSlider", "presetComboBox2018", "distoTypeComboBox",
-    names containing "ComboBox"), and the placement of the content browsers'
-    children by browser name (layoutPresetBrowser).
+    drawing rules chosen by component name ("velocityFader", "maxTimeSlider",
+    "maxPitchSlider", "presetComboBox2018", "distoTypeComboBox", names
+    containing "ComboBox"), and the placement of the content browsers'
+    children by browser name (layoutPresetBrowser). A linear slider with a
+    thumb image (a fader the skin gives a cap) draws the image.
 
     `scale` is the interface scale; the editor writes it directly. Fonts given
     to the four setters are stored at their height times the scale of that
@@ -117,6 +118,8 @@ public:
 
     /** The nearest ParamComboBox ancestor of a component, or nullptr. */
     static ParamComboBox* findParamComboBox (juce::Component*);
+    /** Whether a slider carries a thumb image: a fader the skin gives a cap. */
+    static bool hasCap (juce::Slider&);
 
 private:
     static juce::Colour barColourFor (juce::Slider&);
