@@ -57,8 +57,8 @@ private:
 
     juce::Label title { "title", "Convert your Thud1 presets to the thud2 format." };
     juce::FilenameComponent sourceChooser, destinationChooser;
-    juce::TextButton sourceRevealButton { "Show in Explorer" };
-    juce::TextButton destinationRevealButton { "Show in Explorer" };
+    juce::TextButton sourceRevealButton { "Show in Folder" };
+    juce::TextButton destinationRevealButton { "Show in Folder" };
     juce::TextButton convertButton { "Convert !" };
     juce::TextEditor logEditor;
     juce::File sourceFolder, destinationFolder;

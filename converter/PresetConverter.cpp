@@ -180,7 +180,8 @@ juce::File PresetConverter::getDefaultThud1PresetsFolder()
 
 juce::File PresetConverter::getDefaultThud2PresetsFolder()
 {
-    return DataFolders::getCommonDataFolder (makerName, pluginName).getChildFile ("presets/User");
+    // Only the path: the conversion makes the folders when it writes the first preset.
+    return DataFolders::getCommonDataFolderPath (makerName, pluginName).getChildFile ("presets/User");
 }
 
 juce::File PresetConverter::getThud1ClicksFolder() const
@@ -489,7 +490,13 @@ juce::StringArray PresetConverter::findCategoriesInUse (const juce::File& source
 
 juce::String PresetConverter::getCategoriesInUseText (const juce::StringArray& categories)
 {
-    return "The destination folder already holds the categories " + categories.joinIntoString (", ")
+    // Each name quoted and held together by no-break spaces, so that a message box
+    // wrapping the text breaks between the names, never inside one.
+    juce::StringArray quoted;
+    for (const auto& name : categories)
+        quoted.add ("\"" + name.replaceCharacter (' ', (juce::juce_wchar) 0x00a0) + "\"");
+
+    return "The destination folder already holds the categories " + quoted.joinIntoString (", ")
         + ". Please select another folder, or move them away!";
 }
 

@@ -78,7 +78,8 @@ public:
         already hold something that is not hidden; empty when the conversion may go ahead. */
     static juce::StringArray findCategoriesInUse (const juce::File& source, const juce::File& destination);
 
-    /** The text that refuses a conversion into the given categories. */
+    /** The text that refuses a conversion into the given categories: each name in double
+        quotes, its spaces no-break spaces, so that wrapping keeps a name on one line. */
     static juce::String getCategoriesInUseText (const juce::StringArray& categories);
 
     /** True when the folder exists and directly holds nothing but hidden files and folders. */

@@ -42,6 +42,11 @@ juce::File DataFolders::getCommonDataFolder (const juce::String& first, const ju
     return createdChild (getCommonAppDataSubfolder (first), second);
 }
 
+juce::File DataFolders::getCommonDataFolderPath (const juce::String& first, const juce::String& second)
+{
+    return getCommonAppDataDirectory().getChildFile (first).getChildFile (second);
+}
+
 juce::File DataFolders::getUserDataFolder (const juce::String& first, const juce::String& second)
 {
     return createdChild (getUserAppDataSubfolder (first), second);

@@ -23,5 +23,9 @@ struct DataFolders
     static juce::File getCommonDataFolder (const juce::String& first, const juce::String& second);
     static juce::File getUserDataFolder (const juce::String& first, const juce::String& second);
 
+    /** Where getCommonDataFolder puts "second" inside "first", made by nothing: for a
+        program that only writes there once the user asks it to. */
+    static juce::File getCommonDataFolderPath (const juce::String& first, const juce::String& second);
+
     static juce::File getTemporaryFolder();
 };

@@ -2,6 +2,7 @@
 #include "converter/Thud1PresetWriter.h"
 
 #include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 
 using thud::test::OldClickLibrary;
 using thud::test::Thud1PresetWriter;
@@ -97,6 +98,38 @@ TEST_F (PresetFolderConversionTest, EveryPresetLandsInTheCategoryOfItsFolder)
     EXPECT_FALSE (converter.convertFolder (source, destination, again));
     EXPECT_EQ (again.lines, juce::StringArray (PresetConverter::getCategoriesInUseText ({ "Deep", "Deep - Deeper", "Thud 1 Presets" })));
     EXPECT_EQ (destination.getChildFile ("Thud 1 Presets/Kick.preset").loadFileAsString(), before);
+}
+
+// The refusal is shown in a message box that wraps its text to balanced lines: at every
+// width a name fits, each quoted name stays on one line.
+TEST (PresetConverterRefusal, WrappingKeepsEveryQuotedNameOnOneLine)
+{
+    const juce::StringArray categories { "Bank A", "Deep - Nested", "Thud 1 Presets", "Long - Deeper - Deepest" };
+    const auto text = PresetConverter::getCategoriesInUseText (categories);
+    const juce::Font font (juce::Font::getDefaultSansSerifFontName(), 14.0f, juce::Font::plain);
+
+    for (float width = 120.0f; width <= 720.0f; width += 20.0f)
+    {
+        juce::AttributedString attributed;
+        attributed.append (text, font);
+        juce::TextLayout layout;
+        layout.createLayoutWithBalancedLineLengths (attributed, width);
+
+        for (const auto& name : categories)
+        {
+            const auto quoted = "\"" + name.replaceCharacter (' ', (juce::juce_wchar) 0x00a0) + "\"";
+            const auto start = text.indexOf (quoted);
+            ASSERT_GE (start, 0) << name << " is quoted whole";
+            if (font.getStringWidthFloat (quoted + ",") > width)
+                continue;
+
+            const juce::Range<int> span (start, start + quoted.length());
+            bool onOneLine = false;
+            for (int i = 0; i < layout.getNumLines(); ++i)
+                onOneLine = onOneLine || layout.getLine (i).stringRange.getIntersectionWith (span) == span;
+            EXPECT_TRUE (onOneLine) << name << " at width " << width;
+        }
+    }
 }
 
 TEST_F (PresetFolderConversionTest, CategoryNames)

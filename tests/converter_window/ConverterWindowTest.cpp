@@ -7,6 +7,7 @@
 #include "converter/PresetConverter.h"
 #include "converter/PresetLoaderApplication.h"
 #include "converter/Thud1PresetWriter.h"
+#include "ProductIdentity.h"
 
 #include <cstdlib>
 #include <functional>
@@ -53,6 +54,8 @@ public:
         expect (content->getDestinationChooser().getCurrentFile() == PresetConverter::getDefaultThud2PresetsFolder(),
                 "the destination is not the plug-in's User presets");
         expect (! PresetConverter::getDefaultThud2PresetsFolder().exists(), "opening the window made the User presets folder");
+        expect (! PresetConverter::getMakerDataFolder().getChildFile (ProductIdentity::name).exists(),
+                "opening the window made the plug-in's data folder");
 
         steps = {
             [this] { return checkChoosingFolders(); },
@@ -112,6 +115,7 @@ private:
         kick.record (258, 0.0f, 1.0f).record (262, 1.0f, 0.0f);
         kick.writeTo (source.getChildFile ("Kick.preset"));
         kick.writeTo (source.getChildFile ("Bank A/Deep Kick.preset"));
+        kick.writeTo (source.getChildFile ("Deep/Nested/Long Kick.preset"));   // category "Deep - Nested"
 
         Thud1PresetWriter moved;
         moved.clickName = "Snares:Low01.wav";
@@ -186,7 +190,8 @@ private:
         expect (text.contains (PresetConverter::notThud1Text), "the junk file is not reported");
         expect (juce::StringArray::fromLines (text).joinIntoString ("\n").contains ("> converting Kick.preset..\n\n"), "no empty line after a clean preset");
 
-        for (auto path : { "Thud 1 Presets/Kick.preset", "Bank A/Deep Kick.preset", "Bank A/Moved Click.preset", "Bank B/Lost Click.preset" })
+        for (auto path : { "Thud 1 Presets/Kick.preset", "Bank A/Deep Kick.preset", "Bank A/Moved Click.preset", "Bank B/Lost Click.preset",
+                           "Deep - Nested/Long Kick.preset" })
             expect (juce::XmlDocument::parse (destination.getChildFile (path)) != nullptr, juce::String ("missing ") + path);
 
         expect (! destination.getChildFile ("Bank B/Readme.preset").exists(), "the junk file was written");
