@@ -3,55 +3,37 @@
 
 namespace
 {
-/** Points a list at a folder and rescans it, also when it already showed that folder
-        (DirectoryContentsList::setDirectory alone does not rescan an unchanged folder). */
-void listFolder (juce::DirectoryContentsList& list, const juce::File& folder, bool folders)
-{
-    const auto unchanged = list.getDirectory() == folder;
-    list.setDirectory (folder, folders, ! folders);
-
-    if (unchanged)
-        list.refresh();
-}
-
 bool isUsableFolder (const juce::File& folder)
 {
     return folder != juce::File() && folder.exists();
 }
-
-int indexOf (const juce::DirectoryContentsList& list, const juce::File& file)
-{
-    for (int i = 0; i < list.getNumFiles(); ++i)
-        if (ContentFiles::isSameFile (list.getFile (i), file))
-            return i;
-
-    return -1;
-}
 }
 
 ThudPresetsBrowserContentsLists::ThudPresetsBrowserContentsLists (const juce::String& wildcardToUse)
-    : banksFilter ("banks", wildcardToUse, true),
-      categoriesFilter ("categories", wildcardToUse, false),
-      presetFilter ("presets", wildcardToUse.removeCharacters ("*")),
+    : presetFilter ("presets", wildcardToUse.removeCharacters ("*")),
       wildcard (wildcardToUse)
 {
-    banksList = std::make_unique<juce::DirectoryContentsList> (&banksFilter, *thread);
-    categoriesList = std::make_unique<juce::DirectoryContentsList> (&categoriesFilter, *thread);
-    itemsList = std::make_unique<juce::DirectoryContentsList> (&presetFilter, *thread);
+    index = std::make_unique<ContentIndex> (wildcardToUse, *thread);
+    banksList = std::make_unique<ContentFolderList> (*index, ContentIndex::Kind::banks);
+    categoriesList = std::make_unique<ContentFolderList> (*index, ContentIndex::Kind::categories);
+    itemsList = std::make_unique<ContentFolderList> (*index, ContentIndex::Kind::files, &presetFilter);
 
-    banksList->setDirectory ({}, true, false);
-    categoriesList->setDirectory ({}, true, false);
-    itemsList->setDirectory ({}, false, true);
+    // After the lists: a waiting step is made once they show the new listings.
+    index->addListener (this);
 
     recentFiles.setMaxNumberOfItems (maxRecentFolders);
 }
 
 ThudPresetsBrowserContentsLists::~ThudPresetsBrowserContentsLists()
 {
-    // The lists scan on the thread through the filters: they go before either.
+    cancelPendingStep();
+    index->removeListener (this);
+
+    // The lists read the index, which scans through the filter on the thread.
     itemsList.reset();
     categoriesList.reset();
     banksList.reset();
+    index.reset();
 }
 
 ThudPresetsBrowserContentsLists::ScanThread::ScanThread()
@@ -76,7 +58,7 @@ void ThudPresetsBrowserContentsLists::setBanksDirectory (const juce::File& folde
     if (locked)
         return;
 
-    listFolder (*banksList, folder, true);
+    banksList->setDirectory (folder);
 
     if (! categoriesList->getDirectory().isAChildOf (folder))
     {
@@ -92,7 +74,7 @@ void ThudPresetsBrowserContentsLists::setCategoriesDirectory (const juce::File& 
 
     if (isUsableFolder (folder))
     {
-        listFolder (*categoriesList, folder, true);
+        categoriesList->setDirectory (folder);
 
         if (! itemsList->getDirectory().isAChildOf (folder))
             itemsList->clear();
@@ -107,7 +89,7 @@ void ThudPresetsBrowserContentsLists::setCategoriesDirectory (const juce::File& 
 void ThudPresetsBrowserContentsLists::setPresetsDirectory (const juce::File& folder)
 {
     if (isUsableFolder (folder))
-        listFolder (*itemsList, folder, false);
+        itemsList->setDirectory (folder);
     else
         itemsList->clear();
 }
@@ -115,7 +97,7 @@ void ThudPresetsBrowserContentsLists::setPresetsDirectory (const juce::File& fol
 void ThudPresetsBrowserContentsLists::setSearchText (const juce::String& text)
 {
     presetFilter.setSearchText (text);
-    itemsList->refresh();
+    itemsList->searchTextChanged();
 }
 
 void ThudPresetsBrowserContentsLists::refreshAll()
@@ -127,13 +109,7 @@ void ThudPresetsBrowserContentsLists::refreshAll()
 
 bool ThudPresetsBrowserContentsLists::isStillLoading() const
 {
-    return banksList->isStillLoading() || categoriesList->isStillLoading() || itemsList->isStillLoading();
-}
-
-void ThudPresetsBrowserContentsLists::waitUntilLoaded() const
-{
-    while (isStillLoading())
-        juce::Thread::sleep (1);
+    return stepWaiting.load() || banksList->isStillLoading() || categoriesList->isStillLoading() || itemsList->isStillLoading();
 }
 
 //==============================================================================
@@ -161,28 +137,48 @@ void ThudPresetsBrowserContentsLists::showFile (const juce::File& file)
     setPresetsDirectory (category);
 }
 
-juce::File ThudPresetsBrowserContentsLists::getAdjacentFile (const juce::File& current, int step)
+ContentIndex::ListingPtr ThudPresetsBrowserContentsLists::need (const juce::File& folder, ContentIndex::Kind kind, bool& missing)
+{
+    auto listing = index->lookUp (folder, kind);
+    missing = missing || listing == nullptr;
+    return listing;
+}
+
+std::optional<juce::File> ThudPresetsBrowserContentsLists::getAdjacentFile (const juce::File& current, int step)
 {
     showFile (current);
-    waitUntilLoaded();
 
     auto result = findAdjacentItem (current, step);
 
-    if ((result == juce::File() || ! result.exists()) && ! locked)
-        result = findInNeighbourCategory (current, step);
+    if (! result.has_value())
+        return std::nullopt;
 
-    setPresetsDirectory (result.getParentDirectory());
+    if ((*result == juce::File() || ! result->exists()) && ! locked)
+    {
+        const auto neighbour = findInNeighbourCategory (current, step);
+
+        if (! neighbour.has_value())
+            return std::nullopt;
+
+        if (*neighbour != juce::File())
+            result = neighbour;
+    }
+
+    setPresetsDirectory (result->getParentDirectory());
     return result;
 }
 
-juce::File ThudPresetsBrowserContentsLists::findAdjacentItem (const juce::File& current, int step) const
+std::optional<juce::File> ThudPresetsBrowserContentsLists::findAdjacentItem (const juce::File& current, int step)
 {
     if (! current.isAChildOf (itemsList->getDirectory()))
-        return {};
+        return juce::File();
+
+    if (! itemsList->isListed())
+        return std::nullopt;
 
     // A file the list does not show (hidden by the search text, say) counts as the first.
     const auto count = itemsList->getNumFiles();
-    auto n = juce::jmax (0, indexOf (*itemsList, current)) + step;
+    auto n = juce::jmax (0, itemsList->indexOf (current)) + step;
 
     if (locked && count > 0)
         n = (count + n % count) % count;
@@ -190,28 +186,81 @@ juce::File ThudPresetsBrowserContentsLists::findAdjacentItem (const juce::File& 
     return juce::isPositiveAndBelow (n, count) ? itemsList->getFile (n) : juce::File();
 }
 
-juce::File ThudPresetsBrowserContentsLists::findInNeighbourCategory (const juce::File& current, int step) const
+std::optional<juce::File> ThudPresetsBrowserContentsLists::findInNeighbourCategory (const juce::File& current, int step)
 {
     const auto folder = current.getParentDirectory();
+    bool missing = false;
 
     if (! folder.isAChildOf (categoriesList->getDirectory()))
     {
-        const auto files = ContentFiles::find (factoryFolder, wildcard, true);
-        return files.isEmpty() ? juce::File() : files.getFirst();
+        // Outside every category list: the first file of the first factory category.
+        const auto categories = need (factoryFolder, ContentIndex::Kind::categories, missing);
+
+        if (missing)
+            return std::nullopt;
+
+        if (categories->size() == 0)
+            return juce::File();
+
+        const auto files = need (categories->getFile (0), ContentIndex::Kind::files, missing);
+        return missing ? std::nullopt : std::optional<juce::File> (files->getFile (0));
     }
+
+    if (! categoriesList->isListed())
+        return std::nullopt;
 
     // The categories of one library or pack wrap around; without any there is no neighbour.
     const auto count = categoriesList->getNumFiles();
 
     if (count == 0)
-        return {};
+        return juce::File();
 
-    const auto i = juce::jmax (0, indexOf (*categoriesList, folder));
+    const auto i = juce::jmax (0, categoriesList->indexOf (folder));
     const auto h = step > 0 ? (i + 1) % count : (i - 1 + count) % count;
-    const auto files = ContentFiles::find (categoriesList->getFile (h), wildcard, false);
+    const auto files = need (categoriesList->getFile (h), ContentIndex::Kind::files, missing);
 
-    if (files.isEmpty())
-        return {};
+    if (missing)
+        return std::nullopt;
 
-    return step > 0 ? files.getFirst() : files.getLast();
+    return files->getFile (step > 0 ? 0 : files->size() - 1);
+}
+
+//==============================================================================
+void ThudPresetsBrowserContentsLists::stepFrom (const juce::File& current, int step, std::function<void (const juce::File&)> whenFound)
+{
+    const juce::ScopedLock sl (stepLock);
+    pendingStep.reset();
+    stepWaiting = false;
+
+    if (const auto found = getAdjacentFile (current, step))
+    {
+        whenFound (*found);
+        return;
+    }
+
+    pendingStep = PendingStep { current, step, std::move (whenFound) };
+    stepWaiting = true;
+}
+
+void ThudPresetsBrowserContentsLists::cancelPendingStep()
+{
+    const juce::ScopedLock sl (stepLock);
+    pendingStep.reset();
+    stepWaiting = false;
+}
+
+void ThudPresetsBrowserContentsLists::listingsChanged()
+{
+    const juce::ScopedLock sl (stepLock);
+
+    if (! pendingStep.has_value())
+        return;
+
+    if (const auto found = getAdjacentFile (pendingStep->current, pendingStep->step))
+    {
+        const auto whenFound = std::move (pendingStep->whenFound);
+        pendingStep.reset();
+        stepWaiting = false;
+        whenFound (*found);
+    }
 }

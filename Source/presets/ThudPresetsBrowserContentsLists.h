@@ -1,9 +1,13 @@
 #pragma once
 
-#include "presets/CategoriesFilter.h"
+#include "presets/ContentFolderList.h"
+#include "presets/ContentIndex.h"
 #include "presets/PresetFilter.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
+
+#include <functional>
+#include <optional>
 
 /**
     The model behind one content browser: three folder lists (banks,
@@ -16,9 +20,16 @@
     "User"/<category>/<file> and "DLC"/<pack>/<category>/<file>. The content
     root is the parent of the Factory folder.
 
-    Everything except the scanning runs on the message thread.
+    The folders' contents are kept, sorted, in a content index that the
+    scanning thread brings up to date whenever a folder has changed; showing a
+    folder and stepping are look-ups in it, never a scan or a wait.
+
+    Threads: the scanning runs on the shared thread; everything else belongs to
+    the message thread, but cancelPendingStep may be called from any thread, and
+    the lists' entries and isStillLoading may be read from any thread.
 */
-class ThudPresetsBrowserContentsLists : public juce::ReferenceCountedObject
+class ThudPresetsBrowserContentsLists : public juce::ReferenceCountedObject,
+                                        private ContentIndex::Listener
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ThudPresetsBrowserContentsLists>;
@@ -53,9 +64,18 @@ public:
     /** Points the three lists at the folders of a file; a file outside the content root locks the lists. */
     void showFile (const juce::File& file);
 
-    /** The file after (step > 0) or before (step <= 0) current, or an empty file when there is none.
-        Waits for the scans it starts, so call it where blocking for a moment is fine. */
-    juce::File getAdjacentFile (const juce::File& current, int step);
+    /** The file after (step > 0) or before (step <= 0) current, or an empty file when there is none;
+        nothing while a folder it needs has not been scanned yet (the scan is under way then).
+        Points the lists at current's folders and then shows the result's folder. A look-up: it never
+        reads a folder and never waits. */
+    std::optional<juce::File> getAdjacentFile (const juce::File& current, int step);
+
+    /** Calls whenFound with the adjacent file (see getAdjacentFile): at once when the folders it needs
+        are scanned, else on the message thread as soon as they are. Only the last step asked for
+        waits; a newer one replaces it. */
+    void stepFrom (const juce::File& current, int step, std::function<void (const juce::File&)> whenFound);
+    /** Forgets a step that waits for a scan; once it returns, its function is not running and is never called. */
+    void cancelPendingStep();
 
     void addRecentFile (const juce::File& folder) { recentFiles.addFile (folder); }
     juce::RecentlyOpenedFilesList& getRecentFiles() noexcept { return recentFiles; }
@@ -63,17 +83,27 @@ public:
     /** Rescans the three lists. */
     void refreshAll();
 
-    juce::DirectoryContentsList& getBanksList() noexcept { return *banksList; }
-    juce::DirectoryContentsList& getCategoriesList() noexcept { return *categoriesList; }
-    juce::DirectoryContentsList& getItemsList() noexcept { return *itemsList; }
+    ContentFolderList& getBanksList() noexcept { return *banksList; }
+    ContentFolderList& getCategoriesList() noexcept { return *categoriesList; }
+    ContentFolderList& getItemsList() noexcept { return *itemsList; }
+    ContentIndex& getIndex() noexcept { return *index; }
 
-    /** True while any of the three lists is still scanning. */
+    /** True while any of the three lists is still scanning or a step waits for a scan. */
     bool isStillLoading() const;
 
 private:
-    void waitUntilLoaded() const;
-    juce::File findAdjacentItem (const juce::File& current, int step) const;
-    juce::File findInNeighbourCategory (const juce::File& current, int step) const;
+    struct PendingStep
+    {
+        juce::File current;
+        int step = 0;
+        std::function<void (const juce::File&)> whenFound;
+    };
+
+    /** The listing, asking for a scan when there is none or the folder changed; missing is set when there is none yet. */
+    ContentIndex::ListingPtr need (const juce::File& folder, ContentIndex::Kind kind, bool& missing);
+    std::optional<juce::File> findAdjacentItem (const juce::File& current, int step);
+    std::optional<juce::File> findInNeighbourCategory (const juce::File& current, int step);
+    void listingsChanged() override;
 
     /** The scanning thread, started by the first content list of the process and
         stopped with the last one. */
@@ -83,13 +113,17 @@ private:
         ~ScanThread() override;
     };
 
-    // Declared before the lists, which use them: the lists go first.
+    // Declared before the index and the lists, which use them: those go first.
     juce::SharedResourcePointer<ScanThread> thread;
-    CategoriesFilter banksFilter, categoriesFilter;
     PresetFilter presetFilter;
 
-    std::unique_ptr<juce::DirectoryContentsList> banksList, categoriesList, itemsList;
+    std::unique_ptr<ContentIndex> index;
+    std::unique_ptr<ContentFolderList> banksList, categoriesList, itemsList;
     bool locked = false;
+
+    juce::CriticalSection stepLock;   // held while a waiting step is kept, replaced, forgotten or made
+    std::optional<PendingStep> pendingStep;
+    std::atomic<bool> stepWaiting { false };
 
     const juce::String wildcard;
     juce::File factoryFolder;

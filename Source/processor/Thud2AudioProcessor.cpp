@@ -84,6 +84,7 @@ Thud2AudioProcessor::~Thud2AudioProcessor()
     // any of it goes. (The actions themselves are destroyed last.)
     previousPreset.stop();
     nextPreset.stop();
+    presetsContentsLists->cancelPendingStep();
 
     MessageThreadPoller::remove (this);
     midiLearn.reset();
@@ -648,14 +649,21 @@ void Thud2AudioProcessor::removeListener (Listener* listener)
 
 void Thud2AudioProcessor::stepToPreviousPreset()
 {
-    auto& manager = getPresetManager();
-    manager.loadPreset (presetsContentsLists->getAdjacentFile (manager.getCurrentPresetFile(), -1));
+    stepPresets (-1);
 }
 
 void Thud2AudioProcessor::stepToNextPreset()
 {
+    stepPresets (1);
+}
+
+void Thud2AudioProcessor::stepPresets (int step)
+{
+    // A look-up in the lists; when the folders are still being scanned (just after
+    // the plug-in started), the preset loads as soon as they are.
     auto& manager = getPresetManager();
-    manager.loadPreset (presetsContentsLists->getAdjacentFile (manager.getCurrentPresetFile(), 1));
+    presetsContentsLists->stepFrom (manager.getCurrentPresetFile(), step,
+                                    [&manager] (const juce::File& file) { manager.loadPreset (file); });
 }
 
 void Thud2AudioProcessor::loadDefaultPreset()

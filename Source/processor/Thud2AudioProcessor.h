@@ -193,7 +193,8 @@ public:
     using juce::AudioProcessor::addListener;
     using juce::AudioProcessor::removeListener;
 
-    /** Load the preset before or after the current one in the presets list. */
+    /** Load the preset before or after the current one in the presets list (message thread):
+        at once, or as soon as the presets folders are scanned when they are not yet. */
     void stepToPreviousPreset();
     void stepToNextPreset();
 
@@ -210,6 +211,7 @@ public:
     ThudPresetsBrowserContentsLists& getEqsContentsLists() noexcept { return *eqsContentsLists; }
 
 private:
+    void stepPresets (int step);
     friend class ProcessorStateXml;
 
     static constexpr int midiPieceCapacity = 8192;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
+
 using thud::test::TestEnvironment;
 using thud::test::onMessageThread;
 
@@ -61,7 +64,7 @@ protected:
     }
 
     /** The names a list shows once it has finished scanning. */
-    juce::StringArray names (juce::DirectoryContentsList& list)
+    juce::StringArray names (ContentFolderList& list)
     {
         EXPECT_TRUE (TestEnvironment::waitUntil ([this] { return ! lists->isStillLoading(); }));
         juce::StringArray result;
@@ -77,11 +80,20 @@ protected:
         onMessageThread ([&] { lists->showFile (f); });
     }
 
+    /** The file a step reaches: at once, or once the folders it needs are scanned. */
     juce::File adjacent (const juce::File& current, int step)
     {
-        juce::File result;
-        onMessageThread ([&] { result = lists->getAdjacentFile (current, step); });
-        return result;
+        auto result = std::make_shared<std::optional<juce::File>>();
+        onMessageThread ([&] { lists->stepFrom (current, step, [result] (const juce::File& f) { *result = f; }); });
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return onMessageThreadAnswer ([&] { return result->has_value(); }); }));
+        return result->value_or (juce::File());
+    }
+
+    static bool onMessageThreadAnswer (std::function<bool()> fn)
+    {
+        bool answer = false;
+        onMessageThread ([&] { answer = fn(); });
+        return answer;
     }
 
     juce::File base, content;
@@ -280,6 +292,10 @@ TEST_F (ThudPresetsBrowserContentsListsTest, ExtensionsMatchWhateverTheirCase)
 
 TEST_F (ThudPresetsBrowserContentsListsTest, ReleasingTheListsWhileTheyScanIsSafe)
 {
+    // New lists have scanned nothing yet: the step waits for the scans, and is
+    // forgotten with the lists.
+    std::atomic<bool> stepped { false };
+
     for (int i = 0; i < 20; ++i)
     {
         onMessageThread ([&] {
@@ -287,8 +303,115 @@ TEST_F (ThudPresetsBrowserContentsListsTest, ReleasingTheListsWhileTheyScanIsSaf
             scanning->setFactoryFolder (content.getChildFile ("Factory"));
             scanning->showFile (file ("DLC/Pack1/Cat1/D1.preset"));
             scanning->setSearchText ("d");
+            scanning->stepFrom (file ("DLC/Pack1/Cat1/D1.preset"), 1, [&stepped] (const juce::File&) { stepped = true; });
         });
     }
+
+    TestEnvironment::flushMessageThread();
+    EXPECT_FALSE (stepped.load());
+}
+
+/** A library of one User category of a few thousand presets, left alone for a while as a user's library is. */
+class LargeCategoryTest : public ThudPresetsBrowserContentsListsTest
+{
+protected:
+    static constexpr int count = 3000;
+
+    void SetUp() override
+    {
+        ThudPresetsBrowserContentsListsTest::SetUp();
+        library = base.getChildFile ("large");
+        category = library.getChildFile ("User/Kicks");
+        category.createDirectory();
+        library.getChildFile ("Factory").createDirectory();
+
+        // Written backwards: the order the lists keep is their own, not the disk's.
+        for (int i = count; --i >= 0;)
+            ASSERT_TRUE (preset (i).replaceWithText ("<Thud2/>"));
+
+        for (auto folder : { library, library.getChildFile ("User"), category })
+            ASSERT_TRUE (folder.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+
+        onMessageThread ([this] {
+            lists = new ThudPresetsBrowserContentsLists ("*.preset");
+            lists->setFactoryFolder (library.getChildFile ("Factory"));
+            lists->showFile (preset (0));
+        });
+        settle();
+    }
+
+    juce::File preset (int i) const { return category.getChildFile ("Kick " + juce::String (i) + ".preset"); }
+
+    void settle()
+    {
+        EXPECT_TRUE (TestEnvironment::waitUntil ([this] { return ! lists->isStillLoading() && ! lists->getIndex().isScanning(); }));
+    }
+
+    /** Steps on the message thread; false when the step did not come back at once. */
+    bool stepAtOnce (juce::File& current, int step)
+    {
+        bool atOnce = false;
+        onMessageThread ([&] {
+            lists->stepFrom (current, step, [&] (const juce::File& next) { current = next; atOnce = true; });
+        });
+        return atOnce;
+    }
+
+    juce::File library, category;
+};
+
+TEST_F (LargeCategoryTest, StepsAreLookUpsInTheListsOrderAndWrapBothWays)
+{
+    juce::StringArray expected;
+
+    for (int i = 0; i < count; ++i)
+        expected.add (preset (i).getFileName());   // natural order: "Kick 2" before "Kick 10"
+
+    EXPECT_EQ (names (lists->getItemsList()), expected);
+
+    const auto scans = lists->getIndex().getNumScans();
+    auto current = preset (0);
+    struct Walk
+    {
+        int step, steps;
+    };
+
+    for (const auto walk : { Walk { +1, count + 2 }, Walk { -1, count + 4 } })
+    {
+        const auto from = expected.indexOf (current.getFileName());
+
+        for (int i = 1; i <= walk.steps; ++i)
+        {
+            ASSERT_TRUE (stepAtOnce (current, walk.step)) << "step " << i << " waited";
+            const auto at = ((from + i * walk.step) % count + count) % count;
+            ASSERT_EQ (current, preset (at)) << "step " << i << " by " << walk.step;
+        }
+    }
+
+    EXPECT_EQ (lists->getIndex().getNumScans(), scans) << "a step read a folder";
+    EXPECT_FALSE (lists->getIndex().isScanning());
+    EXPECT_EQ (lists->getItemsList().getDirectory(), category);
+}
+
+TEST_F (LargeCategoryTest, AFileAddedToTheFolderIsSteppedToAfterTheRescan)
+{
+    const auto added = preset (count);
+    auto current = preset (count - 1);
+    ASSERT_TRUE (added.replaceWithText ("<Thud2/>"));
+
+    // The step that notices the change answers from the listing it has and asks for a new one.
+    ASSERT_TRUE (stepAtOnce (current, +1));
+    EXPECT_TRUE (current == preset (0) || current == added);
+    settle();
+
+    current = preset (count - 1);
+    ASSERT_TRUE (stepAtOnce (current, +1));
+    EXPECT_EQ (current, added);
+    ASSERT_TRUE (stepAtOnce (current, +1));
+    EXPECT_EQ (current, preset (0));
+    ASSERT_TRUE (stepAtOnce (current, -1));
+    EXPECT_EQ (current, added);
+    EXPECT_EQ (names (lists->getItemsList()).size(), count + 1);
 }
 
 TEST_F (ThudPresetsBrowserContentsListsTest, RecentFoldersKeepTheLastTen)

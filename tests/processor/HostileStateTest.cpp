@@ -486,6 +486,7 @@ TEST_F (HostileStateTest, SteppingThroughPresetsEndsBesideALinkLoop)
     for (int step = 0; step < 4; ++step)
     {
         TestEnvironment::runOnMessageThread ([&] { processor->stepToNextPreset(); });
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getPresetsContentsLists().isStillLoading(); }));
         EXPECT_TRUE (processor->getPresetManager().getCurrentPresetFile().getFileName().endsWith (".preset"));
     }
 
@@ -508,7 +509,10 @@ TEST_F (HostileStateTest, FolderNamesThatAreNotUtf8AreLeftOut)
     TestEnvironment::runOnMessageThread ([&] { processor->getPresetManager().loadPreset (bank.getChildFile ("One.preset")); });
 
     for (int step = 0; step < 3; ++step)
+    {
         TestEnvironment::runOnMessageThread ([&] { processor->stepToNextPreset(); });
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getPresetsContentsLists().isStillLoading(); }));
+    }
 
     EXPECT_TRUE (FileSafety::isUsablePathText (processor->getPresetManager().getCurrentPresetFile().getFullPathName()));
     EXPECT_EQ (ContentFiles::find (presets(), "*.preset", true).size(), 1);

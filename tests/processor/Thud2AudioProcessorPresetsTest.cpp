@@ -90,6 +90,8 @@ TEST_F (Thud2AudioProcessorPresetsTest, TheEntryPointLoadsTheDefaultPresetAndThe
                 processor->stepToPreviousPreset();
         });
 
+        // At once, or as soon as the lists have scanned the folders (just after the start).
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getPresetsContentsLists().isStillLoading(); }));
         EXPECT_EQ (manager.getCurrentPresetFile(), factory.getChildFile (expected));
     }
 

@@ -43,6 +43,10 @@ ContentFileHandler::ContentFileHandler (Thud2AudioProcessor& p, juce::Component&
 
 ContentFileHandler::~ContentFileHandler()
 {
+    for (int slot = 0; slot < ProductParameters::numClickLayers; ++slot)
+        processor.getClicksContentsLists (slot).cancelPendingStep();
+
+    processor.getSubsContentsLists().cancelPendingStep();
     overlays.getConfirmOverwrite().removeChangeListener (this);
 }
 
@@ -87,18 +91,19 @@ void ContentFileHandler::stepClickFile (int slot, int step)
 {
     const auto path = processor.getClickFile (slot);
     const auto current = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-    const auto next = processor.getClicksContentsLists (slot).getAdjacentFile (current, step);
 
     // No neighbour at all (an empty library) keeps the click instead of emptying the slot.
-    setClickFileIfValid (slot, next.getFullPathName());
+    processor.getClicksContentsLists (slot).stepFrom (current, step, [this, slot] (const juce::File& next) {
+        setClickFileIfValid (slot, next.getFullPathName());
+    });
 }
 
 void ContentFileHandler::stepSubFile (int step)
 {
-    const auto next = processor.getSubsContentsLists().getAdjacentFile (processor.getSubFilePath(), step);
-
-    if (next.existsAsFile())
-        setSubFile (next.getFullPathName());
+    processor.getSubsContentsLists().stepFrom (processor.getSubFilePath(), step, [this] (const juce::File& next) {
+        if (next.existsAsFile())
+            setSubFile (next.getFullPathName());
+    });
 }
 
 void ContentFileHandler::contentFileChosen (Kind kind, int slot, const juce::File& file)

@@ -10,16 +10,6 @@ bool samePath (const juce::File& a, const juce::File& b)
 {
     return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
 }
-
-/** The row of a file in a list (same path ignoring case), or -1. */
-int rowOf (const juce::DirectoryContentsList& list, const juce::File& file)
-{
-    for (int i = 0; i < list.getNumFiles(); ++i)
-        if (samePath (list.getFile (i), file))
-            return i;
-
-    return -1;
-}
 }
 
 //==============================================================================
@@ -78,9 +68,9 @@ ThudPresetBrowserComponent::ThudPresetBrowserComponent (ThudPresetsBrowserConten
     searchBox.addListener (this);
     addAndMakeVisible (searchBox);
 
-    banksList = std::make_unique<juce::FileListComponent> (contentLists->getBanksList());
-    categoriesList = std::make_unique<juce::FileListComponent> (contentLists->getCategoriesList());
-    itemsList = std::make_unique<juce::FileListComponent> (contentLists->getItemsList());
+    banksList = std::make_unique<ContentListComponent> (contentLists->getBanksList());
+    categoriesList = std::make_unique<ContentListComponent> (contentLists->getCategoriesList());
+    itemsList = std::make_unique<ContentListComponent> (contentLists->getItemsList());
     recentList = std::make_unique<RecentFilesListComponent> (contentLists->getRecentFiles());
 
     addChildComponent (*banksList);
@@ -226,10 +216,9 @@ void ThudPresetBrowserComponent::takeVisibleBackgroundSize()
     setSize (shown.getWidth(), shown.getHeight());
 }
 
-void ThudPresetBrowserComponent::selectInList (juce::FileListComponent& list, const juce::DirectoryContentsList& contents,
-                                               const juce::File& file)
+void ThudPresetBrowserComponent::selectInList (ContentListComponent& list, const juce::File& file)
 {
-    const auto row = rowOf (contents, file);
+    const auto row = list.getContents().indexOf (file);
 
     if (row >= 0)
         list.selectRow (row);
@@ -247,12 +236,12 @@ void ThudPresetBrowserComponent::timerCallback()
 
     if (libraryShown && bank.isAChildOf (lists.getBanksList().getDirectory()) && ! samePath (banksList->getSelectedFile (0), bank))
     {
-        selectInList (*banksList, lists.getBanksList(), bank);
+        selectInList (*banksList, bank);
     }
     else if (libraryShown && category.isAChildOf (lists.getCategoriesList().getDirectory())
              && ! samePath (categoriesList->getSelectedFile (0), category))
     {
-        selectInList (*categoriesList, lists.getCategoriesList(), category);
+        selectInList (*categoriesList, category);
     }
     else if (currentFile != juce::File()
              && lists.getRecentFiles().getAllFilenames().contains (category.getFullPathName())
@@ -262,9 +251,9 @@ void ThudPresetBrowserComponent::timerCallback()
     }
     else if (currentFile != juce::File()
              && ! samePath (itemsList->getSelectedFile (0), currentFile)
-             && rowOf (lists.getItemsList(), currentFile) >= 0)
+             && lists.getItemsList().contains (currentFile))
     {
-        selectInList (*itemsList, lists.getItemsList(), currentFile);
+        selectInList (*itemsList, currentFile);
     }
     else
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GUI/editor/ContentListComponent.h"
 #include "GUI/editor/RecentFilesListComponent.h"
 #include "GUI/kit/ImageBasedComponent.h"
 #include "GUI/kit/PresetBrowserLayout.h"
@@ -99,17 +100,16 @@ public:
     StripImageToggle& getDlcTab() noexcept { return dlcTab; }
     StripImageToggle& getRecentTab() noexcept { return recentTab; }
     juce::TextEditor& getSearchBox() noexcept { return searchBox; }
-    juce::FileListComponent& getBanksList() noexcept { return *banksList; }
-    juce::FileListComponent& getCategoriesList() noexcept { return *categoriesList; }
-    juce::FileListComponent& getItemsList() noexcept { return *itemsList; }
+    ContentListComponent& getBanksList() noexcept { return *banksList; }
+    ContentListComponent& getCategoriesList() noexcept { return *categoriesList; }
+    ContentListComponent& getItemsList() noexcept { return *itemsList; }
     RecentFilesListComponent& getRecentList() noexcept { return *recentList; }
     ThudPresetsBrowserContentsLists& getContentLists() noexcept { return *contentLists; }
 
 private:
     void callListeners (const juce::File& file);
     void takeVisibleBackgroundSize();
-    static void selectInList (juce::FileListComponent& list, const juce::DirectoryContentsList& contents,
-                              const juce::File& file);
+    static void selectInList (ContentListComponent& list, const juce::File& file);
 
     juce::Array<Listener*> listeners;
     ThudPresetsBrowserContentsLists::Ptr contentLists;
@@ -119,7 +119,7 @@ private:
     ImageBasedComponent background, bankBackground;
     StripImageToggle factoryTab, userTab, dlcTab, recentTab;
     juce::TextEditor searchBox;
-    std::unique_ptr<juce::FileListComponent> banksList, categoriesList, itemsList;
+    std::unique_ptr<ContentListComponent> banksList, categoriesList, itemsList;
     std::unique_ptr<RecentFilesListComponent> recentList;
     std::unique_ptr<FocusGrabber> focusGrabber;
 

@@ -66,8 +66,21 @@ void ThudPresetsComponentsLookAndFeel::drawFileBrowserRow (juce::Graphics& g, in
                                                            bool isDirectory, bool isItemSelected, int,
                                                            juce::DirectoryContentsDisplayComponent& display)
 {
-    auto* component = dynamic_cast<juce::Component*> (&display);
-    const auto margin = rightMargin (dynamic_cast<juce::ListBox*> (&display));
+    drawRow (g, width, height, filename, isDirectory, isItemSelected, dynamic_cast<juce::Component*> (&display),
+             dynamic_cast<juce::ListBox*> (&display));
+}
+
+void ThudPresetsComponentsLookAndFeel::drawContentRow (juce::Graphics& g, int width, int height, const juce::String& filename,
+                                                       bool isDirectory, bool isItemSelected, juce::ListBox& list)
+{
+    drawRow (g, width, height, filename, isDirectory, isItemSelected, &list, &list);
+}
+
+void ThudPresetsComponentsLookAndFeel::drawRow (juce::Graphics& g, int width, int height, const juce::String& filename,
+                                                bool isDirectory, bool isItemSelected, juce::Component* component,
+                                                const juce::ListBox* list)
+{
+    const auto margin = rightMargin (list);
 
     auto colourFor = [this, component] (int id) {
         return component != nullptr ? component->findColour (id, false) : findColour (id);

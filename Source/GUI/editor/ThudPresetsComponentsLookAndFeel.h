@@ -30,6 +30,10 @@ public:
                              bool isDirectory, bool isItemSelected, int itemIndex,
                              juce::DirectoryContentsDisplayComponent&) override;
 
+    /** One row of a content list: the file's name without its extension, a folder's whole name. */
+    void drawContentRow (juce::Graphics&, int width, int height, const juce::String& filename,
+                         bool isDirectory, bool isItemSelected, juce::ListBox& list);
+
     /** The call-out boxes that hold the browsers: a dark frame with a soft shadow, no arrow. */
     void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
 
@@ -38,6 +42,9 @@ public:
                             const juce::String& text, bool isSelected);
 
 private:
+    void drawRow (juce::Graphics&, int width, int height, const juce::String& filename, bool isDirectory,
+                  bool isItemSelected, juce::Component* colourSource, const juce::ListBox* list);
+
     /** 16 design pixels at the interface scale, less the list's visible vertical scrollbar. */
     int rightMargin (const juce::ListBox* list) const;
 

@@ -323,40 +323,56 @@ TEST_F (EditorFileHandlingTest, APickLoadsThroughItsKindsPath)
 TEST_F (EditorFileHandlingTest, ClickAndSubStepsWrapAsTheListsDecide)
 {
     open();
+
+    // A step lands at once, or as soon as the lists have scanned the folders it needs.
+    const auto press = [&] (const char* name) {
+        onMessageThread ([&] { editor->buttonClicked (&button (name)); });
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
+            bool scanning = false;
+            onMessageThread ([&] {
+                scanning = processor->getSubsContentsLists().isStillLoading();
+
+                for (int slot = 0; slot < ProductParameters::numClickLayers; ++slot)
+                    scanning = scanning || processor->getClicksContentsLists (slot).isStillLoading();
+            });
+            return ! scanning;
+        }));
+    };
+
+    onMessageThread ([&] { editor->getContentFiles().setClickFile (0, click (2).getFullPathName()); });
+    press ("nextClickButton0");
+    EXPECT_EQ (processor->getClickFiles()[0], click (0).getFullPathName());   // one category: round to its first
+    press ("previousClickButton0");
+    EXPECT_EQ (processor->getClickFiles()[0], click (2).getFullPathName());
+    press ("previousClickButton0");
+    EXPECT_EQ (processor->getClickFiles()[0], click (1).getFullPathName());
+    onMessageThread ([&] { EXPECT_EQ (text ("clickComboBox0"), "tap 1"); });
+
+    // an empty slot steps into the library
+    onMessageThread ([&] { editor->getContentFiles().setClickFile (2, {}); });
+    press ("nextClickButton2");
+    EXPECT_EQ (processor->getClickFiles()[2], click (0).getFullPathName());
+
+    onMessageThread ([&] { editor->getContentFiles().setSubFile (sub (1).getFullPathName()); });
+    press ("nextSubButton");
+    EXPECT_EQ (processor->getSubFilePath(), sub (0));
+    press ("previousSubButton");
+    EXPECT_EQ (processor->getSubFilePath(), sub (1));
     onMessageThread ([&] {
-        editor->getContentFiles().setClickFile (0, click (2).getFullPathName());
-        editor->buttonClicked (&button ("nextClickButton0"));
-        EXPECT_EQ (processor->getClickFiles()[0], click (0).getFullPathName());   // one category: round to its first
-        editor->buttonClicked (&button ("previousClickButton0"));
-        EXPECT_EQ (processor->getClickFiles()[0], click (2).getFullPathName());
-        editor->buttonClicked (&button ("previousClickButton0"));
-        EXPECT_EQ (processor->getClickFiles()[0], click (1).getFullPathName());
-        EXPECT_EQ (text ("clickComboBox0"), "tap 1");
-
-        // an empty slot steps into the library
-        editor->getContentFiles().setClickFile (2, {});
-        editor->buttonClicked (&button ("nextClickButton2"));
-        EXPECT_EQ (processor->getClickFiles()[2], click (0).getFullPathName());
-
-        editor->getContentFiles().setSubFile (sub (1).getFullPathName());
-        editor->buttonClicked (&button ("nextSubButton"));
-        EXPECT_EQ (processor->getSubFilePath(), sub (0));
-        editor->buttonClicked (&button ("previousSubButton"));
-        EXPECT_EQ (processor->getSubFilePath(), sub (1));
         editor->timerCallback();
         EXPECT_EQ (text ("subComboBox"), "round 1");
     });
 
     // A library without any click: a step keeps the slot's file.
     processor->getClicksFolder().getChildFile ("Factory").deleteRecursively();
+    const auto outside = TestEnvironment::getHome().getChildFile ("loose/solo.wav");
+    writeBytes (outside, clickWav (5));
     onMessageThread ([&] {
         processor->getClicksContentsLists (1).refreshAll();
-        const auto outside = TestEnvironment::getHome().getChildFile ("loose/solo.wav");
-        writeBytes (outside, clickWav (5));
         editor->getContentFiles().setClickFile (1, outside.getFullPathName());
-        editor->buttonClicked (&button ("nextClickButton1"));
-        EXPECT_EQ (processor->getClickFiles()[1], outside.getFullPathName());
     });
+    press ("nextClickButton1");
+    EXPECT_EQ (processor->getClickFiles()[1], outside.getFullPathName());
 }
 
 TEST_F (EditorFileHandlingTest, RemoveClickEmptiesTheSlot)

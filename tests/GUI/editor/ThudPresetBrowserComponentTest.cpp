@@ -83,7 +83,7 @@ protected:
         });
     }
 
-    juce::File selectedIn (juce::FileListComponent& (ThudPresetBrowserComponent::*list)())
+    juce::File selectedIn (ContentListComponent& (ThudPresetBrowserComponent::*list)())
     {
         return onMessageThread ([&] { return (browser.get()->*list)().getSelectedFile (0); });
     }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "presets/ContentFolderList.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+/**
+    One list of a content browser on screen: the entries of a ContentFolderList,
+    one row each, drawn through ThudPresetsComponentsLookAndFeel (names without
+    extensions). It tells its listeners of selection changes, clicks and double
+    clicks (the return key counts as a double click).
+
+    When the list moves to another folder the selection is cleared; when the same
+    folder's entries change, the selected file stays selected where it still is.
+
+    Threads: message thread only. The folder list must outlive the component.
+*/
+class ContentListComponent : public juce::ListBox,
+                             private juce::ListBoxModel,
+                             private juce::ChangeListener
+{
+public:
+    explicit ContentListComponent (ContentFolderList& contents);
+    ~ContentListComponent() override;
+
+    /** The file of the index-th selected row, or an empty file. */
+    juce::File getSelectedFile (int index = 0) const;
+
+    void addListener (juce::FileBrowserListener* listener) { listeners.add (listener); }
+    void removeListener (juce::FileBrowserListener* listener) { listeners.remove (listener); }
+
+    ContentFolderList& getContents() noexcept { return contents; }
+
+private:
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool isSelected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    void returnKeyPressed (int row) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    ContentFolderList& contents;
+    juce::ListenerList<juce::FileBrowserListener> listeners;
+    juce::File shownFolder, selectedFile;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentListComponent)
+};

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "presets/CategoriesFilter.h"
+#include "presets/PresetFilter.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+/**
+    The sorted contents of the folders of one content library, kept from scan to
+    scan so that showing a folder or stepping to the next file is a look-up.
+
+    A listing holds one folder's entries of one kind (its content files, its
+    categories or its banks) in the lists' order (natural, ignoring case). It is
+    made on the scanning thread in one pass over the folder and sorted once, and
+    is then never changed: a newer scan replaces it whole. A folder whose
+    modification stamp has moved since its listing was made is scanned again in
+    the background when it is next looked up; until then the old listing stands.
+
+    Threads: lookUp, rescan and the listeners belong to the message thread (the
+    listeners are called there after each scan); latest, isScanning and
+    getNumScans may be asked from any thread; the scanning runs on the thread
+    given to the constructor.
+*/
+class ContentIndex : private juce::TimeSliceClient
+{
+public:
+    enum class Kind
+    {
+        files,        ///< the content files directly inside the folder
+        categories,   ///< sub-folders with a content file directly inside
+        banks         ///< sub-folders with a content file anywhere below
+    };
+
+    /** When a folder last changed, as the file system tells it. */
+    struct Stamp
+    {
+        bool exists = false;
+        long long modifiedNs = 0, changedNs = 0;
+        unsigned long long inode = 0;
+
+        static Stamp of (const juce::File& folder);
+        bool operator== (const Stamp& other) const noexcept;
+        bool operator!= (const Stamp& other) const noexcept { return ! operator== (other); }
+    };
+
+    struct Listing
+    {
+        juce::File folder;
+        std::vector<juce::String> names;   // in the lists' order
+        Stamp stamp;                       // taken before the folder was read
+        bool settled = false;              // the folder had not changed for a while when it was read
+
+        int size() const noexcept { return (int) names.size(); }
+        juce::File getFile (int index) const;
+        /** The position of the first entry with the name, ignoring case, or -1. */
+        int indexOf (const juce::String& name) const;
+
+        std::unordered_map<std::string, int> positions;   // by lower-case name
+    };
+
+    using ListingPtr = std::shared_ptr<const Listing>;
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** A scan has finished: newer listings are in. */
+        virtual void listingsChanged() = 0;
+    };
+
+    /** wildcard: the kind's file patterns, e.g. "*.wav;*.aif"; the scans run on the thread. */
+    ContentIndex (const juce::String& wildcard, juce::TimeSliceThread& thread);
+    ~ContentIndex() override;
+
+    /** The latest listing of the folder, or nullptr when it has never been scanned. Asks the
+        scanning thread for a new one when there is none or the folder changed since; never waits. */
+    ListingPtr lookUp (const juce::File& folder, Kind kind);
+
+    /** Asks the scanning thread for a new listing of the folder, changed or not. */
+    void rescan (const juce::File& folder, Kind kind);
+
+    /** The latest listing, without looking at the folder. */
+    ListingPtr latest (const juce::File& folder, Kind kind) const;
+
+    /** True while a scan of the folder is waiting or running. */
+    bool isScanning (const juce::File& folder, Kind kind) const;
+    /** True while any scan is waiting or running. */
+    bool isScanning() const;
+
+    /** How many folders have been read so far. */
+    int getNumScans() const noexcept { return numScans.load(); }
+
+    juce::TimeSliceThread& getThread() noexcept { return thread; }
+
+    /** May be called from any thread; a listener removed is not called after this returns. */
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    /** How long a folder must have been left alone before its listing is trusted while its stamp holds. */
+    static constexpr long long settleNs = 2'000'000'000LL;
+
+private:
+    using Key = std::pair<juce::String, int>;
+    static Key keyOf (const juce::File& folder, Kind kind) { return { folder.getFullPathName(), (int) kind }; }
+
+    struct Scan;
+
+    /** Tells the listeners on the message thread that scans have finished; the index
+        may go meanwhile, on any thread: it waits for a telling that is under way. */
+    struct Delivery
+    {
+        juce::CriticalSection lock;
+        ContentIndex* index = nullptr;            // guarded by the lock
+        juce::ListenerList<Listener> listeners;   // guarded by the lock
+        std::atomic<bool> posted { false };
+    };
+
+    int useTimeSlice() override;
+    void post();
+    bool isSuitable (const juce::RangedDirectoryIterator& entry, Kind kind) const;
+
+    juce::TimeSliceThread& thread;
+    PresetFilter filesFilter;
+    CategoriesFilter categoriesFilter, banksFilter;
+
+    mutable std::mutex mutex;   // guards the three below; never held while a folder is read
+    std::map<Key, ListingPtr> listings;
+    std::deque<Key> waiting;
+    Key running;
+
+    std::unique_ptr<Scan> scan;   // the scanning thread's
+    std::atomic<int> numScans { 0 };
+    const std::shared_ptr<Delivery> delivery = std::make_shared<Delivery>();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentIndex)
+};
