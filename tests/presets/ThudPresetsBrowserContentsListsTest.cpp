@@ -85,15 +85,8 @@ protected:
     {
         auto result = std::make_shared<std::optional<juce::File>>();
         onMessageThread ([&] { lists->stepFrom (current, step, [result] (const juce::File& f) { *result = f; }); });
-        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return onMessageThreadAnswer ([&] { return result->has_value(); }); }));
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return onMessageThread ([&] { return result->has_value(); }); }));
         return result->value_or (juce::File());
-    }
-
-    static bool onMessageThreadAnswer (std::function<bool()> fn)
-    {
-        bool answer = false;
-        onMessageThread ([&] { answer = fn(); });
-        return answer;
     }
 
     juce::File base, content;
