@@ -24,15 +24,18 @@ int ContentListComponent::getNumRows()
     return contents.getNumFiles();
 }
 
-void ContentListComponent::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool isSelected)
+juce::Component* ContentListComponent::refreshComponentForRow (int row, bool isSelected, juce::Component* existing)
 {
-    const auto file = contents.getFile (row);
+    auto* component = dynamic_cast<RowComponent*> (existing);
 
-    if (file == juce::File())
-        return;
+    if (component == nullptr)
+    {
+        delete existing;
+        component = new RowComponent (*this);
+    }
 
-    if (auto* lf = dynamic_cast<ThudPresetsComponentsLookAndFeel*> (&getLookAndFeel()))
-        lf->drawContentRow (g, width, height, file.getFileName(), contents.isDirectoryList(), isSelected, *this);
+    component->update (contents.getFile (row), row, isSelected);
+    return component;
 }
 
 void ContentListComponent::selectedRowsChanged (int)
@@ -41,22 +44,19 @@ void ContentListComponent::selectedRowsChanged (int)
     listeners.call ([] (juce::FileBrowserListener& l) { l.selectionChanged(); });
 }
 
-void ContentListComponent::listBoxItemClicked (int row, const juce::MouseEvent& e)
+void ContentListComponent::fileClicked (const juce::File& file, const juce::MouseEvent& e)
 {
-    const auto file = contents.getFile (row);
     listeners.call ([&] (juce::FileBrowserListener& l) { l.fileClicked (file, e); });
 }
 
-void ContentListComponent::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+void ContentListComponent::fileDoubleClicked (const juce::File& file)
 {
-    const auto file = contents.getFile (row);
     listeners.call ([&] (juce::FileBrowserListener& l) { l.fileDoubleClicked (file); });
 }
 
 void ContentListComponent::returnKeyPressed (int row)
 {
-    const auto file = contents.getFile (row);
-    listeners.call ([&] (juce::FileBrowserListener& l) { l.fileDoubleClicked (file); });
+    fileDoubleClicked (contents.getFile (row));
 }
 
 void ContentListComponent::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -82,4 +82,41 @@ void ContentListComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     }
 
     repaint();
+}
+
+//==============================================================================
+ContentListComponent::RowComponent::RowComponent (ContentListComponent& ownerList)
+    : owner (ownerList)
+{
+}
+
+void ContentListComponent::RowComponent::update (const juce::File& newFile, int newRow, bool nowSelected)
+{
+    if (newFile == file && newRow == row && nowSelected == selected)
+        return;
+
+    file = newFile;
+    row = newRow;
+    selected = nowSelected;
+    repaint();
+}
+
+void ContentListComponent::RowComponent::paint (juce::Graphics& g)
+{
+    if (file == juce::File())
+        return;
+
+    if (auto* lf = dynamic_cast<ThudPresetsComponentsLookAndFeel*> (&getLookAndFeel()))
+        lf->drawContentRow (g, getWidth(), getHeight(), file.getFileName(), owner.contents.isDirectoryList(), selected, owner);
+}
+
+void ContentListComponent::RowComponent::mouseDown (const juce::MouseEvent& e)
+{
+    owner.selectRowsBasedOnModifierKeys (row, e.mods, true);
+    owner.fileClicked (file, e);
+}
+
+void ContentListComponent::RowComponent::mouseDoubleClick (const juce::MouseEvent&)
+{
+    owner.fileDoubleClicked (file);
 }

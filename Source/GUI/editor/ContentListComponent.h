@@ -31,14 +31,39 @@ public:
 
     ContentFolderList& getContents() noexcept { return contents; }
 
+    /** One row: paints its entry through ThudPresetsComponentsLookAndFeel; a press selects
+        the row and reports a click, a double press a double click. */
+    class RowComponent : public juce::Component
+    {
+    public:
+        explicit RowComponent (ContentListComponent& owner);
+
+        /** Stores and repaints unless all three are unchanged. */
+        void update (const juce::File& file, int row, bool selected);
+
+        void paint (juce::Graphics&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    private:
+        ContentListComponent& owner;
+        juce::File file;
+        int row = -1;
+        bool selected = false;
+
+        JUCE_DECLARE_NON_COPYABLE (RowComponent)
+    };
+
 private:
     int getNumRows() override;
-    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool isSelected) override;
+    void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+    juce::Component* refreshComponentForRow (int row, bool isSelected, juce::Component* existing) override;
     void selectedRowsChanged (int lastRowSelected) override;
-    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
-    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void returnKeyPressed (int row) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    void fileClicked (const juce::File& file, const juce::MouseEvent& e);
+    void fileDoubleClicked (const juce::File& file);
 
     ContentFolderList& contents;
     juce::ListenerList<juce::FileBrowserListener> listeners;
