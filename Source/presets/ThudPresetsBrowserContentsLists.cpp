@@ -160,8 +160,7 @@ std::optional<juce::File> ThudPresetsBrowserContentsLists::getAdjacentFile (cons
         if (! neighbour.has_value())
             return std::nullopt;
 
-        if (*neighbour != juce::File())
-            result = neighbour;
+        result = neighbour;
     }
 
     setPresetsDirectory (result->getParentDirectory());
