@@ -44,7 +44,6 @@ void NewsReadState::markRead (int id)
         return;
 
     settings.setValue (seenKey, seen + juce::String (id) + ";");
-    settings.saveIfNeeded();
 }
 
 void NewsReadState::markShown (const juce::Array<Announcement>& list)
@@ -56,5 +55,4 @@ void NewsReadState::markShown (const juce::Array<Announcement>& list)
             shown << juce::String (a.getId()) << ";";
 
     settings.setValue (shownKey, shown);
-    settings.saveIfNeeded();
 }

@@ -26,10 +26,10 @@ public:
     /** Some announcement of the list was never shown. */
     bool hasUnshown (const juce::Array<Announcement>& list) const;
 
-    /** Stores the id once and saves the settings file at once. */
+    /** Stores the id once (the settings file saves itself). */
     void markRead (int id);
 
-    /** Stores every id of the list not yet stored, saving when anything changed. */
+    /** Stores every id of the list not yet stored. */
     void markShown (const juce::Array<Announcement>& list);
 
     static bool containsId (const juce::String& stored, int id);

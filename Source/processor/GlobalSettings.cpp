@@ -1,81 +1,16 @@
 #include "processor/GlobalSettings.h"
-#include "files/BoundedXmlReader.h"
 #include "files/DataFolders.h"
-#include "files/FileSafety.h"
-#include "files/SafeFileWriter.h"
+#include "files/SharedPropertiesFile.h"
 #include "ProductIdentity.h"
 
-#include <cstring>
+#include <cmath>
 
 namespace
 {
-/** The settings file as the properties file reads it: only a document that passed the
-        bounded reader, rewritten in JUCE's own layout when it differs from it, is left for JUCE
-        to parse. A file that does not pass is moved aside (kept, never deleted) and the
-        settings start empty, as they do for a file that is not XML. */
-/** Text followed by an element inside one parent. The properties file never holds such
-        mixed content, and JUCE's loader writes it back out through a null line break. */
-bool hasMixedContent (const juce::XmlElement& root)
-{
-    std::vector<const juce::XmlElement*> pending { &root };
-
-    while (! pending.empty())
-    {
-        const auto* element = pending.back();
-        pending.pop_back();
-        bool sawText = false;
-
-        for (auto* child : element->getChildIterator())
-        {
-            if (child->isTextElement())
-                sawText = true;
-            else if (sawText)
-                return true;
-            else
-                pending.push_back (child);
-        }
-    }
-
-    return false;
-}
-
-juce::File prepareForReading (const juce::File& file)
-{
-    if (! file.exists())
-        return file;
-
-    juce::MemoryBlock bytes;
-    const auto target = file.isSymbolicLink() ? file.getLinkedTarget() : file;
-    std::unique_ptr<juce::XmlElement> document;
-
-    if (FileSafety::readRegularFile (target, bytes, BoundedXmlReader::maxDocumentBytes))
-    {
-        // An empty file is harmless to JUCE and simply gives no values.
-        if (bytes.isEmpty())
-            return file;
-
-        document = BoundedXmlReader::parse (bytes.getData(), bytes.getSize());
-    }
-
-    if (document == nullptr || hasMixedContent (*document))
-    {
-        file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false));
-        return file;
-    }
-
-    juce::MemoryOutputStream canonical;
-    document->writeTo (canonical, {});
-
-    if (canonical.getDataSize() != bytes.getSize() || std::memcmp (canonical.getData(), bytes.getData(), bytes.getSize()) != 0)
-        if (! SafeFileWriter::write (target, canonical.getData(), canonical.getDataSize(), SafeFileWriter::Mode::replace))
-            file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false));
-
-    return file;
-}
-
 juce::PropertiesFile::Options withoutJuceSaving (juce::PropertiesFile::Options options)
 {
-    // JUCE's own writer reports success after a short write: the subclass saves instead.
+    // JUCE's own writer reports success after a short write and writes the whole copy
+    // of one process: the settings object saves instead.
     options.doNotSave = true;
     return options;
 }
@@ -84,75 +19,95 @@ juce::PropertiesFile::Options withoutJuceSaving (juce::PropertiesFile::Options o
 class PluginProcessor::GlobalSettings::NotifyingPropertiesFile : public juce::PropertiesFile
 {
 public:
+    // No file for JUCE to read or write: the values come from and go to SharedPropertiesFile.
     explicit NotifyingPropertiesFile (GlobalSettings& o)
-        : juce::PropertiesFile (prepareForReading (getSettingsFile()), withoutJuceSaving (makeSettingsFileOptions())),
+        : juce::PropertiesFile (juce::File(), withoutJuceSaving (makeSettingsFileOptions())),
           owner (o) {}
 
+    // Called under the values' lock by setValue and removeValue.
     void propertyChanged() override
     {
-        juce::PropertiesFile::propertyChanged();
+        setNeedsToBeSaved (true);
+        sendChangeMessage();
+        owner.changeMade();
         owner.sendChangeMessage();
     }
 
-    /** Writes the values when something changed; false when that failed (the file is then as it was). */
-    bool saveSafelyIfNeeded()
+private:
+    GlobalSettings& owner;
+};
+
+/** Writes flagged changes and looks for other processes' ones, away from the message thread. */
+class PluginProcessor::GlobalSettings::Writer : public juce::Thread
+{
+public:
+    explicit Writer (GlobalSettings& o) : juce::Thread ("settings writer"), owner (o) {}
+
+    ~Writer() override
     {
-        const juce::ScopedLock sl (getLock());
+        // A save under way ends its wait for the lock when asked to; the disk work is short.
+        signalThreadShouldExit();
+        notify();
+        waitForThreadToExit (-1);
+    }
 
-        if (! needsToBeSaved())
-            return true;
+    void run() override
+    {
+        const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
+        auto nextLook = now() + pollIntervalMs, nextTry = now();
 
-        // Stops the pending timer; with saving turned off JUCE writes nothing itself.
-        juce::PropertiesFile::save();
-
-        juce::XmlElement document ("PROPERTIES");
-        auto& values = getAllProperties();
-
-        for (int i = 0; i < values.size(); ++i)
+        while (! threadShouldExit())
         {
-            auto* e = document.createNewChildElement ("VALUE");
-            e->setAttribute ("name", values.getAllKeys()[i]);
+            if (owner.changePending.load() && now() >= nextTry)
+            {
+                if (! owner.synchronise ({ true, lockWaitMs, false }))
+                    nextTry = now() + retryIntervalMs;
 
-            // A value that holds XML is stored as such, as JUCE does.
-            if (auto child = BoundedXmlReader::parse (values.getAllValues()[i]))
-                e->addChildElement (child.release());
-            else
-                e->setAttribute ("val", values.getAllValues()[i]);
+                nextLook = now() + pollIntervalMs;
+            }
+            else if (now() >= nextLook)
+            {
+                owner.synchronise ({ false, 0, false });
+                nextLook = now() + pollIntervalMs;
+            }
+
+            auto until = nextLook;
+
+            if (owner.changePending.load())
+                until = juce::jmin (until, nextTry);
+
+            // Woken early by a change (notify).
+            wait ((int) std::ceil (juce::jmax (0.0, until - now())));
         }
-
-        auto file = getFile();
-
-        // A settings file kept elsewhere through a link is written where the link points.
-        if (file.isSymbolicLink())
-            file = file.getLinkedTarget();
-
-        if (! file.getParentDirectory().createDirectory()
-            || ! SafeFileWriter::writeXml (file, document, SafeFileWriter::Mode::replace))
-            return false;
-
-        setNeedsToBeSaved (false);
-        return true;
     }
 
 private:
-    void timerCallback() override
-    {
-        saveSafelyIfNeeded();
-    }
-
     GlobalSettings& owner;
 };
 
 // Subclassing rather than listening: a host may build the plug-in off the
 // message thread, where JUCE does not allow registering change listeners.
 PluginProcessor::GlobalSettings::GlobalSettings()
-    : properties (std::make_unique<NotifyingPropertiesFile> (*this))
+    : properties (std::make_unique<NotifyingPropertiesFile> (*this)),
+      file (std::make_unique<SharedPropertiesFile> (getSettingsFile()))
 {
+    fileValues = file->readNow (lockWaitMs);
+
+    {
+        const juce::ScopedLock sl (properties->getLock());
+        properties->getAllProperties() = fileValues;
+    }
+
+    MessageThreadPoller::add (this);
+    writer = std::make_unique<Writer> (*this);
+    writer->startThread();
 }
 
 PluginProcessor::GlobalSettings::~GlobalSettings()
 {
-    saveIfNeeded();
+    MessageThreadPoller::remove (this);
+    writer.reset();
+    synchronise ({ true, finalLockWaitMs, true });
 }
 
 juce::PropertiesFile::Options PluginProcessor::GlobalSettings::makeSettingsFileOptions()
@@ -182,8 +137,109 @@ juce::PropertiesFile& PluginProcessor::GlobalSettings::getProperties() noexcept
     return *properties;
 }
 
-bool PluginProcessor::GlobalSettings::saveIfNeeded()
+bool PluginProcessor::GlobalSettings::saveIfNeeded (int lockWait)
 {
-    // A folder that cannot be written only means the change is not kept; the file stays as it was.
-    return properties->saveSafelyIfNeeded();
+    // A folder that cannot be written only means the change is not kept yet; the file stays as it was.
+    return synchronise ({ true, lockWait, false });
+}
+
+void PluginProcessor::GlobalSettings::reloadIfChanged()
+{
+    std::unique_lock<std::mutex> busy (syncMutex, std::try_to_lock);
+
+    if (busy.owns_lock())
+    {
+        busy.unlock();
+        synchronise ({ false, 0, false });
+    }
+}
+
+bool PluginProcessor::GlobalSettings::synchronise (const Attempt& attempt)
+{
+    const std::lock_guard<std::mutex> one (syncMutex);
+
+    // Cleared before the copy, so that a change made from here on is flagged anew.
+    if (attempt.writes)
+        changePending.store (false);
+
+    juce::StringPairArray values;
+
+    {
+        const juce::ScopedLock sl (properties->getLock());
+        values = properties->getAllProperties();
+    }
+
+    const auto changes = SharedPropertiesFile::changesBetween (fileValues, values);
+    juce::StringPairArray now;
+
+    if (attempt.writes && ! changes.isEmpty())
+    {
+        const auto whenBusy = attempt.writeWhenBusy ? SharedPropertiesFile::WhenBusy::writeAnyway
+                                                    : SharedPropertiesFile::WhenBusy::retryLater;
+        const auto result = file->writeChanges (changes, attempt.lockWaitMs, whenBusy, now,
+                                                [] { return juce::Thread::currentThreadShouldExit(); });
+
+        if (result != SharedPropertiesFile::Result::written)
+        {
+            changePending.store (true);
+            return false;
+        }
+
+        // The values copied above are in the file now: only what changed since stays pending.
+        takeIn (now, values);
+    }
+    else if (file->readIfChanged (now))
+    {
+        // Nothing written yet: what differs from the file's last values stays pending.
+        takeIn (now, fileValues);
+    }
+    else
+    {
+        const juce::ScopedLock sl (properties->getLock());
+        properties->setNeedsToBeSaved (! SharedPropertiesFile::changesBetween (fileValues, properties->getAllProperties()).isEmpty());
+    }
+
+    return true;
+}
+
+void PluginProcessor::GlobalSettings::takeIn (const juce::StringPairArray& newFileValues, const juce::StringPairArray& reference)
+{
+    auto fromFile = false;
+
+    {
+        const juce::ScopedLock sl (properties->getLock());
+        auto& current = properties->getAllProperties();
+
+        // A key this process changed since the reference keeps its value; every other
+        // key takes the file's (another process may have set or removed it).
+        const auto local = SharedPropertiesFile::changesBetween (reference, current);
+        auto merged = newFileValues;
+        SharedPropertiesFile::apply (local, merged);
+
+        fromFile = ! (merged == current);
+        current = merged;
+        properties->setNeedsToBeSaved (! local.isEmpty());
+    }
+
+    fileValues = newFileValues;
+
+    if (fromFile)
+        valuesCameFromFile.store (true);
+}
+
+void PluginProcessor::GlobalSettings::changeMade()
+{
+    changePending.store (true);
+
+    if (writer != nullptr)
+        writer->notify();
+}
+
+void PluginProcessor::GlobalSettings::deliverPendingNotifications()
+{
+    if (valuesCameFromFile.exchange (false))
+    {
+        properties->sendChangeMessage();
+        sendChangeMessage();
+    }
 }

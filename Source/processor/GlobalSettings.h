@@ -1,15 +1,42 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
+#include "engine/MessageThreadPoller.h"
+
+#include <atomic>
+#include <mutex>
+
+class SharedPropertiesFile;
 
 /**
     The settings file shared by every plug-in instance of the process. The
-    first instance creates it, the last one deletes it; a pending change is
-    written when it goes. The file is read through BoundedXmlReader (one that
-    does not pass is moved aside to "Thud 2.settings.unreadable") and written
-    through SafeFileWriter.
+    first instance creates it, the last one deletes it.
+
+    Every change reaches the disk by itself, within moments: a setValue flags it
+    and the object's writer thread writes it. Another process (a second host, or
+    a host that runs each plug-in in a process of its own) may use the same
+    file: a save writes only the keys this process set or removed, merged under
+    a lock into the file as it is then (SharedPropertiesFile), and what other
+    processes saved is read back into the values (the writer looks at the file
+    twice a second; a new instance looks at once). The values then change as if
+    set here, with a change message.
+
+    When another process holds the lock too long, the writer tries again later;
+    the change stays pending, never lost. The object's destructor writes a
+    pending change at once, without the lock when it stays taken for
+    finalLockWaitMs.
+
+    The properties' own saveIfNeeded() and save() write nothing (JUCE's writer
+    is turned off): saveIfNeeded() of this object writes at once.
+
+    Threads: the properties may be read and set from any thread but the audio
+    thread (under their own lock, which the writer holds only to copy or replace
+    the values, never across disk work). saveIfNeeded() and reloadIfChanged()
+    read and write the disk: not on the audio thread. Change messages of values
+    that came from the file arrive on the message thread.
 */
-class PluginProcessor::GlobalSettings : public juce::ChangeBroadcaster
+class PluginProcessor::GlobalSettings : public juce::ChangeBroadcaster,
+                                        private MessageThreadPoller::Client
 {
 public:
     GlobalSettings();
@@ -21,16 +48,46 @@ public:
 
     juce::PropertiesFile& getProperties() noexcept;
 
-    /** Writes a pending change now, through SafeFileWriter; false when that failed, the file
-        then being as it was and the change still pending. */
-    bool saveIfNeeded();
+    /** Writes a pending change now, waiting at most lockWait ms for another process's
+        lock; false when that failed, the file then being as it was and the change still
+        pending (the writer tries again). */
+    bool saveIfNeeded (int lockWait = lockWaitMs);
+
+    /** Takes in what another process saved, when the file changed since it was last read
+        or written here. Returns at once when a save is under way (that save takes it in). */
+    void reloadIfChanged();
+
+    /** How long a save waits for another process's lock before it tries again later. */
+    static constexpr int lockWaitMs = 200;
+    static constexpr int retryIntervalMs = 1000;
+    /** How often the writer looks for another process's changes. */
+    static constexpr int pollIntervalMs = 500;
+    static constexpr int finalLockWaitMs = 1000;
 
 private:
-    /** Tells the shared object of every change, on whichever thread it is made, and
-        writes the file safely. */
+    /** Tells of every change, on whichever thread it is made, and flags it for the writer. */
     class NotifyingPropertiesFile;
+    class Writer;
+
+    struct Attempt
+    {
+        bool writes;
+        int lockWaitMs;
+        bool writeWhenBusy;
+    };
+
+    bool synchronise (const Attempt&);
+    void takeIn (const juce::StringPairArray& fileValues, const juce::StringPairArray& reference);
+    void changeMade();
+    void deliverPendingNotifications() override;
 
     std::unique_ptr<NotifyingPropertiesFile> properties;
+    std::unique_ptr<SharedPropertiesFile> file;
+
+    std::mutex syncMutex;               // one exchange with the disk at a time
+    juce::StringPairArray fileValues;   // the file's values as last read or written (under syncMutex)
+    std::atomic<bool> changePending { false }, valuesCameFromFile { false };
+    std::unique_ptr<Writer> writer;
 
     JUCE_DECLARE_NON_COPYABLE (GlobalSettings)
 };

@@ -25,6 +25,8 @@ PluginProcessor::PluginProcessor()
       settings (std::make_unique<juce::SharedResourcePointer<GlobalSettings>>()),
       presetManager (std::make_unique<PluginPresetManager> (*this, ".preset"))
 {
+    // Another process may have saved settings since the shared object read the file.
+    (*settings)->reloadIfChanged();
 }
 
 PluginProcessor::~PluginProcessor()

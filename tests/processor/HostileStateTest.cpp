@@ -452,14 +452,14 @@ TEST (HostileSettingsTest, AFullDiskKeepsTheSettingsFile)
         ASSERT_TRUE (settings.saveIfNeeded());
         before = file.loadFileAsString();
 
-        settings.getProperties().setValue ("padding", juce::String::repeatedString ("y", 9000));
-
         {
+            // The writer thread saves too: the disk is full before the change is made.
             ScopedFileSizeLimit limit (4096);
+            settings.getProperties().setValue ("padding", juce::String::repeatedString ("y", 9000));
             EXPECT_FALSE (settings.saveIfNeeded());
+            EXPECT_EQ (file.loadFileAsString(), before);
         }
 
-        EXPECT_EQ (file.loadFileAsString(), before);
         settings.getProperties().setValue ("padding", juce::String::repeatedString ("x", 5000));
         ASSERT_TRUE (settings.saveIfNeeded());
     }

@@ -16,7 +16,8 @@ static juce::String& homePath()
 void TestEnvironment::redirectUserFolders()
 {
     char pattern[] = "/tmp/thud-tests-XXXXXX";
-    const char* dir = ::mkdtemp (pattern);
+    const char* shared = std::getenv (sharedHomeVariable);
+    const char* dir = shared != nullptr ? shared : ::mkdtemp (pattern);
 
     if (dir == nullptr)
         std::abort();
@@ -30,7 +31,8 @@ void TestEnvironment::redirectUserFolders()
     ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     ::setenv ("TMPDIR", home.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
 
-    std::atexit ([] { juce::File (homePath()).deleteRecursively(); });
+    if (shared == nullptr)
+        std::atexit ([] { juce::File (homePath()).deleteRecursively(); });
 }
 
 juce::File TestEnvironment::getHome()

@@ -11,8 +11,11 @@ namespace thud::test
 struct TestEnvironment
 {
     /** Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR into a fresh
-        temporary folder of this process. Called once, before JUCE starts. */
+        temporary folder of this process, or into the folder that sharedHomeVariable
+        names (a child process of a test, ChildTestProcess: the parent removes it).
+        Called once, before JUCE starts. */
     static void redirectUserFolders();
+    static constexpr const char* sharedHomeVariable = "THUD_TEST_SHARED_HOME";
 
     /** The temporary folder that HOME points at. */
     static juce::File getHome();

@@ -169,7 +169,6 @@ void OnlineController::changeLogReceived (UpdateChecker&, const juce::String& ch
 void OnlineController::updatePopupClosed (UpdateComponent&, bool updateNow, bool remindLater, bool skip)
 {
     updateStillAvailableButton.setVisible (updateOffer.popupClosed (updateNow, remindLater, skip));
-    settings.saveIfNeeded();
 }
 
 void OnlineController::checkForUpdates()

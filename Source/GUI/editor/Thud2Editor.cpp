@@ -105,8 +105,6 @@ Thud2Editor::~Thud2Editor()
 
     settings.setValue ("lastLoadedClicksFolders",
                        processor.getClicksContentsLists (0).getRecentFiles().getAllFilenames().joinIntoString ("\n"));
-    if (settings.needsToBeSaved())
-        settings.saveIfNeeded();
 
     for (int slot = 0; slot < numSources; ++slot)
         processor.getCurveSlotEnvelope (slot)->removeListener (this);
@@ -335,7 +333,6 @@ void Thud2Editor::buttonClicked (juce::Button* button)
         else
             synth.setTags (on);
         settings.setValue (isSnap ? "snap" : "tags", on);
-        settings.saveIfNeeded();
     }
     else if (button == controls.previousPresetButton.get())
         processor.stepToPreviousPreset();

@@ -127,8 +127,6 @@ void ThudSettingsComponent::buttonClicked (juce::Button* button)
     {
         processor.getRenderer().deleteWrittenFiles();
     }
-
-    settings.saveIfNeeded();
 }
 
 void ThudSettingsComponent::comboBoxChanged (juce::ComboBox* box)
@@ -138,13 +136,11 @@ void ThudSettingsComponent::comboBoxChanged (juce::ComboBox* box)
 
     const auto index = sizeBox.getSelectedItemIndex();
     settings.setValue ("defaultUIscaleOption", juce::isPositiveAndBelow (index, numSizes) ? sizes[index] : 0);
-    settings.saveIfNeeded();
 }
 
 void ThudSettingsComponent::layoutChosen (LayoutsComboBox*, const juce::String& skinName)
 {
     settings.setValue ("layout", skinName);
-    settings.saveIfNeeded();
 }
 
 void ThudSettingsComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -2,14 +2,17 @@
 
 #include "GUI/editor/BrowseClickButton.h"
 #include "GUI/editor/EditorTestSupport.h"
+#include "GUI/editor/LayoutsComboBox.h"
 #include "GUI/editor/PanningSlider.h"
 #include "GUI/editor/PitchParamsKnob.h"
 #include "GUI/editor/StripImageButtonNoRightClick.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "GUI/kit/KitTestSupport.h"
 #include "GUI/kit/ThudLookAndFeel.h"
+#include "online/NewsReadState.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/EnvelopeUndo.h"
+#include "processor/GlobalSettings.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
 
@@ -884,4 +887,51 @@ TEST_F (Thud2EditorTest, ChosenSkinStaysInsideTheSkinsFolderAndItsRectanglesInsi
         EXPECT_EQ (child ("subDisplay")->getBounds(), juce::Rectangle<int> (0, 0, 1080, 100));
         EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1080, 640));
     });
+}
+
+TEST_F (Thud2EditorTest, ChoicesMadeInTheWindowReachTheDiskWhileItIsOpen)
+{
+    // A second skin to choose, listed when the window opens.
+    const auto night = processor->getGuiFolder().getChildFile ("Night");
+    ASSERT_TRUE (processor->getGuiFolder().getChildFile ("Default").copyDirectoryTo (night));
+    open();
+
+    const auto onDisk = [] (const juce::String& key) {
+        juce::String value;
+        if (const auto xml = juce::parseXML (PluginProcessor::GlobalSettings::getSettingsFile()))
+            for (auto* e : xml->getChildIterator())
+                if (e->getStringAttribute ("name") == key)
+                    value = e->getStringAttribute ("val");
+        return value;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> choose;
+        const char* key;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "size", [&] { child<juce::ComboBox> ("sizeOptionComboBox")->setSelectedItemIndex (2, juce::sendNotificationSync); },
+          "defaultUIscaleOption", "125" },
+        { "skin", [&] { child<LayoutsComboBox> ("skinsComboBox")->setSelectedLayout ("Night"); }, "layout", "Night" },
+        { "snap", [&] {
+             auto& snap = button ("snapButton");
+             snap.setToggleState (! snap.getToggleState(), juce::dontSendNotification);
+             editor->buttonClicked (&snap);
+         },
+          "snap", processor->getSynth().getSnap() ? "0" : "1" },
+        { "read mark", [&] { NewsReadState (settings()).markRead (1234); }, NewsReadState::seenKey, "1234;" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        onMessageThread (c.choose);
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return onDisk (c.key) == c.expected; })) << onDisk (c.key);
+    }
+
+    onMessageThread ([&] { editor.reset(); settings().removeValue (NewsReadState::seenKey); settings().removeValue ("snap"); });
+    night.deleteRecursively();
 }

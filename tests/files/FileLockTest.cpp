@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "files/FileLock.h"
+#include "support/TestEnvironment.h"
+
+#include <sys/stat.h>
+
+using thud::test::TestEnvironment;
+
+TEST (FileLock, OneHolderAtATimeAndTheWaitIsBounded)
+{
+    const auto file = TestEnvironment::getHome().getChildFile ("locks/held.lock");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    auto first = std::make_unique<FileLock> (file);
+    ASSERT_EQ (first->tryLockFor (0), FileLock::State::locked);
+    EXPECT_TRUE (file.existsAsFile());
+
+    FileLock second (file);
+    EXPECT_EQ (second.tryLockFor (0), FileLock::State::busy);
+    EXPECT_EQ (second.tryLockFor (20), FileLock::State::busy);
+    EXPECT_EQ (second.tryLockFor (TestEnvironment::generousTimeoutMs, [] { return true; }), FileLock::State::busy)
+        << "a stop ends the wait";
+
+    first.reset();
+    EXPECT_EQ (second.tryLockFor (0), FileLock::State::locked);
+    EXPECT_TRUE (file.existsAsFile()) << "the lock file stays for the next holder";
+}
+
+TEST (FileLock, WhatIsNoRegularFileIsNoLock)
+{
+    const auto folder = TestEnvironment::getHome().getChildFile ("locks");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto target = folder.getChildFile ("target");
+    ASSERT_TRUE (target.replaceWithText ("x"));
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+    };
+    const Case cases[] = {
+        { "folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); } },
+        { "link", [&] (const juce::File& f) { return target.createSymbolicLink (f, true); } },
+        { "fifo", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "missing folder", [] (const juce::File&) { return true; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = juce::String (c.name) == "missing folder" ? folder.getChildFile ("none/x.lock")
+                                                                    : folder.getChildFile (juce::String (c.name) + ".lock");
+        ASSERT_TRUE (c.make (file));
+
+        FileLock lock (file);
+        EXPECT_EQ (lock.tryLockFor (TestEnvironment::generousTimeoutMs), FileLock::State::unavailable);
+    }
+
+    EXPECT_EQ (target.loadFileAsString(), "x");
+}
