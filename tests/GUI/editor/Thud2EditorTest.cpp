@@ -917,8 +917,9 @@ TEST_F (Thud2EditorTest, ChoicesMadeInTheWindowReachTheDiskWhileItIsOpen)
           "defaultUIscaleOption", "125" },
         { "skin", [&] { child<LayoutsComboBox> ("skinsComboBox")->setSelectedLayout ("Night"); }, "layout", "Night" },
         { "snap", [&] {
+             // As a click does: the toggle flips, then the editor hears of it.
              auto& snap = button ("snapButton");
-             snap.setToggleState (! snap.getToggleState(), juce::dontSendNotification);
+             snap.setToggleState (! processor->getSynth().getSnap(), juce::dontSendNotification);
              editor->buttonClicked (&snap);
          },
           "snap", processor->getSynth().getSnap() ? "0" : "1" },
