@@ -193,8 +193,9 @@ TEST (GlobalSettings, AStuckLockDelaysTheSaveButLosesNothing)
     EXPECT_TRUE (TestEnvironment::waitUntil ([] { return readSettingFromDisk ("layout") == "Night"; }));
 
     // The last release cannot wait for ever: after its bounded wait it writes without the lock.
+    // (The writer may still hold the lock for the moment it takes to finish its save.)
     stuck = std::make_unique<FileLock> (lockFileOfSettings());
-    ASSERT_EQ (stuck->tryLockFor (0), FileLock::State::locked);
+    ASSERT_EQ (stuck->tryLockFor (TestEnvironment::generousTimeoutMs), FileLock::State::locked);
     properties.setValue ("snap", false);
     const auto started = juce::Time::getMillisecondCounterHiRes();
     settings.reset();
