@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchmarkSupport.h"
+#include "BrowserOpening.h"
 #include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
 
@@ -48,31 +49,7 @@ struct BrowserLibrary : thud::bench::TimedMessageLoop
 void PresetBrowserOpenToCurrentPreset (benchmark::State& state)
 {
     BrowserLibrary library;
-    ThudPresetsComponentsLookAndFeel lf;
-    double longest = 0.0;
-    bool allSelected = true;
-
-    for (auto _ : state)
-    {
-        library.longestStepMs = 0.0;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-
-        auto browser = std::make_unique<ThudPresetBrowserComponent> (library.lists.get(), library.root, "presetsBrowser");
-        browser->setLookAndFeel (&lf);
-        browser->setSize (395, 400);
-        browser->setCurrentFile (library.current);
-        allSelected = library.pumpUntil ([&] { return browser->getItemsList().getSelectedFile (0) == library.current; }) && allSelected;
-
-        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
-        longest = juce::jmax (longest, library.longestStepMs);
-
-        browser->setLookAndFeel (nullptr);
-        browser.reset();
-        library.pumpUntil ([&] { return ! library.lists->isStillLoading(); });
-    }
-
-    state.counters["longest_step_ms"] = longest;
-    state.counters["selected"] = allSelected ? 1 : 0;
+    thud::bench::timeBrowserOpening (state, library, *library.lists, library.root, library.current);
 }
 BENCHMARK (PresetBrowserOpenToCurrentPreset)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);
 
