@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config ccache
+    cmake ninja-build g++ pkg-config ccache lld
     juce-modules-source openssl libpugixml-dev
     clang libclang-rt-14-dev clang-format-14
     libgtest-dev libbenchmark-dev
