@@ -10,6 +10,11 @@
 // - EditorConstruction: a new editor with the skin's pictures cold (no editor
 //   open, the image cache emptied; target under 300 ms) and a second window
 //   while one is open (target under 100 ms).
+// - EditorNewsPictures: a new editor while the news cache holds 50 announcements,
+//   each with a stored 1024 x 1024 PNG, against one with no cache: the opening
+//   (target: no measurable difference), the longest message-thread step until the
+//   panel holds the news, and the resident memory the news adds once it is shown
+//   (target: a few MB; the pictures are decoded only when the panel is drawn).
 // The window benchmarks need a display:
 //   bash tests/window/run_under_xvfb.sh build-release/benchmarks/thud_benchmarks --benchmark_filter=Editor
 
@@ -17,6 +22,8 @@
 
 #include "BenchmarkSupport.h"
 #include "GUI/editor/Thud2Editor.h"
+#include "online/NewsFeedDownloader.h"
+#include "../tests/online/OnlineTestData.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "../tests/support/QuietXErrorHandler.h"
 #include "ProductIdentity.h"
@@ -263,4 +270,57 @@ void EditorConstruction (benchmark::State& state)
     first.reset();
 }
 BENCHMARK (EditorConstruction)->Arg (1)->Arg (0)->ArgName ("cold")->Unit (benchmark::kMillisecond)->Iterations (10);
+
+double residentMegabytes()
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
+
+    for (const auto& line : lines)
+        if (line.startsWith ("VmRSS:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue() / 1024.0;
+
+    return 0.0;
+}
+
+void EditorNewsPictures (benchmark::State& state)
+{
+    const int pictures = (int) state.range (0);
+    EditorHome home (100);
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    const auto cache = NewsFeedDownloader::getDefaultCacheFile();
+    cache.getParentDirectory().createDirectory();
+
+    if (pictures > 0)
+        cache.replaceWithText (thud::test::OnlineTestData::pictureCache (pictures, 1024));
+
+    Thud2AudioProcessor processor;
+    thud::bench::TimedMessageLoop loop;
+    double growth = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        processor.setFeedDownloaded (false);
+        juce::ImageCache::releaseUnusedImages();
+        const auto before = residentMegabytes();
+        state.ResumeTiming();
+
+        std::unique_ptr<Thud2Editor> editor (dynamic_cast<Thud2Editor*> (processor.createEditor()));
+
+        state.PauseTiming();
+        // the news arrives from the cache and fills the panel
+        loop.longestStepMs = 0.0;
+        if (! loop.pumpUntil ([&] { return processor.hasFeedBeenDownloaded(); }))
+            state.SkipWithError ("the news never arrived");
+        state.counters["longestStepMs"] = benchmark::Counter (loop.longestStepMs, benchmark::Counter::kAvgIterations);
+        state.counters["rows"] = editor->getOnline().getNewsPanel().getNumRows();
+        growth = juce::jmax (growth, residentMegabytes() - before);
+        editor.reset();
+        state.ResumeTiming();
+    }
+
+    state.counters["newsMB"] = growth;
+}
+BENCHMARK (EditorNewsPictures)->Arg (0)->Arg (50)->ArgName ("pictures")->Unit (benchmark::kMillisecond)->Iterations (10);
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config ccache lld
-    juce-modules-source openssl libpugixml-dev
+    juce-modules-source openssl libpugixml-dev rapidjson-dev
     clang libclang-rt-14-dev clang-format-14
     libgtest-dev libbenchmark-dev
     xvfb xdotool imagemagick

@@ -79,5 +79,33 @@ Announcement::Announcement (const juce::var& element)
     juce::MemoryBlock bytes;
 
     if (stored.isString() && UntrustedImage::decodeBase64 (stored.toString(), bytes))
-        smallPicture = UntrustedImage::decode (bytes);
+        setSmallPicture (bytes);
+}
+
+const juce::MemoryBlock& Announcement::getSmallPictureBytes() const noexcept
+{
+    static const juce::MemoryBlock none;
+    return smallPicture != nullptr ? *smallPicture : none;
+}
+
+void Announcement::setSmallPicture (const juce::MemoryBlock& bytes)
+{
+    smallPicture.reset();
+    smallPictureSize = {};
+    int width = 0, height = 0;
+
+    if (bytes.isEmpty() || bytes.getSize() > UntrustedImage::maxBytes
+        || UntrustedImage::readHeader (bytes.getData(), bytes.getSize(), width, height) == UntrustedImage::Format::none
+        || width <= 0 || height <= 0 || width > UntrustedImage::maxSide || height > UntrustedImage::maxSide)
+        return;
+
+    smallPicture = std::make_shared<const juce::MemoryBlock> (bytes);
+    smallPictureSize = { width, height };
+}
+
+const UntrustedJson::Names& Announcement::getKeys()
+{
+    static const UntrustedJson::Names keys { "id", "title", "description", "url", "date",
+                                             "medium_image", "small_image", "small_image_data" };
+    return keys;
 }

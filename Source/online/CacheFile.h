@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 
 /**
     The caches of the news feed and of the change log in the per-user data
@@ -24,8 +25,10 @@ struct CacheFile
     }
 
     /** The whole file, or false when it is missing, unreadable, no regular file (a FIFO,
-        a device) or longer than maxBytes. */
-    static bool read (const juce::File& file, size_t maxBytes, juce::MemoryBlock& result);
+        a device) or longer than maxBytes; shouldStop, when given, is asked between
+        pieces of the file and ends the read with false. */
+    static bool read (const juce::File& file, size_t maxBytes, juce::MemoryBlock& result,
+                      const std::function<bool()>& shouldStop = {});
 
     /** The lock every cache operation of the process goes through. */
     static juce::CriticalSection& getLock();

@@ -37,10 +37,11 @@ NewsFeedDownloader::NewsFeedDownloader (const juce::File& file, Options o)
 
 NewsFeedDownloader::~NewsFeedDownloader()
 {
-    // A transfer in progress sees the exit flag within a few milliseconds.
+    // Every step of the thread (a transfer, a parse, a cache read or write) sees the exit
+    // flag within a few milliseconds, so the thread is joined, never killed.
     signalThreadShouldExit();
     notify();
-    stopThread (5000);
+    stopThread (-1);
     cancelPendingUpdate();
 }
 
@@ -59,14 +60,14 @@ void NewsFeedDownloader::addListener (Listener* listener)
 void NewsFeedDownloader::startDownload (bool readCacheFirst)
 {
     juce::uint64 requestGeneration = 0;
-    bool nothingToFetch = false;
+    bool threadIsEnding = false;
 
     {
         const juce::ScopedLock sl (requestLock);
         requestGeneration = ++generation;
-        nothingToFetch = feedAddress.isEmpty() && ! isThreadRunning();
         pending = { requestGeneration, readCacheFirst, feedAddress };
-        requestPending = ! nothingToFetch;
+        requestPending = true;
+        std::swap (threadIsEnding, ending);
     }
 
     {
@@ -75,18 +76,11 @@ void NewsFeedDownloader::startDownload (bool readCacheFirst)
         listGeneration = requestGeneration;
     }
 
-    if (nothingToFetch)
-    {
-        // Without a feed address there is no network: the cache is the answer, read
-        // here (it is small) rather than on a thread started for nothing.
-        juce::Array<Announcement> list;
-
-        if (! readCache (list))
-            list.clearQuick();
-
-        publish (requestGeneration, list);
-        return;
-    }
+    // Also the cache alone is read on the thread: the file may be large, slow or no
+    // regular file at all, and the window must not wait for it. A thread that only read
+    // the cache ends when it is done; one that has said so is past its last request.
+    if (threadIsEnding)
+        waitForThreadToExit (-1);
 
     if (! isThreadRunning())
         startThread();
@@ -157,6 +151,15 @@ void NewsFeedDownloader::run()
             return;
 
         publish (request.generation, list);
+
+        // Without a feed address there is nothing to wait for: the thread ends.
+        const juce::ScopedLock sl (requestLock);
+
+        if (! requestPending && request.address.isEmpty())
+        {
+            ending = true;
+            return;
+        }
     }
 }
 
@@ -194,8 +197,10 @@ bool NewsFeedDownloader::readCache (juce::Array<Announcement>& result)
     juce::MemoryBlock bytes;
     juce::var document;
 
-    if (! CacheFile::read (cacheFile, maxCacheBytes, bytes)
-        || ! UntrustedJson::parse (bytes, maxCacheBytes, document)
+    const auto stop = [this] { return threadShouldExit(); };
+
+    if (! CacheFile::read (cacheFile, maxCacheBytes, bytes, stop)
+        || ! UntrustedJson::parse (bytes, { maxCacheBytes }, Announcement::getKeys(), document, stop)
         || ! document.isArray())
         return false;
 
@@ -220,11 +225,14 @@ juce::Array<Announcement> NewsFeedDownloader::downloadFeed (const juce::String& 
     const HttpsFetcher fetcher (HttpsFetcher::getAuthority (address));
     const auto keepGoing = [this] { return shouldContinueDownload(); };
 
+    const auto stop = [this] { return threadShouldExit(); };
+
     const auto answer = fetcher.get (address, maxAnswerBytes, options.answerDeadlineMs, keepGoing);
     juce::var document;
 
     // Only a whole array replaces what the cache holds.
-    if (! answer.isOk() || ! UntrustedJson::parse (answer.body, maxAnswerBytes, document) || ! document.isArray())
+    if (! answer.isOk() || ! UntrustedJson::parse (answer.body, { maxAnswerBytes }, Announcement::getKeys(), document, stop)
+        || ! document.isArray())
         return {};
 
     const auto elements = firstElements (document);
@@ -238,13 +246,14 @@ juce::Array<Announcement> NewsFeedDownloader::downloadFeed (const juce::String& 
         Announcement announcement (element);
         const auto& pictureAddress = announcement.getSmallImageAddress();
 
-        if (announcement.getSmallImage().isNull() && element.isObject() && fetcher.isAllowed (pictureAddress))
+        // The picture is stored as it came; the panel decodes it when it shows it.
+        if (! announcement.hasSmallPicture() && element.isObject() && fetcher.isAllowed (pictureAddress))
         {
             const auto picture = fetcher.get (pictureAddress, UntrustedImage::maxBytes, options.pictureDeadlineMs, keepGoing);
 
             if (picture.isOk() && picture.body.getSize() > 0)
             {
-                announcement.setSmallImage (UntrustedImage::decode (picture.body));
+                announcement.setSmallPicture (picture.body);
                 element.getDynamicObject()->setProperty ("small_image_data", picture.body.toBase64Encoding());
             }
         }
@@ -252,10 +261,22 @@ juce::Array<Announcement> NewsFeedDownloader::downloadFeed (const juce::String& 
         list.add (announcement);
     }
 
-    if (threadShouldExit())
-        return {};
+    // Written element by element, so that an exit request is seen between them.
+    juce::MemoryOutputStream text;
+    text << "[";
 
-    const auto text = juce::JSON::toString (elements, true, 20);
-    CacheFile::write (cacheFile, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    for (const auto& element : *elements.getArray())
+    {
+        if (threadShouldExit())
+            return {};
+
+        text << (text.getDataSize() > 1 ? "," : "") << juce::JSON::toString (element, true, 20);
+    }
+
+    text << "]";
+
+    if (! threadShouldExit())
+        CacheFile::write (cacheFile, text.getData(), text.getDataSize());
+
     return list;
 }

@@ -19,6 +19,12 @@
     "small_image_data". Anything else leaves the cache as it was and gives
     an empty list. Reading the cache never fetches anything.
 
+    Every request is served on the thread, a cache read too (the message
+    thread never opens or parses the cache), and every step of it (transfer,
+    parse, cache read and write) sees the thread's exit flag within a few
+    milliseconds: the destructor joins the thread, it never has to kill it.
+    Pictures are kept as their checked bytes, not decoded here.
+
     Message thread: everything public. The thread only serves the requests
     the message thread queues, one after the other; a request made while one
     is being served is served after it, once.
@@ -57,7 +63,7 @@ public:
     /** Empties the list and queues a request: with readCacheFirst a cache
         holding a list answers it without the network; otherwise (or when the
         cache holds no list) the feed is downloaded. Without a feed address only
-        the cache is read, on the calling thread: no thread is started for it. */
+        the cache is read. Returns at once; the listeners hear the list. */
     void startDownload (bool readCacheFirst);
 
     int getNumAnnouncements() const;
@@ -87,6 +93,7 @@ private:
     juce::CriticalSection requestLock;
     juce::String feedAddress;
     bool requestPending = false;
+    bool ending = false;   // the thread has served its last request and is returning
     Request pending;
     juce::uint64 generation = 0;
 

@@ -1,380 +1,302 @@
 #include "online/UntrustedJson.h"
 
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
-class Checker
+/** Builds the document from the reader's events, within the limits, keeping the named keys only. */
+class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder>
 {
 public:
-    Checker (const juce::uint8* start, size_t size) : p (start), end (start + size), copiedUpTo (start) {}
-
-    /** The document with every surrogate pair written as the character; empty when none was. */
-    std::string takeRewritten()
+    Builder (const UntrustedJson::Limits& l, const UntrustedJson::Names& names, const std::function<bool()>& stop)
+        : limits (l), shouldStop (stop)
     {
-        if (copiedUpTo == nullptr || rewritten.empty())
-            return {};
+        for (const auto& name : names)
+            kept.push_back ({ name, std::strlen (name.getCharPointer().getAddress()) });
 
-        rewritten.append (reinterpret_cast<const char*> (copiedUpTo), (size_t) (end - copiedUpTo));
-        return std::move (rewritten);
+        levels.reserve ((size_t) juce::jmax (0, limits.maxDepth));
     }
 
-    bool document()
+    juce::var takeResult() { return std::move (root); }
+
+    bool Null() { return add ({}); }
+    bool Bool (bool b) { return add (b); }
+
+    bool RawNumber (const char* text, rapidjson::SizeType length, bool)
     {
-        skipSpace();
-
-        if (p == end || (*p != '[' && *p != '{'))
-            return false;
-
-        if (! value (0))
-            return false;
-
-        skipSpace();
-        return p == end;
+        juce::var value;
+        return readNumber (text, length, value) && add (value);
     }
+
+    bool String (const char* text, rapidjson::SizeType length, bool)
+    {
+        // An escaped NUL would end the text early, a lone low surrogate comes out as
+        // a UTF-8 sequence no decoder accepts.
+        if (std::memchr (text, 0, length) != nullptr)
+            return false;
+
+        for (auto* p = static_cast<const char*> (std::memchr (text, 0xed, length)); p != nullptr;
+             p = static_cast<const char*> (std::memchr (p + 1, 0xed, (size_t) (text + length - p - 1))))
+            if (p + 1 < text + length && (juce::uint8) p[1] >= 0xa0)
+                return false;
+
+        if (! isKeeping())
+            return add ({});
+
+        return add (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length)));
+    }
+
+    bool Key (const char* text, rapidjson::SizeType length, bool)
+    {
+        auto& level = levels.back();
+
+        if (++level.count > limits.maxKeysPerObject || ! tick())
+            return false;
+
+        level.key = {};
+
+        if (level.keeping)
+            for (const auto& name : kept)
+                if (name.length == length && std::memcmp (name.text.getCharPointer().getAddress(), text, length) == 0)
+                    level.key = name.text;
+
+        return true;
+    }
+
+    bool StartObject() { return start (true); }
+    bool EndObject (rapidjson::SizeType) { return end(); }
+    bool StartArray() { return start (false); }
+    bool EndArray (rapidjson::SizeType) { return end(); }
 
 private:
-    const juce::uint8* p;
-    const juce::uint8* end;
-    const juce::uint8* copiedUpTo;
-    std::string rewritten;
-
-    bool atEnd() const noexcept { return p == end; }
-
-    void skipSpace() noexcept
+    struct Name
     {
-        while (p != end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
-            ++p;
-    }
+        juce::Identifier text;
+        size_t length;
+    };
 
-    bool take (char c) noexcept
+    struct Level
     {
-        if (p != end && *p == (juce::uint8) c)
-        {
-            ++p;
-            return true;
-        }
-
-        return false;
-    }
-
-    bool value (int depth)
-    {
-        skipSpace();
-
-        if (atEnd())
-            return false;
-
-        switch (*p)
-        {
-            case '{': return object (depth + 1);
-            case '[': return array (depth + 1);
-            case '"': return string();
-            case 't': return literal ("true");
-            case 'f': return literal ("false");
-            case 'n': return literal ("null");
-            default: return number();
-        }
-    }
-
-    bool object (int depth)
-    {
-        if (depth > UntrustedJson::maxDepth)
-            return false;
-
-        ++p;
-        skipSpace();
-
-        if (take ('}'))
-            return true;
-
-        for (;;)
-        {
-            skipSpace();
-
-            if (atEnd() || *p != '"' || ! string())
-                return false;
-
-            skipSpace();
-
-            if (! take (':') || ! value (depth))
-                return false;
-
-            skipSpace();
-
-            if (take ('}'))
-                return true;
-
-            if (! take (','))
-                return false;
-        }
-    }
-
-    bool array (int depth)
-    {
-        if (depth > UntrustedJson::maxDepth)
-            return false;
-
-        ++p;
-        skipSpace();
-
-        if (take (']'))
-            return true;
-
-        for (;;)
-        {
-            if (! value (depth))
-                return false;
-
-            skipSpace();
-
-            if (take (']'))
-                return true;
-
-            if (! take (','))
-                return false;
-        }
-    }
-
-    bool literal (const char* word)
-    {
-        for (; *word != 0; ++word)
-            if (! take (*word))
-                return false;
-
-        return true;
-    }
-
-    int digits (int maxCount)
-    {
+        juce::var container;
+        bool isObject = false;
+        bool keeping = true;
         int count = 0;
+        juce::Identifier key;   // the kept key whose value comes next; null for a dropped one
+    };
 
-        while (p != end && *p >= '0' && *p <= '9')
+    const UntrustedJson::Limits& limits;
+    const std::function<bool()>& shouldStop;
+    std::vector<Name> kept;
+    std::vector<Level> levels;
+    juce::var root;
+    bool started = false;
+    int eventsUntilCheck = 0;
+
+    bool tick()
+    {
+        if (--eventsUntilCheck > 0)
+            return true;
+
+        eventsUntilCheck = 256;
+        return ! (shouldStop && shouldStop());
+    }
+
+    /** Whether the next value is kept: the top level, an element of a kept array, the value of a kept key. */
+    bool isKeeping() const
+    {
+        if (levels.empty())
+            return true;
+
+        const auto& level = levels.back();
+        return level.keeping && (! level.isObject || ! level.key.isNull());
+    }
+
+    bool add (juce::var value)
+    {
+        // The top must be an object or an array.
+        if (levels.empty())
+            return false;
+
+        auto& level = levels.back();
+
+        if (! level.isObject && ++level.count > limits.maxArrayLength)
+            return false;
+
+        if (! tick())
+            return false;
+
+        if (isKeeping())
+        {
+            if (level.isObject)
+                level.container.getDynamicObject()->setProperty (level.key, std::move (value));
+            else
+                level.container.getArray()->add (std::move (value));
+        }
+
+        return true;
+    }
+
+    bool start (bool isObject)
+    {
+        if ((int) levels.size() >= limits.maxDepth || (levels.empty() && started))
+            return false;
+
+        if (! levels.empty() && ! levels.back().isObject && ++levels.back().count > limits.maxArrayLength)
+            return false;
+
+        started = true;
+        Level level;
+        level.isObject = isObject;
+        level.keeping = isKeeping();
+
+        if (level.keeping)
+            level.container = isObject ? juce::var (new juce::DynamicObject()) : juce::var (juce::Array<juce::var>());
+
+        levels.push_back (std::move (level));
+        return tick();
+    }
+
+    bool end()
+    {
+        auto level = std::move (levels.back());
+        levels.pop_back();
+
+        if (levels.empty())
+        {
+            root = std::move (level.container);
+            return true;
+        }
+
+        // Counted when it started.
+        if (! levels.back().isObject)
+            --levels.back().count;
+
+        return add (std::move (level.container));
+    }
+
+    /** A number of at most 18 digits before and after the point and 3 in the exponent:
+        a whole number as an int (or a 64-bit one where it does not fit), else a double. */
+    static bool readNumber (const char* text, size_t length, juce::var& value)
+    {
+        const auto* p = text;
+        const auto* const stop = text + length;
+        const auto digits = [&p, stop] {
+            int n = 0;
+
+            for (; p != stop && *p >= '0' && *p <= '9'; ++p)
+                ++n;
+
+            return n;
+        };
+
+        const bool negative = p != stop && *p == '-';
+        p += negative ? 1 : 0;
+        const auto* const whole = p;
+
+        if (digits() > 18)
+            return false;
+
+        const auto wholeLength = (size_t) (p - whole);
+        bool isWhole = true;
+
+        if (p != stop && *p == '.')
         {
             ++p;
+            isWhole = false;
 
-            if (++count > maxCount)
-                return -1;
-        }
-
-        return count;
-    }
-
-    bool number()
-    {
-        take ('-');
-
-        if (atEnd())
-            return false;
-
-        if (take ('0'))
-        {
-            if (p != end && *p >= '0' && *p <= '9')
-                return false;
-        }
-        else if (digits (18) <= 0)
-        {
-            return false;
-        }
-
-        if (take ('.') && digits (18) <= 0)
-            return false;
-
-        if (take ('e') || take ('E'))
-        {
-            if (! take ('+'))
-                take ('-');
-
-            if (digits (3) <= 0)
+            if (digits() > 18)
                 return false;
         }
 
-        return true;
-    }
-
-    static int hexValue (juce::uint8 c) noexcept
-    {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
-    bool hex4 (int& code)
-    {
-        if (end - p < 4)
-            return false;
-
-        code = 0;
-
-        for (int i = 0; i < 4; ++i)
+        if (p != stop && (*p == 'e' || *p == 'E'))
         {
-            const auto h = hexValue (*p++);
+            ++p;
+            isWhole = false;
 
-            if (h < 0)
+            if (p != stop && (*p == '+' || *p == '-'))
+                ++p;
+
+            if (digits() > 3)
                 return false;
-
-            code = code * 16 + h;
         }
 
-        return true;
-    }
-
-    bool escape()
-    {
-        const auto start = p - 1;
-
-        if (atEnd())
-            return false;
-
-        const auto c = *p++;
-
-        // "\a" is not JSON, but juce::JSON writes it and reads it back.
-        if (c == '"' || c == '\\' || c == '/' || c == 'a' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't')
+        if (! isWhole)
+        {
+            value = juce::String (text, length).getDoubleValue();
             return true;
-
-        int code = 0;
-
-        if (c != 'u' || ! hex4 (code) || code == 0 || (code >= 0xdc00 && code <= 0xdfff))
-            return false;   // the parser ends strings at NUL
-
-        if (code < 0xd800 || code > 0xdbff)
-            return true;
-
-        // A surrogate pair: the parser would read two halves, so the pair
-        // becomes the character itself, written as UTF-8.
-        int low = 0;
-
-        if (end - p < 6 || p[0] != '\\' || p[1] != 'u')
-            return false;
-
-        p += 2;
-
-        if (! hex4 (low) || low < 0xdc00 || low > 0xdfff)
-            return false;
-
-        const auto full = (juce::uint32) (0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00));
-        rewritten.append (reinterpret_cast<const char*> (copiedUpTo), (size_t) (start - copiedUpTo));
-
-        const char bytes[] = { (char) (0xf0 | (full >> 18)), (char) (0x80 | ((full >> 12) & 0x3f)),
-                               (char) (0x80 | ((full >> 6) & 0x3f)), (char) (0x80 | (full & 0x3f)) };
-        rewritten.append (bytes, 4);
-        copiedUpTo = p;
-        return true;
-    }
-
-    bool utf8Sequence()
-    {
-        const auto lead = *p++;
-        int extra = 0;
-        juce::uint32 code = 0;
-
-        if (lead >= 0xc2 && lead <= 0xdf)
-        {
-            extra = 1;
-            code = lead & 0x1fu;
         }
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            extra = 2;
-            code = lead & 0x0fu;
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            extra = 3;
-            code = lead & 0x07u;
-        }
+
+        juce::int64 v = 0;
+
+        for (size_t i = 0; i < wholeLength; ++i)
+            v = v * 10 + (whole[i] - '0');
+
+        v = negative ? -v : v;
+
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            value = (int) v;
         else
-            return false;
+            value = v;
 
-        if (end - p < extra)
-            return false;
-
-        for (int i = 0; i < extra; ++i)
-        {
-            const auto c = *p++;
-
-            if ((c & 0xc0) != 0x80)
-                return false;
-
-            code = (code << 6) | (c & 0x3fu);
-        }
-
-        if ((extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000))
-            return false;   // overlong
-
-        return code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
-    }
-
-    bool string()
-    {
-        ++p;
-
-        for (;;)
-        {
-            if (atEnd())
-                return false;
-
-            const auto c = *p;
-
-            if (c == '"')
-            {
-                ++p;
-                return true;
-            }
-
-            if (c < 0x20)
-                return false;
-
-            if (c == '\\')
-            {
-                ++p;
-
-                if (! escape())
-                    return false;
-            }
-            else if (c >= 0x80)
-            {
-                if (! utf8Sequence())
-                    return false;
-            }
-            else
-            {
-                ++p;
-            }
-        }
+        return true;
     }
 };
-}
 
-bool UntrustedJson::isAcceptable (const void* data, size_t numBytes, size_t maxBytes)
+/** juce::JSON writes BEL as "\a", which is no JSON: the text with each one as "\u0007",
+    or empty when there is none. */
+std::string withoutBellEscapes (const char* text, size_t size)
 {
-    if (data == nullptr || numBytes == 0 || numBytes > maxBytes)
-        return false;
+    std::string rewritten;
+    size_t copiedUpTo = 0;
 
-    return Checker (static_cast<const juce::uint8*> (data), numBytes).document();
+    for (size_t i = 0; i + 1 < size; ++i)
+    {
+        if (text[i] != '\\')
+            continue;
+
+        if (text[i + 1] == 'a')
+        {
+            rewritten.append (text + copiedUpTo, i - copiedUpTo);
+            rewritten.append ("\\u0007");
+            copiedUpTo = i + 2;
+        }
+
+        ++i;   // the escaped character, whatever it is
+    }
+
+    if (copiedUpTo > 0)
+        rewritten.append (text + copiedUpTo, size - copiedUpTo);
+
+    return rewritten;
+}
 }
 
-bool UntrustedJson::parse (const void* data, size_t numBytes, size_t maxBytes, juce::var& result)
+bool UntrustedJson::parse (const void* data, size_t numBytes, const Limits& limits, const Names& keptNames,
+                           juce::var& result, const std::function<bool()>& shouldStop)
 {
     result = juce::var();
 
-    if (data == nullptr || numBytes == 0 || numBytes > maxBytes)
+    // A NUL byte is no JSON anywhere, and the reader would take it for the end.
+    if (data == nullptr || numBytes == 0 || numBytes > limits.maxBytes || std::memchr (data, 0, numBytes) != nullptr)
         return false;
 
-    Checker checker (static_cast<const juce::uint8*> (data), numBytes);
+    const auto rewritten = withoutBellEscapes (static_cast<const char*> (data), numBytes);
+    rapidjson::MemoryStream stream (rewritten.empty() ? static_cast<const char*> (data) : rewritten.data(),
+                                    rewritten.empty() ? numBytes : rewritten.size());
 
-    if (! checker.document())
+    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
+        | rapidjson::kParseNumbersAsStringsFlag;
+    Builder builder (limits, keptNames, shouldStop);
+    rapidjson::Reader reader;
+
+    if (reader.Parse<flags> (stream, builder).IsError())
         return false;
 
-    const auto rewritten = checker.takeRewritten();
-    const auto text = rewritten.empty() ? juce::String::fromUTF8 (static_cast<const char*> (data), (int) numBytes)
-                                        : juce::String::fromUTF8 (rewritten.data(), (int) rewritten.size());
-    juce::var parsed;
-
-    if (juce::JSON::parse (text, parsed).failed())
-        return false;
-
-    result = parsed;
-    return true;
+    result = builder.takeResult();
+    return result.isObject() || result.isArray();
 }

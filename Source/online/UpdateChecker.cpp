@@ -46,9 +46,10 @@ UpdateChecker::UpdateChecker (const juce::File& file, Options o)
 
 UpdateChecker::~UpdateChecker()
 {
+    // Every step of the thread sees the exit flag within a few milliseconds: joined, never killed.
     signalThreadShouldExit();
     notify();
-    stopThread (5000);
+    stopThread (-1);
     cancelPendingUpdate();
 }
 
@@ -68,7 +69,8 @@ void UpdateChecker::addListener (Listener* listener)
 void UpdateChecker::request (std::atomic<bool>& flag)
 {
     // Without an address there is nothing to fetch: no thread is started for it
-    // (it would find nothing to serve either).
+    // (it would find nothing to serve either). The cache needs none.
+    if (&flag != &cachedChangeLogRequested)
     {
         const juce::ScopedLock sl (addressLock);
 
@@ -93,20 +95,7 @@ void UpdateChecker::checkForUpdates()
 
 void UpdateChecker::fetchChangeLog (bool fromCache)
 {
-    if (fromCache)
-    {
-        const auto text = loadCachedChangeLog();
-
-        {
-            const juce::ScopedLock sl (resultLock);
-            changeLog = text;
-        }
-
-        callChangeLogListeners (text);
-        return;
-    }
-
-    request (changeLogRequested);
+    request (fromCache ? cachedChangeLogRequested : changeLogRequested);
 }
 
 void UpdateChecker::fetchBetaChangeLog()
@@ -114,11 +103,11 @@ void UpdateChecker::fetchBetaChangeLog()
     request (betaChangeLogRequested);
 }
 
-juce::String UpdateChecker::loadCachedChangeLog() const
+juce::String UpdateChecker::loadCachedChangeLog (const std::function<bool()>& shouldStop) const
 {
     juce::MemoryBlock bytes;
 
-    if (! CacheFile::read (cacheFile, (size_t) maxChangeLogLength * 8 + 16, bytes) || bytes.isEmpty())
+    if (! CacheFile::read (cacheFile, (size_t) maxChangeLogLength * 8 + 16, bytes, shouldStop) || bytes.isEmpty())
         return {};
 
     auto* data = static_cast<const char*> (bytes.getData());
@@ -136,9 +125,35 @@ juce::String UpdateChecker::loadCachedChangeLog() const
     return juce::String::fromUTF8 (data, (int) size);
 }
 
-juce::String UpdateChecker::withWindowsLineEnds (const juce::String& text)
+juce::String UpdateChecker::withWindowsLineEnds (const juce::String& text, const std::function<bool()>& shouldStop)
 {
-    return text.replace ("\r\n", "\n").replace ("\r", "\n").replace ("\n", "\r\n");
+    // One pass over the UTF-8 bytes: "\r\n", "\r" and "\n" each become "\r\n".
+    const auto* const bytes = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+    juce::MemoryOutputStream out (size + size / 8 + 16);
+
+    for (size_t i = 0, start = 0;; ++i)
+    {
+        if (i == size || bytes[i] == '\r' || bytes[i] == '\n')
+        {
+            out.write (bytes + start, i - start);
+
+            if (i == size)
+                break;
+
+            out.write ("\r\n", 2);
+
+            if (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+                ++i;
+
+            start = i + 1;
+        }
+
+        if ((i & 0xffff) == 0 && shouldStop && shouldStop())
+            return {};
+    }
+
+    return out.toUTF8();
 }
 
 bool UpdateChecker::shouldContinueDownload() const
@@ -156,7 +171,8 @@ bool UpdateChecker::fetchDocument (const juce::String& address, juce::var& docum
                                      [this] { return shouldContinueDownload(); });
 
     return answer.isOk()
-        && UntrustedJson::parse (answer.body, maxAnswerBytes, document)
+        && UntrustedJson::parse (answer.body, { maxAnswerBytes }, getAnswerKeys(), document,
+                                 [this] { return threadShouldExit(); })
         && document.isObject();
 }
 
@@ -231,6 +247,14 @@ void UpdateChecker::run()
                 versionsReceived = served = true;
             }
         }
+        else if (cachedChangeLogRequested.exchange (false))
+        {
+            const auto text = loadCachedChangeLog ([this] { return threadShouldExit(); });
+
+            const juce::ScopedLock sl (resultLock);
+            changeLog = text;
+            changeLogReceived = served = true;
+        }
         else if (changeLogRequested.exchange (false))
         {
             if (! hasChangeLogAddress())
@@ -242,8 +266,10 @@ void UpdateChecker::run()
 
             if (fetchChangeLogText ("change_log", text))
             {
-                const auto stored = withWindowsLineEnds (text);
-                CacheFile::write (cacheFile, stored.toRawUTF8(), stored.getNumBytesAsUTF8());
+                const auto stored = withWindowsLineEnds (text, [this] { return threadShouldExit(); });
+
+                if (! threadShouldExit())
+                    CacheFile::write (cacheFile, stored.toRawUTF8(), stored.getNumBytesAsUTF8());
             }
 
             const juce::ScopedLock sl (resultLock);
@@ -279,8 +305,8 @@ void UpdateChecker::run()
 bool UpdateChecker::isIdle() const
 {
     // The requests first: the thread marks itself serving before it takes one.
-    return ! versionsRequested.load() && ! changeLogRequested.load() && ! betaChangeLogRequested.load()
-        && ! serving.load();
+    return ! versionsRequested.load() && ! changeLogRequested.load() && ! cachedChangeLogRequested.load()
+        && ! betaChangeLogRequested.load() && ! serving.load();
 }
 
 void UpdateChecker::handleAsyncUpdate()
@@ -318,6 +344,18 @@ void UpdateChecker::handleAsyncUpdate()
 
     if (haveBeta)
         callChangeLogListeners (beta);
+}
+
+const UntrustedJson::Names& UpdateChecker::getAnswerKeys()
+{
+    static const UntrustedJson::Names keys {
+        "latest_version_number_mac", "latest_version_release_date_mac",
+        "latest_version_number_win", "latest_version_release_date_win",
+        "latest_beta_version_number_mac", "latest_beta_version_release_date_mac",
+        "latest_beta_version_number_win", "latest_beta_version_release_date_win",
+        "change_log", "beta_change_log"
+    };
+    return keys;
 }
 
 void UpdateChecker::callChangeLogListeners (const juce::String& text)

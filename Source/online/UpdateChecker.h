@@ -1,7 +1,10 @@
 #pragma once
 
+#include "online/UntrustedJson.h"
+
 #include <juce_events/juce_events.h>
 #include <atomic>
+#include <functional>
 
 /**
     Asks the maker's web service for the latest versions and fetches change
@@ -16,11 +19,15 @@
     be fetched reaches the listeners as an empty text, so that a pending offer
     is still shown; the cache keeps the last good one.
 
-    Message thread: everything public. Requests are queued; the thread serves
-    each one once, in the order versions, change log, beta change log, also
-    when one is made while another is being served. A request whose address is
-    empty is dropped at once: the thread starts only when there is something
-    to fetch.
+    Message thread: everything public but the static functions and
+    loadCachedChangeLog (any thread). Requests are queued; the thread serves
+    each one once, in the order versions, cached change log, change log, beta
+    change log, also when one is made while another is being served. A
+    request whose address is empty is dropped at once: the thread starts only
+    when there is something to fetch or a cache to read. The message thread
+    never reads the cache, and every step of the thread (transfer, parse,
+    line-end conversion, cache read) sees the exit flag within a few
+    milliseconds: the destructor joins the thread, it never has to kill it.
 */
 class UpdateChecker : private juce::Thread,
                       private juce::AsyncUpdater
@@ -60,7 +67,7 @@ public:
 
     void checkForUpdates();
 
-    /** From the cache: the listeners get the cached log before this returns.
+    /** From the cache: the listeners get the cached log, read on the thread.
         Otherwise the release change log is fetched. */
     void fetchChangeLog (bool fromCache);
     void fetchBetaChangeLog();
@@ -69,11 +76,15 @@ public:
         message for the last answer is queued. */
     bool isIdle() const;
 
-    /** The cache file's text; empty when it is missing or unreadable. */
-    juce::String loadCachedChangeLog() const;
+    /** The cache file's text; empty when it is missing, unreadable or the read was stopped. */
+    juce::String loadCachedChangeLog (const std::function<bool()>& shouldStop = {}) const;
 
-    /** The text as the cache stores it: every line end "\r\n". */
-    static juce::String withWindowsLineEnds (const juce::String& text);
+    /** The text as the cache stores it: every line end "\r\n", in one pass; empty when
+        shouldStop (asked every 64 KB) said stop. */
+    static juce::String withWindowsLineEnds (const juce::String& text, const std::function<bool()>& shouldStop = {});
+
+    /** The keys of the versions and change-log answers that are read. */
+    static const UntrustedJson::Names& getAnswerKeys();
 
 private:
     struct Versions
@@ -100,7 +111,8 @@ private:
     mutable juce::CriticalSection addressLock;
     juce::String versionsAddress, changeLogAddress;
 
-    std::atomic<bool> versionsRequested { false }, changeLogRequested { false }, betaChangeLogRequested { false };
+    std::atomic<bool> versionsRequested { false }, changeLogRequested { false }, cachedChangeLogRequested { false },
+        betaChangeLogRequested { false };
     std::atomic<bool> serving { false };
 
     juce::CriticalSection resultLock;

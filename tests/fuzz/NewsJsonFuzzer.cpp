@@ -1,7 +1,8 @@
 // What the news and update services answer, as the editor reads it from their caches and
 // shows it: an array of announcements becomes the news panel's rows; an object is read as the
 // versions answer and its change log goes into the update popup; the bytes as the change-log
-// cache are read back.
+// cache are read back. Every key either answer is read by goes into one parse, and each
+// announcement's stored picture is decoded the way the panel's decoder does it.
 #include "FuzzEnvironment.h"
 #include "GUI/online/NewsFeedComponent.h"
 #include "online/NewsFeedDownloader.h"
@@ -9,13 +10,27 @@
 #include "online/UpdateChecker.h"
 #include "GUI/online/UpdateComponent.h"
 #include "online/VersionNumber.h"
+#include "files/UntrustedImage.h"
+
+namespace
+{
+const UntrustedJson::Names& allKeys()
+{
+    static const auto keys = [] {
+        auto names = Announcement::getKeys();
+        names.addArray (UpdateChecker::getAnswerKeys());
+        return names;
+    }();
+    return keys;
+}
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     thud::fuzz::FuzzEnvironment::initialise();
     juce::var document;
 
-    if (UntrustedJson::parse (data, size, NewsFeedDownloader::maxCacheBytes, document))
+    if (UntrustedJson::parse (data, size, { NewsFeedDownloader::maxCacheBytes }, allKeys(), document))
     {
         if (const auto* elements = document.getArray())
         {
@@ -25,8 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             for (int i = 0; i < juce::jmin (elements->size(), NewsFeedDownloader::maxAnnouncements); ++i)
             {
                 // Where the panel's animation would take it, at once.
-                if (auto* row = panel.addAnnouncement (Announcement (elements->getReference (i))))
+                const Announcement announcement (elements->getReference (i));
+
+                if (auto* row = panel.addAnnouncement (announcement))
                     row->setBounds (0, 0, 400, 120);
+
+                const auto& picture = announcement.getSmallPictureBytes();
+                UntrustedImage::decode (picture.getData(), picture.getSize());
             }
         }
         else if (document.isObject())

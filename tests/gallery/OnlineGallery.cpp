@@ -73,7 +73,9 @@ juce::Array<Announcement> twoAnnouncements (float scale)
         "\"description\":\"Twelve deep, room-sized kicks voiced for slow tempos, with their click samples and sub curves. "
         "Open the preset browser and look under Factory / Heavy.\","
         "\"url\":\"https://www.tavorquillon.example/news/12\",\"date\":\"2026-11-02T10:00:00\"}"));
-    first.setSmallImage (makeNewsPicture (juce::roundToInt (64 * scale)));
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (makeNewsPicture (juce::roundToInt (64 * scale)), png);
+    first.setSmallPicture (png.getMemoryBlock());
 
     Announcement second (juce::JSON::parse (
         "{\"id\":15,\"title\":\"Version 1.1.5 is out\","
@@ -127,7 +129,10 @@ bool renderNewsPanel (float scale, bool withNews, const juce::File& file)
     if (withNews)
     {
         const auto list = twoAnnouncements (scale);
-        panel.addAnnouncement (list[0]);
+        // The picture as the panel's decoder hands it in once the row is drawn (the gallery
+        // runs no message loop to receive it).
+        juce::Image picture = juce::ImageFileFormat::loadFrom (list[0].getSmallPictureBytes().getData(), list[0].getSmallPictureBytes().getSize());
+        panel.addAnnouncement (list[0])->getPicture().setImage (picture);
         panel.addAnnouncement (list[1])->setRead (true);
         panel.getAnimator().cancelAllAnimations (true);
     }

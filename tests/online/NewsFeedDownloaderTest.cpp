@@ -149,11 +149,13 @@ TEST_F (NewsFeedDownloaderTest, DownloadsTheFeedWithItsPictureAndServesItFromThe
     EXPECT_EQ (list[0].getId(), 12);
     EXPECT_EQ (list[0].getTitle(), "New kicks");
     EXPECT_EQ (list[0].getUrl(), "https://www.tavorquillon.example/news/12");
-    EXPECT_EQ (list[0].getSmallImage().getBounds(), juce::Rectangle<int> (8, 6));
+    EXPECT_EQ (list[0].getSmallPictureSize(), juce::Rectangle<int> (8, 6));
+    EXPECT_EQ (list[0].getSmallPictureBytes(), png);
     EXPECT_EQ (list[1].getId(), 15);
-    EXPECT_TRUE (list[1].getSmallImage().isNull());
+    EXPECT_FALSE (list[1].hasSmallPicture());
 
-    // The cache holds the answer on one line, the picture's bytes and the keys nobody reads.
+    // The cache holds the answer on one line with the picture's bytes; keys nobody reads are
+    // not kept (a sender's names never become names in this program).
     const auto cached = cache.loadFileAsString();
     EXPECT_FALSE (cached.containsChar ('\n'));
     const auto document = juce::JSON::parse (cached);
@@ -161,7 +163,7 @@ TEST_F (NewsFeedDownloaderTest, DownloadsTheFeedWithItsPictureAndServesItFromThe
     juce::MemoryBlock stored;
     ASSERT_TRUE (UntrustedImage::decodeBase64 (document[0]["small_image_data"].toString(), stored));
     EXPECT_EQ (stored, png);
-    EXPECT_EQ (document[0]["campaign"].toString(), "autumn");
+    EXPECT_FALSE (document[0].hasProperty ("campaign"));
     EXPECT_FALSE (document[1].hasProperty ("small_image_data"));
 
     // A later window with the server gone: the same list and picture, from the cache.
@@ -170,7 +172,7 @@ TEST_F (NewsFeedDownloaderTest, DownloadsTheFeedWithItsPictureAndServesItFromThe
 
     ASSERT_EQ (fromCache.size(), 2);
     EXPECT_EQ (fromCache[0].getId(), 12);
-    EXPECT_EQ (fromCache[0].getSmallImage().getBounds(), juce::Rectangle<int> (8, 6));
+    EXPECT_EQ (fromCache[0].getSmallPictureBytes(), png);
     EXPECT_EQ (fromCache[1].getTitle(), "Version 1.1.5");
     EXPECT_EQ (server.countRequests ("/pictures/12.png"), 1);
 }
@@ -307,7 +309,7 @@ TEST_F (NewsFeedDownloaderTest, HostileFeedsNeitherCrashNorReachOtherHostsNorUse
         EXPECT_EQ (list.size(), c.expectedCount) << c.name;
 
         for (const auto& a : list)
-            EXPECT_TRUE (a.getSmallImage().isNull()) << c.name;
+            EXPECT_FALSE (a.hasSmallPicture()) << c.name;
 
         for (const auto& a : list)
         {
@@ -383,7 +385,7 @@ TEST_F (NewsFeedDownloaderTest, ABrokenStoredPictureIsFetchedAgainByADownloadBut
 
     const auto downloaded = runOnce (feedAddress(), false);
     ASSERT_EQ (downloaded.size(), 1);
-    EXPECT_EQ (downloaded[0].getSmallImage().getBounds(), juce::Rectangle<int> (5, 5));
+    EXPECT_EQ (downloaded[0].getSmallPictureSize(), juce::Rectangle<int> (5, 5));
 
     juce::MemoryBlock stored;
     EXPECT_TRUE (UntrustedImage::decodeBase64 (juce::JSON::parse (cache)[0]["small_image_data"].toString(), stored));
@@ -392,7 +394,7 @@ TEST_F (NewsFeedDownloaderTest, ABrokenStoredPictureIsFetchedAgainByADownloadBut
     ASSERT_TRUE (cache.replaceWithText (cache.loadFileAsString().replace (png.toBase64Encoding(), "4.AAA")));
     const auto cached = runOnce (feedAddress(), true);
     ASSERT_EQ (cached.size(), 1);
-    EXPECT_TRUE (cached[0].getSmallImage().isNull());
+    EXPECT_FALSE (cached[0].hasSmallPicture());
     EXPECT_EQ (server.countRequests ("/pictures/1.png"), 1);
     EXPECT_EQ (server.countRequests (feedPath), 1);
 }

@@ -1,12 +1,38 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include <string>
 
 namespace thud::test
 {
-/** Pictures and picture-shaped traps for the online tests. */
+/** Pictures, picture-shaped traps and hostile documents for the online tests. */
 struct OnlineTestData
 {
+    /** One JSON object of short distinct keys ("k0":0,"k1":0,...), at least minBytes long:
+        1 MB holds about 96 000 keys. */
+    static std::string manyKeysObject (size_t minBytes)
+    {
+        std::string text = "{";
+
+        for (int i = 0; text.size() < minBytes; ++i)
+            text += (i > 0 ? ",\"k" : "\"k") + std::to_string (i) + "\":0";
+
+        return text + "}";
+    }
+
+    /** A news cache of count announcements, each with a stored PNG of side x side pixels
+        (a different colour each, so none compresses to the same bytes). */
+    static juce::String pictureCache (int count, int side)
+    {
+        juce::String text = "[";
+
+        for (int i = 0; i < count; ++i)
+            text << (i > 0 ? "," : "") << "{\"id\":" << i << ",\"title\":\"News " << i << "\",\"small_image_data\":\""
+                 << png (side, side, juce::Colour ((juce::uint32) (0xff102030 + i * 0x030507))).toBase64Encoding() << "\"}";
+
+        return text + "]";
+    }
+
     static juce::MemoryBlock png (int width, int height, juce::Colour colour = juce::Colours::orange)
     {
         juce::Image image (juce::Image::ARGB, width, height, true);

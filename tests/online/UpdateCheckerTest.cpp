@@ -227,9 +227,9 @@ TEST_F (UpdateCheckerTest, TheCacheKeepsWindowsLineEndsWithoutMarkAndSurvivesAFa
         EXPECT_EQ (cache.loadFileAsString(), expected);
     }
 
-    // A cached read goes straight to the listeners.
+    // A cached read reaches the listeners too, read on the checker's thread.
     onMessageThread ([] (UpdateChecker& c) { c.fetchChangeLog (true); });
-    EXPECT_EQ (recorder.changeLogCalls, calls + 1);
+    ASSERT_TRUE (waitFor (recorder.changeLogCalls, calls + 1));
     EXPECT_EQ (recorder.get (recorder.changeLog), expected);
 }
 
@@ -254,9 +254,9 @@ TEST_F (UpdateCheckerTest, ASkippedLatestVersionShowsTheCachedChangeLog)
 
     onMessageThread ([] (UpdateChecker& c) { c.checkForUpdates(); });
     ASSERT_TRUE (waitFor (recorder.versionCalls, 1));
+    ASSERT_TRUE (waitFor (recorder.changeLogCalls, 1));
 
     EXPECT_EQ (action, UpdateOffer::Action::stillAvailable);
-    EXPECT_EQ (recorder.changeLogCalls, 1);
     EXPECT_EQ (recorder.get (recorder.changeLog), "Cached log\r\n");
     EXPECT_FALSE (offer.isOfferPending());
     EXPECT_EQ (server.countRequests (changeLogPath), 0);
@@ -293,4 +293,32 @@ TEST_F (UpdateCheckerTest, ClosingDuringATrickleEndsTheRequest)
     TestEnvironment::runOnMessageThread ([&] { checker.reset(); });
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
     EXPECT_EQ (recorder.versionCalls, 0);
+}
+
+TEST (UpdateCheckerLineEnds, EveryLineEndBecomesCrLfInOnePass)
+{
+    struct Case
+    {
+        juce::String text, expected;
+    };
+    const Case cases[] = {
+        { "", "" },
+        { "no line end", "no line end" },
+        { "a\nb", "a\r\nb" },
+        { "a\r\nb", "a\r\nb" },
+        { "a\rb", "a\r\nb" },
+        { "\n\r\r\n\n\r", "\r\n\r\n\r\n\r\n\r\n" },
+        { "\r\n\r", "\r\n\r\n" },
+        { juce::String::fromUTF8 ("\xc3\xa9\n\xe2\x82\xac\r"), juce::String::fromUTF8 ("\xc3\xa9\r\n\xe2\x82\xac\r\n") },
+        // The 1 MB change log of 100 000 line ends.
+        { juce::String::repeatedString ("- fix\n", 100000).replace ("fix", "fixes"), juce::String::repeatedString ("- fixes\r\n", 100000) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (UpdateChecker::withWindowsLineEnds (c.text), c.expected) << c.text.substring (0, 40);
+
+    // A stop request ends the conversion with nothing.
+    int asked = 0;
+    EXPECT_TRUE (UpdateChecker::withWindowsLineEnds (cases[8].text, [&asked] { return ++asked == 2; }).isEmpty());
+    EXPECT_EQ (asked, 2);
 }

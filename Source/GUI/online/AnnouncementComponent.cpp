@@ -3,8 +3,9 @@
 #include "GUI/online/PopupLookAndFeel.h"
 #include "online/WebService.h"
 
-AnnouncementComponent::AnnouncementComponent (const Announcement& a, const juce::String& webSiteHost, ExternalOpener o)
-    : announcement (a), opener (std::move (o))
+AnnouncementComponent::AnnouncementComponent (const Announcement& a, const juce::String& webSiteHost, ExternalOpener o,
+                                              NewsPictureDecoder* pictureDecoder)
+    : announcement (a), opener (std::move (o)), decoder (pictureDecoder)
 {
     header.setText (formatHeader (announcement), juce::dontSendNotification);
     header.setInterceptsMouseClicks (false, false);
@@ -13,15 +14,9 @@ AnnouncementComponent::AnnouncementComponent (const Announcement& a, const juce:
     picture.setImagePlacement (juce::RectanglePlacement::centred);
     picture.setInterceptsMouseClicks (false, false);
 
-    if (announcement.getSmallImage().isValid())
-    {
-        picture.setImage (announcement.getSmallImage());
-        addAndMakeVisible (picture);
-    }
-    else
-    {
-        addChildComponent (picture);
-    }
+    // The place is kept from the start; the picture arrives once the row is drawn.
+    addChildComponent (picture);
+    picture.setVisible (announcement.hasSmallPicture());
 
     text.setUntrustedText (announcement.getDescription());
     addAndMakeVisible (text);
@@ -40,7 +35,29 @@ AnnouncementComponent::AnnouncementComponent (const Announcement& a, const juce:
 
 AnnouncementComponent::~AnnouncementComponent()
 {
+    if (decoder != nullptr)
+        decoder->cancel (*this);
+
     readButton.removeListener (this);
+}
+
+void AnnouncementComponent::requestPicture (float pixelScale)
+{
+    if (decoder == nullptr || ! picture.isVisible())
+        return;
+
+    const auto size = NewsPictureDecoder::getDecodedSize (announcement.getSmallPictureSize(), picture.getLocalBounds(), pixelScale);
+
+    if (size.isEmpty() || size == requestedPictureSize)
+        return;
+
+    requestedPictureSize = size;
+    decoder->request (*this, announcement, size);
+}
+
+void AnnouncementComponent::pictureDecoded (const juce::Image& decoded)
+{
+    picture.setImage (decoded);
 }
 
 juce::String AnnouncementComponent::formatHeader (const Announcement& a)
@@ -142,6 +159,9 @@ void AnnouncementComponent::resized()
 
 void AnnouncementComponent::paint (juce::Graphics& g)
 {
+    // Drawn means shown: the picture is decoded now, at the size it takes on the screen.
+    requestPicture (g.getInternalContext().getPhysicalPixelScaleFactor());
+
     const auto w = (float) getWidth();
     const auto s = (int) (0.15 * getHeight());
     const auto r = getHeaderHeight();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "online/Announcement.h"
+#include "GUI/online/NewsPictureDecoder.h"
 #include "GUI/online/ReadOnlyTextBox.h"
 #include "files/ExternalOpener.h"
 
@@ -16,10 +17,16 @@
     it is opened through ExternalOpener (xdg-open without a shell), never
     through a shell. A row's read state only goes from unread to read.
 
+    The picture's place is kept whenever the announcement has picture bytes;
+    the picture itself is decoded by the panel's NewsPictureDecoder when the
+    row is first drawn, at the size it is drawn (again when that size
+    changes). Without a decoder the place stays empty.
+
     Threads: message thread only.
 */
 class AnnouncementComponent : public juce::Component,
-                              public juce::Button::Listener
+                              public juce::Button::Listener,
+                              private NewsPictureDecoder::Client
 {
 public:
     struct Listener
@@ -31,7 +38,7 @@ public:
     /** webSiteHost: the maker's web-site host setting (links elsewhere are not shown);
         without an opener, links are opened with the desktop's default program. */
     AnnouncementComponent (const Announcement& announcement, const juce::String& webSiteHost = {},
-                           ExternalOpener opener = ExternalOpener());
+                           ExternalOpener opener = ExternalOpener(), NewsPictureDecoder* pictureDecoder = nullptr);
     ~AnnouncementComponent() override;
 
     void addListener (Listener* listener);
@@ -60,6 +67,8 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    void pictureDecoded (const juce::Image& decoded) override;
+    void requestPicture (float pixelScale);
     void openLink();
     void tellListeners();
     int getHeaderHeight() const;
@@ -74,6 +83,8 @@ private:
     bool read = false;
     bool linkShown = false;
     ExternalOpener opener;
+    NewsPictureDecoder* const decoder;
+    juce::Rectangle<int> requestedPictureSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnnouncementComponent)
 };

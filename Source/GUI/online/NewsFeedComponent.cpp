@@ -34,7 +34,7 @@ void NewsFeedComponent::setLinkHost (const juce::String& webSiteHost, ExternalOp
 
 AnnouncementComponent* NewsFeedComponent::addAnnouncement (const Announcement& announcement)
 {
-    auto* row = rows.add (new AnnouncementComponent (announcement, linkHost, linkOpener));
+    auto* row = rows.add (new AnnouncementComponent (announcement, linkHost, linkOpener, &pictureDecoder));
     addAndMakeVisible (row);
     row->addListener (this);
     resized();

@@ -14,6 +14,9 @@
     Rows glide to their places with the panel's own animator. When a row is
     marked as read, the listeners hear its id.
 
+    The rows' pictures are decoded by the panel's own NewsPictureDecoder when
+    they are first drawn.
+
     Links in rows added from now on are shown only on the web-site host set
     with setLinkHost, and opened with the opener set there.
 
@@ -57,6 +60,7 @@ public:
     juce::Label& getEmptyListLabel() noexcept { return emptyListLabel; }
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
     juce::ComponentAnimator& getAnimator() noexcept { return animator; }
+    NewsPictureDecoder& getPictureDecoder() noexcept { return pictureDecoder; }
 
     void readStateChanged (AnnouncementComponent& row, bool read) override;
     void resized() override;
@@ -65,6 +69,7 @@ public:
 private:
     int getTopBarHeight() const;
 
+    NewsPictureDecoder pictureDecoder;   // before the rows, which cancel their requests when they go
     std::function<void()> closeCallback;
     juce::Array<Listener*> listeners;
     juce::ComponentAnimator animator;

@@ -4,11 +4,14 @@
 #include "GUI/editor/Thud2Editor.h"
 #include "online/HttpsFetcher.h"
 #include "online/HttpsTestServer.h"
+#include "online/OnlineTestData.h"
 #include "online/WebService.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/HttpsFetcherTestSeam.h"
 #include "support/TestEnvironment.h"
 #include "ProductIdentity.h"
+
+#include <sys/stat.h>
 
 using namespace thud::test;
 
@@ -86,6 +89,15 @@ struct EditorNewsAndUpdatesTest : public ::testing::Test
         onMessageThread ([this] { editor.reset(); });
     }
 
+    /** Runs fn on the message thread; false when it has not returned within the generous
+        bound (a message thread that hangs). */
+    static bool returnsOnMessageThread (std::function<void()> fn)
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([fn = std::move (fn), done] { fn(); *done = true; });
+        return TestEnvironment::waitUntil ([done] { return done->load(); });
+    }
+
     /** Makes the local server answer the path with this status, body and delivery. */
     void answer (const juce::String& path, int status, const juce::String& body, const char* mode)
     {
@@ -142,7 +154,7 @@ struct EditorNewsAndUpdatesTest : public ::testing::Test
 };
 }
 
-TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorSendsNoRequestAndStartsNoThread)
+TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorSendsNoRequestAndLeavesNoThreadRunning)
 {
     const auto before = HttpsFetcher::getNumRequestsSent();
 
@@ -150,10 +162,10 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorS
     {
         processor->setFeedDownloaded (false);
         open();
-        // the news has been answered from the (missing) cache, without a thread
+        // the news has been answered from the (missing) cache, read on a thread that then ends
         ASSERT_TRUE (waitOnMessageThread ([this] { return processor->hasFeedBeenDownloaded(); }));
         TestEnvironment::flushMessageThread();
-        EXPECT_EQ (countThreadsNamed ("Web connection"), 0);
+        EXPECT_TRUE (TestEnvironment::waitUntil ([] { return countThreadsNamed ("Web connection") == 0; }));
         onMessageThread ([this] {
             EXPECT_EQ (editor->getOnline().getNewsPanel().getNumRows(), 0);
             EXPECT_FALSE (editor->getOnline().getUpdatePopup().isVisible());
@@ -423,4 +435,85 @@ TEST_F (EditorNewsAndUpdatesTest, AChangeLogThatCannotBeFetchedStillOpensThePopu
         });
         close();
     }
+}
+
+TEST_F (EditorNewsAndUpdatesTest, ClosingTheEditorDuringAnyAnswerStopsEveryJobAndJoinsItsThreads)
+{
+    const juce::String manyKeys (OnlineTestData::manyKeysObject (1 << 20));
+    const auto fiftyMegabyteLog = "{\"change_log\":\"" + juce::String::repeatedString ("- fix\\n", 50 * 1024 * 1024 / 7) + "\"}";
+
+    struct Case
+    {
+        const char* what;
+        juce::String news, latest, changeLog;
+        const char* mode;
+        juce::String lastPath;   // closed once this has been asked for
+    };
+    const Case cases[] {
+        { "1 MB objects of 96 000 keys", manyKeys, manyKeys, manyKeys, "normal", versionsPath },
+        { "a trickle", twoAnnouncements(), versions (newerVersion), "{}", "trickle", versionsPath },
+        { "a 50 MB change log", twoAnnouncements(), versions (newerVersion), fiftyMegabyteLog, "normal", changeLogPath },
+    };
+
+    serve (newerVersion);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = server.countRequests (c.lastPath);
+        answer (announcementsPath, 200, c.news, c.mode);
+        answer (versionsPath, 200, c.latest, c.lastPath == versionsPath ? c.mode : "normal");
+        answer (changeLogPath, 200, c.changeLog, c.mode);
+
+        processor->setFeedDownloaded (false);
+        open();
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (c.lastPath) > before; }));
+
+        // Every job sees the exit request: the threads are joined, none is killed and
+        // none outlives the objects it works for (a sanitizer would report that).
+        ASSERT_TRUE (returnsOnMessageThread ([this] { editor.reset(); }));
+        EXPECT_TRUE (TestEnvironment::waitUntil ([] { return countThreadsNamed ("Web connection") == 0; }));
+    }
+}
+
+TEST_F (EditorNewsAndUpdatesTest, TheNewsCacheNeverHoldsUpOpeningTheEditor)
+{
+    const auto cache = NewsFeedDownloader::getDefaultCacheFile();
+    juce::String largestCache = "[";
+    const auto description = juce::String::repeatedString ("d", (int) ((NewsFeedDownloader::maxCacheBytes - 4096) / 50 - 64));
+    for (int i = 0; i < 50; ++i)
+        largestCache << (i > 0 ? "," : "") << "{\"id\":" << i << ",\"description\":\"" << description << "\"}";
+    largestCache << "]";
+    ASSERT_LE ((size_t) largestCache.getNumBytesAsUTF8(), NewsFeedDownloader::maxCacheBytes);
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> makeCache;
+        int rows;
+    };
+    const Case cases[] {
+        { "a FIFO", [&] { return ::mkfifo (cache.getFullPathName().toRawUTF8(), 0600) == 0; }, 0 },
+        { "a 1 MB object of 96 000 keys", [&] { return cache.replaceWithText (OnlineTestData::manyKeysObject (1 << 20)); }, 0 },
+        { "the largest allowed cache", [&] { return cache.replaceWithText (largestCache); }, 50 },
+        { "50 stored pictures of 1024 x 1024", [&] { return cache.replaceWithText (OnlineTestData::pictureCache (50, 1024)); }, 50 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        cache.deleteFile();
+        ASSERT_TRUE (cache.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.makeCache());
+
+        // Without a service host the cache is all there is; the window opens without it
+        // and the panel fills in when it has been read.
+        processor->setFeedDownloaded (false);
+        ASSERT_TRUE (returnsOnMessageThread ([this] { editor = std::make_unique<Thud2Editor> (*processor); }));
+        ASSERT_TRUE (waitOnMessageThread ([this] { return processor->hasFeedBeenDownloaded(); }));
+        onMessageThread ([&] { EXPECT_EQ (editor->getOnline().getNewsPanel().getNumRows(), c.rows); });
+        ASSERT_TRUE (returnsOnMessageThread ([this] { editor.reset(); }));
+    }
+
+    cache.deleteFile();
 }

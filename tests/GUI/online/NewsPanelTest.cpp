@@ -26,9 +26,7 @@ Announcement announcementFrom (const juce::String& json)
 
 Announcement withPicture (Announcement a, int w = 40, int h = 30)
 {
-    juce::Image picture (juce::Image::ARGB, w, h, true);
-    picture.clear (picture.getBounds(), juce::Colours::orange);
-    a.setSmallImage (picture);
+    a.setSmallPicture (OnlineTestData::png (w, h));
     return a;
 }
 
@@ -386,13 +384,25 @@ TEST (NewsFeedComponent, ShowsTheFeedFromTheServerWithItsPictureAndLink)
 
     ASSERT_TRUE (TestEnvironment::waitUntil ([&] { int c = 0; TestEnvironment::runOnMessageThread ([&] { c = filler->calls; }); return c > 0; }));
 
+    // Once drawn, the row's picture comes from the panel's decoder, at its own size (it is
+    // smaller than its place).
+    TestEnvironment::runOnMessageThread ([&] {
+        panel->getAnimator().cancelAllAnimations (true);
+        panel->createComponentSnapshot (panel->getLocalBounds());
+    });
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] {
+        juce::Rectangle<int> drawn;
+        TestEnvironment::runOnMessageThread ([&] { drawn = panel->getRow (0)->getPicture().getImage().getBounds(); });
+        return drawn == juce::Rectangle<int> (16, 12);
+    }));
+
     TestEnvironment::runOnMessageThread ([&] {
         EXPECT_TRUE (filler->unseen);
         ASSERT_EQ (panel->getNumRows(), 2);
         auto* first = panel->getRow (0);
         EXPECT_EQ (first->getHeader().getText(), "02/11/26 - New kicks");
         EXPECT_TRUE (first->getPicture().isVisible());
-        EXPECT_EQ (first->getPicture().getImage().getBounds(), juce::Rectangle<int> (16, 12));
+        EXPECT_EQ (first->getAnnouncement().getSmallPictureSize(), juce::Rectangle<int> (16, 12));
         EXPECT_TRUE (first->hasLink());
         EXPECT_FALSE (panel->getRow (1)->hasLink());
 

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "GUI/online/NewsFeedComponent.h"
+#include "GUI/online/NewsPictureDecoder.h"
+#include "online/OnlineTestData.h"
+#include "support/TestEnvironment.h"
+
+using thud::test::OnlineTestData;
+using thud::test::TestEnvironment;
+
+namespace
+{
+Announcement announcementWithPicture (int id, const juce::MemoryBlock& png)
+{
+    Announcement a (juce::JSON::parse ("{\"id\":" + juce::String (id) + ",\"title\":\"News\"}"));
+    a.setSmallPicture (png);
+    return a;
+}
+
+/** The rows' decoded pictures, read on the message thread. */
+juce::Array<juce::Image> picturesOf (NewsFeedComponent& panel)
+{
+    juce::Array<juce::Image> pictures;
+    TestEnvironment::runOnMessageThread ([&] {
+        for (int i = 0; i < panel.getNumRows(); ++i)
+            pictures.add (panel.getRow (i)->getPicture().getImage());
+    });
+    return pictures;
+}
+}
+
+TEST (NewsPictureDecoder, APictureIsDecodedAtTheSizeItIsDrawnNeverLarger)
+{
+    struct Case
+    {
+        juce::Rectangle<int> picture, area;
+        float scale;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] = {
+        { { 1024, 1024 }, { 48, 74 }, 1.0f, { 48, 48 } },
+        { { 1024, 1024 }, { 48, 74 }, 2.0f, { 96, 96 } },
+        { { 1024, 512 }, { 48, 74 }, 1.5f, { 72, 36 } },
+        { { 16, 12 }, { 48, 74 }, 2.0f, { 16, 12 } },   // never enlarged: the place scales it
+        { { 16, 12 }, { 0, 74 }, 1.0f, {} },
+        { {}, { 48, 74 }, 1.0f, {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (NewsPictureDecoder::getDecodedSize (c.picture, c.area, c.scale), c.expected) << c.picture.toString() << " " << c.scale;
+}
+
+TEST (NewsPictureDecoder, PicturesAreDecodedOnlyOnceDrawnAtTheirDrawnSizeWithinTheBudget)
+{
+    // The cache of the case: 50 announcements, each with a stored 1024 x 1024 PNG.
+    std::unique_ptr<NewsFeedComponent> panel;
+    TestEnvironment::runOnMessageThread ([&] {
+        panel = std::make_unique<NewsFeedComponent>();
+        panel->setSize (300, 500);
+
+        for (int i = 0; i < 50; ++i)
+            panel->addAnnouncement (announcementWithPicture (i, OnlineTestData::png (1024, 1024, juce::Colour ((juce::uint32) (0xff000000 + i)))));
+
+        panel->getAnimator().cancelAllAnimations (true);
+    });
+
+    // Built, laid out, never drawn: nothing decoded, though every row keeps the picture's place.
+    TestEnvironment::flushMessageThread();
+    for (const auto& picture : picturesOf (*panel))
+        EXPECT_TRUE (picture.isNull());
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        int drawnRows = 0;
+        juce::Array<juce::Rectangle<int>> expected;
+
+        TestEnvironment::runOnMessageThread ([&] {
+            panel->createComponentSnapshot (panel->getLocalBounds(), true, scale);
+
+            for (int i = 0; i < panel->getNumRows(); ++i)
+            {
+                auto& place = panel->getRow (i)->getPicture();
+                EXPECT_TRUE (place.isVisible());
+                expected.add (NewsPictureDecoder::getDecodedSize ({ 1024, 1024 }, place.getLocalBounds(), scale));
+                drawnRows += expected.getLast().isEmpty() ? 0 : 1;
+            }
+        });
+
+        // Six rows fit the panel (the last in part); the rest have no room and get nothing.
+        EXPECT_EQ (drawnRows, 6);
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&] {
+            const auto pictures = picturesOf (*panel);
+            for (int i = 0; i < pictures.size(); ++i)
+                if (pictures[i].getBounds() != expected[i])
+                    return false;
+            return true;
+        }));
+
+        juce::int64 pixels = 0;
+        for (const auto& picture : picturesOf (*panel))
+            pixels += (juce::int64) picture.getWidth() * picture.getHeight();
+        EXPECT_LE (pixels, NewsPictureDecoder::maxTotalPixels);
+    }
+
+    TestEnvironment::runOnMessageThread ([&] { panel.reset(); });
+}
+
+TEST (NewsPictureDecoder, RequestsBeyondTheBudgetGetNoPictureUntilAShareIsFreed)
+{
+    struct Receiver : NewsPictureDecoder::Client
+    {
+        std::atomic<int> calls { 0 };
+        juce::Image picture;
+        void pictureDecoded (const juce::Image& p) override
+        {
+            picture = p;
+            ++calls;
+        }
+    };
+
+    const auto a = announcementWithPicture (1, OnlineTestData::png (1024, 1024));
+    Receiver first, second;
+    std::unique_ptr<NewsPictureDecoder> decoder;
+
+    TestEnvironment::runOnMessageThread ([&] {
+        decoder = std::make_unique<NewsPictureDecoder>();
+        EXPECT_TRUE (decoder->request (first, a, { 1024, 1024 }));   // the whole budget
+        EXPECT_FALSE (decoder->request (second, a, { 1, 1 }));
+        EXPECT_FALSE (decoder->request (second, Announcement(), { 10, 10 }));   // no picture at all
+    });
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return first.calls.load() == 1; }));
+
+    TestEnvironment::runOnMessageThread ([&] {
+        EXPECT_EQ (first.picture.getBounds(), juce::Rectangle<int> (1024, 1024));
+        decoder->cancel (first);
+        EXPECT_TRUE (decoder->request (second, a, { 64, 64 }));
+    });
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return second.calls.load() == 1; }));
+    TestEnvironment::runOnMessageThread ([&] {
+        EXPECT_EQ (second.picture.getBounds(), juce::Rectangle<int> (64, 64));
+        decoder.reset();
+    });
+    EXPECT_EQ (first.calls.load(), 1);
+}
