@@ -311,7 +311,7 @@ TEST (UpdateCheckerLineEnds, EveryLineEndBecomesCrLfInOnePass)
         { "\r\n\r", "\r\n\r\n" },
         { juce::String::fromUTF8 ("\xc3\xa9\n\xe2\x82\xac\r"), juce::String::fromUTF8 ("\xc3\xa9\r\n\xe2\x82\xac\r\n") },
         // The 1 MB change log of 100 000 line ends.
-        { juce::String::repeatedString ("- fix\n", 100000).replace ("fix", "fixes"), juce::String::repeatedString ("- fixes\r\n", 100000) },
+        { juce::String::repeatedString ("- fixes\n", 100000), juce::String::repeatedString ("- fixes\r\n", 100000) },
     };
 
     for (const auto& c : cases)
