@@ -99,7 +99,9 @@ void ContentFolderList::refresh()
 
 void ContentFolderList::clear()
 {
-    show (getRows()->folder, nullptr, nullptr, true);
+    // Pointed at no folder: a later rescan or search must not bring back the folder it
+    // showed before, which may belong to another library.
+    show ({}, nullptr, nullptr, true);
 }
 
 void ContentFolderList::searchTextChanged()

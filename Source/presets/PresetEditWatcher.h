@@ -44,6 +44,9 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedLoad)
     };
 
+    /** True while a ScopedLoad lives. Any thread. */
+    bool isLoading() const noexcept { return loadsInProgress.load() > 0; }
+
 private:
     void parameterValueChanged (PluginParameter*, double realValue, double normalisedValue) override;
     void deliverPendingNotifications() override;

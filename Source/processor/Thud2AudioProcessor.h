@@ -165,6 +165,10 @@ public:
     int getSubWaveformsViewState() const;
     bool isCurveModified (int slot) const;
 
+    /** True while a preset or a host's state is being read: its parameter changes are the
+        preset's own, not edits (no modified marks). Any thread. */
+    bool isLoadingState() const noexcept { return presetEditWatcher != nullptr && presetEditWatcher->isLoading(); }
+
     /** The editor's marks. */
     void setSubModified (bool isModified);
     void setEqModified (bool isModified);

@@ -350,35 +350,6 @@ bool ThudMidiLearn::importFromFile (const juce::File& file)
     return true;
 }
 
-void ThudMidiLearn::exportToFile()
-{
-    launchChooser ("Choose a file to save...",
-                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                       | juce::FileBrowserComponent::warnAboutOverwriting,
-                   [this] (const juce::File& file) { exportToFile (file); });
-}
-
-void ThudMidiLearn::importFromFile()
-{
-    launchChooser ("Choose a file to open...",
-                   juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                   [this] (const juce::File& file) { importFromFile (file); });
-}
-
-void ThudMidiLearn::launchChooser (const juce::String& title, int flags, std::function<void (const juce::File&)> useFile)
-{
-    chooser = std::make_unique<juce::FileChooser> (title,
-                                                   juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                                                   "*.xml");
-
-    chooser->launchAsync (flags, [useFile] (const juce::FileChooser& fc) {
-        const auto file = fc.getResult();
-
-        if (file != juce::File())
-            useFile (file);
-    });
-}
-
 //==============================================================================
 void ThudMidiLearn::handleAsyncUpdate()
 {

@@ -92,12 +92,6 @@ public:
         Returns false, and changes nothing, when the file is not such a document. */
     bool importFromFile (const juce::File& file);
 
-    /** Asks the user for a file and exports to it. */
-    void exportToFile();
-
-    /** Asks the user for a file and imports it. */
-    void importFromFile();
-
     /** Saves the changed controllers to the settings and tells the listeners. */
     void handleAsyncUpdate() override;
 
@@ -124,7 +118,6 @@ private:
     void applyValue (int targetIndex, float value);
     bool loadControllers (const juce::XmlElement& element, bool markUnsaved);
     void saveChangesToSettings();
-    void launchChooser (const juce::String& title, int flags, std::function<void (const juce::File&)> useFile);
 
     PluginProcessor& processor;
     juce::Array<juce::AudioProcessorParameter*> parameters;
@@ -142,8 +135,6 @@ private:
     std::atomic<int> learningIndex { -1 };
     std::atomic<bool> controllerAssigned { false }, learnedOnAudioThread { false };
     std::atomic<bool> listenersPending { false }, deliveringUpdate { false };
-
-    std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThudMidiLearn)
 };

@@ -5,6 +5,7 @@
 //
 //   run_under_xvfb.sh thud_gui_scenarios
 #include "GUI/editor/CategoriesBrowserComponent.h"
+#include "GUI/editor/FileChooserLookAndFeel.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "GUI/editor/ThudPresetBrowserComponent.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<Thud2Editor> editor;
     juce::DocumentWindow editorWindow { "Thud 2", juce::Colours::black, juce::DocumentWindow::closeButton };
     juce::File editorPresets[2];
+    juce::File clickSample;
 
     static bool fileChooserShowing()
     {
@@ -145,7 +147,24 @@ private:
             }
             manager.loadPreset (editorPresets[0]);
 
+            // a click library with one sample, for the chooser to start in and pick from
+            clickSample = processor->getClicksFolder().getChildFile ("Factory/Scenario/Scenario Kick.wav");
+            clickSample.getParentDirectory().createDirectory();
+            {
+                juce::AudioBuffer<float> tone (1, 4800);
+                for (int i = 0; i < tone.getNumSamples(); ++i)
+                    tone.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
+                juce::WavAudioFormat format;
+                std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (clickSample.createOutputStream().release(), 48000.0, 1, 16, {}, 0));
+                if (writer != nullptr)
+                    writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+            }
+            for (int i = 0; i < 3; ++i)
+                processor->getClicksContentsLists (i).getRecentFiles().clear();
+
             editor = std::make_unique<Thud2Editor> (*processor);
+            // the window's own dialog, as on a desktop without zenity or kdialog
+            editor->getContentFiles().getFileChooser().setUsesDesktopDialog (false);
             editorWindow.setUsingNativeTitleBar (true);
             editorWindow.setContentNonOwned (editor.get(), true);
             editorWindow.setTopLeftPosition (10, 10);
@@ -221,8 +240,80 @@ private:
         });
 
         script.then ("the click chooser opens", [this] {
-            return editor->getContentFiles().getFileChooser().isOpen()
-                && (fileChooserShowing() || juce::FileChooser::isPlatformDialogAvailable());
+            return editor->getContentFiles().getFileChooser().isOpen() && fileChooserShowing();
+        });
+
+        script.then ("it is the product's dialog, readable, in the click library", [this] {
+            auto& chooser = editor->getContentFiles().getFileChooser();
+            auto* dialog = chooser.getDialogBox();
+            auto* browser = chooser.getBrowser();
+            if (dialog == nullptr || browser == nullptr || ! dialog->isShowing())
+                return false;
+
+            auto& lf = dialog->getLookAndFeel();
+            script.check (dynamic_cast<FileChooserLookAndFeel*> (&lf) != nullptr, "the dialog draws with the product's look-and-feel");
+            const auto contrast = [] (juce::Colour a, juce::Colour b) {
+                const auto luminance = [] (juce::Colour c) {
+                    const auto channel = [] (float v) { return v <= 0.03928f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
+                    return 0.2126f * channel (c.getFloatRed()) + 0.7152f * channel (c.getFloatGreen()) + 0.0722f * channel (c.getFloatBlue());
+                };
+                const auto la = luminance (a), lb = luminance (b);
+                return (juce::jmax (la, lb) + 0.05f) / (juce::jmin (la, lb) + 0.05f);
+            };
+            const auto background = dialog->getBackgroundColour();
+            script.check (contrast (lf.findColour (juce::FileChooserDialogBox::titleTextColourId), background) >= 7.0f, "the title reads on the dialog");
+            script.check (contrast (lf.findColour (juce::DirectoryContentsDisplayComponent::textColourId), lf.findColour (juce::ListBox::backgroundColourId)) >= 7.0f,
+                          "the file names read on their list");
+            script.check (dialog->getName() == "Loading a click file", "the dialog has its title");
+            script.check (browser->getRoot() == processor->getClicksFolder(), "it starts in the click library");
+
+            juce::Button* up = nullptr;
+            for (auto* c : browser->getChildren())
+                if (auto* b = dynamic_cast<juce::Button*> (c))
+                    up = b;
+            script.check (up != nullptr && up->isShowing() && up->isEnabled() && browser->getLocalBounds().contains (up->getBounds())
+                              && up->getWidth() >= 16 && up->getHeight() >= 16,
+                          "the parent-folder button is there to be clicked");
+            if (up != nullptr)
+                click (*up, up->getLocalBounds().getCentre());
+            return true;
+        });
+
+        script.then ("the parent-folder button goes up", [this] {
+            auto* browser = editor->getContentFiles().getFileChooser().getBrowser();
+            return browser != nullptr && browser->getRoot() == processor->getClicksFolder().getParentDirectory();
+        });
+
+        script.then ("pick a sample with the keyboard", [this] {
+            auto* browser = editor->getContentFiles().getFileChooser().getBrowser();
+            browser->setRoot (clickSample.getParentDirectory());
+            browser->setFileName (clickSample.getFileName());
+            for (auto* c : browser->getChildren())
+                if (auto* nameBox = dynamic_cast<juce::TextEditor*> (c))
+                    nameBox->grabKeyboardFocus();
+            script.check (pressKey (*browser, juce::KeyPress::returnKey), "return in the name box opens the file");
+            return true;
+        });
+
+        script.then ("the picked sample is in the slot and the dialog is gone", [this] {
+            if (editor->getContentFiles().getFileChooser().isOpen() || fileChooserShowing())
+                return false;
+            script.check (processor->getClickFiles()[0] == clickSample.getFullPathName(), "the slot holds the picked file");
+            return true;
+        });
+
+        script.then ("click the load click button again", [this] {
+            auto* button = editor->findChild ("loadClickButton0");
+            click (*button, button->getLocalBounds().getCentre());
+            return true;
+        });
+
+        script.then ("the chooser starts in the folder of the last pick", [this] {
+            auto* browser = editor->getContentFiles().getFileChooser().getBrowser();
+            if (browser == nullptr || ! fileChooserShowing())
+                return false;
+            script.check (browser->getRoot() == clickSample.getParentDirectory(), "it starts where the last sample came from");
+            return true;
         });
 
         script.then ("close the editor while the chooser is open", [this] {

@@ -1,5 +1,15 @@
 #include "GUI/editor/AsyncFileChooser.h"
 
+namespace
+{
+constexpr int dialogWidth = 620, dialogHeight = 480;
+}
+
+AsyncFileChooser::AsyncFileChooser (juce::LookAndFeel* lookAndFeel)
+    : dialogLookAndFeel (lookAndFeel)
+{
+}
+
 AsyncFileChooser::~AsyncFileChooser()
 {
     close();
@@ -9,7 +19,35 @@ void AsyncFileChooser::close()
 {
     currentRequest.reset();
     chooser.reset();   // closes the dialog; its callback is never called afterwards
+
+    if (dialogBox != nullptr)
+        dialogBox->exitModalState (0);
+
+    dialogBox.reset();
+    browser.reset();
+    filter.reset();
     open = false;
+}
+
+juce::File AsyncFileChooser::existingStart (const juce::File& wanted)
+{
+    if (wanted == juce::File())
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    if (wanted.isDirectory() || wanted.getParentDirectory().isDirectory())
+        return wanted;
+
+    // A folder that is gone (a fresh home without Documents, a deleted recent folder):
+    // the nearest one above it that exists, with the file name that was proposed.
+    auto folder = wanted.getParentDirectory();
+
+    while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+
+    if (! folder.isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    return wanted.hasFileExtension ({}) ? folder : folder.getChildFile (wanted.getFileName());
 }
 
 void AsyncFileChooser::launch (const Request& request, Answer onChosen)
@@ -17,6 +55,7 @@ void AsyncFileChooser::launch (const Request& request, Answer onChosen)
     close();
 
     lastRequest = request;
+    lastRequest.initialFileOrDirectory = existingStart (request.initialFileOrDirectory);
     currentRequest = std::make_shared<int> (0);
     open = true;
 
@@ -34,10 +73,62 @@ void AsyncFileChooser::launch (const Request& request, Answer onChosen)
 
     if (launcher != nullptr)
     {
-        launcher (request, std::move (answer));
+        launcher (lastRequest, std::move (answer));
         return;
     }
 
-    chooser = std::make_unique<juce::FileChooser> (request.title, request.initialFileOrDirectory, request.patterns, true);
-    chooser->launchAsync (request.flags, [answer] (const juce::FileChooser& fc) { answer (fc.getResult()); });
+    if (! useDesktopDialog || ! juce::FileChooser::isPlatformDialogAvailable())
+    {
+        showOwnDialog (lastRequest, std::move (answer));
+        return;
+    }
+
+    chooser = std::make_unique<juce::FileChooser> (lastRequest.title, lastRequest.initialFileOrDirectory, lastRequest.patterns, true);
+    chooser->launchAsync (lastRequest.flags, [answer] (const juce::FileChooser& fc) { answer (fc.getResult()); });
+}
+
+void AsyncFileChooser::showOwnDialog (const Request& request, Answer answer)
+{
+    using Browser = juce::FileBrowserComponent;
+    const auto selectsFiles = (request.flags & Browser::canSelectFiles) != 0;
+    const auto selectsFolders = (request.flags & Browser::canSelectDirectories) != 0;
+    const auto patterns = request.patterns.containsNonWhitespaceChars() ? request.patterns : juce::String ("*");
+
+    filter = std::make_unique<juce::WildcardFileFilter> (selectsFiles ? patterns : juce::String(),
+                                                         selectsFolders ? "*" : juce::String(), juce::String());
+    browser = std::make_unique<Browser> (request.flags, request.initialFileOrDirectory, filter.get(), nullptr);
+
+    auto* lookAndFeel = dialogLookAndFeel != nullptr ? dialogLookAndFeel : &juce::LookAndFeel::getDefaultLookAndFeel();
+    browser->setLookAndFeel (lookAndFeel);
+
+    dialogBox = std::make_unique<juce::FileChooserDialogBox> (request.title, juce::String(), *browser,
+                                                              (request.flags & Browser::warnAboutOverwriting) != 0,
+                                                              lookAndFeel->findColour (juce::AlertWindow::backgroundColourId));
+    dialogBox->setLookAndFeel (lookAndFeel);
+
+    // Drawn at design size and scaled as a whole, as the window is: text, rows and
+    // buttons keep their proportions at every interface size.
+    const auto s = juce::jlimit (0.5f, 4.0f, interfaceScale);
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
+        ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea
+        : juce::Rectangle<int> (0, 0, 1280, 1024);
+    const auto w = juce::jmin (dialogWidth, (int) ((float) area.getWidth() / s)),
+               h = juce::jmin (dialogHeight, (int) ((float) area.getHeight() / s));
+    dialogBox->setTransform (juce::AffineTransform::scale (s));
+    dialogBox->setBounds ((int) (((float) area.getCentreX() - (float) w * s / 2.0f) / s),
+                          (int) (((float) area.getCentreY() - (float) h * s / 2.0f) / s), w, h);
+
+    std::weak_ptr<int> token (currentRequest);
+    dialogBox->enterModalState (true, juce::ModalCallbackFunction::create ([this, token, answer] (int result) {
+                                    if (token.expired())
+                                        return;
+
+                                    // Read, then closed, before the answer: it may start the next request.
+                                    const auto file = result != 0 ? browser->getSelectedFile (0) : juce::File();
+                                    dialogBox.reset();
+                                    browser.reset();
+                                    filter.reset();
+                                    answer (file);
+                                }),
+                                false);
 }

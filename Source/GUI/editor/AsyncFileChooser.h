@@ -6,11 +6,19 @@
 #include <memory>
 
 /**
-    The window's file chooser: one asynchronous juce::FileChooser at a time
-    (zenity or kdialog when installed, else JUCE's own dialog), kept by its
-    owner. The result reaches the owner's function only while this object
-    lives: deleting it closes an open dialog and drops its answer. A new
-    request closes the one still open, whose answer is dropped as well.
+    The window's file chooser: one asynchronous request at a time, kept by its
+    owner. Every file dialog of the window goes through it. The desktop's own
+    dialog (zenity or kdialog) is used when one is installed; without one the
+    chooser shows JUCE's dialog drawn in the product's look (the look-and-feel
+    given), at the interface scale.
+
+    A request never starts in a folder that does not exist: a start whose
+    folder is missing becomes the nearest existing folder above it (keeping a
+    file name asked for), and an empty start the home folder.
+
+    The result reaches the owner's function only while this object lives:
+    deleting it closes an open dialog and drops its answer. A new request
+    closes the one still open, whose answer is dropped as well.
 
     A launcher can stand in for the dialog (tests): it receives the request
     and a function to answer with, which does nothing once this object is gone
@@ -33,27 +41,47 @@ public:
     using Answer = std::function<void (const juce::File&)>;
     using Launcher = std::function<void (const Request&, Answer)>;
 
-    AsyncFileChooser() = default;
+    /** dialogLookAndFeel draws the dialog when the desktop has none; it must outlive this object. */
+    explicit AsyncFileChooser (juce::LookAndFeel* dialogLookAndFeel = nullptr);
     ~AsyncFileChooser();
 
-    /** Shows the request; onChosen hears the answer later, at most once. */
+    /** Shows the request, its start moved to a folder that exists; onChosen hears the answer later, at most once. */
     void launch (const Request& request, Answer onChosen);
 
     /** True from a launch until its answer arrives. */
     bool isOpen() const noexcept { return open; }
+    /** The last request as it was shown (its start corrected). */
     const Request& getLastRequest() const noexcept { return lastRequest; }
 
     /** Replaces the real dialog; an empty launcher restores it. */
     void setLauncher (Launcher newLauncher) { launcher = std::move (newLauncher); }
 
+    /** Whether the desktop's dialog is used when one is installed (on by default). */
+    void setUsesDesktopDialog (bool shouldUse) noexcept { useDesktopDialog = shouldUse; }
+    /** The size of the product's dialog, as the window's: 1 is 100 %. */
+    void setInterfaceScale (float newScale) noexcept { interfaceScale = newScale; }
+
+    /** The product's dialog while it is open, else null. */
+    juce::FileChooserDialogBox* getDialogBox() const noexcept { return dialogBox.get(); }
+    juce::FileBrowserComponent* getBrowser() const noexcept { return browser.get(); }
+
+    /** Where a request for wanted starts (see the class comment). */
+    static juce::File existingStart (const juce::File& wanted);
+
 private:
     void close();
+    void showOwnDialog (const Request& request, Answer answer);
 
+    juce::LookAndFeel* dialogLookAndFeel = nullptr;
     Launcher launcher;
     std::unique_ptr<juce::FileChooser> chooser;
-    std::shared_ptr<int> currentRequest;   // an answer counts only while its request is current
+    std::unique_ptr<juce::WildcardFileFilter> filter;
+    std::unique_ptr<juce::FileBrowserComponent> browser;
+    std::unique_ptr<juce::FileChooserDialogBox> dialogBox;   // goes before the browser it shows
+    std::shared_ptr<int> currentRequest;                     // an answer counts only while its request is current
     Request lastRequest;
-    bool open = false;
+    float interfaceScale = 1.0f;
+    bool open = false, useDesktopDialog = true;
 
     JUCE_DECLARE_NON_COPYABLE (AsyncFileChooser)
 };

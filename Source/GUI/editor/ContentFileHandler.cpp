@@ -3,7 +3,6 @@
 #include "GUI/editor/ExportFileName.h"
 #include "presets/PluginPresetManager.h"
 #include "files/BoundedXmlReader.h"
-#include "files/DataFolders.h"
 #include "files/FileCopy.h"
 #include "files/FileSafety.h"
 #include "files/SafeFileWriter.h"
@@ -21,6 +20,27 @@ constexpr size_t maxExportBytes = 64 * 1024 * 1024;
 bool isSampleFile (const juce::File& file)
 {
     return file.hasFileExtension (".wav;.aif;.wave;.aiff");
+}
+
+/** Whether a click layer would play the file, asked of its header as the layer's loader asks it. */
+bool isPlayableSample (const juce::File& file)
+{
+    if (! FileSafety::isRegularFile (file))
+        return false;
+
+    {
+        juce::FileInputStream in (file);
+        juce::HeapBlock<char> header (ThudClick::headerBytes);
+        const auto got = in.openedOk() ? in.read (header, (int) ThudClick::headerBytes) : -1;
+
+        if (got <= 0 || ! ThudClick::hasPlayableHeader (header, (size_t) got))
+            return false;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    return reader != nullptr && ThudClick::getPlayableFrames (*reader, file.getSize()) > 0;
 }
 }
 
@@ -148,10 +168,11 @@ void ContentFileHandler::clickSlotMenuItemChosen (int slot, int result)
 void ContentFileHandler::chooseClickFile (int slot)
 {
     auto& recent = processor.getClicksContentsLists (0).getRecentFiles();
+    const auto lastFolder = recent.getNumFiles() > 0 ? recent.getFile (0) : juce::File();
 
     AsyncFileChooser::Request request;
     request.title = "Loading a click file";
-    request.initialFileOrDirectory = recent.getNumFiles() > 0 ? recent.getFile (0) : juce::File();
+    request.initialFileOrDirectory = lastFolder.isDirectory() ? lastFolder : processor.getClicksFolder();
     request.patterns = "*.wav;*.aif;*.wave;*.aiff";
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
@@ -172,11 +193,56 @@ void ContentFileHandler::clickFileChosen (int slot, const juce::File& file)
 void ContentFileHandler::loadPresetFromFile()
 {
     AsyncFileChooser::Request request;
-    request.initialFileOrDirectory = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    request.title = "Load Preset";
+    request.initialFileOrDirectory = presetSourceFolder;
     request.patterns = "*" + presetManager.getFileExtension();
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-    fileChooser.launch (request, [this] (const juce::File& file) { importPresetFile (file); });
+    fileChooser.launch (request, [this] (const juce::File& file) {
+        if (file != juce::File())
+            presetSourceFolder = file.getParentDirectory();
+
+        importPresetFile (file);
+    });
+}
+
+void ContentFileHandler::loadMidiMapFromFile()
+{
+    AsyncFileChooser::Request request;
+    request.title = "Load MIDI Learn Mapping";
+    request.initialFileOrDirectory = midiMapFolder;
+    request.patterns = "*.xml";
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+    fileChooser.launch (request, [this] (const juce::File& file) {
+        if (file == juce::File())
+            return;
+
+        midiMapFolder = file.getParentDirectory();
+
+        if (! processor.getMidiLearn().importFromFile (file))
+            overlays.showMessage ("\"" + file.getFileName() + "\" is not a MIDI learn mapping.");
+    });
+}
+
+void ContentFileHandler::saveMidiMapToFile()
+{
+    AsyncFileChooser::Request request;
+    request.title = "Save MIDI Learn Mapping";
+    request.initialFileOrDirectory = midiMapFolder.getChildFile ("MIDI Learn Mapping.xml");
+    request.patterns = "*.xml";
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+        | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    fileChooser.launch (request, [this] (const juce::File& file) {
+        if (file == juce::File())
+            return;
+
+        if (processor.getMidiLearn().exportToFile (file))
+            midiMapFolder = file.getParentDirectory();
+        else
+            overlays.showMessage ("The mapping could not be saved to \"" + file.getFullPathName() + "\".");
+    });
 }
 
 void ContentFileHandler::importPresetFile (const juce::File& chosen)
@@ -349,8 +415,9 @@ bool ContentFileHandler::isInterestedInFileDrag (const juce::StringArray& files)
 
     const juce::File file (files[0]);
 
-    if (file.isAChildOf (DataFolders::getTemporaryFolder())
-        || FileSafety::isInside (file, DataFolders::getTemporaryFolder()))
+    // The window's own rendered hit, dragged out of the waveform display, must not land
+    // back in a slot on the way out; any other file is welcome from wherever it lies.
+    if (processor.getRenderer().getWrittenFiles().contains (file.getFullPathName()))
         return false;
 
     return isSampleFile (file) || file.hasFileExtension (presetManager.getFileExtension());
@@ -404,7 +471,11 @@ void ContentFileHandler::filesDropped (const juce::StringArray& files)
     const auto slot = highlightedDropOverlay;
     fileDragExit (files);
 
-    if (slot >= 0)
+    if (slot < 0)
+        overlays.showMessage (dropOutsideSlotsMessage);
+    else if (! isPlayableSample (file))
+        overlays.showMessage ("\"" + file.getFileName() + "\" is no sample a click layer can play.");
+    else
         setClickFileIfValid (slot, files[0]);
 }
 
@@ -450,14 +521,22 @@ void ContentFileHandler::exportRenderedHit()
 
     // The answer may come after a newer render: it exports the hit that was asked for.
     fileChooser.launch (request, [this, hit] (const juce::File& chosen) {
+        if (chosen == juce::File())
+            return;
+
         // Only a complete WAV ever replaces the user's file: one cut short since (a temporary
         // folder cleaned, a full disk) leaves the chosen file as it was.
         juce::MemoryBlock wav;
 
-        if (chosen != juce::File()
-            && FileSafety::readRegularFile (hit, wav, maxExportBytes)
-            && ThudWholeSoundRenderer::getWavDataBytes (wav) >= 0
-            && (chosen == hit || SafeFileWriter::write (chosen, wav, SafeFileWriter::Mode::replace)))
+        if (! FileSafety::readRegularFile (hit, wav, maxExportBytes) || ThudWholeSoundRenderer::getWavDataBytes (wav) < 0)
+        {
+            overlays.showMessage ("The rendered hit cannot be read: render it again, then export.");
+            return;
+        }
+
+        if (chosen == hit || SafeFileWriter::write (chosen, wav, SafeFileWriter::Mode::replace))
             exportFolder = chosen.getParentDirectory();
+        else
+            overlays.showMessage ("The hit could not be exported to \"" + chosen.getFullPathName() + "\".");
     });
 }

@@ -2,6 +2,7 @@
 
 #include "GUI/editor/AsyncFileChooser.h"
 #include "GUI/editor/ContentBrowsers.h"
+#include "GUI/editor/FileChooserLookAndFeel.h"
 #include "GUI/editor/OverlayManager.h"
 #include "GUI/editor/SimplePanel.h"
 #include "GUI/editor/displays/ThudWholeWaveformDisplay.h"
@@ -76,15 +77,22 @@ public:
     /** The result of a slot's menu; 1 empties the slot, anything else does nothing. */
     void clickSlotMenuItemChosen (int slot, int result);
 
-    /** "loadClickButton" i: asks for a click file; clickFileChosen hears the answer. */
+    /** "loadClickButton" i: asks for a click file, starting in the last folder a click came from,
+        else the click library; clickFileChosen hears the answer. */
     void chooseClickFile (int slot);
     /** An empty file (cancelled) does nothing. */
     void clickFileChosen (int slot, const juce::File& file);
-    /** The "Load Preset" command: asks for a preset file; importPresetFile hears the answer. */
+    /** The "Load Preset" command: asks for a preset file, starting where the last one came from;
+        importPresetFile hears the answer. */
     void loadPresetFromFile();
     /** Loads a preset chosen anywhere: in place inside the Factory library, else through a copy in
         its "User" folder (an identical copy is used again, a different one never replaced). */
     void importPresetFile (const juce::File& file);
+    /** The MIDI-learn map's commands: ask for a file, then read or write it; a file that cannot
+        be read as a map, or written, is reported in the message box. */
+    void loadMidiMapFromFile();
+    void saveMidiMapToFile();
+
     /** The chooser the window asks with (tests answer through its launcher). */
     AsyncFileChooser& getFileChooser() noexcept { return fileChooser; }
 
@@ -106,14 +114,16 @@ public:
     void collectUserClicks();
 
     //==============================================================================
-    /** Click samples and presets, except files inside the temporary folder (the
-        editor's own rendered hits). Only the first dragged file counts. */
+    /** Click samples and presets from any folder, except the hits this window rendered
+        (dragged out of it). Only the first dragged file counts. */
     bool isInterestedInFileDrag (const juce::StringArray& files) const;
     /** A sample lights the three drop overlays, the one under (x, y) strongest. */
     void fileDragMove (const juce::StringArray& files, int x, int y);
     void fileDragExit (const juce::StringArray& files);
-    /** A preset loads wherever it lands; a sample loads into the highlighted slot. */
+    /** A preset loads wherever it lands; a sample loads into the highlighted slot. A sample
+        dropped beside the slots, or one no layer can play, is refused with a message. */
     void filesDropped (const juce::StringArray& files);
+    static constexpr const char* dropOutsideSlotsMessage = "Drop a click sample on one of the three click slots.";
     SimplePanel& getDropOverlay (int slot) noexcept { return dropOverlays[slot]; }
     int getHighlightedDropOverlay() const noexcept { return highlightedDropOverlay; }
     void placeDropOverlays (float scale);
@@ -121,7 +131,8 @@ public:
     //==============================================================================
     /** Renders the hit to a file and shows it; a rendering that gives no file changes nothing. */
     void renderWholeHit();
-    /** Asks where to export the rendered hit (through the file chooser) and copies it there. */
+    /** Asks where to export the rendered hit (through the file chooser) and copies it there; a
+        copy that cannot be made is reported in the message box and the folder is not remembered. */
     void exportRenderedHit();
     const juce::File& getExportFolder() const noexcept { return exportFolder; }
     juce::File getExportFile() override { return juce::File (lastExportedHit); }
@@ -138,13 +149,16 @@ private:
     Window& window;
     OverlayManager& overlays;
 
-    AsyncFileChooser fileChooser;
+    FileChooserLookAndFeel chooserLookAndFeel;
+    AsyncFileChooser fileChooser { &chooserLookAndFeel };
     SimplePanel dropOverlays[numClickSlots];
     int highlightedDropOverlay = -1;
     juce::String subName { "Sine" };
     juce::File pendingSaveTarget;
     juce::String lastExportedHit;
     juce::File exportFolder { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) };
+    juce::File presetSourceFolder { juce::File::getSpecialLocation (juce::File::userDesktopDirectory) };
+    juce::File midiMapFolder { juce::File::getSpecialLocation (juce::File::userHomeDirectory) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentFileHandler)
 };

@@ -77,21 +77,30 @@ void EditorMenus::mainMenuItemChosen (int itemId)
         case initPresetItem: clickChild ("resetButton2018"); break;
         case openUserPresetFolderItem: opener.openFolder (processor.getPresetManager().getUserFolder()); break;
         case openUserClickFolderItem: opener.openFolder (processor.getClicksFolder().getChildFile ("User")); break;
-        case loadMidiMapItem: processor.getMidiLearn().importFromFile(); break;
-        case saveMidiMapItem: processor.getMidiLearn().exportToFile(); break;
+        case loadMidiMapItem:
+            if (actions.loadMidiMap != nullptr)
+                actions.loadMidiMap();
+            break;
+
+        case saveMidiMapItem:
+            if (actions.saveMidiMap != nullptr)
+                actions.saveMidiMap();
+            break;
 
         case aboutItem:
             if (actions.clickAboutOpener != nullptr)
                 actions.clickAboutOpener();
             break;
 
-        case videoTutorialsItem: opener.openLink (getTutorialsAddress()); break;
+        case videoTutorialsItem: openLinkOrTell (getTutorialsAddress(), noTutorialsMessage); break;
         case manualItem: opener.openFile (processor.getDataFolder().getChildFile ("manual.pdf")); break;
-        case forumItem: opener.openLink (getForumAddress()); break;
+        case forumItem: openLinkOrTell (getForumAddress(), noForumMessage); break;
         case helpItem: clickChild ("helpButton2018"); break;
 
         case checkForUpdatesItem:
-            if (onlineActions.checkForUpdates != nullptr)
+            if (hostSetting (WebService::serviceHostKey).isEmpty())
+                tell (noUpdateServiceMessage);
+            else if (onlineActions.checkForUpdates != nullptr)
                 onlineActions.checkForUpdates();
             break;
 
@@ -202,5 +211,19 @@ juce::String EditorMenus::getSupportAddress() const
 
 void EditorMenus::openSupportSite() const
 {
-    opener.openLink (getSupportAddress());
+    openLinkOrTell (getSupportAddress(), noSupportMessage);
+}
+
+void EditorMenus::openLinkOrTell (const juce::String& address, const char* message) const
+{
+    if (address.isEmpty())
+        tell (message);
+    else
+        opener.openLink (address);
+}
+
+void EditorMenus::tell (const juce::String& message) const
+{
+    if (actions.showMessage != nullptr)
+        actions.showMessage (message);
 }

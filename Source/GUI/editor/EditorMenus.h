@@ -16,7 +16,8 @@ class Thud2AudioProcessor;
 
     Folders, files and web pages open through ExternalOpener. The pages live on
     hosts named by settings keys, all empty by default: an empty or malformed
-    host opens nothing.
+    host opens nothing and the window says so, as it does for an update check
+    without an update service.
 
     Threads: message thread only. Owned by the editor; the processor must
     outlive it.
@@ -55,6 +56,10 @@ public:
     {
         std::function<void()> loadPresetFromFile;   ///< "Load Preset": asks for a preset file and loads it
         std::function<void()> clickAboutOpener;     ///< "About / Credits": clicks the top-left about-box opener
+        std::function<void()> loadMidiMap;          ///< "Load MIDI Learn Mapping": asks for a map file and reads it
+        std::function<void()> saveMidiMap;          ///< "Save MIDI Learn Mapping": asks for a file and writes the map
+        /** Tells the user, in the window's message box, why an item did nothing else. */
+        std::function<void (const juce::String&)> showMessage;
     };
 
     /** What the news and update items ask of the editor. */
@@ -97,11 +102,20 @@ public:
     juce::String getForumAddress() const;
     juce::String getSupportAddress() const;
 
-    /** The help button's action: opens the support site, or nothing without one. */
+    /** The help button's action: opens the support site, or says there is none. */
     void openSupportSite() const;
+
+    /** The messages of the items that have nowhere to go. */
+    static constexpr const char* noTutorialsMessage = "No web site is set up for the video tutorials.";
+    static constexpr const char* noForumMessage = "No forum site is set up.";
+    static constexpr const char* noSupportMessage = "No support site is set up for help.";
+    static constexpr const char* noUpdateServiceMessage = "No update service is set up: updates cannot be checked.";
 
 private:
     juce::String hostSetting (const char* key) const;
+    /** Opens the address, or shows the message when there is none. */
+    void openLinkOrTell (const juce::String& address, const char* message) const;
+    void tell (const juce::String& message) const;
     /** Clicks the editor's direct child of that name through its normal (asynchronous) click path. */
     void clickChild (const juce::String& name) const;
     /** Runs fn with the result only while the editor still exists. */

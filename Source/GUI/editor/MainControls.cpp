@@ -13,12 +13,28 @@ juce::Colour layerColour (const juce::Component& c, int layer)
                        ThudLookAndFeel::redColourId, ThudLookAndFeel::blueColourId };
     return c.findColour (ids[layer]);
 }
+
+/** A click path that names no file here. */
+bool isMissingClick (const juce::String& path)
+{
+    return path.isNotEmpty() && ! (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile());
+}
 }
 
 juce::String MainControls::clickLabel (const juce::String& path)
 {
-    const auto stem = path.isEmpty() ? juce::String() : juce::File (path).getFileNameWithoutExtension();
-    return stem.isEmpty() ? juce::String ("-- No Click --") : stem;
+    const auto stem = path.isEmpty() ? juce::String() : juce::File::createFileWithoutCheckingPath (path).getFileNameWithoutExtension();
+
+    if (stem.isEmpty())
+        return "-- No Click --";
+
+    return isMissingClick (path) ? "Missing: " + stem : stem;
+}
+
+void MainControls::showClickFile (juce::Button& slotButton, const juce::String& path)
+{
+    slotButton.setButtonText (clickLabel (path));
+    slotButton.setTooltip (isMissingClick (path) ? "Not found: " + path : juce::String());
 }
 
 juce::String MainControls::withMarker (const juce::String& text, bool modified)
@@ -187,7 +203,7 @@ void MainControls::createLayerControls()
     {
         clickSlotButtons[i] = std::make_unique<BrowseClickButton> (slotOwner);
         clickSlotButtons[i]->setName ("clickComboBox" + juce::String (i));
-        clickSlotButtons[i]->setButtonText (clickLabel (processor.getClickFile (i)));
+        showClickFile (*clickSlotButtons[i], processor.getClickFile (i));
         editor.addAndMakeVisible (*clickSlotButtons[i]);
     }
 

@@ -62,8 +62,11 @@ struct MainControls
                   Thud2AudioProcessor& processor, Rooms rooms);
     ~MainControls();
 
-    /** A click slot button's text: the file name, or "-- No Click --" for an empty slot. */
+    /** A click slot button's text: the file name, or "-- No Click --" for an empty slot;
+        a file that is not there (a preset's click this machine lacks) reads "Missing: " and its name. */
     static juce::String clickLabel (const juce::String& path);
+    /** Gives a slot button its click's text, and as its tooltip the path of a missing file. */
+    static void showClickFile (juce::Button& slotButton, const juce::String& path);
     /** The text with a "*" when modified (an empty text stays empty). */
     static juce::String withMarker (const juce::String& text, bool modified);
 

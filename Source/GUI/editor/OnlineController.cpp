@@ -152,7 +152,7 @@ void OnlineController::latestVersionsReceived (UpdateChecker& checker, const juc
             break;
 
         case UpdateOffer::Action::runningLatest:
-            overlays.show (overlays.getInfoBox());
+            overlays.showMessage ("You are running the latest version!");
             break;
 
         case UpdateOffer::Action::nothing:

@@ -20,7 +20,6 @@ OverlayManager::OverlayManager (Thud2AudioProcessor& processor, EditorLayout& la
 {
     aboutBox.setVersionText (processor.getVersionString() + "  (" + juce::String (__DATE__) + ")");
     confirmOverwrite.setName ("saveConfirmOverwriteComponent");
-    infoBox.setMessage ("You are running the latest version!");
 
     saveCurvePanel = makeSavePanel ("saveCurveBackground", processor.getCurvesFolder().getChildFile ("User"), "curve",
                                     "User Curves", layout, savePanelLookAndFeel);
@@ -43,6 +42,12 @@ juce::Array<juce::Component*> OverlayManager::getOverlays()
 {
     return { &aboutBox, settingsPanel.get(), savePresetPanel.get(), saveCurvePanel.get(), saveEqPanel.get(),
              &confirmOverwrite, &infoBox };
+}
+
+void OverlayManager::showMessage (const juce::String& text)
+{
+    infoBox.setMessage (text);
+    show (infoBox);
 }
 
 void OverlayManager::show (juce::Component& overlay)

@@ -39,6 +39,9 @@ public:
     /** Hides every other panel and brings this one to the front, visible; the
         information box leaves the keyboard focus where it is. */
     void show (juce::Component& overlay);
+    /** Shows the information box with this message: what the window tells the user
+        about an action that did nothing else they could see. */
+    void showMessage (const juce::String& text);
     /** The settings button: opens the panel when it is closed, closes it when it is open. */
     void toggleSettings();
     void hideSettings();

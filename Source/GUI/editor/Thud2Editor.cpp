@@ -89,7 +89,10 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
 
     menus = std::make_unique<EditorMenus> (processor, *this,
                                            EditorMenus::EditorActions { [this] { files.loadPresetFromFile(); },
-                                                                        [this] { controls.aboutOpeners[0].triggerClick(); } });
+                                                                        [this] { controls.aboutOpeners[0].triggerClick(); },
+                                                                        [this] { files.loadMidiMapFromFile(); },
+                                                                        [this] { files.saveMidiMapToFile(); },
+                                                                        [this] (const juce::String& text) { overlays.showMessage (text); } });
     menus->setOnlineActions ({ [this] { online.checkForUpdates(); }, [this] { online.checkNotifications(); } });
     EditorMenus::fillMainMenu (mainMenu);
 
@@ -609,6 +612,7 @@ void Thud2Editor::applySettings()
                                                                        &presetsLookAndFeel, &popupLookAndFeel })
         lookAndFeel->scale = interfaceScale;
     controls.numberSliderLookAndFeel.scale = interfaceScale;
+    files.getFileChooser().setInterfaceScale (interfaceScale);
 
     applyLayout (skinName, hiDpi, interfaceScale);
 
@@ -630,7 +634,7 @@ void Thud2Editor::refreshContentNames()
 void Thud2Editor::refreshClickButtons()
 {
     for (int i = 0; i < numClickLayers; ++i)
-        controls.clickSlotButtons[i]->setButtonText (MainControls::clickLabel (processor.getClickFile (i)));
+        MainControls::showClickFile (*controls.clickSlotButtons[i], processor.getClickFile (i));
 }
 
 void Thud2Editor::refreshSubButton()
@@ -750,6 +754,10 @@ void Thud2Editor::markParameterEdit (PluginParameter* parameter)
 {
     // The preset's own modified flag is the processor's to set (the window may be closed).
     controls.renderMarker->setVisible (true);
+
+    // What a load sets is the loaded sub's and equaliser's own sound, not an edit of them.
+    if (processor.isLoadingState())
+        return;
 
     if (isEqParameter (parameter))
     {

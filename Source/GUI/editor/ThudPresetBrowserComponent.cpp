@@ -231,10 +231,13 @@ void ThudPresetBrowserComponent::timerCallback()
     auto& lists = *contentLists;
 
     // While the Recent tab is on, the banks and categories lists are hidden and
-    // must not move the items list away from the chosen recent folder.
+    // must not move the items list away from the chosen recent folder. The banks
+    // list shows only on the DLC tab: elsewhere a bank picked in it would swap the
+    // tab's own library for the current file's.
     const auto libraryShown = ! recentTab.getToggleState();
+    const auto banksShown = dlcTab.getToggleState();
 
-    if (libraryShown && bank.isAChildOf (lists.getBanksList().getDirectory()) && ! samePath (banksList->getSelectedFile (0), bank))
+    if (banksShown && bank.isAChildOf (lists.getBanksList().getDirectory()) && ! samePath (banksList->getSelectedFile (0), bank))
     {
         selectInList (*banksList, bank);
     }
@@ -271,7 +274,7 @@ void ThudPresetBrowserComponent::selectionChanged()
 
     const auto libraryShown = ! recentTab.getToggleState();
 
-    if (libraryShown && bank != juce::File() && bank.exists() && ! samePath (bank, selectedBank))
+    if (libraryShown && dlcTab.getToggleState() && bank != juce::File() && bank.exists() && ! samePath (bank, selectedBank))
     {
         selectedBank = bank;
         selectedCategory = juce::File();

@@ -176,7 +176,7 @@ TEST_F (EditorDropsExportTest, DraggingLightsTheOverlaysOfSamplesOnly)
         { outside().getChildFile ("KICK.AIFF").getFullPathName(), 1, true, 1 },
         { wav.getFullPathName(), -1, true, -1 },   // over no overlay
         { preset.getFullPathName(), 1, true, -2 },
-        { temporary.getFullPathName(), 1, false, -2 },   // the editor's own hits live there
+        { temporary.getFullPathName(), 1, true, 1 },   // the temporary folder is a folder like any other
         { outside().getChildFile ("notes.txt").getFullPathName(), 1, false, -2 },
         { juce::String(), 1, false, -2 },
     };
@@ -222,34 +222,45 @@ TEST_F (EditorDropsExportTest, DraggingLightsTheOverlaysOfSamplesOnly)
     }
 }
 
-TEST_F (EditorDropsExportTest, ASampleLoadsIntoTheSlotItIsDroppedOnAndNowhereElse)
+TEST_F (EditorDropsExportTest, ASampleLoadsIntoTheSlotItIsDroppedOnAndARefusalSaysWhy)
 {
     const auto wav = outside().getChildFile ("Low Kick.wav");
     ASSERT_TRUE (writeSineWav (wav, 100.0));
     const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("drops/Temp Kick.wav");
     ASSERT_TRUE (writeSineWav (temporary, 100.0));
+    const auto notASample = outside().getChildFile ("Notes.wav");
+    ASSERT_TRUE (notASample.replaceWithText ("these are notes, not a sample"));
     const auto before = processor->getClickFiles();
+
+    const auto message = [this] {
+        juce::String text;
+        onMessageThread ([&] {
+            auto& info = editor->getOverlays().getInfoBox();
+            text = info.isVisible() ? info.getMessage() : juce::String();
+            info.setVisible (false);
+        });
+        return text;
+    };
 
     onMessageThread ([&] { processor->getPresetManager().setModified (false); });
 
-    dragAndDrop (juce::StringArray (wav.getFullPathName()), { 5, 5 });                  // outside every overlay
-    dragAndDrop (juce::StringArray (temporary.getFullPathName()), overlayCentre (0));   // refused
-    onMessageThread ([&] {
-        // even when asked directly, after a move over a slot
-        const juce::StringArray files (temporary.getFullPathName());
-        const auto at = editor->getContentFiles().getDropOverlay (0).getBounds().getCentre();
-        editor->fileDragMove (files, at.x, at.y);
-        editor->filesDropped (files, at.x, at.y);
-    });
-
+    // Refused, each with its reason: beside the slots, and a file no layer can play.
+    dragAndDrop (juce::StringArray (wav.getFullPathName()), { 5, 5 });
+    EXPECT_EQ (message(), ContentFileHandler::dropOutsideSlotsMessage);
+    dragAndDrop (juce::StringArray (notASample.getFullPathName()), overlayCentre (1));
+    EXPECT_EQ (message(), "\"Notes.wav\" is no sample a click layer can play.");
     EXPECT_EQ (processor->getClickFiles(), before);
     EXPECT_FALSE (processor->getPresetManager().isModified());
 
+    // Taken from anywhere, the temporary folder included; only the first file counts.
+    dragAndDrop (juce::StringArray (temporary.getFullPathName()), overlayCentre (0));
     dragAndDrop (juce::StringArray (wav.getFullPathName(), outside().getChildFile ("second.wav").getFullPathName()), overlayCentre (2));
     waitForClicks();
 
+    EXPECT_EQ (message(), "");
+    EXPECT_EQ (slotPath (0), temporary.getFullPathName());
     EXPECT_EQ (slotPath (2), wav.getFullPathName());
-    EXPECT_EQ (slotPath (0), before[0]);
+    EXPECT_EQ (slotPath (1), before[1]);
     EXPECT_NE (processor->getClick (2)->getSample(), nullptr);
     onMessageThread ([&] {
         EXPECT_EQ (dynamic_cast<juce::Button*> (editor->findChild ("clickComboBox2"))->getButtonText(), "Low Kick");
@@ -258,6 +269,7 @@ TEST_F (EditorDropsExportTest, ASampleLoadsIntoTheSlotItIsDroppedOnAndNowhereEls
         for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
             EXPECT_TRUE (editor->getContentFiles().getDropOverlay (i).getFillColour().isTransparent());
     });
+    temporary.getParentDirectory().deleteRecursively();
 }
 
 TEST_F (EditorDropsExportTest, APresetLoadsWhereverItIsDropped)
@@ -549,10 +561,15 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
     const auto hit = exportFile();
     ASSERT_TRUE (hit.existsAsFile());
 
+    // A fresh home has no Documents folder: the chooser starts in the nearest folder that exists.
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.isAChildOf (TestEnvironment::getHome()));
+    ASSERT_TRUE (documents.deleteRecursively());
+
     juce::File proposed;
     std::function<void (const juce::File&)> answer;
     onMessageThread ([&] {
-        EXPECT_EQ (editor->getContentFiles().getExportFolder(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+        EXPECT_EQ (editor->getContentFiles().getExportFolder(), documents);
         editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a) {
             EXPECT_EQ (r.title, "THUD Export.wav");
             proposed = r.initialFileOrDirectory;
@@ -560,8 +577,28 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
         });
         editor->getContentFiles().exportRenderedHit();
     });
-    EXPECT_EQ (proposed, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (ExportFileName::initialName (hit.getFileName())));
+    EXPECT_EQ (proposed, documents.getParentDirectory().getChildFile (ExportFileName::initialName (hit.getFileName())));
     ASSERT_TRUE (answer != nullptr);
+
+    const auto shownMessage = [this] {
+        juce::String text;
+        onMessageThread ([&] {
+            auto& info = editor->getOverlays().getInfoBox();
+            text = info.isVisible() ? info.getMessage() : juce::String();
+            info.setVisible (false);
+        });
+        return text;
+    };
+
+    // a folder that is not there (typed into the chooser) writes nothing and says so
+    const auto nowhere = outside().getChildFile ("gone/Export.wav");
+    onMessageThread ([&] { answer (nowhere); });
+    EXPECT_FALSE (nowhere.getParentDirectory().exists());
+    EXPECT_EQ (shownMessage(), "The hit could not be exported to \"" + nowhere.getFullPathName() + "\".");
+    onMessageThread ([&] {
+        EXPECT_EQ (editor->getContentFiles().getExportFolder(), documents);
+        editor->getContentFiles().exportRenderedHit();
+    });
 
     // an existing file is replaced by the whole hit, and the next export starts in its folder
     const auto target = outside().getChildFile ("mine/Export.wav");
@@ -569,6 +606,7 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
     ASSERT_TRUE (target.replaceWithText ("the user's earlier file"));
     onMessageThread ([&] { answer (target); });
     EXPECT_EQ (bytesOf (target), bytesOf (hit));
+    EXPECT_EQ (shownMessage(), "");
     {
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (target.createInputStream().release(), true));
@@ -590,6 +628,7 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
         onMessageThread ([&] { answer (target); });
     }
     EXPECT_EQ (target.loadFileAsString(), "the user's earlier file");
+    EXPECT_EQ (shownMessage(), "The hit could not be exported to \"" + target.getFullPathName() + "\".");
     EXPECT_EQ (everythingBelow (target.getParentDirectory()), juce::StringArray ("Export.wav"));
 
     // cancelling does nothing
@@ -613,6 +652,26 @@ TEST_F (EditorRenderTest, AnAnswerAfterTheEditorIsGoneIsIgnored)
     ASSERT_TRUE (outside().createDirectory());
     onMessageThread ([&] { answer (target); });
     EXPECT_FALSE (target.exists());
+}
+
+TEST_F (EditorRenderTest, TheWindowsOwnHitDraggedOutIsNotTakenBackIntoASlot)
+{
+    renderThroughTheEditor();
+    const auto hit = exportFile();
+    ASSERT_TRUE (hit.existsAsFile());
+    const auto before = processor->getClickFiles();
+
+    onMessageThread ([&] { EXPECT_FALSE (editor->isInterestedInFileDrag (juce::StringArray (hit.getFullPathName()))); });
+    dragAndDrop (juce::StringArray (hit.getFullPathName()), overlayCentre (0));
+
+    // a copy of it elsewhere is a sample like any other
+    const auto copy = outside().getChildFile ("My Hit.wav");
+    ASSERT_TRUE (outside().createDirectory() && hit.copyFileTo (copy));
+    dragAndDrop (juce::StringArray (copy.getFullPathName()), overlayCentre (1));
+    waitForClicks();
+
+    EXPECT_EQ (slotPath (0), before[0]);
+    EXPECT_EQ (slotPath (1), copy.getFullPathName());
 }
 
 TEST_F (EditorRenderTest, ACutRenderIsNeitherShownNorExportedAndACutHitNeverReplacesTheUsersFile)

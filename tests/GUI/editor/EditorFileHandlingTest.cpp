@@ -443,6 +443,17 @@ TEST_F (EditorFileHandlingTest, LoadClickButtonAsksWithItsChooserAndRemembersThe
         editor->buttonClicked (&button ("loadClickButton0"));
         answer (folder);
         EXPECT_EQ (processor->getClickFiles()[0], juce::String());
+
+        // without a recent folder that is still there, the click library
+        for (int i = 0; i < 3; ++i)
+            processor->getClicksContentsLists (i).getRecentFiles().clear();
+        editor->buttonClicked (&button ("loadClickButton0"));
+        EXPECT_EQ (asked.initialFileOrDirectory, processor->getClicksFolder());
+        answer ({});
+        processor->getClicksContentsLists (0).addRecentFile (TestEnvironment::getHome().getChildFile ("Samples/Deleted"));
+        editor->buttonClicked (&button ("loadClickButton0"));
+        EXPECT_EQ (asked.initialFileOrDirectory, processor->getClicksFolder());
+        answer ({});
     });
 }
 
@@ -565,7 +576,7 @@ TEST_F (EditorFileHandlingTest, ImportKeepsEveryPresetOfOneName)
         editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a) { asked = r; answer = std::move (a); });
         editor->getMenus().mainMenuItemChosen (EditorMenus::loadPresetItem);
         EXPECT_EQ (asked.patterns, "*.preset");
-        EXPECT_EQ (asked.title, juce::String());
+        EXPECT_EQ (asked.title, "Load Preset");
         EXPECT_EQ (asked.initialFileOrDirectory, juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
 
         answer (first);
@@ -573,7 +584,9 @@ TEST_F (EditorFileHandlingTest, ImportKeepsEveryPresetOfOneName)
         EXPECT_EQ (manager.getCurrentPresetFile(), imported);
         EXPECT_NEAR (gain.getRealValue(), -3.0f, 1.0e-3f);
 
+        // the next one starts where the last came from
         editor->getMenus().mainMenuItemChosen (EditorMenus::loadPresetItem);
+        EXPECT_EQ (asked.initialFileOrDirectory, first.getParentDirectory());
         answer (second);
         const auto importedSecond = importFolder.getChildFile ("Kick (2).preset");
         EXPECT_EQ (manager.getCurrentPresetFile(), importedSecond);
@@ -645,4 +658,49 @@ TEST_F (EditorFileHandlingTest, ClosingWithEverythingOpenLeavesNothingBehind)
     // a new window opens cleanly on the same processor
     open();
     onMessageThread ([&] { editor->openContentBrowser (Kind::presets); EXPECT_NE (editor->getContentBrowser (Kind::presets), nullptr); });
+}
+
+TEST_F (EditorFileHandlingTest, APresetLoadShowsAMissingClickAsMissingAndMarksNothingItSets)
+{
+    auto& manager = processor->getPresetManager();
+    const auto converted = presetA.getSiblingFile ("Converted.preset");
+    open();
+    onMessageThread ([&] { ASSERT_TRUE (manager.savePreset (converted)); });
+
+    // As the converter writes a preset whose click it could not find: the path it had in the
+    // library and no copy of the file; its sub and equaliser values differ from the window's.
+    auto document = juce::parseXML (converted);
+    ASSERT_NE (document, nullptr);
+    document->setAttribute ("clicksFiles", "Factory/Bass/Gone.wav;Factory/Taps/tap 1.wav;");
+    for (int i = 0; i < 3; ++i)
+        document->deleteAllChildElementsWithTagName ("clickFile" + juce::String (i));
+    document->createNewChildElement ("clickFile0");
+    auto* values = document->getChildByName ("pluginParameters");
+    ASSERT_NE (values, nullptr);
+    values->setAttribute ("subHarmo1", 0.77);
+    values->setAttribute ("filter1Gain", 6.0);
+    ASSERT_TRUE (document->writeTo (converted));
+
+    onMessageThread ([&] {
+        manager.loadPreset (converted);
+        editor->timerCallback();
+
+        EXPECT_EQ (text ("clickComboBox0"), "Missing: Gone");
+        EXPECT_TRUE (button ("clickComboBox0").getTooltip().endsWith ("Gone.wav")) << button ("clickComboBox0").getTooltip();
+        EXPECT_EQ (text ("clickComboBox1"), "tap 1");
+        EXPECT_EQ (button ("clickComboBox1").getTooltip(), juce::String());
+        EXPECT_EQ (text ("clickComboBox2"), "-- No Click --");
+
+        EXPECT_NEAR (processor->getProductParameters().subHarmo[1]->getRealValue(), 0.77f, 1.0e-3f);
+        EXPECT_EQ (text ("subComboBox"), "Sine");
+        EXPECT_FALSE (processor->isSubModified());
+        EXPECT_FALSE (manager.isModified());
+
+        // an edit after the load is one
+        processor->getProductParameters().subHarmo[2]->setRealValueUndoable (0.5f, nullptr);
+        editor->timerCallback();
+        EXPECT_EQ (text ("subComboBox"), "Sine*");
+        EXPECT_TRUE (processor->isSubModified());
+    });
+    converted.deleteFile();
 }

@@ -37,6 +37,7 @@ struct EditorMenusTest : public ::testing::Test
             EditorMenus::EditorActions actions;
             actions.loadPresetFromFile = [this] { ++loadRequests; };
             actions.clickAboutOpener = [this] { ++aboutRequests; };
+            actions.showMessage = [this] (const juce::String& text) { messages.add (text); };
             menus = std::make_unique<EditorMenus> (*processor, editor, actions,
                                                    ExternalOpener ([this] (const juce::StringArray& args) {
                                                        launched.add (args.joinIntoString (" "));
@@ -48,7 +49,7 @@ struct EditorMenusTest : public ::testing::Test
     void TearDown() override
     {
         onMessageThread ([this] {
-            for (auto key : { "defaultUIscaleOption", WebService::siteHostKey, EditorMenus::forumHostKey,
+            for (auto key : { "defaultUIscaleOption", WebService::siteHostKey, WebService::serviceHostKey, EditorMenus::forumHostKey,
                               EditorMenus::supportSiteHostKey })
                 settings().removeValue (key);
             menus.reset();
@@ -64,7 +65,7 @@ struct EditorMenusTest : public ::testing::Test
     juce::OwnedArray<juce::TextButton> buttons;
     ClickCounter clicks;
     std::unique_ptr<EditorMenus> menus;
-    juce::StringArray launched;
+    juce::StringArray launched, messages;
     int loadRequests = 0, aboutRequests = 0;
 };
 }
@@ -127,6 +128,7 @@ TEST_F (EditorMenusTest, UpdateAndNotificationItemsAskTheEditorAndNotificationsC
 
     onMessageThread ([&] {
         // without the editor's actions the items only click what they click
+        settings().setValue (WebService::serviceHostKey, "api.example.org");
         menus->mainMenuItemChosen (EditorMenus::checkForUpdatesItem);
 
         menus->setOnlineActions ({ [&] { asked.add ("updates"); }, [&] { asked.add ("notifications"); } });
@@ -198,6 +200,51 @@ TEST_F (EditorMenusTest, WebPagesOpenOnlyOnAConfiguredHost)
         menus->openSupportSite();
         EXPECT_EQ (launched[2], "xdg-open https://support.example.org/");
     });
+}
+
+TEST_F (EditorMenusTest, ItemsWithNowhereToGoSaySoInsteadOfDoingNothing)
+{
+    int updateChecks = 0;
+    onMessageThread ([&] { menus->setOnlineActions ({ [&] { ++updateChecks; }, [] {} }); });
+
+    struct Row
+    {
+        std::function<void()> choose;
+        const char* hostKey;
+        const char* host;
+        const char* message;
+    };
+    const Row rows[] {
+        { [&] { menus->mainMenuItemChosen (EditorMenus::videoTutorialsItem); }, WebService::siteHostKey, "www.example.org", EditorMenus::noTutorialsMessage },
+        { [&] { menus->mainMenuItemChosen (EditorMenus::forumItem); }, EditorMenus::forumHostKey, "forum.example.org", EditorMenus::noForumMessage },
+        { [&] { menus->openSupportSite(); }, EditorMenus::supportSiteHostKey, "support.example.org", EditorMenus::noSupportMessage },
+        { [&] { menus->mainMenuItemChosen (EditorMenus::checkForUpdatesItem); }, WebService::serviceHostKey, "api.example.org", EditorMenus::noUpdateServiceMessage },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.message);
+        onMessageThread ([&] {
+            for (const auto* host : { "", "not a host; rm -rf ~" })
+            {
+                settings().setValue (row.hostKey, host);
+                messages.clear();
+                row.choose();
+                EXPECT_EQ (messages, juce::StringArray (row.message)) << host;
+            }
+            EXPECT_TRUE (launched.isEmpty());
+            EXPECT_EQ (updateChecks, 0);
+
+            settings().setValue (row.hostKey, row.host);
+            messages.clear();
+            row.choose();
+            EXPECT_TRUE (messages.isEmpty());
+            EXPECT_EQ (launched.size() + updateChecks, 1);
+            launched.clear();
+            updateChecks = 0;
+            settings().removeValue (row.hostKey);
+        });
+    }
 }
 
 TEST_F (EditorMenusTest, ScaleMenuWritesThePercentOfTheChosenItem)

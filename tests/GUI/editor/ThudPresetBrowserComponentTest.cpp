@@ -471,3 +471,65 @@ TEST_F (PresetBrowserTest, RecentTabListsTheChosenFolderAndLeavesTheLibraryLists
         EXPECT_EQ (lists->getItemsList().getDirectory(), library.outside ("elsewhere/Loose"));
     });
 }
+
+TEST_F (PresetBrowserTest, UserTabListsOnlyTheUserLibraryWhateverComesAfter)
+{
+    // The lists as the processor leaves them (pointed at the current preset), a browser opened on
+    // them showing a factory preset, then the USER tab: at once or once the browser has settled,
+    // and followed by what rescans the lists.
+    struct Case
+    {
+        const char* name;
+        bool settleFirst;
+        std::function<void()> then;
+    };
+
+    const Case cases[] {
+        { "at once", false, [] {} },
+        { "settled", true, [] {} },
+        { "then a search", true, [&] { browser->getSearchBox().setText ("1", true); } },
+        { "then a search cleared", true, [&] { browser->getSearchBox().setText ("x", true); browser->getSearchBox().setText ("", true); } },
+        { "then a rescan", true, [&] { lists->refreshAll(); } },
+    };
+
+    const auto current = library.file ("Factory/Analog/A1.preset");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        lists = nullptr;
+        TestEnvironment::runOnMessageThread ([&] {
+            lists = new ThudPresetsBrowserContentsLists ("*.preset");
+            lists->setFactoryFolder (library.root.getChildFile ("Factory"));
+            lists->showFile (current);
+        });
+        open();
+        TestEnvironment::runOnMessageThread ([&] { browser->setCurrentFile (current); });
+
+        if (c.settleFirst)
+            ASSERT_TRUE (waitForItem (current));
+
+        TestEnvironment::runOnMessageThread ([&] { browser->getUserTab().triggerClick(); });
+        TestEnvironment::flushMessageThread();
+        settle();
+        TestEnvironment::runOnMessageThread (c.then);
+        settle();
+
+        TestEnvironment::runOnMessageThread ([&] {
+            EXPECT_TRUE (browser->getUserTab().getToggleState());
+            EXPECT_EQ (lists->getCategoriesList().getDirectory(), library.file ("User"));
+
+            for (int i = 0; i < lists->getItemsList().getNumFiles(); ++i)
+                EXPECT_TRUE (lists->getItemsList().getFile (i).isAChildOf (library.file ("User"))) << lists->getItemsList().getFile (i).getFullPathName();
+        });
+
+        // Picking the user category lists its presets.
+        TestEnvironment::runOnMessageThread ([&] { browser->getCategoriesList().selectRow (0); });
+        settle();
+        TestEnvironment::runOnMessageThread ([&] {
+            EXPECT_EQ (lists->getItemsList().getDirectory(), library.file ("User/Mine"));
+            EXPECT_GT (lists->getItemsList().getNumFiles(), 0);
+        });
+        TearDown();
+    }
+}
