@@ -84,6 +84,18 @@ struct EditorDropsExportTest : public ::testing::Test
             ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getClick (i)->isLoading(); }));
     }
 
+    /** The message the window shows (empty when it shows none), which is then closed. */
+    juce::String takeMessage()
+    {
+        juce::String text;
+        onMessageThread ([&] {
+            auto& info = editor->getOverlays().getInfoBox();
+            text = info.isVisible() ? info.getMessage() : juce::String();
+            info.setVisible (false);
+        });
+        return text;
+    }
+
     /** Drags the files over the point and drops them there, as the window does. */
     void dragAndDrop (const juce::StringArray& files, juce::Point<int> at)
     {
@@ -232,23 +244,13 @@ TEST_F (EditorDropsExportTest, ASampleLoadsIntoTheSlotItIsDroppedOnAndARefusalSa
     ASSERT_TRUE (notASample.replaceWithText ("these are notes, not a sample"));
     const auto before = processor->getClickFiles();
 
-    const auto message = [this] {
-        juce::String text;
-        onMessageThread ([&] {
-            auto& info = editor->getOverlays().getInfoBox();
-            text = info.isVisible() ? info.getMessage() : juce::String();
-            info.setVisible (false);
-        });
-        return text;
-    };
-
     onMessageThread ([&] { processor->getPresetManager().setModified (false); });
 
     // Refused, each with its reason: beside the slots, and a file no layer can play.
     dragAndDrop (juce::StringArray (wav.getFullPathName()), { 5, 5 });
-    EXPECT_EQ (message(), ContentFileHandler::dropOutsideSlotsMessage);
+    EXPECT_EQ (takeMessage(), ContentFileHandler::dropOutsideSlotsMessage);
     dragAndDrop (juce::StringArray (notASample.getFullPathName()), overlayCentre (1));
-    EXPECT_EQ (message(), "\"Notes.wav\" is no sample a click layer can play.");
+    EXPECT_EQ (takeMessage(), "\"Notes.wav\" is no sample a click layer can play.");
     EXPECT_EQ (processor->getClickFiles(), before);
     EXPECT_FALSE (processor->getPresetManager().isModified());
 
@@ -257,7 +259,7 @@ TEST_F (EditorDropsExportTest, ASampleLoadsIntoTheSlotItIsDroppedOnAndARefusalSa
     dragAndDrop (juce::StringArray (wav.getFullPathName(), outside().getChildFile ("second.wav").getFullPathName()), overlayCentre (2));
     waitForClicks();
 
-    EXPECT_EQ (message(), "");
+    EXPECT_EQ (takeMessage(), "");
     EXPECT_EQ (slotPath (0), temporary.getFullPathName());
     EXPECT_EQ (slotPath (2), wav.getFullPathName());
     EXPECT_EQ (slotPath (1), before[1]);
@@ -580,21 +582,11 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
     EXPECT_EQ (proposed, documents.getParentDirectory().getChildFile (ExportFileName::initialName (hit.getFileName())));
     ASSERT_TRUE (answer != nullptr);
 
-    const auto shownMessage = [this] {
-        juce::String text;
-        onMessageThread ([&] {
-            auto& info = editor->getOverlays().getInfoBox();
-            text = info.isVisible() ? info.getMessage() : juce::String();
-            info.setVisible (false);
-        });
-        return text;
-    };
-
     // a folder that is not there (typed into the chooser) writes nothing and says so
     const auto nowhere = outside().getChildFile ("gone/Export.wav");
     onMessageThread ([&] { answer (nowhere); });
     EXPECT_FALSE (nowhere.getParentDirectory().exists());
-    EXPECT_EQ (shownMessage(), "The hit could not be exported to \"" + nowhere.getFullPathName() + "\".");
+    EXPECT_EQ (takeMessage(), "The hit could not be exported to \"" + nowhere.getFullPathName() + "\".");
     onMessageThread ([&] {
         EXPECT_EQ (editor->getContentFiles().getExportFolder(), documents);
         editor->getContentFiles().exportRenderedHit();
@@ -606,7 +598,7 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
     ASSERT_TRUE (target.replaceWithText ("the user's earlier file"));
     onMessageThread ([&] { answer (target); });
     EXPECT_EQ (bytesOf (target), bytesOf (hit));
-    EXPECT_EQ (shownMessage(), "");
+    EXPECT_EQ (takeMessage(), "");
     {
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (target.createInputStream().release(), true));
@@ -628,7 +620,7 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
         onMessageThread ([&] { answer (target); });
     }
     EXPECT_EQ (target.loadFileAsString(), "the user's earlier file");
-    EXPECT_EQ (shownMessage(), "The hit could not be exported to \"" + target.getFullPathName() + "\".");
+    EXPECT_EQ (takeMessage(), "The hit could not be exported to \"" + target.getFullPathName() + "\".");
     EXPECT_EQ (everythingBelow (target.getParentDirectory()), juce::StringArray ("Export.wav"));
 
     // cancelling does nothing

@@ -497,7 +497,6 @@ TEST_F (PresetBrowserTest, UserTabListsOnlyTheUserLibraryWhateverComesAfter)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        lists = nullptr;
         TestEnvironment::runOnMessageThread ([&] {
             lists = new ThudPresetsBrowserContentsLists ("*.preset");
             lists->setFactoryFolder (library.root.getChildFile ("Factory"));
