@@ -2,9 +2,9 @@
 
 namespace
 {
-const juce::Colour panel (FileChooserLookAndFeel::panelArgb), well (FileChooserLookAndFeel::wellArgb),
-    text (FileChooserLookAndFeel::textArgb), dimText (FileChooserLookAndFeel::dimTextArgb),
-    frame (FileChooserLookAndFeel::frameArgb);
+const juce::Colour panelColour (FileChooserLookAndFeel::panelArgb), wellColour (FileChooserLookAndFeel::wellArgb),
+    textColour (FileChooserLookAndFeel::textArgb), dimTextColour (FileChooserLookAndFeel::dimTextArgb),
+    frameColour (FileChooserLookAndFeel::frameArgb);
 
 constexpr int controlsHeight = 24, gap = 6, labelWidth = 44;
 
@@ -19,16 +19,16 @@ public:
         const auto area = getLocalBounds().toFloat();
         const auto lit = isEnabled() && (isMouseOver || isDown);
 
-        g.setColour (lit ? accent.withAlpha (isDown ? 0.8f : 0.55f) : well);
+        g.setColour (lit ? accent.withAlpha (isDown ? 0.8f : 0.55f) : wellColour);
         g.fillRect (area);
-        g.setColour (lit ? accent.brighter (0.3f) : frame);
+        g.setColour (lit ? accent.brighter (0.3f) : frameColour);
         g.drawRect (area, 1.0f);
 
         const auto size = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f;
         const auto c = area.getCentre();
         juce::Path arrow;
         arrow.addArrow ({ c.x, c.y + size / 2.0f, c.x, c.y - size / 2.0f }, size * 0.22f, size * 0.8f, size * 0.5f);
-        g.setColour ((lit ? juce::Colour (0xfff5f5f5) : text).withAlpha (isEnabled() ? 1.0f : 0.35f));
+        g.setColour ((lit ? juce::Colour (0xfff5f5f5) : textColour).withAlpha (isEnabled() ? 1.0f : 0.35f));
         g.fillPath (arrow);
     }
 
@@ -62,41 +62,41 @@ void drawFileIcon (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour col
 
 FileChooserLookAndFeel::FileChooserLookAndFeel()
 {
-    setColour (juce::ResizableWindow::backgroundColourId, panel);
-    setColour (juce::AlertWindow::backgroundColourId, panel);
-    setColour (juce::AlertWindow::textColourId, text);
-    setColour (juce::AlertWindow::outlineColourId, frame);
-    setColour (juce::FileChooserDialogBox::titleTextColourId, text);
+    setColour (juce::ResizableWindow::backgroundColourId, panelColour);
+    setColour (juce::AlertWindow::backgroundColourId, panelColour);
+    setColour (juce::AlertWindow::textColourId, textColour);
+    setColour (juce::AlertWindow::outlineColourId, frameColour);
+    setColour (juce::FileChooserDialogBox::titleTextColourId, textColour);
 
-    setColour (juce::ListBox::backgroundColourId, well);
-    setColour (juce::ListBox::outlineColourId, frame);
-    setColour (juce::ListBox::textColourId, text);
+    setColour (juce::ListBox::backgroundColourId, wellColour);
+    setColour (juce::ListBox::outlineColourId, frameColour);
+    setColour (juce::ListBox::textColourId, textColour);
     setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, buttonColour);
-    setColour (juce::DirectoryContentsDisplayComponent::textColourId, text);
+    setColour (juce::DirectoryContentsDisplayComponent::textColourId, textColour);
     setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, juce::Colour (0xfff5f5f5));
 
-    setColour (juce::FileBrowserComponent::currentPathBoxBackgroundColourId, well);
-    setColour (juce::FileBrowserComponent::currentPathBoxTextColourId, text);
-    setColour (juce::FileBrowserComponent::currentPathBoxArrowColourId, text);
-    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, well);
-    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, text);
+    setColour (juce::FileBrowserComponent::currentPathBoxBackgroundColourId, wellColour);
+    setColour (juce::FileBrowserComponent::currentPathBoxTextColourId, textColour);
+    setColour (juce::FileBrowserComponent::currentPathBoxArrowColourId, textColour);
+    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, wellColour);
+    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, textColour);
 
-    setColour (juce::ComboBox::backgroundColourId, well);
-    setColour (juce::ComboBox::textColourId, text);
-    setColour (juce::ComboBox::arrowColourId, text);
-    setColour (juce::ComboBox::outlineColourId, frame);
-    setColour (juce::Label::textColourId, text);
-    setColour (juce::TextEditor::backgroundColourId, well);
-    setColour (juce::TextEditor::textColourId, text);
-    setColour (juce::TextEditor::outlineColourId, frame);
+    setColour (juce::ComboBox::backgroundColourId, wellColour);
+    setColour (juce::ComboBox::textColourId, textColour);
+    setColour (juce::ComboBox::arrowColourId, textColour);
+    setColour (juce::ComboBox::outlineColourId, frameColour);
+    setColour (juce::Label::textColourId, textColour);
+    setColour (juce::TextEditor::backgroundColourId, wellColour);
+    setColour (juce::TextEditor::textColourId, textColour);
+    setColour (juce::TextEditor::outlineColourId, frameColour);
     setColour (juce::TextEditor::focusedOutlineColourId, buttonColour);
     setColour (juce::TextEditor::highlightColourId, buttonColour);
     setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xfff5f5f5));
-    setColour (juce::CaretComponent::caretColourId, text);
-    setColour (juce::TextButton::textColourOffId, text);
+    setColour (juce::CaretComponent::caretColourId, textColour);
+    setColour (juce::TextButton::textColourOffId, textColour);
     setColour (juce::TextButton::textColourOnId, juce::Colour (0xfff5f5f5));
     setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff4a5058));
-    setColour (juce::TooltipWindow::backgroundColourId, panel);
+    setColour (juce::TooltipWindow::backgroundColourId, panelColour);
 
     setPopupMenuFont (plainFont (15.0f));
 }
@@ -117,7 +117,7 @@ juce::AttributedString FileChooserLookAndFeel::createFileChooserHeaderText (cons
               findColour (juce::FileChooserDialogBox::titleTextColourId));
 
     if (instructions.isNotEmpty())
-        s.append ("\n" + instructions, plainFont (13.0f), dimText);
+        s.append ("\n" + instructions, plainFont (13.0f), dimTextColour);
 
     return s;
 }
@@ -176,12 +176,12 @@ void FileChooserLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, i
 
     const auto h = (float) height;
     const auto iconArea = juce::Rectangle<float> (6.0f, h * 0.25f, h * 0.7f, h * 0.5f);
-    const auto rowText = isSelected ? juce::Colour (0xfff5f5f5) : text;
+    const auto rowText = isSelected ? juce::Colour (0xfff5f5f5) : textColour;
 
     if (isDirectory)
         drawFolderIcon (g, iconArea, isSelected ? rowText : buttonColour.brighter (0.2f));
     else
-        drawFileIcon (g, iconArea, isSelected ? rowText : dimText);
+        drawFileIcon (g, iconArea, isSelected ? rowText : dimTextColour);
 
     const auto x = juce::roundToInt (iconArea.getRight() + 8.0f);
     auto nameWidth = width - x - 6;
@@ -193,7 +193,7 @@ void FileChooserLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, i
         nameWidth = sizeX - x - 6;
 
         g.setFont (plainFont (h * 0.55f));
-        g.setColour (isSelected ? rowText : dimText);
+        g.setColour (isSelected ? rowText : dimTextColour);
         g.drawFittedText (fileSize, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
         g.drawFittedText (fileTime, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
     }
@@ -234,13 +234,6 @@ void FileChooserLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::La
     label.setFont (getComboBoxFont (box));
 }
 
-void FileChooserLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
-{
-    // The plain drawing of JUCE's labels, in this face: the product's own label rules
-    // are for the window's controls.
-    juce::LookAndFeel_V4::drawLabel (g, label);
-}
-
 juce::Font FileChooserLookAndFeel::getLabelFont (juce::Label&)
 {
     return plainFont (15.0f);
@@ -261,13 +254,13 @@ void FileChooserLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width
 
 void FileChooserLookAndFeel::drawResizableFrame (juce::Graphics& g, int w, int h, const juce::BorderSize<int>&)
 {
-    g.setColour (frame);
+    g.setColour (frameColour);
     g.drawRect (0, 0, w, h, 1);
 }
 
 void FileChooserLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isDragging)
 {
-    g.setColour ((isMouseOver || isDragging) ? buttonColour : frame.brighter (0.3f));
+    g.setColour ((isMouseOver || isDragging) ? buttonColour : frameColour.brighter (0.3f));
 
     for (float i = 0.3f; i < 1.0f; i += 0.3f)
         g.drawLine ((float) w * i, (float) h, (float) w, (float) h * i, 1.2f);
