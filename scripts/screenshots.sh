@@ -33,6 +33,9 @@
 #   settle                waits until the window stops changing
 #   capture NAME          moves the mouse off the window, settles and writes
 #                         <out>/<scale>/NAME.png
+#   beside NAME PICTURE   the same with the editor's area alone, set right of
+#                         PICTURE (one of the editor's size, such as the skin's
+#                         composition of the window) in <out>/<scale>/NAME.png
 #   rect NAME             prints "x y w h" of a control in design pixels
 #
 # Variables a scenario may read: $scale (the option, 100 or 200), $factor (1 or
@@ -90,7 +93,7 @@ if [ -z "$app" ] || [ ! -f "$skin/layout.xml" ]; then
 fi
 generator=$(ls "$tree"/tools/factory/thud_factory_generator 2>/dev/null)
 
-for tool in Xvfb xdotool import identify python3; do
+for tool in Xvfb xdotool import identify montage python3; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: bash scripts/install-dependencies.sh" >&2; exit 1; }
 done
 
@@ -207,6 +210,16 @@ capture() {
     echo "  $scale/$1.png"
 }
 
+beside() {
+    xdotool mousemove --sync 0 0
+    settle
+    mkdir -p "$out/$scale"
+    local live="$home/beside.png"
+    import -window root -crop "${editor_w}x${editor_h}+$(( window_x + editor_x ))+$(( window_y + editor_y ))" +repage "$live"
+    montage "$2" "$live" -tile 2x1 -geometry +8+8 -background '#08090b' -strip "$out/$scale/$1.png"
+    echo "  $scale/$1.png"
+}
+
 # ---------------------------------------------------------------- one scenario
 
 start_app() {
@@ -244,7 +257,7 @@ start_app() {
 
     # The editor fills the window below the title bar the window draws itself
     # (no window manager), inside a border as wide on every side.
-    local editor_w editor_h WIDTH HEIGHT X Y
+    local WIDTH HEIGHT X Y
     editor_w=$(( (design_w * scale + 50) / 100 )); editor_h=$(( (design_h * scale + 50) / 100 ))
     for _ in $(seq 50); do
         eval "$(xdotool getwindowgeometry --shell "$window")"

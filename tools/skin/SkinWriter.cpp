@@ -1,4 +1,5 @@
 #include "SkinWriter.h"
+#include "SkinComposite.h"
 #include "SkinPreviewTree.h"
 #include "ProductIdentity.h"
 
@@ -189,28 +190,18 @@ juce::Image SkinWriter::composite (int resolution, View view) const
             drawPreview (g, *picture, render (*picture, resolution), resolution, bounds * s, 0.0f, row);
     };
 
-    for (auto& e : skin.getEntries())
-    {
-        if (! e.inEditor || e.source.isEmpty() || e.w <= 0 || ! shown (e.name))
-            continue;
-        const auto* picture = skin.findPicture (e.source);
-        if (picture == nullptr)
-            continue;
-        const auto pictureImage = render (*picture, resolution);
-        auto bounds = juce::Rectangle<float> ((float) e.x, (float) e.y, (float) e.w, (float) e.h);
-
-        if (e.source.startsWith ("faderCap") || e.source.startsWith ("readoutCap"))
-        {
-            // The cap at 40 % of its travel.
-            const bool vertical = e.h > e.w;
-            const float capW = (float) picture->width, capH = (float) picture->height;
-            if (vertical)
-                bounds = { bounds.getX(), bounds.getY() + (bounds.getHeight() - capH) * 0.6f, capW, capH };
-            else
-                bounds = { bounds.getX() + (bounds.getWidth() - capW) * 0.4f, bounds.getY(), capW, capH };
-        }
-        drawPreview (g, *picture, pictureImage, resolution, bounds * s, e.previewValue, shownOn (e.name) ? 1 : 0);
-    }
+    // Knobs at their preview value, faders at 40 % of their travel, the demonstration switches on.
+    auto pictures = [this] (const juce::String& file, int r) {
+        const auto* picture = skin.findPicture (file);
+        return picture != nullptr ? render (*picture, r) : juce::Image();
+    };
+    auto states = [&] (const DefaultSkin::Entry& e) -> std::optional<SkinComposite::State> {
+        if (! shown (e.name))
+            return std::nullopt;
+        const bool isCap = SkinComposite::shapeOf (e, skin.findPicture (e.source)) == SkinComposite::Shape::cap;
+        return SkinComposite::State { isCap ? 0.4f : e.previewValue, shownOn (e.name), false };
+    };
+    SkinComposite::drawControls (g, skin, pictures, resolution, states);
 
     if (view == View::equaliserAndRender)
     {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "GUI/kit/StripImageSlider.h"
+#include "GUI/kit/ThudCompressorThresholdLookAndFeel.h"
+#include "GUI/kit/ThudLimiterThresholdLookAndFeel.h"
 #include "GUI/kit/ThudLookAndFeel.h"
 #include "support/TestEnvironment.h"
 
@@ -145,6 +147,51 @@ TEST (TavorLookAndFeel, DoubleResolutionThumbIsDrawnAtHalfItsScaledSize)
         EXPECT_EQ (tavor.getSliderThumbRadius (fader), 5) << "the image height along a vertical fader";
 
         fader.setLookAndFeel (nullptr);
+    });
+}
+
+TEST (ThudLookAndFeel, AFaderWithACapShowsItWhateverItsNameAndLookAndFeel)
+{
+    // Each row: a fader the skin gives a cap, under the look-and-feel the editor sets on it. The
+    // cap travels as any fader's (its half length inset at both ends) and darkens when disabled.
+    TestEnvironment::runOnMessageThread ([] {
+        ThudLookAndFeel thud;
+        ThudCompressorThresholdLookAndFeel compressor;
+        ThudLimiterThresholdLookAndFeel limiter;
+        const std::pair<const char*, ThudLookAndFeel*> rows[] { { "clickGainFader0", &thud }, { "subGainFader", &thud }, { "gainFader", &thud }, { "limiterThresholdFader", &limiter }, { "compressorThresholdFader", &compressor } };
+        const juce::Colour capColour (0xffd9a441);
+        juce::Image cap (juce::Image::ARGB, 40, 24, true);   // a double-resolution cap of 20 x 12
+        cap.clear (cap.getBounds(), capColour);
+
+        for (auto [name, lookAndFeel] : rows)
+        {
+            SCOPED_TRACE (name);
+            lookAndFeel->scale = 2.0f;
+            juce::Component parent;
+            StripImageSlider fader (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
+            fader.setName (name);
+            fader.image = cap;
+            fader.doubleResolution = true;
+            fader.scale = 2.0f;
+            fader.setRange (0.0, 1.0);
+            fader.setValue (1.0, juce::dontSendNotification);
+            fader.setLookAndFeel (lookAndFeel);
+            fader.setBounds (0, 0, 40, 168);
+            parent.setBounds (0, 0, 40, 168);
+            parent.addAndMakeVisible (fader);
+
+            EXPECT_EQ (lookAndFeel->getSliderThumbRadius (fader), 12);
+            EXPECT_EQ (boundsOfColour (snapshot (fader), capColour), juce::Rectangle<int> (0, 0, 40, 24)) << "at the top";
+
+            fader.setValue (0.0, juce::dontSendNotification);
+            EXPECT_EQ (boundsOfColour (snapshot (fader), capColour), juce::Rectangle<int> (0, 144, 40, 24)) << "at the bottom";
+
+            parent.setEnabled (false);
+            const auto dimmed = snapshot (fader).getPixelAt (20, 150);
+            EXPECT_LT (dimmed.getBrightness(), capColour.getBrightness() * 0.8f);
+            EXPECT_GT (dimmed.getBrightness(), capColour.getBrightness() * 0.4f) << "darkened, still seen";
+            fader.setLookAndFeel (nullptr);
+        }
     });
 }
 
