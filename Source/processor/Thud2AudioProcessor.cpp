@@ -76,6 +76,8 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     createContentsLists();
     MessageThreadPoller::add (this);
 
+    subShapeFollower = std::make_unique<SubShapeFollower> (*params, synth->getSound().getSub());
+
     // Every parameter exists by now, the envelopes' node parameters included.
     presetEditWatcher = std::make_unique<PresetEditWatcher> (getPresetManager(), getPluginParameters());
 }
@@ -475,17 +477,7 @@ void Thud2AudioProcessor::updateDspFromParameters()
     sub.setGain (p.invertPhaseSub->isOn() ? -subGain : subGain);
     sub.setPan (p.subPan->getValue());
     sub.setKeytrack (p.subKeytrack->isOn());
-    sub.setPartialLevel (0, p.subHarmo[0]->getRealValue());
-
-    const auto master = p.subHarmoMaster->getRealValue();
-
-    for (int k = 1; k < ProductParameters::numPartials; ++k)
-        sub.setPartialLevel (k, p.subHarmo[k]->getRealValue() * master);
-
-    for (int k = 0; k < ProductParameters::numPartials; ++k)
-        sub.setPartialRatio (k, p.subFreqRatio[k]->getRealValue());
-
-    sub.setTune (p.subPitch->getRealValue());
+    SubShapeFollower::apply (p, sub);
     sound.setSubMute (p.muteSub->isOn());
     sound.setSubSolo (p.soloSub->isOn());
 

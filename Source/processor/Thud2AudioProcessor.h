@@ -4,6 +4,7 @@
 #include "parameters/ProductParameters.h"
 #include "processor/EnvelopeParameters.h"
 #include "processor/EqParameters.h"
+#include "processor/SubShapeFollower.h"
 #include "parameters/MidiControllableAction.h"
 #include "processor/ThudMidiLearn.h"
 #include "engine/BackgroundWorker.h"
@@ -276,7 +277,8 @@ private:
     juce::CriticalSection latencyLock;
     int preparedBlockSize = 0;
     juce::MidiBuffer pieceMidi;
-    // Last, so that it stops listening before anything it listens to goes.
+    // Last, so that they stop listening before anything they listen to goes.
+    std::unique_ptr<SubShapeFollower> subShapeFollower;
     std::unique_ptr<PresetEditWatcher> presetEditWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Thud2AudioProcessor)
