@@ -280,6 +280,16 @@ void Thud2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const AudioThreadMarker::Scope audioThread;
     juce::ScopedNoDenormals noDenormals;
 
+    renderBlock (buffer, midi);
+
+    // The instrument makes no MIDI. What arrived was the synthesiser's and MIDI learn's to
+    // read; a wrapper that sends the buffer on (LV2's output port) must not echo it to the
+    // host, which would pass the notes down its chain. Clearing keeps the buffer's memory.
+    midi.clear();
+}
+
+void Thud2AudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
     // First, so that values set by controllers reach the engine in this block,
     // and controllers arriving with an empty block still count.
     midiLearn->processMidi (midi);
@@ -314,10 +324,11 @@ void Thud2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     }
 }
 
-void Thud2AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void Thud2AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // A bypassed instrument is silent; the reported latency stays as it was.
+    // A bypassed instrument is silent and sends nothing on; the reported latency stays as it was.
     buffer.clear();
+    midi.clear();
 }
 
 void Thud2AudioProcessor::renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

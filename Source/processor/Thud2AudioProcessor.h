@@ -33,7 +33,8 @@ juce::AudioProcessorEditor* createThud2Editor (Thud2AudioProcessor&);
     there and reported to the host by the message thread, within
     MessageThreadPoller::intervalMs (prepareToPlay() reports it at once). As LV2
     the block reports it itself: the wrapper hands it to the host after the block
-    without posting anything.
+    without posting anything. It makes no MIDI: the MIDI buffer is empty when
+    processBlock() or processBlockBypassed() returns.
 */
 class Thud2AudioProcessor : public PluginProcessor,
                             private ThudWholeSoundRenderer::Source,
@@ -222,6 +223,8 @@ private:
     static constexpr int midiPieceCapacity = 8192;
 
     void createContentsLists();
+    /** The audio callback's work on the block and its incoming MIDI. */
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void updatePlayPosition (const juce::AudioPlayHead::PositionInfo& position);
     void updateLatency();

@@ -521,6 +521,45 @@ TEST_P (PluginHost, PlaysTheDefaultHit)
     plugin->releaseResources();
 }
 
+// The instrument makes no MIDI: a host that chains plug-ins gets none of the notes it
+// sent back from the plug-in's output (LV2's atom output port, VST3's event output).
+TEST_P (PluginHost, PlaysNotesAndSendsNoMidiOn)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    auto plugin = loadPrepared (GetParam(), rate, block);
+    ASSERT_NE (plugin, nullptr);
+
+    juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), block);
+    float level = 0.0f;
+
+    for (int b = 0; b < 20; ++b)
+    {
+        juce::MidiBuffer midi;
+
+        if (b % 5 == 0)
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 120), 3);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 10);
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 20);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 36), block - 1);
+        }
+
+        buffer.clear();
+
+        if (b == 19)
+            plugin->processBlockBypassed (buffer, midi);
+        else
+            plugin->processBlock (buffer, midi);
+
+        EXPECT_TRUE (midi.isEmpty()) << "block " << b << ": " << midi.getNumEvents() << " events sent on";
+        level = std::max (level, buffer.getMagnitude (0, 0, block));
+    }
+
+    EXPECT_GT (level, 0.01f) << "the notes were played";
+    plugin->releaseResources();
+}
+
 // The bundle's factory library is installed in the test's home by the first instance, so
 // each instance starts with the default preset. Whatever the host sets right after making an instance (before the
 // plug-in's own message loop has run) is what the saved state holds, and a fresh

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/AudioThreadMarker.h"
 #include "processor/Thud2AudioProcessor.h"
+#include "support/AudioThreadWrites.h"
 #include "support/TestEnvironment.h"
 
+using thud::test::AudioThreadWrites;
 using thud::test::TestEnvironment;
 
 namespace
@@ -301,7 +304,7 @@ TEST (AudioCallback, AnEmptyBlockLeavesNoTrace)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
     p.processor.processBlock (none, midi);
 
-    EXPECT_EQ (midi.getNumEvents(), 1);
+    EXPECT_TRUE (midi.isEmpty()) << "nothing is sent on";
     EXPECT_FALSE (p.processor.getSynth().hasHeldNotes());
     EXPECT_TRUE (identical (p.render (2048), expected));
 }
@@ -321,4 +324,65 @@ TEST (AudioCallback, BypassIsSilentAndKeepsTheLatency)
 
     EXPECT_EQ (peak (buffer), 0.0f);
     EXPECT_EQ (p.processor.getLatencySamples(), latency);
+}
+
+// The instrument makes no MIDI: whichever way a block goes, the buffer the wrapper
+// hands on to the host (LV2's output port) is empty afterwards and keeps its memory,
+// and the synthesiser has taken the notes of a block it plays.
+TEST (AudioCallback, TheMidiBufferIsEmptyAfterEveryBlock)
+{
+    const struct
+    {
+        const char* name;
+        bool prepared, bypassed;
+        int samples;
+        bool plays;
+    } cases[] = {
+        { "an ordinary block", true, false, 256, true },
+        { "a block larger than announced, cut into pieces", true, false, 1000, true },
+        { "a block without samples", true, false, 0, false },
+        { "a block before the first prepare", false, false, 256, false },
+        { "a bypassed block", true, true, 256, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<PreparedProcessor> prepared;
+        std::unique_ptr<Thud2AudioProcessor> unprepared;
+
+        if (c.prepared)
+            prepared = std::make_unique<PreparedProcessor> (44100.0, 256);
+        else
+            unprepared = std::make_unique<Thud2AudioProcessor>();
+
+        auto& processor = c.prepared ? prepared->processor : *unprepared;
+        juce::AudioBuffer<float> buffer (2, c.samples);
+        buffer.clear();
+
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 90), 1);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, 10000), 2);
+        const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x06, 0x01 };
+        midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 3);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), juce::jmax (0, c.samples - 1));
+        const auto capacity = midi.data.getNumAllocated();
+
+        AudioThreadWrites::reset();
+        {
+            const AudioThreadMarker::Scope audio;
+
+            if (c.bypassed)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+        }
+
+        EXPECT_TRUE (midi.isEmpty()) << midi.getNumEvents() << " events sent on";
+        EXPECT_EQ (midi.data.getNumAllocated(), capacity) << "the buffer keeps its memory";
+        EXPECT_EQ (AudioThreadWrites::count(), 0);
+        EXPECT_EQ (processor.getSynth().hasHeldNotes(), c.plays) << "what the synthesiser took";
+    }
 }
