@@ -249,6 +249,11 @@ juce::File PluginPresetManager::getCurrentPresetFile() const
     return currentPresetFile;
 }
 
+bool PluginPresetManager::isPresetFileModified() const
+{
+    return isModified() && getCurrentPresetFile().existsAsFile();
+}
+
 void PluginPresetManager::setCurrentPresetFile (const juce::File& file)
 {
     {

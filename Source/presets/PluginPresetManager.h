@@ -81,6 +81,12 @@ public:
     /** Stores the flag and tells every listener, also when it did not change. */
     void setModified (bool modified);
     bool isModified() const noexcept { return modified.load(); }
+    /** The preset's modified mark, as the host's state saves it and the window shows it: the
+        flag above while a preset file is current (one exists where the current file points).
+        The mark says the sound is no longer what that file holds; with no preset file (none
+        loaded, as without a factory library, or its file gone) there is nothing it could
+        differ from, and nothing is marked. Any thread but the audio thread (it asks the disk). */
+    bool isPresetFileModified() const;
     /** Any thread, the audio thread too: sets the flag and tells nobody; the caller has the
         listeners told with setModified() on the message thread. */
     void setModifiedWithoutTelling() noexcept { modified = true; }

@@ -78,6 +78,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     const auto presetFile = presetManager->getCurrentPresetFile();
     const auto hasPreset = presetFile.existsAsFile();
     state.setAttribute ("PresetFile", hasPreset ? presetFile.getFullPathName() : juce::String());
+    // The mark as PluginPresetManager::isPresetFileModified() has it, for the file named here.
     state.setAttribute ("HasBeenModified", hasPreset && presetManager->isModified() ? "1" : "0");
 
     copyXmlToBinary (state, destData);

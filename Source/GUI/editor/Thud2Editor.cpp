@@ -754,10 +754,13 @@ void Thud2Editor::modifiedChanged (PluginPresetManager*, bool modified)
         return;
     }
 
-    if (presetName.isEmpty() || presetName.endsWithChar ('*') == modified)
+    // The same mark as the host's state saves: none without a preset file.
+    const auto marked = modified && presetManager.isPresetFileModified();
+
+    if (presetName.isEmpty() || presetName.endsWithChar ('*') == marked)
         return;
 
-    presetName = modified ? presetName + "*" : presetName.trimCharactersAtEnd ("*");
+    presetName = marked ? presetName + "*" : presetName.trimCharactersAtEnd ("*");
 }
 
 bool Thud2Editor::isEqParameter (const PluginParameter* parameter) const

@@ -728,13 +728,77 @@ TEST_F (Thud2EditorTest, RestoreRefreshesNamesWithoutMarkingAnything)
     });
 }
 
+// The preset's modified mark belongs to a preset file: the sound is no longer what that
+// file holds. With no preset file loaded (no factory library: the default preset's path
+// names nothing) there is nothing to differ from, and neither the state a host saves nor
+// the window marks anything. Edits a host makes with no window open show once it opens,
+// and a fresh instance given the saved state shows the same.
+TEST_F (Thud2EditorTest, ThePresetMarkFollowsEditsOfALoadedPresetFileOnly)
+{
+    const auto loaded = processor->getPresetManager().getUserFolder().getChildFile ("Marks/Loaded.preset");
+    const auto missing = processor->getPresetManager().getFactoryFolder().getChildFile ("Marks/Not There.preset");
+    ASSERT_TRUE (loaded.getParentDirectory().createDirectory());
+    juce::XmlElement document (processor->getStateTagName());
+    onMessageThread ([&] { processor->writeStateToXml (document); });
+    ASSERT_TRUE (document.writeTo (loaded));
+
+    const struct
+    {
+        bool presetLoaded, edited;
+        const char* shown;   // the name in the preset bar with its mark
+        const char* saved;
+    } cases[] = {
+        { true, false, "Loaded", "0" },
+        { true, true, "Loaded*", "1" },
+        { false, false, "Not There", "0" },
+        { false, true, "Not There", "0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.presetLoaded ? "preset loaded" : "none loaded") + (c.edited ? ", edited" : ", not edited"));
+        auto instance = makeProcessorWithDefaultSkin();
+        auto& manager = instance->getPresetManager();
+        onMessageThread ([&] { manager.loadPreset (c.presetLoaded ? loaded : missing); });
+
+        if (c.edited)
+        {
+            std::thread host ([&] {
+                auto& gain = *instance->getProductParameters().subGain;
+                gain.setValueNotifyingHost (gain.getValue() < 0.5f ? 0.8f : 0.2f);
+            });
+            host.join();
+        }
+
+        juce::MemoryBlock chunk;
+        instance->getStateInformation (chunk);
+        const auto state = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getStringAttribute ("HasBeenModified"), c.saved);
+
+        std::unique_ptr<Thud2Editor> window;
+        EXPECT_EQ (openEditor (window, *instance).getPresetName(), c.shown) << "the window opened after the edit";
+
+        auto restored = makeProcessorWithDefaultSkin();
+        restored->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        std::unique_ptr<Thud2Editor> restoredWindow;
+        const auto restoredName = openEditor (restoredWindow, *restored).getPresetName();
+        EXPECT_EQ (restoredName.endsWithChar ('*'), c.saved == juce::String ("1")) << restoredName;
+
+        onMessageThread ([&] { window.reset(); restoredWindow.reset(); });
+        TestEnvironment::flushMessageThread();
+    }
+}
+
 TEST_F (Thud2EditorTest, FailedConfirmedOverwriteKeepsTheMarker)
 {
     open();
     onMessageThread ([&] {
-        editor->presetFileChanged (&processor->getPresetManager(), processor->getPresetManager().getUserFolder().getChildFile ("Mine.preset"));
+        // a preset file of the user's, current and edited
+        const auto mine = processor->getPresetManager().getUserFolder().getChildFile ("Mine.preset");
+        ASSERT_TRUE (mine.getParentDirectory().createDirectory());
+        ASSERT_TRUE (processor->getPresetManager().savePreset (mine));
         processor->getPresetManager().setModified (true);
-        editor->modifiedChanged (&processor->getPresetManager(), true);
         EXPECT_EQ (editor->getPresetName(), "Mine*");
 
         // a target inside a file cannot be written
