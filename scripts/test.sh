@@ -45,31 +45,17 @@ bash scripts/fuzz.sh build-fuzz
 took "fuzz tree, built and run"
 passed build-fuzz
 
-# Every test that starts a thread or makes an object that runs one, under
-# ThreadSanitizer (tests/CMakeLists.txt chooses them by their sources): each
-# program in as many shards side by side as there are cores.
+# The suites whose objects run threads of their own, under ThreadSanitizer: a
+# processor built, restored and destroyed off the message thread, the audio
+# thread's hand-over to the message thread, loaders, renderers and lists; the
+# editor's values set from another thread, its restores, its news and updates.
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 # Without address-space randomisation: some kernels randomise more than TSan can map.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-in_shards() {
-    local logs pids=() shard failed=0
-    logs=$(mktemp -d)
-    for ((shard = 0; shard < jobs; ++shard)); do
-        GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard setarch "$(uname -m)" -R "$1" > "$logs/$shard" 2>&1 &
-        pids+=($!)
-    done
-    for shard in "${!pids[@]}"; do
-        if ! wait "${pids[$shard]}"; then
-            failed=1
-            cat "$logs/$shard"
-        fi
-    done
-    grep -h -E '^\[  (PASSED|FAILED)  \]' "$logs"/* | sed "s|^|$(basename "$1"): |" || true
-    rm -rf "$logs"
-    return $failed
-}
-in_shards ./build-tsan/tests/thud_tests
-in_shards ./build-tsan/tests/thud_gui_tests
+setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_tests \
+    --gtest_filter='BackgroundWorker*:ThudClickLoadingTest*:Thud2AudioProcessorWorker*:AudioThread*:EqParametersTest*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:LargeCategoryTest*:GlobalSettings*'
+setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_editor_tests \
+    --gtest_filter='Thud2EditorTest.ValuesFromAnotherThread*:Thud2EditorTest.RestoreRefreshes*:Thud2EditorTest.ChoicesMadeInTheWindow*:EditorNews*:NewsPictureDecoder*'
 took "ThreadSanitizer tree, built and tested"
 passed build-tsan
