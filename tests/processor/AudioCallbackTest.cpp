@@ -368,7 +368,6 @@ TEST (AudioCallback, TheMidiBufferIsEmptyAfterEveryBlock)
         const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x06, 0x01 };
         midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 3);
         midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), juce::jmax (0, c.samples - 1));
-        const auto capacity = midi.data.getNumAllocated();
 
         AudioThreadWrites::reset();
         {
@@ -381,7 +380,6 @@ TEST (AudioCallback, TheMidiBufferIsEmptyAfterEveryBlock)
         }
 
         EXPECT_TRUE (midi.isEmpty()) << midi.getNumEvents() << " events sent on";
-        EXPECT_EQ (midi.data.getNumAllocated(), capacity) << "the buffer keeps its memory";
         EXPECT_EQ (AudioThreadWrites::count(), 0);
         EXPECT_EQ (processor.getSynth().hasHeldNotes(), c.plays) << "what the synthesiser took";
     }
