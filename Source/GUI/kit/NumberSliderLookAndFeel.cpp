@@ -3,6 +3,17 @@
 namespace
 {
 const juce::Colour disabledNumberColour (0xff3c3c3c);
+
+/** Black or white, whichever stands out more on the colour (by relative luminance). */
+juce::Colour readableOn (juce::Colour c)
+{
+    auto linear = [] (juce::uint8 v) {
+        const auto x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    return (luminance + 0.05) / 0.05 >= 1.05 / (luminance + 0.05) ? juce::Colours::black : juce::Colours::white;
+}
 }
 
 //==============================================================================
@@ -62,6 +73,34 @@ void NumberSliderLookAndFeel::SliderLabelComp::mouseWheelMove (const juce::Mouse
         juce::Label::mouseWheelMove (e, wheel);
 }
 
+juce::TextEditor* NumberSliderLookAndFeel::SliderLabelComp::createEditorComponent()
+{
+    auto* textEditor = juce::Label::createEditorComponent();
+    auto* slider = findParentComponentOfClass<juce::Slider>();
+
+    if (slider == nullptr)
+        return textEditor;
+
+    const auto text = slider->findColour (juce::Slider::textBoxTextColourId);
+    const auto highlight = slider->findColour (juce::Slider::textBoxHighlightColourId);
+    const auto background = slider->isColourSpecified (juce::Slider::textBoxBackgroundColourId)
+        ? slider->findColour (juce::Slider::textBoxBackgroundColourId)
+        : juce::Colours::transparentBlack;
+
+    textEditor->setColour (juce::TextEditor::textColourId, text);
+    textEditor->setColour (juce::TextEditor::backgroundColourId, background);
+    textEditor->setColour (juce::TextEditor::highlightColourId, highlight);
+    textEditor->setColour (juce::TextEditor::highlightedTextColourId, readableOn (highlight));
+    textEditor->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    textEditor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    textEditor->setColour (juce::CaretComponent::caretColourId, text);
+
+    textEditor->setBorder ({});
+    textEditor->setIndents (0, 0);
+    textEditor->setJustification (getJustificationType());
+    return textEditor;
+}
+
 //==============================================================================
 juce::Colour NumberSliderLookAndFeel::getNumberColour (juce::Slider& slider)
 {
@@ -83,6 +122,9 @@ void NumberSliderLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         LookAndFeel_V3::drawLabel (g, label);
         return;
     }
+
+    if (label.isBeingEdited())
+        return;
 
     const auto font = getNumberFont (*slider);
 
@@ -137,6 +179,14 @@ juce::Slider::SliderLayout NumberSliderLookAndFeel::getSliderLayout (juce::Slide
     layout.sliderBounds = slider.getLocalBounds();
     layout.textBoxBounds = slider.getLocalBounds();
     return layout;
+}
+
+juce::Font NumberSliderLookAndFeel::getLabelFont (juce::Label& label)
+{
+    if (auto* slider = label.findParentComponentOfClass<juce::Slider>())
+        return getNumberFont (*slider);
+
+    return LookAndFeel_V3::getLabelFont (label);
 }
 
 juce::Font NumberSliderLookAndFeel::getNumberFont (juce::Component& c)

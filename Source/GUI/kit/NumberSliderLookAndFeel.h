@@ -30,6 +30,14 @@ public:
         void mouseDoubleClick (const juce::MouseEvent&) override;
         void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
+    protected:
+        /** The label's editor, readable over the box and with the number where it was
+            drawn: the slider's text colour on its text-box background (none when the
+            slider leaves that unset, so the picture behind shows), the selection in the
+            slider's highlight colour under black or white text, whichever reads better on it,
+            the caret in the text colour, and the number's justification without indents. */
+        juce::TextEditor* createEditorComponent() override;
+
     private:
         /** The slider the mouse goes to: juce::Slider already listens to the text box of a
             bar itself, so a bar's events are not handed on a second time. */
@@ -43,7 +51,10 @@ public:
     NumberSliderLookAndFeel() = default;
 
     void drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) override {}
+    /** Draws the number, except while the label's text editor shows it. */
     void drawLabel (juce::Graphics&, juce::Label&) override;
+    /** The number's font for a number box's label (and so its text editor). */
+    juce::Font getLabelFont (juce::Label&) override;
     void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
                            juce::Slider::SliderStyle, juce::Slider&) override {}
     void drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&) override {}
