@@ -85,6 +85,18 @@ juce::Point<float> EnvelopeComponent::pixelsToNode (juce::Point<float> position)
              spanY > 0.0f ? 1.0f - (position.y - m) / spanY : 0.0f };
 }
 
+juce::Path EnvelopeComponent::getSegmentPath (const std::vector<EnvelopeNode>& nodes, int i) const
+{
+    const auto& a = nodes[(size_t) i];
+    const auto& b = nodes[(size_t) i + 1];
+    const auto control = computeCurveControlPoint ({ a.x, 1.0f - a.y }, { b.x, 1.0f - b.y }, b.curve, ThudEnvelope::newCurveScale);
+
+    juce::Path segment;
+    segment.startNewSubPath (nodeToPixels (a.x, a.y));
+    segment.quadraticTo (nodeToPixels (control.x, 1.0f - control.y), nodeToPixels (b.x, b.y));
+    return segment;
+}
+
 juce::Array<juce::Rectangle<float>> EnvelopeComponent::getNodeLabelBoxes() const
 {
     const auto nodes = envelope.getNodes();
@@ -102,16 +114,23 @@ juce::Array<juce::Rectangle<float>> EnvelopeComponent::getNodeLabelBoxes() const
         rings.add ({ p.x - r, p.y - r, 2.0f * r, 2.0f * r });
     }
 
+    // The curve as short straight pieces, to keep the labels off it.
+    juce::Array<juce::Line<float>> curve;
+    for (int i = 0; i + 1 < (int) nodes.size(); ++i)
+        for (juce::PathFlatteningIterator it (getSegmentPath (nodes, i), {}, 0.5f); it.next();)
+            curve.add ({ it.x1, it.y1, it.x2, it.y2 });
+
     auto inside = [&] (juce::Rectangle<float> box) {
         return box.withX (juce::jlimit (1.0f, juce::jmax (1.0f, w - box.getWidth()), box.getX()))
             .withY (juce::jlimit (0.0f, juce::jmax (0.0f, h - box.getHeight()), box.getY()));
     };
 
-    auto clearOf = [] (juce::Rectangle<float> box, const juce::Array<juce::Rectangle<float>>& others, int skip) {
-        for (int j = 0; j < others.size(); ++j)
-            if (j != skip && box.intersects (others.getReference (j)))
-                return false;
-        return true;
+    auto clearOf = [] (juce::Rectangle<float> box, const juce::Array<juce::Rectangle<float>>& others) {
+        return std::none_of (others.begin(), others.end(), [box] (juce::Rectangle<float> o) { return box.intersects (o); });
+    };
+
+    auto offTheCurve = [&curve] (juce::Rectangle<float> box) {
+        return std::none_of (curve.begin(), curve.end(), [box] (juce::Line<float> l) { return box.intersects (l); });
     };
 
     for (int i = 0; i < (int) nodes.size(); ++i)
@@ -119,35 +138,46 @@ juce::Array<juce::Rectangle<float>> EnvelopeComponent::getNodeLabelBoxes() const
         const auto tw = font.getStringWidthFloat (getNodeLabelText (nodes[(size_t) i].y));
         const auto p = nodeToPixels (nodes[(size_t) i].x, nodes[(size_t) i].y);
         const auto centred = p.x - tw * 0.5f;
+        const auto above = p.y - r - gap - lh, below = p.y + r + gap, level = p.y - lh * 0.5f;
+        const auto rightOf = p.x + r * 0.5f, leftOf = p.x - r * 0.5f - tw;
 
-        // Above the node first, as the display always drew it, then below, then
-        // beside it, then further away in steps of a label's height.
-        juce::Array<juce::Rectangle<float>> candidates;
-        const float tops[] = { p.y - r - gap - lh, p.y + r + gap, p.y - lh * 0.5f };
-        candidates.add ({ centred, tops[0], tw, lh });
-        candidates.add ({ centred, tops[1], tw, lh });
-        candidates.add ({ p.x + r + gap, tops[2], tw, lh });
-        candidates.add ({ p.x - r - gap - tw, tops[2], tw, lh });
+        // Above the node first, as the display always drew it, then below, beside it,
+        // diagonally off it, then further away in steps of a label's height.
+        std::vector<juce::Rectangle<float>> candidates {
+            { centred, above, tw, lh },
+            { centred, below, tw, lh },
+            { p.x + r + gap, level, tw, lh },
+            { p.x - r - gap - tw, level, tw, lh },
+            { rightOf, above, tw, lh },
+            { leftOf, above, tw, lh },
+            { rightOf, below, tw, lh },
+            { leftOf, below, tw, lh },
+        };
 
         for (int step = 1; step * lh < h; ++step)
-        {
-            candidates.add ({ centred, tops[0] - (float) step * (lh + gap), tw, lh });
-            candidates.add ({ centred, tops[1] + (float) step * (lh + gap), tw, lh });
-        }
+            for (auto x : { centred, rightOf, leftOf })
+            {
+                candidates.push_back ({ x, above - (float) step * (lh + gap), tw, lh });
+                candidates.push_back ({ x, below + (float) step * (lh + gap), tw, lh });
+            }
 
         for (auto& candidate : candidates)
             candidate = inside (candidate);
 
-        auto chosen = std::find_if (candidates.begin(), candidates.end(), [&] (juce::Rectangle<float> c) {
-            return clearOf (c, boxes, -1) && clearOf (c, rings, -1) && bounds.contains (c);
-        });
+        // Where the display is too crowded for all of it, the curve gives way first,
+        // then the rings; the labels never cover each other while there is any room.
+        const std::function<bool (juce::Rectangle<float>)> wishes[] = {
+            [&] (juce::Rectangle<float> c) { return clearOf (c, boxes) && clearOf (c, rings) && offTheCurve (c) && bounds.contains (c); },
+            [&] (juce::Rectangle<float> c) { return clearOf (c, boxes) && clearOf (c, rings) && bounds.contains (c); },
+            [&] (juce::Rectangle<float> c) { return clearOf (c, boxes); },
+        };
 
-        if (chosen == candidates.end())
-            chosen = std::find_if (candidates.begin(), candidates.end(), [&] (juce::Rectangle<float> c) {
-                return clearOf (c, boxes, -1);
-            });
+        auto chosen = candidates.end();
+        for (auto& wish : wishes)
+            if ((chosen = std::find_if (candidates.begin(), candidates.end(), wish)) != candidates.end())
+                break;
 
-        boxes.add (chosen != candidates.end() ? *chosen : candidates.getFirst());
+        boxes.add (chosen != candidates.end() ? *chosen : candidates.front());
     }
 
     return boxes;
@@ -195,7 +225,7 @@ void EnvelopeComponent::paint (juce::Graphics& g)
 
     auto drawNode = [&] (int i) {
         const auto p = nodeToPixels (nodes[(size_t) i].x, nodes[(size_t) i].y);
-        g.setColour (i == selectedNode || i == hoveredNode ? highlightColour : normalColour);
+        g.setColour (isNodeHighlighted (i) ? highlightColour : normalColour);
         g.fillEllipse (p.x - r / 3.0f, p.y - r / 3.0f, 2.0f * r / 3.0f, 2.0f * r / 3.0f);
 
         juce::Path ring;
@@ -208,24 +238,19 @@ void EnvelopeComponent::paint (juce::Graphics& g)
 
     for (int i = 0; i + 1 < count; ++i)
     {
-        const auto& a = nodes[(size_t) i];
-        const auto& b = nodes[(size_t) i + 1];
-        const auto control = computeCurveControlPoint ({ a.x, 1.0f - a.y }, { b.x, 1.0f - b.y }, b.curve,
-                                                       ThudEnvelope::newCurveScale);
-        const auto start = nodeToPixels (a.x, a.y), end = nodeToPixels (b.x, b.y);
-        const auto controlPixels = nodeToPixels (control.x, 1.0f - control.y);
-
-        juce::Path segment;
-        segment.startNewSubPath (start);
-        segment.quadraticTo (controlPixels, end);
         g.setColour (i == hoveredSegment ? highlightColour : normalColour);
-        g.strokePath (segment, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath (getSegmentPath (nodes, i), juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
         drawNode (i);
     }
 
     if (count > 0)
         drawNode (count - 1);
+}
+
+bool EnvelopeComponent::isNodeHighlighted (int i) const
+{
+    return i == hoveredNode || (pressed && i == selectedNode);
 }
 
 void EnvelopeComponent::resized()
@@ -248,6 +273,7 @@ void EnvelopeComponent::mouseMove (const juce::MouseEvent& e)
 void EnvelopeComponent::mouseExit (const juce::MouseEvent&)
 {
     hoveredSegment = -1;
+    hoveredNode = -1;
     repaint();
 }
 
@@ -275,6 +301,8 @@ void EnvelopeComponent::mouseDown (const juce::MouseEvent& e)
     const auto node = getNodeIndexAt (e.position.x, e.position.y);
     if (node >= 0)
         selectedNode = node;
+
+    pressed = true;
 
     if (hoveredSegment < 0 && selectedNode >= 0)
     {
@@ -336,6 +364,8 @@ void EnvelopeComponent::mouseUp (const juce::MouseEvent&)
     // Exactly the gestures this press began, whatever happened to the nodes since.
     endGestures();
     dragStart.reset();
+    pressed = false;
+    repaint();
 }
 
 void EnvelopeComponent::mouseDoubleClick (const juce::MouseEvent& e)
@@ -449,6 +479,10 @@ void EnvelopeComponent::envelopeChanged (ThudEnvelope* changed)
         selectedNode = -1;
     if (hoveredSegment >= count - 1)
         hoveredSegment = -1;
+
+    // A preset or curve loaded while the mouse is elsewhere leaves no node under it.
+    if (hoveredNode >= count || ! isMouseOver())
+        hoveredNode = -1;
 
     repaint();
 }

@@ -47,6 +47,12 @@ public:
     int getSelectedNode() const noexcept { return selectedNode; }
     int getHoveredNode() const noexcept { return hoveredNode; }
     int getHoveredSegment() const noexcept { return hoveredSegment; }
+    /** A node (and its label) is drawn in the highlight colour while the mouse is over
+        it or drags it, never otherwise. */
+    bool isNodeHighlighted (int node) const;
+
+    /** Segment i of the nodes, from node i to node i + 1, in component pixels, as it is drawn. */
+    juce::Path getSegmentPath (const std::vector<EnvelopeNode>& nodes, int i) const;
 
     /** The first node whose 20-pixel square holds the point, else -1. */
     int getNodeIndexAt (float x, float y) const;
@@ -60,8 +66,8 @@ public:
     juce::Point<float> pixelsToNode (juce::Point<float> position) const;
 
     /** Where each node's label is drawn, in node order, in the label font: inside the
-        component, and clear of the other labels and of the other nodes' rings where
-        the component has room. */
+        component, and clear of the other labels, of the nodes' rings and of the curve
+        where the component has room. */
     juce::Array<juce::Rectangle<float>> getNodeLabelBoxes() const;
     juce::Font getNodeLabelFont() const { return juce::Font (15.0f * scale); }
     float getNodeRadius() const noexcept { return 10.0f * scale; }
@@ -103,7 +109,8 @@ private:
     ThudEnvelope& envelope;
     EnvelopeParameters* parameters;
     juce::UndoManager* undoManager;
-    int selectedNode = -1, hoveredSegment = -1, hoveredNode = 1;
+    int selectedNode = -1, hoveredSegment = -1, hoveredNode = -1;
+    bool pressed = false;
     std::optional<EnvelopeNode> dragStart;
     bool showNodeLabels = false;
     juce::Colour highlightColour { 0xff78bcce }, normalColour { 0xffd3d3d3 };

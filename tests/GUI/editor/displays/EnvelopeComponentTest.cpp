@@ -3,6 +3,7 @@
 #include "GUI/editor/displays/PitchEnvelopeComponent.h"
 #include "GUI/kit/KitTestSupport.h"
 #include "GUI/kit/ThudLookAndFeel.h"
+#include "FactoryPresetTable.h"
 #include "processor/Thud2AudioProcessor.h"
 
 using namespace thud::test;
@@ -68,7 +69,7 @@ struct EnvelopeEditorTest : public ::testing::Test
 TEST_F (EnvelopeEditorTest, HitTestingOfNodesAndSegments)
 {
     withEditor ([this] (EnvelopeComponent& editor) {
-        EXPECT_EQ (editor.getHoveredNode(), 1) << "drawn highlighted before the mouse first moves";
+        EXPECT_EQ (editor.getHoveredNode(), -1) << "no node under a mouse that has not come yet";
 
         const struct
         {
@@ -305,6 +306,127 @@ TEST_F (EnvelopeEditorTest, NodesAndLabelsStayInsideAndApart)
                 }
 
                 editor.setLookAndFeel (nullptr);
+            }
+        }
+    });
+}
+
+TEST_F (EnvelopeEditorTest, ANodeIsHighlightedOnlyWhileHoveredOrDragged)
+{
+    withEditor ([this] (EnvelopeComponent& editor) {
+        editor.setShowNodeLabels (true);
+        auto highlighted = [&] {
+            juce::Array<int> nodes;
+            for (int i = 0; i < envelope.getNumNodes(); ++i)
+                if (editor.isNodeHighlighted (i))
+                    nodes.add (i);
+            return nodes;
+        };
+        auto highlightPainted = [&] {
+            const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+            const auto colour = editor.getHighlightColour();
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (const auto c = image.getPixelAt (x, y);
+                        c.getAlpha() > 200 && std::abs (c.getRed() - colour.getRed()) + std::abs (c.getGreen() - colour.getGreen()) + std::abs (c.getBlue() - colour.getBlue()) < 24)
+                        return true;
+            return false;
+        };
+        const juce::Array<int> none, first { 1 }, last { 2 };
+
+        EXPECT_EQ (highlighted(), none) << "freshly built";
+        EXPECT_FALSE (highlightPainted()) << "no ring and no label in the highlight colour";
+
+        move (editor, { 110, 60 });
+        EXPECT_EQ (highlighted(), first);
+        EXPECT_TRUE (highlightPainted());
+        editor.mouseExit (mouseEvent (editor, { 300, 60 }, {}));
+        EXPECT_EQ (highlighted(), none) << "the mouse left";
+
+        // A press on the last node, dragged away from it: highlighted until released.
+        editor.mouseDown (mouseEvent (editor, { 210, 70 }, left, { 210, 70 }));
+        editor.mouseDrag (mouseEvent (editor, { 210, 100 }, left, { 210, 70 }, 1, true));
+        editor.mouseDrag (mouseEvent (editor, { 210, 40 }, left, { 210, 70 }, 1, true));
+        EXPECT_EQ (highlighted(), last) << "while dragged";
+        editor.mouseUp (mouseEvent (editor, { 210, 40 }, {}, { 210, 70 }, 1, true));
+        EXPECT_EQ (highlighted(), none) << "released away from it";
+        EXPECT_EQ (editor.getSelectedNode(), 2) << "still the node a zoom centres on";
+
+        // A preset load while the mouse is elsewhere (headless, the mouse is over nothing).
+        move (editor, { 110, 60 });
+        envelope.resetNodes (0.9f, 0.1f);
+        envelope.addNode (0.4f, 0.6f, 0.3f);
+        editor.envelopeChanged (&envelope);
+        EXPECT_EQ (highlighted(), none) << "after a load";
+        EXPECT_FALSE (highlightPainted());
+    });
+}
+
+// The sub's curves of every factory preset, at the display's size at 100 % and 200 %:
+// the labels keep off each other, off the rings and off the curve.
+TEST_F (EnvelopeEditorTest, FactoryCurvesGetLabelsClearOfEachOtherAndOfTheCurve)
+{
+    const struct
+    {
+        int w, h;
+        float scale;
+    } sizes[] = { { 674, 317, 1.0f }, { 1348, 634, 2.0f } };
+
+    auto& pitchEnvelope = processor.getSubPitchEnvelope();
+
+    TestEnvironment::runOnMessageThread ([&] {
+        ThudLookAndFeel lf;
+
+        for (auto preset = FactoryPresetTable::begin(); preset != FactoryPresetTable::end(); ++preset)
+        {
+            for (const bool isPitch : { true, false })
+            {
+                auto& target = isPitch ? pitchEnvelope : envelope;
+                const auto nodes = isPitch ? preset->shape.pitchNodes() : preset->shape.ampNodes();
+                target.resetNodes (nodes.front().y, nodes.back().y);
+                for (size_t i = 1; i + 1 < nodes.size(); ++i)
+                    target.addNode (nodes[i].x, nodes[i].y, nodes[i].curve);
+                for (int i = 0; i < target.getNumNodes(); ++i)
+                    target.setNodeCurve (i, nodes[(size_t) i].curve);
+
+                std::unique_ptr<EnvelopeComponent> editor;
+                if (isPitch)
+                    editor = std::make_unique<PitchEnvelopeComponent> (target, nullptr, nullptr);
+                else
+                    editor = std::make_unique<EnvelopeComponent> (target, nullptr, nullptr);
+                editor->setLookAndFeel (&lf);
+                editor->setShowNodeLabels (true);
+                editor->setValueRange (isPitch ? 20.0f : 0.0f, isPitch ? preset->shape.maxPitch() : 1.0f);
+
+                for (auto size : sizes)
+                {
+                    SCOPED_TRACE (juce::String (preset->path) + (isPitch ? ", pitch" : ", amplitude") + " at " + juce::String (size.scale));
+                    lf.scale = size.scale;
+                    editor->setSize (size.w, size.h);
+                    editor->resized();
+
+                    const auto all = target.getNodes();
+                    const auto r = editor->getNodeRadius();
+                    const auto boxes = editor->getNodeLabelBoxes();
+                    ASSERT_EQ (boxes.size(), (int) all.size());
+
+                    for (int i = 0; i < boxes.size(); ++i)
+                    {
+                        EXPECT_TRUE (editor->getLocalBounds().toFloat().contains (boxes[i])) << "label " << i;
+                        for (int j = 0; j < boxes.size(); ++j)
+                        {
+                            const auto p = editor->nodeToPixels (all[(size_t) j].x, all[(size_t) j].y);
+                            EXPECT_FALSE (boxes[i].intersects ({ p.x - r, p.y - r, 2.0f * r, 2.0f * r })) << "label " << i << " on node " << j;
+                            EXPECT_TRUE (j == i || ! boxes[i].intersects (boxes[j])) << "labels " << i << " and " << j;
+                        }
+                        for (int s = 0; s + 1 < (int) all.size(); ++s)
+                            for (juce::PathFlatteningIterator it (editor->getSegmentPath (all, s), {}, 0.5f); it.next();)
+                                ASSERT_FALSE (boxes[i].intersects (juce::Line<float> (it.x1, it.y1, it.x2, it.y2)))
+                                    << "label " << i << " on segment " << s;
+                    }
+                }
+
+                editor->setLookAndFeel (nullptr);
             }
         }
     });
