@@ -35,7 +35,7 @@ LayoutsComboBox::LayoutsComboBox (const juce::File& guiFolder)
         }
     }
 
-    setSelectedLayout ("default");
+    setSelectedLayout ({});
 }
 
 LayoutsComboBox::~LayoutsComboBox()
@@ -75,10 +75,13 @@ void LayoutsComboBox::setSelectedLayout (const juce::String& name)
         return;
     }
 
-    if (currentName != "default")
+    // The editor wears the base skin for any name that is no skin.
+    const juce::String baseSkin ("Default");
+
+    if (currentName != baseSkin)
     {
-        button.setButtonText ("default");
-        currentName = "default";
+        button.setButtonText (baseSkin);
+        currentName = baseSkin;
     }
 }
 

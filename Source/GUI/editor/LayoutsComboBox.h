@@ -6,7 +6,8 @@
     The skin chooser: a button showing the current skin's name that opens a
     menu of the skins in the GUI folder (its sub-folders that hold a
     "layout.xml", read once at construction). A name that is no listed skin
-    shows "default" and tells no one.
+    shows the name of the skin the editor then wears, the base skin's folder
+    "Default", and tells no one.
 
     Threads: message thread only.
 */

@@ -298,12 +298,12 @@ TEST (LayoutsComboBox, ListsTheSubFoldersThatHoldALayoutFile)
         names.sort (false);
         EXPECT_EQ (names, juce::StringArray ({ "Alpha", "Beta" }));
         EXPECT_EQ (box.getMenu().getNumItems(), 2);
-        EXPECT_EQ (box.getCurrentName(), "default");
-        EXPECT_EQ (box.getButton().getButtonText(), "default");
+        EXPECT_EQ (box.getCurrentName(), "Default");
+        EXPECT_EQ (box.getButton().getButtonText(), "Default");
 
         LayoutsComboBox none (gui.root.getChildFile ("missing"));
         EXPECT_TRUE (none.getSkinNames().isEmpty());
-        EXPECT_EQ (none.getButton().getButtonText(), "default");
+        EXPECT_EQ (none.getButton().getButtonText(), "Default");
     });
 }
 
@@ -329,7 +329,7 @@ TEST (LayoutsComboBox, SelectionTellsListenersOnlyOfListedNewSkins)
         EXPECT_EQ (a.chosen.size(), 1) << "the current skin again does nothing";
 
         box.setSelectedLayout ("beta");
-        EXPECT_EQ (box.getCurrentName(), "default") << "names compare exactly";
+        EXPECT_EQ (box.getCurrentName(), "Default") << "names compare exactly";
         EXPECT_EQ (a.chosen.size(), 1) << "an unlisted name tells no one";
 
         const auto first = box.getSkinNames()[0];
@@ -371,7 +371,7 @@ TEST_F (SettingsPanelTest, StoredSkinIsShownAndRewrittenWithoutAChangeMessage)
         onMessageThread ([&] {
             settings().setValue ("layout", "No Such Skin");
             panel.changeListenerCallback (&settings());
-            EXPECT_EQ (panel.getSkinChooser().getCurrentName(), "default");
+            EXPECT_EQ (panel.getSkinChooser().getCurrentName(), "Default");
             EXPECT_EQ (settings().getValue ("layout"), "No Such Skin") << "an unknown stored skin is left alone";
 
             panel.layoutChosen (&panel.getSkinChooser(), "Panel Test Skin");
