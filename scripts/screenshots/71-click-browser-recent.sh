@@ -1,7 +1,7 @@
 # The first click slot's browser on its Recent tab, with a folder of samples the
 # click chooser remembered (the settings' "lastLoadedClicksFolders").
 settings() {
-    local folder="$home/Samples/Field Recordings"
+    local folder="$home/Samples/Field Recordings From The Old Attic Sessions"
     mkdir -p "$folder"
     python3 - "$folder" <<'PY'
 import math, struct, sys, wave

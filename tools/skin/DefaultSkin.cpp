@@ -713,7 +713,7 @@ void DefaultSkin::buildBrowsers()
                 else if (name == "subsBrowser")
                     search = { (float) w - 130.0f, 18.0f, 115.0f, 17.0f };
                 else if (name == "clicksBrowser")
-                    search = { (float) w - 93.0f, 18.0f, 50.0f, 17.0f };
+                    search = { 232.0f, 18.0f, (float) w - 15.0f - 232.0f, 17.0f };
                 else
                     search = { (float) w - 93.0f, 18.0f, 78.0f, 17.0f };
                 p.well (g, search.expanded (1.0f));

@@ -112,8 +112,32 @@ void ThudPresetsComponentsLookAndFeel::drawRecentFileRow (RecentFilesListCompone
     const auto inset = juce::roundToInt (4.0f * scale);
 
     g.setColour (findColour (juce::DirectoryContentsDisplayComponent::textColourId));
-    g.setFont (getPopupMenuFont());
-    g.drawFittedText (text, inset, 0, width - inset, height, juce::Justification::centredLeft, 1, 0.0f);
+    const auto font = getPopupMenuFont();
+    g.setFont (font);
+    g.drawFittedText (elideText (font, text, (float) (width - inset)), inset, 0, width - inset, height,
+                      juce::Justification::centredLeft, 1, 1.0f);
+}
+
+juce::String ThudPresetsComponentsLookAndFeel::elideText (const juce::Font& font, const juce::String& text, float width)
+{
+    if (font.getStringWidthFloat (text) <= width)
+        return text;
+
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+
+    // Glyph advances add up along the text: the longest start that fits, found by halving.
+    int fits = 0, tooLong = text.length();
+    while (tooLong - fits > 1)
+    {
+        const auto middle = (fits + tooLong) / 2;
+        if (font.getStringWidthFloat (text.substring (0, middle).trimEnd() + ellipsis) <= width)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+
+    const auto shortened = text.substring (0, fits).trimEnd() + ellipsis;
+    return font.getStringWidthFloat (shortened) <= width ? shortened : juce::String();
 }
 
 void ThudPresetsComponentsLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g,

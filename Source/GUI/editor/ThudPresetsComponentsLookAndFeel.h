@@ -37,9 +37,15 @@ public:
     /** The call-out boxes that hold the browsers: a dark frame with a soft shadow, no arrow. */
     void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
 
-    /** One row of the recent-folders list: the text is the folder's name. */
+    /** One row of the recent-folders list: the text is the folder's name, cut short
+        with an ellipsis where it does not fit (never squeezed). */
     void drawRecentFileRow (RecentFilesListComponent* owner, juce::Graphics&, int width, int height,
                             const juce::String& text, bool isSelected);
+
+    /** The text whole when it fits the width in the font, else its longest start
+        (without trailing spaces) followed by "\u2026" that fits; only the ellipsis, or
+        nothing, where even that is too wide. */
+    static juce::String elideText (const juce::Font&, const juce::String& text, float width);
 
 private:
     void drawRow (juce::Graphics&, int width, int height, const juce::String& filename, bool isDirectory,

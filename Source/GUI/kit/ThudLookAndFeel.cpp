@@ -497,7 +497,13 @@ void ThudLookAndFeel::layoutPresetBrowser (juce::Component& browser,
         userTab.setBounds (rect (77, 17, 47, 17));
         dlcTab.setBounds (rect (133, 17, 35, 17));
         recentTab.setBounds (clicks ? rect (177, 17, 47, 17) : none);
-        searchBox.setBounds (W - px (93), px (18), px (clicks ? 50 : 78), px (17));
+
+        // Beside the recent tab the search box takes the room up to the right margin,
+        // so that its hint reads whole.
+        if (clicks)
+            searchBox.setBounds (px (232), px (18), W - px (15) - px (232), px (17));
+        else
+            searchBox.setBounds (W - px (93), px (18), px (78), px (17));
     }
 
     // Lists.

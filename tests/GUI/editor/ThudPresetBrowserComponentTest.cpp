@@ -320,8 +320,9 @@ TEST_F (PresetBrowserTest, LayoutByNameDlcStateAndScale)
         { "presetsBrowser", false, 1.24f, { 32, 28, 58, 21 }, { 309, 29, 142, 21 }, {}, { 31, 111, 179, 336 }, { 229, 111, 229, 336 }, {} },
         { "subsBrowser", false, 1.0f, { 20, 17, 47, 17 }, { 265, 18, 115, 17 }, {}, { 20, 81, 130, 150 }, { 166, 81, 145, 150 }, {} },
         { "subsBrowser", true, 2.0f, { 40, 34, 94, 34 }, { 820, 36, 230, 34 }, {}, { 40, 162, 260, 300 }, { 332, 162, 290, 300 }, {} },
-        { "clicksBrowser", false, 1.0f, { 20, 17, 47, 17 }, { 302, 18, 50, 17 }, {}, { 20, 81, 130, 150 }, { 166, 81, 145, 150 }, { 20, 81, 130, 150 } },
-        { "clicksBrowser", true, 2.0f, { 40, 34, 94, 34 }, { 894, 36, 100, 34 }, { 32, 162, 260, 300 }, { 320, 162, 260, 300 }, { 610, 162, 290, 300 }, {} },
+        // The clicks' search box from beside the recent tab to the right margin.
+        { "clicksBrowser", false, 1.0f, { 20, 17, 47, 17 }, { 232, 18, 83, 17 }, {}, { 20, 81, 130, 150 }, { 166, 81, 145, 150 }, { 20, 81, 130, 150 } },
+        { "clicksBrowser", true, 2.0f, { 40, 34, 94, 34 }, { 464, 36, 438, 34 }, { 32, 162, 260, 300 }, { 320, 162, 260, 300 }, { 610, 162, 290, 300 }, {} },
         { "curvesBrowser", false, 1.0f, { 20, 17, 47, 17 }, { 302, 18, 78, 17 }, {}, { 20, 81, 130, 150 }, { 166, 81, 145, 150 }, {} },
         { "eqsBrowser", true, 1.0f, { 20, 17, 47, 17 }, { 447, 18, 78, 17 }, { 16, 81, 130, 150 }, { 160, 81, 130, 150 }, { 305, 81, 145, 150 }, {} },
         { "eqsBrowser", false, 2.0f, { 40, 34, 94, 34 }, { 604, 36, 156, 34 }, {}, { 40, 162, 260, 300 }, { 332, 162, 290, 300 }, {} }
@@ -405,6 +406,89 @@ TEST_F (PresetBrowserTest, RecentRowsShowTheFolderName)
         for (int y = 0; y < shot.getHeight(); ++y)
             for (int x = 0; x < shot.getWidth(); ++x)
                 ASSERT_EQ (shot.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y;
+    });
+}
+
+TEST_F (PresetBrowserTest, TheSearchHintReadsWholeInEveryBrowser)
+{
+    for (auto name : { "presetsBrowser", "subsBrowser", "clicksBrowser", "curvesBrowser", "eqsBrowser" })
+        for (auto scale : { 0.75f, 1.0f, 1.24f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (name) + " at " + juce::String (scale));
+            open (name, scale);
+            TestEnvironment::runOnMessageThread ([&] {
+                browser->resized();
+                auto& box = browser->getSearchBox();
+                ASSERT_EQ (box.getTotalNumChars(), 0);
+                const auto room = box.getWidth() - box.getBorder().getLeftAndRight() - box.getLeftIndent();
+                EXPECT_LE (box.getFont().getStringWidthFloat (box.getTextToShowWhenEmpty()), (float) room) << box.getTextToShowWhenEmpty();
+            });
+            TearDown();
+        }
+}
+
+TEST_F (PresetBrowserTest, ALongRecentFolderNameIsCutShortNotSqueezed)
+{
+    const juce::String longName ("A Very Long Folder Name Of Field Recordings From The Attic");
+    open ("clicksBrowser");
+    TestEnvironment::runOnMessageThread ([&] {
+        lists->addRecentFile (library.outside (longName));
+        browser->getRecentTab().setToggleState (true, juce::sendNotificationSync);
+        auto* row = dynamic_cast<RecentFilesListComponent::ItemComponent*> (browser->getRecentList().getComponentForRowNumber (0));
+        ASSERT_NE (row, nullptr);
+        ASSERT_EQ (row->getRowText(), longName);
+
+        const auto font = lf->getPopupMenuFont();
+        const auto room = (float) (row->getWidth() - 4);
+        const auto shown = ThudPresetsComponentsLookAndFeel::elideText (font, longName, room);
+        EXPECT_TRUE (shown.endsWith (juce::String::charToString ((juce::juce_wchar) 0x2026))) << shown;
+        EXPECT_TRUE (longName.startsWith (shown.dropLastCharacters (1))) << shown;
+        EXPECT_LE (font.getStringWidthFloat (shown), room);
+        EXPECT_GT (font.getStringWidthFloat (shown + "MM"), room) << "no more cut than needed";
+
+        // Painted at the font's full width: exactly the shortened text.
+        juce::Image shot (juce::Image::ARGB, row->getWidth(), row->getHeight(), true), expected = shot.createCopy();
+        juce::Graphics g (shot);
+        row->paintEntireComponent (g, true);
+        juce::Graphics e (expected);
+        e.setColour (juce::Colours::white);
+        e.setFont (font);
+        e.drawText (shown, 4, 0, row->getWidth() - 4, row->getHeight(), juce::Justification::centredLeft, false);
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                ASSERT_EQ (shot.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y;
+    });
+}
+
+TEST (ElideText, CutsAtTheLastStartThatFitsWithAnEllipsis)
+{
+    TestEnvironment::runOnMessageThread ([] {
+        const juce::Font font (14.0f);
+        const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+        const auto whole = font.getStringWidthFloat ("Field Recordings");
+        const struct
+        {
+            float width;
+            const char* expected;
+        } cases[] = {
+            { whole, "Field Recordings" },
+            { whole + 50.0f, "Field Recordings" },
+            { font.getStringWidthFloat ("Field R") + font.getStringWidthFloat (ellipsis), "Field R" },
+            { font.getStringWidthFloat ("Field ") + font.getStringWidthFloat (ellipsis), "Field" },   // no space before the dots
+            { font.getStringWidthFloat (ellipsis), "" },
+            { 1.0f, nullptr },
+        };
+
+        for (auto c : cases)
+        {
+            const auto shown = ThudPresetsComponentsLookAndFeel::elideText (font, "Field Recordings", c.width);
+            if (c.expected == nullptr)
+                EXPECT_EQ (shown, juce::String()) << "too narrow even for the ellipsis";
+            else if (juce::String (c.expected) == "Field Recordings")
+                EXPECT_EQ (shown, "Field Recordings");
+            else
+                EXPECT_EQ (shown, juce::String (c.expected) + ellipsis) << c.width;
+        }
     });
 }
 
