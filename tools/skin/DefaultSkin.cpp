@@ -179,8 +179,13 @@ void DefaultSkin::readoutFader (const juce::String& name, Rect r, int capLength)
         g.setColour (col (SkinPainter::lightGrey).withAlpha (0.35f));
         g.drawRoundedRectangle (area, 2.0f, 1.0f);
     });
+    // The slot is the readout's own picture, not the background's: the editor hides it
+    // with the readout (in the equaliser view).
+    addPicture (name + "Background.png", r.getWidth(), r.getHeight(), [this, r, vertical, capLength] (juce::Graphics& g) {
+        p.faderSlot (g, f (r.withZeroOrigin()), (float) capLength, vertical, false);
+    });
+    addEntry (name + "Background", name + "Background.png", r);
     addEntry (name, file, r);
-    decorations.push_back ([this, r, vertical, capLength] (juce::Graphics& g) { p.faderSlot (g, f (r), (float) capLength, vertical, false); });
 }
 
 void DefaultSkin::wellOnly (const juce::String& name, Rect r)

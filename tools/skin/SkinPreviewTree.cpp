@@ -43,7 +43,7 @@ SkinPreviewTree::SkinPreviewTree (const juce::File& layoutFile)
             child = new StripImageSlider (entry->getIntAttribute ("h") > entry->getIntAttribute ("w") ? juce::Slider::LinearVertical
                                                                                                       : juce::Slider::LinearHorizontal,
                                           juce::Slider::NoTextBox);
-        else if (name.endsWith ("Title") || name == "compressorBackground")
+        else if (name.endsWith ("Title") || name == "compressorBackground" || name.endsWith ("SliderBackground"))
             child = new juce::ImageComponent();
         else if (name == "renderBackground" || name == "eqComponent" || name.startsWith ("settingsWindow"))
             child = new ImageBasedComponent();

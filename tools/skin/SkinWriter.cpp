@@ -177,6 +177,7 @@ juce::Image SkinWriter::composite (int resolution, View view) const
     // The other view swaps the equaliser panel in for the envelope and the render
     // section in for the compressor.
     static const juce::StringArray swappedOut { "curvePresetTitle", "saveCurveButton", "maxPitchSlider", "maxTimeSlider",
+                                                "maxPitchSliderBackground", "maxTimeSliderBackground",
                                                 "compressorBackground", "compressorThresholdFader", "compressorRatioKnob",
                                                 "compressorAttackKnob", "compressorReleaseKnob", "compressorMakeUpKnob" };
     auto shown = [view] (const juce::String& name) {

@@ -291,6 +291,14 @@ void MainControls::createEqAndDistortionControls()
 
     addStripButton (eqEditButton, "eqEditButton", true);
 
+    for (auto [slot, name] : { std::pair { &maxPitchSliderBackground, "maxPitchSliderBackground" }, { &maxTimeSliderBackground, "maxTimeSliderBackground" } })
+    {
+        *slot = std::make_unique<juce::ImageComponent> (name);
+        (*slot)->setImagePlacement (juce::RectanglePlacement::stretchToFit);
+        (*slot)->setInterceptsMouseClicks (false, false);
+        editor.addAndMakeVisible (**slot);
+    }
+
     addFader (maxPitchSlider, "maxPitchSlider", *params.maxEnvPitch, 1.0, juce::Slider::LinearVertical);
     addFader (maxTimeSlider, "maxTimeSlider", *params.maxEnvTime, 1.0, juce::Slider::LinearHorizontal);
     for (auto* slider : { maxPitchSlider.get(), maxTimeSlider.get() })

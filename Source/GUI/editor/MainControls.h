@@ -115,6 +115,8 @@ struct MainControls
     std::unique_ptr<ParamSlider> eqKnobs[4];   // "lowEqKnob" (band 1) .. "highEqKnob" (band 4)
     std::unique_ptr<StripImageButton> eqEditButton;
     std::unique_ptr<ParamSlider> maxPitchSlider, maxTimeSlider;
+    // The readouts' slots, pictures of the skin that hide with the readouts.
+    std::unique_ptr<juce::ImageComponent> maxPitchSliderBackground, maxTimeSliderBackground;
     std::unique_ptr<ParamButton> distoOnOffButton;
     std::unique_ptr<ParamSlider> distDistKnob, distToneKnob, distMixKnob;
     std::unique_ptr<ParamComboBox> distoTypeComboBox;

@@ -266,7 +266,8 @@ void Thud2Editor::sourceChanged (juce::Button* button)
     for (auto* c : std::initializer_list<juce::Component*> { controls.eqPresetTitle.get(), controls.eqPresetCombobox.get(), controls.saveEqButton.get() })
         c->setVisible (eqShown);
     for (auto* c : std::initializer_list<juce::Component*> { controls.curvePresetTitle.get(), controls.curvePresetCombobox.get(), controls.saveCurveButton.get(),
-                                                             controls.maxPitchSlider.get(), controls.maxTimeSlider.get() })
+                                                             controls.maxPitchSlider.get(), controls.maxTimeSlider.get(),
+                                                             controls.maxPitchSliderBackground.get(), controls.maxTimeSliderBackground.get() })
         c->setVisible (curveControlsShown);
     controls.resetEqCurveButton->setEnabled (eqShown || curveControlsShown);
 }
