@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "GUI/editor/BrowseClickButton.h"
+#include "GUI/editor/EqNumberBox.h"
 #include "GUI/editor/EditorTestSupport.h"
 #include "GUI/editor/LayoutsComboBox.h"
 #include "GUI/editor/PanningSlider.h"
 #include "GUI/editor/PitchParamsKnob.h"
 #include "GUI/editor/StripImageButtonNoRightClick.h"
 #include "GUI/editor/Thud2Editor.h"
+#include "GUI/editor/displays/ThudZoomerComponent.h"
 #include "GUI/kit/KitTestSupport.h"
 #include "GUI/kit/ThudLookAndFeel.h"
 #include "online/NewsReadState.h"
@@ -16,6 +18,7 @@
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
 
+#include <map>
 #include <thread>
 
 using namespace thud::test;
@@ -546,6 +549,160 @@ TEST_F (Thud2EditorTest, ThePresetNameUsesTheSkinsMainPresetFontAndTheNumberBoxe
         for (auto name : { "rendererKeySlider", "rendererVelocitySlider" })
             EXPECT_EQ (child<ParamSlider> (name)->findColour (juce::Slider::textBoxHighlightColourId), juce::Colour (0xffd3d3d3)) << name;
     });
+}
+
+namespace
+{
+/** The contrast of two colours after the web's accessibility rules: 1 for equal, 21 for black on white. */
+double contrast (juce::Colour a, juce::Colour b)
+{
+    auto luminance = [] (juce::Colour c) {
+        auto channel = [] (juce::uint8 v) {
+            const auto x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+/** The colour most of an image's pixels have. */
+juce::Colour commonestColour (const juce::Image& image)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+    return juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; })->first);
+}
+
+template <typename T>
+T* firstOfClass (juce::Component& parent)
+{
+    for (auto* c : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (c))
+            return found;
+        if (auto* found = firstOfClass<T> (*c))
+            return found;
+    }
+    return nullptr;
+}
+}
+
+// Typing into a number box: the text stays where the number was drawn, reads on
+// what is behind it, and the selection (all of it, as the editor opens) reads too.
+TEST_F (Thud2EditorTest, NumberBoxesEditReadablyWhereTheNumberIs)
+{
+    for (auto scale : { "1", "2" })
+    {
+        SCOPED_TRACE (juce::String ("scale ") + scale);
+        onMessageThread ([&] { settings().setValue ("defaultUIscaleOption", scale); });
+        open();
+        onMessageThread ([&] {
+            button ("showRenderSectionButton").setToggleState (true, juce::sendNotificationSync);
+            auto* eqBox = firstOfClass<EqNumberBox> (*editor);
+            ASSERT_NE (eqBox, nullptr);
+            auto* zoomer = firstOfClass<ThudZoomerComponent> (*editor);
+            ASSERT_NE (zoomer, nullptr);
+
+            // The equaliser's box last: its panel replaces the envelope with the zoomer.
+            const std::pair<const char*, juce::Slider*> boxes[] = {
+                { "render note", child<juce::Slider> ("rendererKeySlider") },
+                { "zoom", &zoomer->getSlider() },
+                { "equaliser", &eqBox->getSlider() },
+            };
+
+            for (auto [what, slider] : boxes)
+            {
+                SCOPED_TRACE (what);
+                ASSERT_NE (slider, nullptr);
+                if (juce::String (what) == "equaliser")
+                    editor->buttonClicked (&button ("eqEditButton"));
+                ASSERT_TRUE (slider->isShowing());
+
+                const auto area = editor->getLocalArea (slider, slider->getLocalBounds());
+                const auto behind = commonestColour (editor->createComponentSnapshot (area, true, 1.0f));
+                auto* label = firstOfClass<NumberSliderLookAndFeel::SliderLabelComp> (*slider);
+                ASSERT_NE (label, nullptr);
+
+                label->showEditor();
+                auto* textEditor = label->getCurrentTextEditor();
+                ASSERT_NE (textEditor, nullptr);
+                const auto text = textEditor->getText();
+                EXPECT_EQ (textEditor->getHighlightedRegion(), juce::Range<int> (0, text.length())) << "all selected";
+
+                EXPECT_EQ (textEditor->getJustificationType().getFlags(), label->getJustificationType().getFlags());
+                const auto shown = textEditor->getTextBounds ({ 0, text.length() }).getBounds();
+                EXPECT_NEAR (shown.getCentreX(), slider->getWidth() / 2, 2) << "as centred as the number was drawn";
+                EXPECT_NEAR (shown.getCentreY(), slider->getHeight() / 2, 2 * juce::String (scale).getIntValue());
+
+                auto background = textEditor->findColour (juce::TextEditor::backgroundColourId);
+                background = behind.overlaidWith (background);
+                // The text in the number's own colour, on what the number is drawn on.
+                EXPECT_GE (contrast (textEditor->findColour (juce::TextEditor::textColourId), background), 3.0);
+                EXPECT_GE (contrast (textEditor->findColour (juce::TextEditor::highlightedTextColourId),
+                                     background.overlaidWith (textEditor->findColour (juce::TextEditor::highlightColourId))),
+                           4.5)
+                    << "selected text";
+                EXPECT_GE (contrast (textEditor->findColour (juce::CaretComponent::caretColourId), background), 3.0);
+
+                label->hideEditor (true);
+            }
+        });
+    }
+}
+
+// The LENGTH and PITCH readouts hide in the equaliser view, and their slots with them:
+// where they were, the window shows the skin's bare background.
+TEST_F (Thud2EditorTest, TheReadoutsSlotsHideWithThemInTheEqualiserView)
+{
+    for (auto scale : { "1", "2" })
+    {
+        SCOPED_TRACE (juce::String ("scale ") + scale);
+        onMessageThread ([&] { settings().setValue ("defaultUIscaleOption", scale); });
+        open();
+        onMessageThread ([&] {
+            const auto& background = editor->getEditorLayout().getBackgroundImage();
+            ASSERT_EQ (background.getBounds(), editor->getLocalBounds());
+
+            auto differsFromBackground = [&] (juce::Rectangle<int> area) {
+                const auto shot = editor->createComponentSnapshot (area, true, 1.0f);
+                int differing = 0;
+                for (int y = 0; y < area.getHeight(); ++y)
+                    for (int x = 0; x < area.getWidth(); ++x)
+                    {
+                        const auto a = shot.getPixelAt (x, y), b = background.getPixelAt (area.getX() + x, area.getY() + y);
+                        if (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 6)
+                            ++differing;
+                    }
+                return differing;
+            };
+
+            for (auto name : { "maxPitchSlider", "maxTimeSlider" })
+            {
+                SCOPED_TRACE (name);
+                auto* readout = child (name);
+                auto* slot = child (juce::String (name) + "Background");
+                ASSERT_NE (slot, nullptr);
+                EXPECT_EQ (slot->getBounds(), readout->getBounds()) << "the skin puts the slot under its readout";
+                EXPECT_TRUE (slot->isVisible());
+                EXPECT_GT (differsFromBackground (readout->getBounds()), 40) << "the slot and the readout are drawn";
+            }
+
+            editor->buttonClicked (&button ("eqEditButton"));
+            ASSERT_TRUE (child ("eqComponent")->isVisible());
+
+            for (auto name : { "maxPitchSlider", "maxTimeSlider" })
+            {
+                SCOPED_TRACE (name);
+                EXPECT_FALSE (child (name)->isVisible());
+                EXPECT_FALSE (child (juce::String (name) + "Background")->isVisible());
+                EXPECT_EQ (differsFromBackground (child (name)->getBounds()), 0) << "no empty groove left";
+            }
+        });
+    }
 }
 
 TEST_F (Thud2EditorTest, AScaleChangeRepaintsTheWindowAroundTheEditorOnceItHasGrown)
