@@ -2,7 +2,9 @@
 // scale 1 and 2 into PNG files:  thud_displays_gallery <output folder>
 //  - the sub pitch frame over the sub waveform, node labels on;
 //  - the amplitude frame of click 1 over its thumbnail at 100 % and 400 % zoom;
-//  - the equaliser panel with four active bands.
+//  - the equaliser panel with four active bands;
+//  - the sub pitch and amplitude frames of the factory presets "Click Stack" and
+//    "Sub Glide", node labels on, where the labels are crowded.
 #include "GUI/editor/EqComponent.h"
 #include "GUI/editor/displays/ClickThumbnail.h"
 #include "GUI/editor/displays/PitchEnvelopeComponent.h"
@@ -16,6 +18,7 @@
 #include "parameters/ProductParameters.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
+#include "FactoryPresetTable.h"
 
 #include <iostream>
 
@@ -58,9 +61,8 @@ bool waitFor (std::function<bool()> condition)
     return thud::test::TestEnvironment::waitUntil (std::move (condition));
 }
 
-bool setNodes (ThudEnvelope& envelope, std::initializer_list<EnvelopeNode> nodes)
+bool setNodes (ThudEnvelope& envelope, const std::vector<EnvelopeNode>& list)
 {
-    std::vector<EnvelopeNode> list (nodes);
     envelope.resetNodes (list.front().y, list.back().y);
     for (size_t i = 1; i + 1 < list.size(); ++i)
         envelope.addNode (list[i].x, list[i].y, list[i].curve);
@@ -251,6 +253,58 @@ int main (int argc, char** argv)
             panel.getGraph().update();
             ok = writePicture (backgroundUnder (eqArea, scale), panel, folder.getChildFile ("eq-panel" + suffix (scale))) && ok;
             panel.setLookAndFeel (nullptr);
+        }
+    }
+
+    // Last, as they change the sub's curves and its maximum pitch.
+    for (auto scale : { 1.0f, 2.0f })
+    {
+        ThudLookAndFeel laf;
+        laf.scale = scale;
+        const auto blue = laf.findColour (ThudLookAndFeel::blueColourId);
+
+        for (auto presetName : { "Click Stack", "Sub Glide" })
+        {
+            const auto preset = std::find_if (FactoryPresetTable::begin(), FactoryPresetTable::end(),
+                                              [presetName] (const FactoryPreset& p) { return p.getName() == presetName; });
+            if (preset == FactoryPresetTable::end())
+            {
+                ok = false;
+                continue;
+            }
+
+            for (const bool isPitch : { true, false })
+            {
+                auto& envelope = isPitch ? processor.getSubPitchEnvelope() : processor.getSubAmpEnvelope();
+                ok = setNodes (envelope, isPitch ? preset->shape.pitchNodes() : preset->shape.ampNodes()) && ok;
+                maxPitch.setValueNotifyingHost (maxPitch.convertTo0to1 (preset->shape.maxPitch()));
+
+                Overlay overlay;
+                ThudSubWaveDisplay wave (processor);
+                wave.setColour (blue.darker (0.3f));
+                overlay.addAndMakeVisible (wave);
+
+                std::unique_ptr<EnvelopeComponent> editor;
+                if (isPitch)
+                    editor = std::make_unique<PitchEnvelopeComponent> (envelope, processor.getEnvelopeParameters (envelope), &processor.getUndoManager());
+                else
+                    editor = std::make_unique<EnvelopeComponent> (envelope, processor.getEnvelopeParameters (envelope), &processor.getUndoManager());
+                editor->setShowNodeLabels (true);
+                ThudDisplayEnvComp frame (*editor, &overlay);
+                frame.setLookAndFeel (&laf);
+                frame.setBounds ((frameArea.toFloat() * scale).toNearestInt().withZeroOrigin());
+                if (isPitch)
+                    frame.setValueRange (20.0f, preset->shape.maxPitch());
+                frame.setTimeRange (0.0f, preset->shape.lengthMs * 0.001f);
+                frame.setTempo (48000.0, 120.0, 4, 4);
+                frame.setEnvelopeHighlightColour (blue);
+                frame.setVisible (true);
+                wave.update();
+
+                const auto name = juce::String (isPitch ? "pitch" : "amp") + "-frame-" + juce::String (presetName).toLowerCase().replace (" ", "-");
+                ok = writePicture (backgroundUnder (frameArea, scale), frame, folder.getChildFile (name + suffix (scale))) && ok;
+                frame.setLookAndFeel (nullptr);
+            }
         }
     }
 
