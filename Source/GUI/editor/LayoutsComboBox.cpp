@@ -56,11 +56,11 @@ void LayoutsComboBox::removeListener (Listener* listener)
 
 void LayoutsComboBox::setSelectedLayout (const juce::String& name)
 {
-    if (name == currentName)
-        return;
-
     if (skinNames.contains (name))
     {
+        if (name == currentName)
+            return;
+
         button.setButtonText (name);
         currentName = name;
 
