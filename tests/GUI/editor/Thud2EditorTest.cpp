@@ -8,6 +8,7 @@
 #include "GUI/editor/PitchParamsKnob.h"
 #include "GUI/editor/StripImageButtonNoRightClick.h"
 #include "GUI/editor/Thud2Editor.h"
+#include "GUI/editor/displays/ThudDisplayEnvComp.h"
 #include "GUI/editor/displays/ThudZoomerComponent.h"
 #include "GUI/kit/KitTestSupport.h"
 #include "GUI/kit/ThudLookAndFeel.h"
@@ -577,14 +578,24 @@ juce::Colour commonestColour (const juce::Image& image)
     return juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; })->first);
 }
 
+/** Visible, and so are its parents below the top one (the editor, on no desktop in these tests). */
+bool shown (const juce::Component& c)
+{
+    for (auto* p = &c; p->getParentComponent() != nullptr; p = p->getParentComponent())
+        if (! p->isVisible())
+            return false;
+    return true;
+}
+
+/** The first component of the class below the parent that is shown. */
 template <typename T>
-T* firstOfClass (juce::Component& parent)
+T* firstShown (juce::Component& parent)
 {
     for (auto* c : parent.getChildren())
     {
-        if (auto* found = dynamic_cast<T*> (c))
+        if (auto* found = dynamic_cast<T*> (c); found != nullptr && shown (*found))
             return found;
-        if (auto* found = firstOfClass<T> (*c))
+        if (auto* found = firstShown<T> (*c))
             return found;
     }
     return nullptr;
@@ -602,29 +613,32 @@ TEST_F (Thud2EditorTest, NumberBoxesEditReadablyWhereTheNumberIs)
         open();
         onMessageThread ([&] {
             button ("showRenderSectionButton").setToggleState (true, juce::sendNotificationSync);
-            auto* eqBox = firstOfClass<EqNumberBox> (*editor);
-            ASSERT_NE (eqBox, nullptr);
-            auto* zoomer = firstOfClass<ThudZoomerComponent> (*editor);
-            ASSERT_NE (zoomer, nullptr);
 
-            // The equaliser's box last: its panel replaces the envelope with the zoomer.
-            const std::pair<const char*, juce::Slider*> boxes[] = {
-                { "render note", child<juce::Slider> ("rendererKeySlider") },
-                { "zoom", &zoomer->getSlider() },
-                { "equaliser", &eqBox->getSlider() },
+            // The equaliser's box last: its panel replaces the envelope frames and their zoomers.
+            const std::pair<const char*, std::function<juce::Slider*()>> boxes[] = {
+                { "render note", [&] { return child<juce::Slider> ("rendererKeySlider"); } },
+                // The horizontal zoomer: a tall box draws its number turned, which typing cannot follow.
+                { "zoom", [&] {
+                     auto* frame = firstShown<ThudDisplayEnvComp> (*editor);
+                     return frame != nullptr ? &frame->getHorizontalZoomer().getSlider() : nullptr;
+                 } },
+                { "equaliser", [&] {
+                     editor->buttonClicked (&button ("eqEditButton"));
+                     auto* box = firstShown<EqNumberBox> (*editor);
+                     return box != nullptr ? &box->getSlider() : nullptr;
+                 } },
             };
 
-            for (auto [what, slider] : boxes)
+            for (auto& [what, find] : boxes)
             {
                 SCOPED_TRACE (what);
+                auto* slider = find();
                 ASSERT_NE (slider, nullptr);
-                if (juce::String (what) == "equaliser")
-                    editor->buttonClicked (&button ("eqEditButton"));
-                ASSERT_TRUE (slider->isShowing());
+                ASSERT_TRUE (shown (*slider));
 
                 const auto area = editor->getLocalArea (slider, slider->getLocalBounds());
                 const auto behind = commonestColour (editor->createComponentSnapshot (area, true, 1.0f));
-                auto* label = firstOfClass<NumberSliderLookAndFeel::SliderLabelComp> (*slider);
+                auto* label = firstShown<NumberSliderLookAndFeel::SliderLabelComp> (*slider);
                 ASSERT_NE (label, nullptr);
 
                 label->showEditor();
@@ -699,7 +713,18 @@ TEST_F (Thud2EditorTest, TheReadoutsSlotsHideWithThemInTheEqualiserView)
                 SCOPED_TRACE (name);
                 EXPECT_FALSE (child (name)->isVisible());
                 EXPECT_FALSE (child (juce::String (name) + "Background")->isVisible());
-                EXPECT_EQ (differsFromBackground (child (name)->getBounds()), 0) << "no empty groove left";
+                EXPECT_EQ (differsFromBackground (child (name)->getBounds()), 0) << "nothing drawn over the background";
+
+                // And the background there is the bare panel: no groove in it either.
+                const auto shot = editor->createComponentSnapshot (child (name)->getBounds(), true, 1.0f);
+                float darkest = 1.0f, brightest = 0.0f;
+                for (int y = 0; y < shot.getHeight(); ++y)
+                    for (int x = 0; x < shot.getWidth(); ++x)
+                    {
+                        darkest = juce::jmin (darkest, shot.getPixelAt (x, y).getBrightness());
+                        brightest = juce::jmax (brightest, shot.getPixelAt (x, y).getBrightness());
+                    }
+                EXPECT_LT (brightest - darkest, 0.03f) << "no empty groove left";
             }
         });
     }

@@ -1,5 +1,6 @@
 #include "GUI/editor/BrowserPanelTestSupport.h"
 #include "GUI/editor/ThudPresetBrowserComponent.h"
+#include "GUI/kit/FontSet.h"
 
 #include <gtest/gtest.h>
 
@@ -321,8 +322,8 @@ TEST_F (PresetBrowserTest, LayoutByNameDlcStateAndScale)
         { "subsBrowser", false, 1.0f, { 20, 17, 47, 17 }, { 265, 18, 115, 17 }, {}, { 20, 81, 130, 150 }, { 166, 81, 145, 150 }, {} },
         { "subsBrowser", true, 2.0f, { 40, 34, 94, 34 }, { 820, 36, 230, 34 }, {}, { 40, 162, 260, 300 }, { 332, 162, 290, 300 }, {} },
         // The clicks' search box from beside the recent tab to the right margin.
-        { "clicksBrowser", false, 1.0f, { 20, 17, 47, 17 }, { 232, 18, 83, 17 }, {}, { 20, 81, 130, 150 }, { 166, 81, 145, 150 }, { 20, 81, 130, 150 } },
-        { "clicksBrowser", true, 2.0f, { 40, 34, 94, 34 }, { 464, 36, 438, 34 }, { 32, 162, 260, 300 }, { 320, 162, 260, 300 }, { 610, 162, 290, 300 }, {} },
+        { "clicksBrowser", false, 1.0f, { 20, 17, 47, 17 }, { 232, 18, 148, 17 }, {}, { 20, 81, 130, 150 }, { 166, 81, 145, 150 }, { 20, 81, 130, 150 } },
+        { "clicksBrowser", true, 2.0f, { 40, 34, 94, 34 }, { 464, 36, 586, 34 }, { 32, 162, 260, 300 }, { 320, 162, 260, 300 }, { 610, 162, 290, 300 }, {} },
         { "curvesBrowser", false, 1.0f, { 20, 17, 47, 17 }, { 302, 18, 78, 17 }, {}, { 20, 81, 130, 150 }, { 166, 81, 145, 150 }, {} },
         { "eqsBrowser", true, 1.0f, { 20, 17, 47, 17 }, { 447, 18, 78, 17 }, { 16, 81, 130, 150 }, { 160, 81, 130, 150 }, { 305, 81, 145, 150 }, {} },
         { "eqsBrowser", false, 2.0f, { 40, 34, 94, 34 }, { 604, 36, 156, 34 }, {}, { 40, 162, 260, 300 }, { 332, 162, 290, 300 }, {} }
@@ -414,9 +415,12 @@ TEST_F (PresetBrowserTest, TheSearchHintReadsWholeInEveryBrowser)
     for (auto name : { "presetsBrowser", "subsBrowser", "clicksBrowser", "curvesBrowser", "eqsBrowser" })
         for (auto scale : { 0.75f, 1.0f, 1.24f, 2.0f })
         {
-            SCOPED_TRACE (juce::String (name) + " at " + juce::String (scale));
             open (name, scale);
             TestEnvironment::runOnMessageThread ([&] {
+                SCOPED_TRACE (juce::String (name) + " at " + juce::String (scale));
+                // The skin's popup font, at the scale, as the editor hands it over.
+                FontSet fonts;
+                lf->setPopupMenuFont (fonts.getFont (EmbeddedTypefaces::condensedObliqueFont));
                 browser->resized();
                 auto& box = browser->getSearchBox();
                 ASSERT_EQ (box.getTotalNumChars(), 0);

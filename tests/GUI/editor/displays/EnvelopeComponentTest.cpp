@@ -416,7 +416,7 @@ TEST_F (EnvelopeEditorTest, FactoryCurvesGetLabelsClearOfEachOtherAndOfTheCurve)
                         for (int j = 0; j < boxes.size(); ++j)
                         {
                             const auto p = editor->nodeToPixels (all[(size_t) j].x, all[(size_t) j].y);
-                            EXPECT_FALSE (boxes[i].intersects ({ p.x - r, p.y - r, 2.0f * r, 2.0f * r })) << "label " << i << " on node " << j;
+                            EXPECT_FALSE (boxes[i].intersects (juce::Rectangle<float> (p.x - r, p.y - r, 2.0f * r, 2.0f * r))) << "label " << i << " on node " << j;
                             EXPECT_TRUE (j == i || ! boxes[i].intersects (boxes[j])) << "labels " << i << " and " << j;
                         }
                         for (int s = 0; s + 1 < (int) all.size(); ++s)
