@@ -69,7 +69,7 @@ const View views[] {
       with ({ "thudDisplayPitchEnvComp", "compressorBackground", "compressorThresholdFader", "compressorRatioKnob",
               "compressorAttackKnob", "compressorReleaseKnob", "compressorMakeUpKnob", "compressorMeterL", "compressorMeterR",
               "compressorReductionMeter", "curvePresetTitle", "curvePresetCombobox", "saveCurveButton", "maxPitchSlider",
-              "maxTimeSlider" }) },
+              "maxTimeSlider", "maxPitchSliderBackground", "maxTimeSliderBackground" }) },
 };
 
 // Controls whose drawing goes beyond the skin's pictures: the range readouts write their
