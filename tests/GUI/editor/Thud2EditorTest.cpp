@@ -965,7 +965,7 @@ TEST_F (Thud2EditorTest, ThePresetMarkFollowsEditsOfALoadedPresetFileOnly)
         restored->setStateInformation (chunk.getData(), (int) chunk.getSize());
         std::unique_ptr<Thud2Editor> restoredWindow;
         const auto restoredName = openEditor (restoredWindow, *restored).getPresetName();
-        EXPECT_EQ (restoredName.endsWithChar ('*'), c.saved == juce::String ("1")) << restoredName;
+        EXPECT_EQ (restoredName.endsWithChar ('*'), juce::String (c.saved) == "1") << restoredName;
 
         onMessageThread ([&] { window.reset(); restoredWindow.reset(); });
         TestEnvironment::flushMessageThread();
