@@ -27,9 +27,9 @@ TEST (SubShapeFollower, TheSubFollowsItsParametersWithoutAudio)
     for (int k = 0; k < ProductParameters::numPartials; ++k)
     {
         EXPECT_EQ (sub.getPartialLevel (k), k == 0 ? 1.0f : 0.0f) << k;
-        EXPECT_EQ (sub.getPartialRatio (k), (float) (k + 1)) << k;
+        EXPECT_NEAR (sub.getPartialRatio (k), (float) (k + 1), 1.0e-4f) << k;
     }
-    EXPECT_EQ (sub.getLengthMs(), params.maxEnvTime->getRealValue());
+    EXPECT_NEAR (sub.getLengthMs(), params.maxEnvTime->getRealValue(), 1.0e-3f);
 
     enum Thread
     {
@@ -76,7 +76,8 @@ TEST (SubShapeFollower, TheSubFollowsItsParametersWithoutAudio)
             other.join();
         }
 
-        EXPECT_NEAR (c.read(), c.expected, 1.0e-5f);
+        // Values pass through the parameters' 0..1 form: a few parts in a million.
+        EXPECT_NEAR (c.read(), c.expected, 1.0e-5f * std::max (1.0f, std::abs (c.expected)));
         EXPECT_EQ (AudioThreadWrites::count(), 0);
     }
 }

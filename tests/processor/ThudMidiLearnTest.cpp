@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <thread>
 
 using thud::test::TestEnvironment;
@@ -488,6 +489,12 @@ TEST_F (ThudMidiLearnTest, PresetActionsStepThroughTheFactoryPresetsAboveValue63
         manager.loadPreset (first);
     });
     ASSERT_EQ (manager.getCurrentPresetFile(), first);
+
+    // The lists take in the new category in the background, as they do when a user adds one.
+    auto& lists = a.processor->getPresetsContentsLists();
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] {
+        return onMessageThread ([&] { return lists.getAdjacentFile (first, 1); }) == std::optional<juce::File> (second);
+    }));
 
     a.learnController ("nextPreset", 40);
     a.learnController ("previousPreset", 41);
