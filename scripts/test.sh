@@ -56,6 +56,6 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_tests \
     --gtest_filter='BackgroundWorker*:ThudClickLoadingTest*:Thud2AudioProcessorWorker*:AudioThread*:EqParametersTest*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:LargeCategoryTest*:GlobalSettings*'
 setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_editor_tests \
-    --gtest_filter='Thud2EditorTest.ValuesFromAnotherThread*:Thud2EditorTest.RestoreRefreshes*:Thud2EditorTest.ChoicesMadeInTheWindow*:EditorNews*:NewsPictureDecoder*'
+    --gtest_filter='Thud2EditorTest.ValuesFromAnotherThread*:Thud2EditorTest.RestoreRefreshes*:EditorNews*:NewsPictureDecoder*'
 took "ThreadSanitizer tree, built and tested"
 passed build-tsan

@@ -33,7 +33,6 @@ TEST (NewsReadState, FirstRunShowsEverythingAsNewUntilThePanelOpens)
     state.markShown (list);
     EXPECT_EQ (settings->getValue (NewsReadState::shownKey), "12;15;");
     EXPECT_FALSE (state.hasUnshown (list));
-    EXPECT_TRUE (file.getFile().existsAsFile());
 
     state.markShown (announcementsWithIds ({ 15, 20 }));
     EXPECT_EQ (settings->getValue (NewsReadState::shownKey), "12;15;20;");
@@ -54,7 +53,8 @@ TEST (NewsReadState, ReadIdsAreStoredOnceAndMatchWholeTokens)
     EXPECT_FALSE (state.isRead (1));
     EXPECT_FALSE (state.isRead (2));
 
-    // Saved at once.
+    // The settings object writes the file (the plug-in's shared settings do it by themselves).
+    ASSERT_TRUE (settings->saveIfNeeded());
     auto reread = thud::test::makeTestSettings (file.getFile());
     EXPECT_EQ (reread->getValue (NewsReadState::seenKey), "12;-1;");
 

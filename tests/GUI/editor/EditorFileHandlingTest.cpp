@@ -675,8 +675,10 @@ TEST_F (EditorFileHandlingTest, APresetLoadShowsAMissingClickAsMissingAndMarksNo
     for (int i = 0; i < 3; ++i)
         document->deleteAllChildElementsWithTagName ("clickFile" + juce::String (i));
     document->createNewChildElement ("clickFile0");
+    // The parameters are attributes of the root (or, in older files, of a child of their own).
     auto* values = document->getChildByName ("pluginParameters");
-    ASSERT_NE (values, nullptr);
+    if (values == nullptr)
+        values = document.get();
     values->setAttribute ("subHarmo1", 0.77);
     values->setAttribute ("filter1Gain", 6.0);
     ASSERT_TRUE (document->writeTo (converted));

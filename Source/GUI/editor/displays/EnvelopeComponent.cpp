@@ -117,8 +117,13 @@ juce::Array<juce::Rectangle<float>> EnvelopeComponent::getNodeLabelBoxes() const
     // The curve as short straight pieces, to keep the labels off it.
     juce::Array<juce::Line<float>> curve;
     for (int i = 0; i + 1 < (int) nodes.size(); ++i)
-        for (juce::PathFlatteningIterator it (getSegmentPath (nodes, i), {}, 0.5f); it.next();)
+    {
+        // The iterator keeps a reference to the path: the path must outlive it.
+        const auto segment = getSegmentPath (nodes, i);
+
+        for (juce::PathFlatteningIterator it (segment, {}, 0.5f); it.next();)
             curve.add ({ it.x1, it.y1, it.x2, it.y2 });
+    }
 
     auto inside = [&] (juce::Rectangle<float> box) {
         return box.withX (juce::jlimit (1.0f, juce::jmax (1.0f, w - box.getWidth()), box.getX()))
