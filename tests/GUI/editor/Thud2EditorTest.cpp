@@ -1159,9 +1159,9 @@ TEST_F (Thud2EditorTest, ChoicesMadeInTheWindowReachTheDiskWhileItIsOpen)
         juce::String expected;
     };
     const Case cases[] = {
-        { "size", [&] { child<juce::ComboBox> ("sizeOptionComboBox")->setSelectedItemIndex (2, juce::sendNotificationSync); },
+        { "size", [&] { editor->getOverlays().getSettingsPanel().getSizeBox().setSelectedItemIndex (2, juce::sendNotificationSync); },
           "defaultUIscaleOption", "125" },
-        { "skin", [&] { child<LayoutsComboBox> ("skinsComboBox")->setSelectedLayout ("Night"); }, "layout", "Night" },
+        { "skin", [&] { editor->getOverlays().getSettingsPanel().getSkinChooser().setSelectedLayout ("Night"); }, "layout", "Night" },
         { "snap", [&] {
              // As a click does: the toggle flips, then the editor hears of it.
              auto& snap = button ("snapButton");
