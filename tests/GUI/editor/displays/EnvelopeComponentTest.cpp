@@ -420,9 +420,12 @@ TEST_F (EnvelopeEditorTest, FactoryCurvesGetLabelsClearOfEachOtherAndOfTheCurve)
                             EXPECT_TRUE (j == i || ! boxes[i].intersects (boxes[j])) << "labels " << i << " and " << j;
                         }
                         for (int s = 0; s + 1 < (int) all.size(); ++s)
-                            for (juce::PathFlatteningIterator it (editor->getSegmentPath (all, s), {}, 0.5f); it.next();)
+                        {
+                            const auto segment = editor->getSegmentPath (all, s);
+                            for (juce::PathFlatteningIterator it (segment, {}, 0.5f); it.next();)
                                 ASSERT_FALSE (boxes[i].intersects (juce::Line<float> (it.x1, it.y1, it.x2, it.y2)))
                                     << "label " << i << " on segment " << s;
+                        }
                     }
                 }
 
