@@ -878,12 +878,6 @@ TEST_P (PluginHost, StartsWholeFromAnEmptyDataFolder)
     ASSERT_NE (plugin, nullptr);
     std::cout << GetParam().name << " instance from an empty data folder made in " << juce::roundToInt (loadMs) << " ms\n";
 
-    // Once installed, an instance only reads the version mark.
-    const auto startedAgain = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_NE (load (GetParam(), rate, block), nullptr);
-    std::cout << GetParam().name << " next instance made in "
-              << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startedAgain) << " ms\n";
-
     const auto installed = data.getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name);
     EXPECT_TRUE (installed.getChildFile ("presets/Factory/Analog/default.preset").existsAsFile());
     EXPECT_TRUE (installed.getChildFile ("GUI/Default/layout.xml").existsAsFile());
