@@ -82,8 +82,7 @@ public:
     void mainMenuItemChosen (int itemId);
 
     //==============================================================================
-    /** The interface sizes; those that do not fit the room (InterfaceSizes) are greyed out. */
-    static juce::PopupMenu makeScaleMenu (juce::Rectangle<int> room = {});
+    static juce::PopupMenu makeScaleMenu();
     /** The interface size in percent a scale-menu result stands for (100 for an unknown id). */
     static int percentForScaleMenuResult (int result);
     /** Opens the scale menu at the mouse position. */
