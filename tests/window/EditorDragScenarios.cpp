@@ -202,10 +202,9 @@ private:
             return true;
         });
 
-        script.then ("the file from the temporary folder is refused", [this] {
-            if (! dropDelivered)
+        script.then ("the file from the temporary folder is taken", [this] {
+            if (! dropDelivered || ! processor.getClickFiles()[0].endsWith ("Temp Kick.wav"))
                 return false;
-            script.check (processor.getClickFiles()[0].isEmpty(), "the first slot stays empty");
             script.check (editor->getContentFiles().getHighlightedDropOverlay() == -1 && editor->getContentFiles().getDropOverlay (0).getFillColour().isTransparent(),
                           "no overlay lit");
             return true;
