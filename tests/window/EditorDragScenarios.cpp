@@ -328,8 +328,8 @@ private:
 
 int main (int argc, char* argv[])
 {
-    // A temporary folder of its own inside the run's home: files there are refused as
-    // drops, the dropped sample lies beside it.
+    // A temporary folder of its own inside the run's home: a sample dropped from there is taken like any
+    // other; the dropped sample lies beside it.
     if (const auto* home = std::getenv ("HOME"))
     {
         const auto tmp = std::string (home) + "/tmp";
