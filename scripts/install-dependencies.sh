@@ -3,8 +3,9 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config ccache lld
+    cmake ninja-build g++ pkg-config ccache
     juce-modules-source openssl libpugixml-dev rapidjson-dev
+    lv2-dev  # the LV2 core specification: hosts read a plug-in's class (instrument) from it
     clang libclang-rt-14-dev clang-format-14
     libgtest-dev libbenchmark-dev
     xvfb xdotool imagemagick

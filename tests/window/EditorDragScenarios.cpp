@@ -38,9 +38,9 @@ public:
 
     bool finished() const { return process == nullptr || ! process->isRunning(); }
 
-    bool clickAt (juce::Point<int> p)
+    bool moveTo (juce::Point<int> p)
     {
-        return run ({ "mousemove", "--sync", juce::String (p.x), juce::String (p.y), "click", "1" });
+        return run ({ "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
     }
 
 private:
@@ -123,10 +123,27 @@ private:
 
     juce::File exportFile() { return editor->getContentFiles().getExportFile(); }
 
+    /** Moves the pointer onto a control and waits until the window has seen it there. A
+        tooltip shown where the pointer rested before would otherwise take a press that
+        comes at once (on X11 it lets clicks fall through to the desktop, not to the
+        window below it); it goes as soon as the window sees the pointer move. */
+    void pointAtStep (const juce::String& name)
+    {
+        script.then ("move the pointer onto " + name, [this, name] {
+            script.check (pointer.moveTo (child (name).getScreenBounds().getCentre()), "xdotool moves to " + name);
+            return true;
+        });
+        script.then ("the window sees the pointer over " + name, [this, name] {
+            auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+            return pointer.finished() && under != nullptr && (under == &child (name) || child (name).isParentOf (under));
+        });
+    }
+
     void clickStep (const juce::String& what, const juce::String& name)
     {
+        pointAtStep (name);
         script.then (what, [this, name] {
-            script.check (pointer.clickAt (child (name).getScreenBounds().getCentre()), "xdotool clicks " + name);
+            script.check (pointer.run ({ "click", "1" }), "xdotool clicks " + name);
             return true;
         });
         script.then ("the click has been sent", [this] { return pointer.finished(); });
@@ -268,11 +285,10 @@ private:
 
     void dragOut()
     {
+        pointAtStep ("thudWholeWaveformDisplay");
         script.then ("press on the whole-hit display", [this] {
             script.check (probe.isOpen(), "a second client reaches the display");
-            const auto p = child ("thudWholeWaveformDisplay").getScreenBounds().getCentre();
-            script.check (pointer.run ({ "mousemove", "--sync", juce::String (p.x), juce::String (p.y), "mousedown", "1" }),
-                          "xdotool presses the button");
+            script.check (pointer.run ({ "mousedown", "1" }), "xdotool presses the button");
             return true;
         });
 

@@ -126,9 +126,11 @@ int main (int argc, char** argv)
     // Version 3, three types at most, given in the message itself.
     send (d, target, atoms.enter, (long) source, 3L << 24, (long) atoms.uriList, 0, 0);
 
-    // A few moves that end on the point: a target takes the files on the first and
-    // shows them from the next.
-    int moves = 0, ticks = 0;
+    // A few moves that end on the point: a target asks for the files on the first and
+    // shows them from the next move after their answer. A target that is slow may take
+    // every move before the answer, so each answer is followed by two more moves that
+    // end on the point again, as a hand that never holds quite still.
+    int moves = 0, ticks = 0, movesAfterAnswer = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (2);
     bool dropped = false, dropFinished = false, filesSent = false;
     const int fd = ConnectionNumber (d);
@@ -161,6 +163,9 @@ int main (int argc, char** argv)
 
                 XSendEvent (d, r.requestor, False, NoEventMask, &reply);
                 XFlush (d);
+
+                if (! dropped)
+                    movesAfterAnswer = 2;
             }
             else if (e.type == ClientMessage && e.xclient.message_type == atoms.finished)
             {
@@ -172,7 +177,7 @@ int main (int argc, char** argv)
 
         // Dropped only once the window has the files: the X server hands it the answer to
         // its request before the drop, so the drop never finds the window still asking.
-        if (dropping && moves >= 8 && ! dropped && ticks > 12 && filesSent
+        if (dropping && moves >= 8 && movesAfterAnswer == 0 && ! dropped && ticks > 12 && filesSent
             && (trigger.empty() || access (trigger.c_str(), F_OK) == 0))
         {
             send (d, target, atoms.drop, (long) source, 0, CurrentTime, 0, 0);
@@ -187,6 +192,11 @@ int main (int argc, char** argv)
             const auto dx = moves < 7 ? 7 - moves : 0;
             send (d, target, atoms.position, (long) source, 0, ((long) (x - dx) << 16) | (long) y, CurrentTime, (long) atoms.actionCopy);
             ++moves;
+        }
+        else if (movesAfterAnswer > 0 && ! dropped)
+        {
+            --movesAfterAnswer;
+            send (d, target, atoms.position, (long) source, 0, ((long) (x - movesAfterAnswer) << 16) | (long) y, CurrentTime, (long) atoms.actionCopy);
         }
 
         fd_set readable;
