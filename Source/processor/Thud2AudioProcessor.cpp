@@ -1,13 +1,16 @@
 #include "processor/Thud2AudioProcessor.h"
 
 #include "files/BoundedXmlReader.h"
+#include "files/BundleResources.h"
 #include "files/DataFolders.h"
+#include "files/LibraryInstaller.h"
 #include "files/SafeFileWriter.h"
 #include "processor/ProcessorStateXml.h"
 #include "presets/CurveFile.h"
 #include "engine/XmlNumbers.h"
 #include "engine/AudioThreadMarker.h"
 #include "presets/PluginPresetManager.h"
+#include "ProductIdentity.h"
 
 Thud2AudioProcessor::Thud2AudioProcessor()
     : outputChain (eqSettings)
@@ -707,6 +710,13 @@ void Thud2AudioProcessor::loadDefaultPreset()
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // A bundle copied on its own brings its factory library and Default skin: the first
+    // instance of each version puts what is missing into the data folder, before the
+    // processor lists its content and loads the default preset from there.
+    LibraryInstaller::install (BundleResources::getLibraryFolder(),
+                               DataFolders::getCommonDataFolder (ProductIdentity::maker, ProductIdentity::name),
+                               ProductIdentity::versionString);
+
     auto* processor = new Thud2AudioProcessor();
     processor->loadDefaultPreset();
 

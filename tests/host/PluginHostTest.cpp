@@ -560,8 +560,8 @@ TEST_P (PluginHost, PlaysNotesAndSendsNoMidiOn)
     plugin->releaseResources();
 }
 
-// The factory library is installed in the test's home, so each instance starts with the
-// default preset. Whatever the host sets right after making an instance (before the
+// The bundle's factory library is installed in the test's home by the first instance, so
+// each instance starts with the default preset. Whatever the host sets right after making an instance (before the
 // plug-in's own message loop has run) is what the saved state holds, and a fresh
 // instance given that state plays that sound, not the default preset's.
 TEST_P (PluginHost, HostEditsMadeAtOnceAreSavedAndRestored)
@@ -726,8 +726,9 @@ void writeScaleOption (int option)
 }
 
 // The editor opens in a window of the host on a (virtual) display, as large as the
-// Default skin's background times the interface scale of the settings file, and
-// closes before its plug-in without leaving anything behind.
+// Default skin's background times the interface scale of the settings file, or the
+// largest scale that fits the screen (2400 x 1500, see CMakeLists.txt), and closes
+// before its plug-in without leaving anything behind.
 TEST_P (PluginHost, OpensTheEditorAtTheSkinSize)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -753,7 +754,7 @@ TEST_P (PluginHost, OpensTheEditorAtTheSkinSize)
     {
         int option;
         float scale;
-    } scales[] = { { 0, 1.0f }, { 200, 2.0f } };
+    } scales[] = { { 0, 1.0f }, { 200, 2.0f }, { 400, 2.0f } };   // 400 %: the largest size that fits the screen
 
     for (const auto& s : scales)
     {
@@ -789,6 +790,170 @@ TEST_P (PluginHost, OpensTheEditorAtTheSkinSize)
     writeScaleOption (0);
 }
 
+namespace
+{
+/** The hit's body frequency between 70 and 130 ms: whole half-periods between the first
+    and the last sign change, each placed between its samples. */
+double bodyFrequency (const std::vector<float>& hit, double rate)
+{
+    double first = -1.0, last = -1.0;
+    int halfPeriods = -1;
+
+    for (auto i = (size_t) (0.07 * rate); i < (size_t) (0.13 * rate) && i < hit.size(); ++i)
+    {
+        if ((hit[i - 1] < 0.0f) == (hit[i] < 0.0f))
+            continue;
+
+        const auto at = (double) i - 1.0 + (double) hit[i - 1] / (double) (hit[i - 1] - hit[i]);
+        if (first < 0.0)
+            first = at;
+        last = at;
+        ++halfPeriods;
+    }
+
+    return halfPeriods > 0 ? (double) halfPeriods / 2.0 / ((last - first) / rate) : 0.0;
+}
+
+/** Mean colour difference (0..255, over the three channels) of each cell of a grid
+    laid over both pictures, which have the same size. */
+std::vector<double> cellDifferences (const juce::Image& a, const juce::Image& b, int columns, int rows)
+{
+    std::vector<double> cells;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+        {
+            const auto x0 = a.getWidth() * column / columns, x1 = a.getWidth() * (column + 1) / columns;
+            const auto y0 = a.getHeight() * row / rows, y1 = a.getHeight() * (row + 1) / rows;
+            double sum = 0.0;
+
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                {
+                    const auto ca = da.getPixelColour (x, y), cb = db.getPixelColour (x, y);
+                    sum += std::abs ((int) ca.getRed() - (int) cb.getRed()) + std::abs ((int) ca.getGreen() - (int) cb.getGreen())
+                        + std::abs ((int) ca.getBlue() - (int) cb.getBlue());
+                }
+
+            cells.push_back (sum / 3.0 / (double) ((x1 - x0) * (y1 - y0)));
+        }
+
+    return cells;
+}
+
+/** Points the data folder somewhere else for the life of the object. */
+struct DataFolderAt
+{
+    explicit DataFolderAt (const juce::File& folder)
+        : previous (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+    {
+        ::setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~DataFolderAt() { ::setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1); }
+
+    juce::String previous;
+};
+}
+
+// The bundle alone, copied where a host finds it, with nothing in the data folder: the
+// first instance installs the factory library and plays the factory default preset at
+// once (its level and its body's pitch as the generator measured them), and its editor
+// is drawn with the Default skin the bundle carries.
+TEST_P (PluginHost, StartsWholeFromAnEmptyDataFolder)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto data = home.getChildFile (juce::String ("empty data ") + GetParam().name);
+    ASSERT_TRUE (data.deleteRecursively());
+    ASSERT_TRUE (data.createDirectory());
+    const DataFolderAt emptyDataFolder (data);
+    writeScaleOption (0);
+
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    auto plugin = load (GetParam(), rate, block);
+    const auto loadMs = juce::Time::getMillisecondCounterHiRes() - started;
+    ASSERT_NE (plugin, nullptr);
+    std::cout << GetParam().name << " instance from an empty data folder made in " << juce::roundToInt (loadMs) << " ms\n";
+
+    // Once installed, an instance only reads the version mark.
+    const auto startedAgain = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_NE (load (GetParam(), rate, block), nullptr);
+    std::cout << GetParam().name << " next instance made in "
+              << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startedAgain) << " ms\n";
+
+    const auto installed = data.getChildFile (ProductIdentity::maker).getChildFile (ProductIdentity::name);
+    EXPECT_TRUE (installed.getChildFile ("presets/Factory/Analog/default.preset").existsAsFile());
+    EXPECT_TRUE (installed.getChildFile ("GUI/Default/layout.xml").existsAsFile());
+
+    plugin->enableAllBuses();
+    plugin->prepareToPlay (rate, block);
+    const auto left = renderSettledHit (*plugin, rate, block, (int) rate, 36);
+
+    // The factory default preset: a true peak of -4 dBTP, a body of 60 Hz at 100 ms.
+    const auto peakDb = juce::Decibels::gainToDecibels (peak (left));
+    EXPECT_GT (peakDb, -5.5f);
+    EXPECT_LT (peakDb, -3.0f);
+    const auto body = bodyFrequency (left, rate);
+    EXPECT_GT (body, 55.0);
+    EXPECT_LT (body, 66.0);
+    plugin->releaseResources();
+
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        return;
+
+    // The editor as the host shows it, compared with the Default skin's composed editor.
+    installed.getChildFile ("GUI").deleteRecursively();   // drawn from the bundle alone
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    const auto reference = juce::ImageFileFormat::loadFrom (juce::File (THUD_SOURCE_DIR).getChildFile ("docs/skin/editor-100.png"));
+    ASSERT_TRUE (reference.isValid());
+    dispatchUntil ([&] { return editor->getWidth() == reference.getWidth() && editor->getHeight() == reference.getHeight(); }, 20000);
+    ASSERT_EQ (editor->getWidth(), reference.getWidth());
+    ASSERT_EQ (editor->getHeight(), reference.getHeight());
+
+    // The plug-in draws into a window of its own inside the host's: what the screen shows
+    // there is taken from the display, again until it looks like the skin or time is up.
+    const auto screenshot = juce::File (THUD_SCREENSHOT_DIR).getChildFile (juce::String ("editor-empty-data-folder-") + GetParam().name + ".png");
+    screenshot.getParentDirectory().createDirectory();
+    const auto expected = reference.convertedToFormat (juce::Image::RGB);
+    long alike = 0, cellCount = 0;
+
+    dispatchUntil ([&] {
+        const auto area = editor->getScreenBounds();
+        juce::ChildProcess grab;
+        if (! grab.start (juce::StringArray { "import", "-window", "root", "-crop",
+                                              juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                                                  + juce::String (area.getX()) + "+" + juce::String (area.getY()),
+                                              "+repage", screenshot.getFullPathName() })
+            || ! grab.waitForProcessToFinish (20000))
+            return false;
+
+        const auto shown = juce::ImageFileFormat::loadFrom (screenshot);
+        if (! shown.isValid() || shown.getBounds() != expected.getBounds())
+            return false;
+
+        // The envelope, waveform and level displays draw what plays; everything else is
+        // the skin's. A black or unskinned panel differs everywhere.
+        const auto cells = cellDifferences (shown.convertedToFormat (juce::Image::RGB), expected, 12, 8);
+        cellCount = (long) cells.size();
+        alike = std::count_if (cells.begin(), cells.end(), [] (double d) { return d < 12.0; });
+        return alike >= cellCount * 3 / 4;
+    },
+                   20000);
+
+    EXPECT_GT (cellCount, 0) << "no picture of the editor could be taken (ImageMagick's import)";
+    EXPECT_GE (alike, cellCount * 3 / 4) << alike << " of " << cellCount << " regions like the skin's; see " << screenshot.getFullPathName();
+
+    editor.reset();
+    plugin.reset();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (formats()),
                           [] (const auto& info) { return std::string (info.param.name); });
 
@@ -812,16 +977,9 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
 
-    // The factory library in the test's data folder, as a user installs it: every
-    // instance starts with the default preset.
-    juce::ChildProcess installer;
-
-    if (! installer.start (juce::StringArray { THUD_FACTORY_GENERATOR, "--install", THUD_FACTORY_DIR })
-        || ! installer.waitForProcessToFinish (120000) || installer.getExitCode() != 0)
-    {
-        std::cerr << "could not install the factory content: " << installer.readAllProcessOutput() << "\n";
-        return 1;
-    }
+    // Nothing is installed in the test's data folder: as for a user who copied the
+    // bundles alone, the first instance installs the factory library they carry, and
+    // every instance starts with the default preset.
 
     // The built LV2 bundle is the only one in the test's own ~/.lv2.
     const auto lv2Folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");

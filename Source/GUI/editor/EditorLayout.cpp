@@ -1,6 +1,7 @@
 #include "GUI/editor/EditorLayout.h"
 
 #include "GUI/editor/SkinLayout.h"
+#include "files/BundleResources.h"
 #include "files/DataFolders.h"
 #include "files/FileSafety.h"
 
@@ -32,7 +33,17 @@ juce::String EditorLayout::confineSkinName (const juce::String& name)
 
 juce::File EditorLayout::getSkinFolder (const juce::String& name) const
 {
-    return getGuiFolder().getChildFile (confineSkinName (name));
+    const auto confined = confineSkinName (name);
+    const auto folder = getGuiFolder().getChildFile (confined);
+
+    // The data folder's Default skin wins; without one (never installed, or removed) the
+    // editor is drawn with the one its bundle carries.
+    if (confined == "Default" && ! FileSafety::isRegularFile (folder.getChildFile ("layout.xml")))
+        if (const auto library = BundleResources::getLibraryFolder(); library != juce::File())
+            if (const auto carried = library.getChildFile ("GUI/Default"); FileSafety::isRegularFile (carried.getChildFile ("layout.xml")))
+                return carried;
+
+    return folder;
 }
 
 juce::File EditorLayout::getLayoutFile (const juce::String& name, bool useHiDpi) const

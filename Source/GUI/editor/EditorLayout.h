@@ -28,7 +28,8 @@ public:
     static float scaleForOption (int option);
 
     juce::File getGuiFolder() const;
-    /** The folder of the skin confineSkinName() gives for the name. */
+    /** The folder of the skin confineSkinName() gives for the name; for "Default", the
+        skin the bundle carries when the data folder has none. */
     juce::File getSkinFolder (const juce::String& name) const;
     /** "layout@2.xml" when hi-DPI and present, else "layout.xml" (whether it exists or not). */
     juce::File getLayoutFile (const juce::String& name, bool hiDpi) const;

@@ -1,5 +1,6 @@
 #include "GUI/editor/EditorMenus.h"
 
+#include "GUI/editor/InterfaceSizes.h"
 #include "GUI/kit/ThudLookAndFeel.h"
 #include "online/WebService.h"
 #include "presets/PluginPresetManager.h"
@@ -7,8 +8,6 @@
 
 namespace
 {
-constexpr int scalePercents[] = { 75, 100, 125, 150, 200, 250, 300, 350, 400 };
-
 /** The main menu's texts in order, "-" for a separator; the item ids count from 1 in this order. */
 const char* const mainMenuTexts[] {
     "Load Preset", "Save Preset", "Save As Preset...", "Init Preset", "-",
@@ -123,27 +122,29 @@ void EditorMenus::clickChild (const juce::String& name) const
 }
 
 //==============================================================================
-juce::PopupMenu EditorMenus::makeScaleMenu()
+juce::PopupMenu EditorMenus::makeScaleMenu (juce::Rectangle<int> room)
 {
     juce::PopupMenu menu;
 
-    for (int i = 0; i < (int) std::size (scalePercents); ++i)
-        menu.addItem (i + 1, juce::String (scalePercents[i]) + "%");
+    for (int i = 0; i < InterfaceSizes::numPercents; ++i)
+    {
+        const auto percent = InterfaceSizes::percents[i];
+        menu.addItem (i + 1, juce::String (percent) + "%", InterfaceSizes::fits ((float) percent / 100.0f, room));
+    }
 
     return menu;
 }
 
 int EditorMenus::percentForScaleMenuResult (int result)
 {
-    return juce::isPositiveAndBelow (result - 1, (int) std::size (scalePercents)) ? scalePercents[result - 1] : 100;
+    return juce::isPositiveAndBelow (result - 1, InterfaceSizes::numPercents) ? InterfaceSizes::percents[result - 1] : 100;
 }
 
 void EditorMenus::showScaleMenu()
 {
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
 
-    makeScaleMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ mouse.x, mouse.y, 0, 0 }).withStandardItemHeight (15),
-                                   boundToEditor ([this] (int result) { scaleMenuItemChosen (result); }));
+    makeScaleMenu (InterfaceSizes::roomFor (editor)).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ mouse.x, mouse.y, 0, 0 }).withStandardItemHeight (15), boundToEditor ([this] (int result) { scaleMenuItemChosen (result); }));
 }
 
 void EditorMenus::scaleMenuItemChosen (int result)

@@ -82,7 +82,8 @@ public:
     void mainMenuItemChosen (int itemId);
 
     //==============================================================================
-    static juce::PopupMenu makeScaleMenu();
+    /** The interface sizes; those that do not fit the room (InterfaceSizes) are greyed out. */
+    static juce::PopupMenu makeScaleMenu (juce::Rectangle<int> room = {});
     /** The interface size in percent a scale-menu result stands for (100 for an unknown id). */
     static int percentForScaleMenuResult (int result);
     /** Opens the scale menu at the mouse position. */

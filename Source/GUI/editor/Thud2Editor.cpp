@@ -1,5 +1,6 @@
 #include "GUI/editor/Thud2Editor.h"
 
+#include "GUI/editor/InterfaceSizes.h"
 #include "GUI/editor/SkinLayout.h"
 #include "processor/EnvelopeUndo.h"
 #include "BuiltInPictures.h"
@@ -594,6 +595,10 @@ void Thud2Editor::timerCallback()
         hiDpi = onHiDpi;
         applyLayout (editorLayout.getSkinName(), hiDpi, interfaceScale);
     }
+
+    // The window has been placed, framed or moved to another screen since the size was chosen.
+    if (InterfaceSizes::fittingScale (chosenScale, InterfaceSizes::roomFor (*this)) != interfaceScale)
+        applySettings();
 }
 
 //==============================================================================
@@ -606,7 +611,8 @@ void Thud2Editor::changeListenerCallback (juce::ChangeBroadcaster* source)
 void Thud2Editor::applySettings()
 {
     const auto skinName = settings.getValue ("layout", "Default");
-    interfaceScale = EditorLayout::scaleForOption (settings.getIntValue ("defaultUIscaleOption", 100));
+    chosenScale = EditorLayout::scaleForOption (settings.getIntValue ("defaultUIscaleOption", 100));
+    interfaceScale = InterfaceSizes::fittingScale (chosenScale, InterfaceSizes::roomFor (*this));
 
     for (auto* lookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &controls.compressorThresholdLookAndFeel,
                                                                        &controls.limiterThresholdLookAndFeel, &controls.outputMeterLookAndFeel,
@@ -623,6 +629,20 @@ void Thud2Editor::applySettings()
         setSize (juce::roundToInt (designWidth * interfaceScale), juce::roundToInt (designHeight * interfaceScale));
         repaintWindow();
     }
+
+    keepWindowOnScreen();
+}
+
+void Thud2Editor::keepWindowOnScreen()
+{
+    // Only a window of our own (the Standalone app's) is moved; a host places its windows.
+    auto* window = getTopLevelComponent();
+    if (window == nullptr || window == this || ! window->isOnDesktop())
+        return;
+
+    const auto area = InterfaceSizes::userAreaFor (*this);
+    if (! area.isEmpty() && ! area.contains (window->getBounds()))
+        window->setBounds (window->getBounds().constrainedWithin (area));
 }
 
 void Thud2Editor::refreshContentNames()

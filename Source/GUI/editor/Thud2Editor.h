@@ -114,12 +114,16 @@ public:
 
     //==============================================================================
     bool applyLayout (const juce::String& skinName, bool hiDpi, float scale);
+    /** Moves the Standalone app's window back onto its screen's user area when it runs off it. */
+    void keepWindowOnScreen();
     /** The pictures loaded by file name, from the skin or, where it lacks one, from "Default". */
     void loadSkinImages (const juce::String& skinName);
     void applyLayoutFonts();
     bool isOnHiDpiDisplay() const;
     bool usesDoubleImages() const noexcept { return hiDpi || interfaceScale > 1.0f; }
 
+    /** The interface scale shown: the settings' choice where it fits the screen, else the
+        largest offered size that does (InterfaceSizes). */
     float getInterfaceScale() const noexcept { return interfaceScale; }
     const juce::String& getPresetName() const noexcept { return presetName; }
     const juce::String& getSubName() const noexcept { return files.getSubName(); }
@@ -190,7 +194,8 @@ private:
     std::unique_ptr<EditorMenus> menus;
     juce::PopupMenu mainMenu;
     bool hiDpi = false;
-    float interfaceScale = 1.0f;
+    float chosenScale = 1.0f;      // the settings' interface size
+    float interfaceScale = 1.0f;   // the one shown: the chosen size, or the largest that fits the screen
 
     // set from any thread, applied by the timer on the message thread
     std::atomic<bool> pendingRenderMarker { false }, pendingPresetModified { false },

@@ -1,6 +1,7 @@
 #include "GUI/editor/ThudSettingsComponent.h"
 
 #include "BuiltInPictures.h"
+#include "GUI/editor/InterfaceSizes.h"
 #include "GUI/kit/ThudLookAndFeel.h"
 #include "processor/Thud2AudioProcessor.h"
 
@@ -45,8 +46,9 @@ ThudSettingsComponent::ThudSettingsComponent (Thud2AudioProcessor& p)
     addAndMakeVisible (skinChooser);
     skinChooser.addListener (this);
 
-    for (int i = 0; i < numSizes; ++i)
-        sizeBox.addItem (juce::String (sizes[i]) + "%", i + 1);
+    // The size box holds the interface sizes in percent, in order (ids 1..9).
+    for (int i = 0; i < InterfaceSizes::numPercents; ++i)
+        sizeBox.addItem (juce::String (InterfaceSizes::percents[i]) + "%", i + 1);
     sizeBox.addListener (this);
     // The picture draws the box's well: the box adds only its text and a small stepper arrow.
     sizeBox.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
@@ -135,7 +137,7 @@ void ThudSettingsComponent::comboBoxChanged (juce::ComboBox* box)
         return;
 
     const auto index = sizeBox.getSelectedItemIndex();
-    settings.setValue ("defaultUIscaleOption", juce::isPositiveAndBelow (index, numSizes) ? sizes[index] : 0);
+    settings.setValue ("defaultUIscaleOption", juce::isPositiveAndBelow (index, InterfaceSizes::numPercents) ? InterfaceSizes::percents[index] : 0);
 }
 
 void ThudSettingsComponent::layoutChosen (LayoutsComboBox*, const juce::String& skinName)
@@ -158,12 +160,24 @@ void ThudSettingsComponent::changeListenerCallback (juce::ChangeBroadcaster* sou
     const auto percent = settings.getIntValue ("defaultUIscaleOption", 100);
     int id = 0;
 
-    for (int i = 0; i < numSizes; ++i)
-        if (sizes[i] == percent)
+    for (int i = 0; i < InterfaceSizes::numPercents; ++i)
+        if (InterfaceSizes::percents[i] == percent)
             id = i + 1;
 
     sizeBox.setSelectedId (id, juce::sendNotificationAsync);
 
     processor.getSynth().setSnap (settings.getBoolValue ("snap", true));
     processor.getSynth().setTags (settings.getBoolValue ("tags", true));
+}
+
+void ThudSettingsComponent::visibilityChanged()
+{
+    if (! isVisible())
+        return;
+
+    // A size chosen on a larger screen stays selected, greyed out like the other sizes that
+    // do not fit here: the editor shows the largest that does.
+    const auto room = InterfaceSizes::roomFor (*this);
+    for (int i = 0; i < InterfaceSizes::numPercents; ++i)
+        sizeBox.setItemEnabled (i + 1, InterfaceSizes::fits ((float) InterfaceSizes::percents[i] / 100.0f, room));
 }

@@ -29,10 +29,6 @@ class ThudSettingsComponent : public ImageBasedComponent,
                               public juce::ChangeListener
 {
 public:
-    /** The interface sizes in percent, in the size box's order (ids 1..9). */
-    static constexpr int sizes[] = { 75, 100, 125, 150, 200, 250, 300, 350, 400 };
-    static constexpr int numSizes = 9;
-
     explicit ThudSettingsComponent (Thud2AudioProcessor& processor);
     ~ThudSettingsComponent() override;
 
@@ -41,6 +37,8 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
     void layoutChosen (LayoutsComboBox* box, const juce::String& skinName) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** Shown: the sizes that do not fit the screen the window is on are greyed out. */
+    void visibilityChanged() override;
 
     LayoutsComboBox& getSkinChooser() noexcept { return skinChooser; }
     juce::ComboBox& getSizeBox() noexcept { return sizeBox; }
