@@ -2,6 +2,7 @@
 #include <JuceHeader.h>
 
 #include "../support/QuietXErrorHandler.h"
+#include "../window/XEventNudger.h"
 #include "ProductIdentity.h"
 
 #include <algorithm>
@@ -923,8 +924,12 @@ TEST_P (PluginHost, StartsWholeFromAnEmptyDataFolder)
     screenshot.getParentDirectory().createDirectory();
     const auto expected = reference.convertedToFormat (juce::Image::RGB);
     long alike = 0, cellCount = 0;
+    thud::test::XEventNudger nudger;
 
     dispatchUntil ([&] {
+        if (auto* peer = editor->getPeer())
+            nudger.nudgeNow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+
         const auto area = editor->getScreenBounds();
         juce::ChildProcess grab;
         if (! grab.start (juce::StringArray { "import", "-window", "root", "-crop",

@@ -7,13 +7,15 @@
 // owns the drag-and-drop selection and hands out the exported file's URI.
 // Last, without the test's answer, the export opens a chooser titled
 // "THUD Export.wav" (JUCE's own, when zenity and kdialog are missing), which goes
-// with the editor.
+// with the editor. Meanwhile a third client keeps some traffic going to the window,
+// as a desktop does (XEventNudger says why).
 //
 //   run_under_xvfb.sh thud_editor_drag_scenarios
 #include "GUI/editor/ExportFileName.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "window/ScenarioScript.h"
 #include "window/WindowProgram.h"
+#include "window/XEventNudger.h"
 #include "window/XdndProbe.h"
 #include "processor/Thud2AudioProcessor.h"
 
@@ -107,6 +109,7 @@ private:
     ScenarioScript script;
     Pointer pointer;
     thud::test::XdndProbe probe;
+    thud::test::XEventNudger nudger;
     juce::File exports = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("exports");
     juce::File proposed;
     juce::File dropped = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("drops/Dropped Kick.wav");
@@ -123,10 +126,10 @@ private:
 
     juce::File exportFile() { return editor->getContentFiles().getExportFile(); }
 
-    /** Moves the pointer onto a control and waits until the window has seen it there. A
-        tooltip shown where the pointer rested before would otherwise take a press that
-        comes at once (on X11 it lets clicks fall through to the desktop, not to the
-        window below it); it goes as soon as the window sees the pointer move. */
+    /** Moves the pointer onto a control and waits until the window has seen it there, so
+        that a press never reaches a window that has not yet taken the move (a tooltip
+        left where the pointer rested would take the press, and let it fall through to
+        the desktop). */
     void pointAtStep (const juce::String& name)
     {
         script.then ("move the pointer onto " + name, [this, name] {
@@ -151,7 +154,12 @@ private:
 
     void dropIn()
     {
-        script.then ("the editor is on screen", [this] { return window.isShowing() && window.getPeer() != nullptr && editor->getWidth() > 0; });
+        script.then ("the editor is on screen", [this] {
+            if (! window.isShowing() || window.getPeer() == nullptr || editor->getWidth() <= 0)
+                return false;
+            nudger.keepNudging ((unsigned long) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle());
+            return true;
+        });
 
         script.then ("another client drags a click sample over the second slot and drops it", [this] {
             dropped.getParentDirectory().createDirectory();
