@@ -703,6 +703,22 @@ TEST (PluginHostLv2Bundle, DescribesTheVersion)
     EXPECT_TRUE (dsp.contains ("lv2:microVersion " + parts[2] + " ;"));
 }
 
+// What a host shows of the maker: a mail address as a "mailto:" address, not a path
+// the host would resolve inside the bundle, and the web site as an absolute address.
+TEST (PluginHostLv2Bundle, NamesTheMaintainerByAddresses)
+{
+    const auto dsp = juce::File (THUD_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+    const auto address = [&dsp] (const char* property) {
+        return dsp.fromFirstOccurrenceOf (juce::String (property) + " <", false, false).upToFirstOccurrenceOf (">", false, false);
+    };
+
+    EXPECT_TRUE (address ("foaf:mbox").matchesWildcard ("mailto:?*@?*.?*", false)) << address ("foaf:mbox");
+    EXPECT_TRUE (address ("foaf:homepage").startsWith ("https://")) << address ("foaf:homepage");
+    EXPECT_TRUE (dsp.contains ("foaf:name \"" + juce::String (ProductIdentity::maker) + "\""));
+    EXPECT_TRUE (dsp.contains ("doap:name \"" + juce::String (ProductIdentity::name) + "\""));
+    EXPECT_TRUE (dsp.contains ("a lv2:InstrumentPlugin"));
+}
+
 namespace
 {
 /** The plug-in's settings file in the test's own home: holds only the interface scale
