@@ -33,6 +33,8 @@ steps() {
     click renderExportButton
     capture_screen export-chooser
     click_save
+    # The write may take a moment on a loaded machine; the bound only ends a failing run.
+    for _ in $(seq 100); do ls "$home"/*.wav >/dev/null 2>&1 && break; sleep 0.2; done
     ls "$home"/*.wav >/dev/null 2>&1 && echo "  exported: $(basename "$home"/*.wav)" || { echo "nothing was exported"; exit 1; }
     rm -f "$home"/*.wav
 
