@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source openssl libpugixml-dev rapidjson-dev
-    lv2-dev  # the LV2 core specification: hosts read a plug-in's class (instrument) from it
+    lv2-dev  # LV2's core vocabulary: hosts learn from it that an instrument is a generator
     clang libclang-rt-14-dev clang-format-14
     libgtest-dev libbenchmark-dev
     xvfb xdotool imagemagick
