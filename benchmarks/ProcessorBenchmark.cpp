@@ -17,8 +17,8 @@
 // BM_SilenceAfterAHit: one note, then ten seconds of silence (the stages settle).
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double processorRate = 48000.0;
+constexpr int processorBlockSize = 256;
 constexpr int seconds = 10;
 
 void waitForEnvelopeTables (Thud2AudioProcessor& processor)
@@ -51,7 +51,7 @@ void prepareFrozenSound (Thud2AudioProcessor& processor, int distortionModel)
     }
 
     waitForEnvelopeTables (processor);
-    processor.prepareToPlay (rate, blockSize);
+    processor.prepareToPlay (processorRate, processorBlockSize);
 }
 
 void setLabel (benchmark::State& state, Thud2AudioProcessor& processor, int distortionModel)
@@ -68,20 +68,20 @@ void BM_WholePlugin (benchmark::State& state)
     const auto model = (int) state.range (0);
     prepareFrozenSound (processor, model);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, processorBlockSize);
     juce::MidiBuffer midi;
-    const int notePeriod = (int) (rate * 0.25);
-    const int totalBlocks = (int) (rate * seconds) / blockSize;
+    const int notePeriod = (int) (processorRate * 0.25);
+    const int totalBlocks = (int) (processorRate * seconds) / processorBlockSize;
 
     for (auto _ : state)
     {
         for (int b = 0; b < totalBlocks; ++b)
         {
-            const auto start = b * blockSize;
+            const auto start = b * processorBlockSize;
             const auto offset = (notePeriod - start % notePeriod) % notePeriod;
             midi.clear();
 
-            if (offset < blockSize)
+            if (offset < processorBlockSize)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), offset);
 
             processor.processBlock (buffer, midi);
@@ -102,9 +102,9 @@ void BM_SilenceAfterAHit (benchmark::State& state)
     const auto model = (int) state.range (0);
     prepareFrozenSound (processor, model);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, processorBlockSize);
     juce::MidiBuffer midi;
-    const int totalBlocks = (int) (rate * seconds) / blockSize;
+    const int totalBlocks = (int) (processorRate * seconds) / processorBlockSize;
 
     for (auto _ : state)
     {

@@ -11,14 +11,14 @@
 
 namespace
 {
-const juce::File builtSkin { THUD_DEFAULT_SKIN_DIR };
+const juce::File layoutSkin { THUD_DEFAULT_SKIN_DIR };
 
 struct SkinFixture
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     juce::String company = "SkinBenchmark" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
     juce::File dataFolder;
-    SkinPreviewTree tree { builtSkin.getChildFile ("layout.xml") };
+    SkinPreviewTree tree { layoutSkin.getChildFile ("layout.xml") };
 
     SkinFixture()
     {
@@ -26,7 +26,7 @@ struct SkinFixture
         juce::Component probe;
         EditorLayout layout (probe, company, "Thud 2");
         dataFolder = layout.getGuiFolder().getParentDirectory();
-        builtSkin.copyDirectoryTo (layout.getSkinFolder ("Default"));
+        layoutSkin.copyDirectoryTo (layout.getSkinFolder ("Default"));
     }
 
     ~SkinFixture() { dataFolder.getParentDirectory().deleteRecursively(); }
@@ -44,7 +44,7 @@ void SkinApplyDefault (benchmark::State& state)
         {
             state.PauseTiming();
             // Fresh controls hold no pictures, so the cache lets every one go.
-            SkinPreviewTree fresh (builtSkin.getChildFile ("layout.xml"));
+            SkinPreviewTree fresh (layoutSkin.getChildFile ("layout.xml"));
             juce::ImageCache::releaseUnusedImages();
             state.ResumeTiming();
 

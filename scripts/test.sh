@@ -4,7 +4,7 @@
 # test, the window programs, the galleries, the Standalone app and the
 # converter's window) under AddressSanitizer and UndefinedBehaviorSanitizer with
 # assertions on; the fuzz targets of the file readers (clang) for a fixed number
-# of inputs; the threaded suites under ThreadSanitizer.
+# of inputs; the tests that start threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,17 +45,13 @@ bash scripts/fuzz.sh build-fuzz
 took "fuzz tree, built and run"
 passed build-fuzz
 
-# The suites whose objects run threads of their own, under ThreadSanitizer: a
-# processor built, restored and destroyed off the message thread, the audio
-# thread's hand-over to the message thread, loaders, renderers and lists; the
-# editor's values set from another thread, its restores, its news and updates.
+# Every test of the test files whose tests start threads (THUD_THREADED_TEST_SOURCES
+# in tests/CMakeLists.txt), under ThreadSanitizer.
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
-# Without address-space randomisation: some kernels randomise more than TSan can map.
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_tests \
-    --gtest_filter='BackgroundWorker*:ThudClickLoadingTest*:Thud2AudioProcessorWorker*:AudioThread*:EqParametersTest*:Thud2AudioProcessorPresetsTest*:PluginPresetManagerTest*:MidiControllableActionTest*:ThudMidiLearnTest*:ThudClickTest*:ThudEnvelopeTest*:ThudWholeSoundRenderer*:ThudPresetsBrowserContentsListsTest*:LargeCategoryTest*:GlobalSettings*'
-setarch "$(uname -m)" -R ./build-tsan/tests/thud_threaded_editor_tests \
-    --gtest_filter='Thud2EditorTest.ValuesFromAnotherThread*:Thud2EditorTest.RestoreRefreshes*:EditorNews*:NewsPictureDecoder*'
+# Without address-space randomisation (inherited by every test ctest starts): some
+# kernels randomise more than ThreadSanitizer can map.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    setarch "$(uname -m)" -R ctest --test-dir build-tsan -j "$jobs" --output-on-failure
 took "ThreadSanitizer tree, built and tested"
 passed build-tsan

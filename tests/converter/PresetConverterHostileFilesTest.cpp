@@ -34,7 +34,7 @@ int occurrences (const juce::String& text, const juce::String& part)
 }
 
 /** Every file below the folder, hidden ones included, by relative path. */
-juce::StringArray everythingBelow (const juce::File& folder)
+juce::StringArray filesBelow (const juce::File& folder)
 {
     juce::StringArray paths;
 
@@ -83,7 +83,7 @@ TEST_F (PresetConverterHostileFilesTest, SpecialFilesAreNeitherWaitedForNorReadF
     // The presets naming special clicks convert, naming the click without its data.
     // (a special file is no click: it is not found, not used)
     EXPECT_EQ (occurrences (sink.log, "ERROR : Could not find file : "), 2);
-    EXPECT_EQ (everythingBelow (destination),
+    EXPECT_EQ (filesBelow (destination),
                juce::StringArray ("Clicks/Fifo.wav.preset", "Clicks/Zero.wav.preset", "Thud 1 Presets/Good.preset"));
 
     for (auto path : { "Clicks/Fifo.wav.preset", "Clicks/Zero.wav.preset" })
@@ -108,7 +108,7 @@ TEST_F (PresetConverterHostileFilesTest, AStopEndsARunInTheMiddleOfReadingAPrese
 
     EXPECT_EQ (sink.log, "> converting Big.preset..\n\n");
     EXPECT_LE (sink.stopChecks, 4);
-    EXPECT_TRUE (everythingBelow (destination).isEmpty());
+    EXPECT_TRUE (filesBelow (destination).isEmpty());
 }
 
 TEST_F (PresetConverterHostileFilesTest, AWriteCutByAFullDiskIsAnErrorAndLeavesNoFile)
@@ -127,7 +127,7 @@ TEST_F (PresetConverterHostileFilesTest, AWriteCutByAFullDiskIsAnErrorAndLeavesN
 
     const auto output = destination.getChildFile ("Thud 1 Presets/Kick.preset");
     EXPECT_TRUE (sink.log.contains ("ERROR : Could not write file : " + output.getFullPathName() + "\n")) << sink.log;
-    EXPECT_TRUE (everythingBelow (destination).isEmpty()) << everythingBelow (destination).joinIntoString (", ");
+    EXPECT_TRUE (filesBelow (destination).isEmpty()) << filesBelow (destination).joinIntoString (", ");
 }
 
 TEST_F (PresetConverterHostileFilesTest, TheOldClickLibraryIsListedOncePerConversion)
@@ -178,5 +178,5 @@ TEST_F (PresetConverterHostileFilesTest, FolderAndFileNamesStartingWithATildeSta
 
     RecordingSink sink;
     ASSERT_TRUE (converter.convertFolder (source, destination, sink)) << sink.log;
-    EXPECT_EQ (everythingBelow (destination), juce::StringArray ("Thud 1 Presets/~top.preset", "~kicks/~kick.preset"));
+    EXPECT_EQ (filesBelow (destination), juce::StringArray ("Thud 1 Presets/~top.preset", "~kicks/~kick.preset"));
 }

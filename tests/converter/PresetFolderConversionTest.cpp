@@ -9,7 +9,7 @@ using thud::test::Thud1PresetWriter;
 
 namespace
 {
-struct RecordingSink : PresetConverter::LogSink
+struct FolderRunSink : PresetConverter::LogSink
 {
     void addToLog (const juce::String& text) override { lines.add (text); }
     void reportProgress (double done) override { progress.push_back (done); }
@@ -64,7 +64,7 @@ TEST_F (PresetFolderConversionTest, EveryPresetLandsInTheCategoryOfItsFolder)
     destination.getChildFile ("User Presets").createDirectory();          // other categories may be there
     ASSERT_TRUE (destination.getChildFile ("User Presets/Mine.preset").replaceWithText ("<thud2/>"));
 
-    RecordingSink sink;
+    FolderRunSink sink;
     ASSERT_TRUE (converter.convertFolder (source, destination, sink));
 
     EXPECT_EQ (sink.count ("> converting "), 4);
@@ -94,7 +94,7 @@ TEST_F (PresetFolderConversionTest, EveryPresetLandsInTheCategoryOfItsFolder)
 
     // The categories are no longer empty: a second run is refused and changes nothing.
     const auto before = destination.getChildFile ("Thud 1 Presets/Kick.preset").loadFileAsString();
-    RecordingSink again;
+    FolderRunSink again;
     EXPECT_FALSE (converter.convertFolder (source, destination, again));
     EXPECT_EQ (again.lines, juce::StringArray (PresetConverter::getCategoriesInUseText ({ "Deep", "Deep - Deeper", "Thud 1 Presets" })));
     EXPECT_EQ (destination.getChildFile ("Thud 1 Presets/Kick.preset").loadFileAsString(), before);
@@ -146,7 +146,7 @@ TEST_F (PresetFolderConversionTest, CategoryNames)
 
 TEST_F (PresetFolderConversionTest, AMissingSourceEndsTheRunAMissingDestinationIsCreatedAndAStopEndsIt)
 {
-    RecordingSink sink;
+    FolderRunSink sink;
     EXPECT_FALSE (converter.convertFolder (source.getChildFile ("none"), destination, sink));
     const auto aFile = destination.getChildFile ("a file");
     ASSERT_TRUE (aFile.replaceWithText ("x"));
@@ -158,7 +158,7 @@ TEST_F (PresetFolderConversionTest, AMissingSourceEndsTheRunAMissingDestinationI
     EXPECT_TRUE (created.getChildFile ("Thud 1 Presets/Kick.preset").existsAsFile());
 
     // Asked to stop after the first preset's lines.
-    RecordingSink stopping;
+    FolderRunSink stopping;
     stopping.stopAfter = 2;
     EXPECT_FALSE (converter.convertFolder (source, destination, stopping));
     EXPECT_EQ (stopping.count ("> converting "), 1);

@@ -8,14 +8,14 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double compressorRate = 48000.0;
 
 float dbToGain (float db) { return std::pow (10.0f, db / 20.0f); }
 float gainToDb (float g) { return 20.0f * std::log10 (std::abs (g)); }
 
 void configure (MasterCompressor& c, float thresholdDb, float ratio, float attackMs = 10.0f, float releaseMs = 200.0f)
 {
-    c.setSampleRate (rate);
+    c.setSampleRate (compressorRate);
     c.setThreshold (thresholdDb);
     c.setRatio (ratio);
     c.setAttack (attackMs);
@@ -158,7 +158,7 @@ TEST (MasterCompressor, FollowerTimeConstantsAreMillisecondsOverTwoPi)
     const auto envelope = [&] { return thresholdPower * std::pow (c.getCurrentGain(), -4.0f); };
 
     const auto samplesToCross = [&] (float input, float crossing, bool rising) {
-        for (int n = 0; n < (int) rate; ++n)
+        for (int n = 0; n < (int) compressorRate; ++n)
         {
             float l = input, r = input;
             c.processStereo (&l, &r, 1);
@@ -170,11 +170,11 @@ TEST (MasterCompressor, FollowerTimeConstantsAreMillisecondsOverTwoPi)
         return -1;
     };
 
-    const auto tau = [] (float ms) { return rate * ms / (1000.0 * juce::MathConstants<double>::twoPi); };
+    const auto tau = [] (float ms) { return compressorRate * ms / (1000.0 * juce::MathConstants<double>::twoPi); };
 
     EXPECT_NEAR (samplesToCross (level, target * (1.0f - std::exp (-1.0f)), true), tau (attackMs), 1.5);
 
-    for (int n = 0; n < (int) rate; ++n)
+    for (int n = 0; n < (int) compressorRate; ++n)
     {
         float l = level, r = level;
         c.processStereo (&l, &r, 1);
@@ -198,7 +198,7 @@ TEST (MasterCompressor, PassesAudioUntouchedUntilTheRateIsKnown)
     EXPECT_EQ (mono, std::vector<float> (256, 0.7f));
     EXPECT_EQ (c.getCurrentGain(), 1.0f);
 
-    c.setSampleRate (rate);
+    c.setSampleRate (compressorRate);
     c.processStereo (left.data(), right.data(), 256);
 
     for (auto x : left)

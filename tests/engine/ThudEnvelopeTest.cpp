@@ -18,7 +18,7 @@ using thud::test::expectNodes;
 
 namespace
 {
-constexpr int N = ThudEnvelope::tableSize;
+constexpr int tableLength = ThudEnvelope::tableSize;
 using Coordinate = ThudEnvelope::Coordinate;
 
 /** Holds what the envelope mirrors, as the processor's node parameters do, and
@@ -97,7 +97,7 @@ bool waitForTable (const ThudEnvelope& envelope, const std::function<bool (const
 /** Time fraction of output point i mapped onto the node x axis. */
 double warpedX (int i)
 {
-    return std::log (1.0 + 59.0 * i / (double) N) / std::log (60.0);
+    return std::log (1.0 + 59.0 * i / (double) tableLength) / std::log (60.0);
 }
 
 class ThudEnvelopeTest : public ::testing::Test
@@ -134,10 +134,10 @@ TEST_F (ThudEnvelopeTest, ANewEnvelopeFallsFromHalfToZeroOnALogarithmicTimeAxis)
     EXPECT_EQ (table[0], 0.5f);
 
     // Output point N/2 reads the straight line at x = ln 30.5 / ln 60, about 0.835.
-    EXPECT_NEAR (table[N / 2], 0.083f, 0.001f);
-    EXPECT_NEAR (table[N / 2], 0.5 * (1.0 - std::log (30.5) / std::log (60.0)), 1.0e-5);
+    EXPECT_NEAR (table[tableLength / 2], 0.083f, 0.001f);
+    EXPECT_NEAR (table[tableLength / 2], 0.5 * (1.0 - std::log (30.5) / std::log (60.0)), 1.0e-5);
 
-    for (int i : { 1000, 57600, 200000, 400000, N - 1 })
+    for (int i : { 1000, 57600, 200000, 400000, tableLength - 1 })
     {
         SCOPED_TRACE (i);
         EXPECT_NEAR (table[i], 0.5 * (1.0 - warpedX (i)), 1.0e-4);
@@ -153,11 +153,11 @@ TEST_F (ThudEnvelopeTest, StraightSegmentsFollowTheNodesAfterTheWarp)
     };
 
     useFourNodes();
-    ASSERT_TRUE (waitForTable (*envelope, [&] (const auto& t) { return std::abs (t[N / 2] - expected (warpedX (N / 2))) < 2.0e-3; }));
+    ASSERT_TRUE (waitForTable (*envelope, [&] (const auto& t) { return std::abs (t[tableLength / 2] - expected (warpedX (tableLength / 2))) < 2.0e-3; }));
 
     const auto table = envelope->getTable();
 
-    for (int i = 0; i < N; i += 9973)
+    for (int i = 0; i < tableLength; i += 9973)
     {
         SCOPED_TRACE (i);
         EXPECT_NEAR (table[i], expected (warpedX (i)), 2.0e-3);
@@ -167,11 +167,11 @@ TEST_F (ThudEnvelopeTest, StraightSegmentsFollowTheNodesAfterTheWarp)
 TEST_F (ThudEnvelopeTest, CurvesBendSegmentsAndTheAlgorithmChangesTheirShape)
 {
     ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setNodeCurve (1, 0.8f); }));
-    const auto newShape = envelope->getTable()[N / 2];
+    const auto newShape = envelope->getTable()[tableLength / 2];
 
     ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setCurveAlgorithm (1); }));
     ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setNodeY (0, 0.5f); }));
-    const auto legacyShape = envelope->getTable()[N / 2];
+    const auto legacyShape = envelope->getTable()[tableLength / 2];
 
     const auto straight = 0.5 * (1.0 - std::log (30.5) / std::log (60.0));
     EXPECT_GT (std::abs (newShape - straight), 0.01);
@@ -343,10 +343,10 @@ TEST_F (ThudEnvelopeTest, AHeldTableStaysUnchangedWhileNewOnesArePublished)
 {
     std::optional<ThudEnvelope::TableReader> held;
     held.emplace (*envelope);
-    const auto heldValue = (*held)[N / 2];
+    const auto heldValue = (*held)[tableLength / 2];
 
     ASSERT_TRUE (watcher.editAndWait ([this] { envelope->setNodeY (0, 1.0f); }));
-    EXPECT_NE (envelope->getTable()[N / 2], heldValue);
+    EXPECT_NE (envelope->getTable()[tableLength / 2], heldValue);
 
     // The next rendering needs the held table back, so it waits for its reader. A
     // rendering that does not wait has no event to wait for: the pauses give it time to
@@ -355,7 +355,7 @@ TEST_F (ThudEnvelopeTest, AHeldTableStaysUnchangedWhileNewOnesArePublished)
     envelope->setNodeY (0, 0.8f);
     juce::Thread::sleep (100);
     EXPECT_FALSE (envelope->isIdle());
-    EXPECT_EQ ((*held)[N / 2], heldValue);
+    EXPECT_EQ ((*held)[tableLength / 2], heldValue);
     EXPECT_EQ (watcher.changes.load(), before);
 
     {
@@ -363,7 +363,7 @@ TEST_F (ThudEnvelopeTest, AHeldTableStaysUnchangedWhileNewOnesArePublished)
         held.reset();
         juce::Thread::sleep (50);
         EXPECT_FALSE (envelope->isIdle());
-        EXPECT_EQ (moved[N / 2], heldValue);
+        EXPECT_EQ (moved[tableLength / 2], heldValue);
         EXPECT_EQ (watcher.changes.load(), before);
     }
 
@@ -390,7 +390,7 @@ TEST_F (ThudEnvelopeTest, ConcurrentEditsRenderingAndReadingAreSafe)
 
             const auto table = envelope->getTable();
 
-            for (int i = 0; i < N; i += 4099)
+            for (int i = 0; i < tableLength; i += 4099)
                 if (! (table[i] >= 0.0f && table[i] <= 1.0f))
                     ++outOfRange;
         }
@@ -449,14 +449,14 @@ TEST_F (ThudEnvelopeTest, ConcurrentEditsRenderingAndReadingAreSafe)
 
     EnvelopeRenderer fresh;
     fresh.drawSegments (finalNodes, envelope->getCurveAlgorithm() == 1 ? 1.0f : ThudEnvelope::newCurveScale);
-    std::vector<float> expected ((size_t) N);
+    std::vector<float> expected ((size_t) tableLength);
     fresh.warpInto (expected.data());
 
     // Raw points after the last node's x keep what earlier renderings left there,
     // so the output points whose window reaches them are not compared.
     int compared = 1;
 
-    while (compared < N && warpedX (compared) < (double) finalNodes.back().x - 1.0e-3)
+    while (compared < tableLength && warpedX (compared) < (double) finalNodes.back().x - 1.0e-3)
         ++compared;
 
     EXPECT_TRUE (waitForTable (*envelope, [&] (const auto& t) {

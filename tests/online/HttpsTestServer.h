@@ -4,6 +4,10 @@
 
 namespace thud::test
 {
+/** Where the product asks its web service for the latest versions and the change log. */
+inline const juce::String versionsPath = "/products/thud-2/latestversions";
+inline const juce::String changeLogPath = "/products/thud-2/changelog";
+
 /** A real HTTPS server on 127.0.0.1 (python3's http.server with ssl), with a
     certificate authority and certificates made by openssl when it starts.
     Started by the constructor, killed by stop() or the destructor; it also

@@ -18,7 +18,7 @@ namespace
 {
 const juce::String feedPath = "/products/thud-2/announcements";
 
-struct Recorder : NewsFeedDownloader::Listener
+struct FeedRecorder : NewsFeedDownloader::Listener
 {
     std::atomic<int> calls { 0 };
     std::atomic<bool> calledOffTheMessageThread { false };
@@ -87,7 +87,7 @@ struct NewsFeedDownloaderTest : ::testing::Test
         folder.getFile().deleteRecursively();
     }
 
-    std::unique_ptr<NewsFeedDownloader> make (Recorder& recorder, const juce::String& address)
+    std::unique_ptr<NewsFeedDownloader> make (FeedRecorder& recorder, const juce::String& address)
     {
         std::unique_ptr<NewsFeedDownloader> downloader;
 
@@ -108,7 +108,7 @@ struct NewsFeedDownloaderTest : ::testing::Test
     /** One request from a fresh downloader; the list its listener got, after checking it got exactly one. */
     juce::Array<Announcement> runOnce (const juce::String& address, bool readCacheFirst)
     {
-        Recorder recorder;
+        FeedRecorder recorder;
         auto downloader = make (recorder, address);
         TestEnvironment::runOnMessageThread ([&] { downloader->startDownload (readCacheFirst); });
 
@@ -336,7 +336,7 @@ TEST_F (NewsFeedDownloaderTest, ClosingDuringATrickleEndsTheRequest)
     server.setRoute (feedPath, trickle);
     ASSERT_TRUE (cache.replaceWithText ("[]"));
 
-    Recorder recorder;
+    FeedRecorder recorder;
     auto downloader = make (recorder, feedAddress());
     TestEnvironment::runOnMessageThread ([&] { downloader->startDownload (false); });
     ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (feedPath) > 0; }));
@@ -356,7 +356,7 @@ TEST_F (NewsFeedDownloaderTest, ClosingDuringATrickleEndsTheRequest)
 TEST_F (NewsFeedDownloaderTest, ANewRequestReplacesTheListOfAnEarlierOne)
 {
     server.setJson (feedPath, "[{\"id\":1},{\"id\":2}]");
-    Recorder recorder;
+    FeedRecorder recorder;
     auto downloader = make (recorder, feedAddress());
 
     TestEnvironment::runOnMessageThread ([&] {

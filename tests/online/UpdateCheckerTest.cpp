@@ -14,8 +14,8 @@ using thud::test::TestEnvironment;
 
 namespace
 {
-const juce::String versionsPath = "/products/thud-2/latestversions";
-const juce::String changeLogPath = "/products/thud-2/changelog";
+using thud::test::changeLogPath;
+using thud::test::versionsPath;
 
 juce::String versionsJson (const juce::String& windows)
 {
@@ -25,7 +25,7 @@ juce::String versionsJson (const juce::String& windows)
                     "\"latest_beta_version_number_win\":\"1.3.6b2\"}";
 }
 
-struct Recorder : UpdateChecker::Listener
+struct CheckRecorder : UpdateChecker::Listener
 {
     juce::CriticalSection lock;
     std::atomic<int> versionCalls { 0 }, changeLogCalls { 0 };
@@ -80,7 +80,7 @@ struct UpdateCheckerTest : ::testing::Test
     HttpsFetcherTestSeam trustServer { server.getCertificateAuthority() };
     juce::TemporaryFile folder;
     juce::File cache = folder.getFile().getChildFile ("changelog");
-    Recorder recorder;
+    CheckRecorder recorder;
     std::unique_ptr<UpdateChecker> checker;
 
     void SetUp() override

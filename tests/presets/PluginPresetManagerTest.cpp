@@ -13,7 +13,7 @@ using thud::test::TestEnvironment;
 namespace
 {
 /** Records what the manager reports, with the current file as it was at each report. */
-struct RecordingListener : public PluginPresetManager::Listener
+struct PresetListener : public PluginPresetManager::Listener
 {
     void presetFileChanged (PluginPresetManager* manager, const juce::File& file) override
     {
@@ -102,7 +102,7 @@ public:
     }
 
     std::unique_ptr<PresetTestProcessor> processor = std::make_unique<PresetTestProcessor>();
-    RecordingListener listener;
+    PresetListener listener;
     juce::File folder;
 };
 }

@@ -21,7 +21,7 @@ using thud::test::TestEnvironment;
 
 namespace
 {
-juce::MemoryBlock makeWav (int numFrames, int seed)
+juce::MemoryBlock makeHostileWav (int numFrames, int seed)
 {
     juce::MemoryBlock data;
     juce::AudioBuffer<float> buffer (1, numFrames);
@@ -216,7 +216,7 @@ TEST_F (HostileStateTest, AFullDiskFailsTheSaveAndKeepsTheOldPreset)
 
 TEST_F (HostileStateTest, AFullDiskWritesNoCutEmbeddedClick)
 {
-    const auto wav = makeWav (6000, 1);
+    const auto wav = makeHostileWav (6000, 1);
     const auto target = clicks.getChildFile ("User/Cut.wav");
     juce::XmlElement embedded ("clickFile0");
     embedded.setAttribute ("data", wav.toBase64Encoding());
@@ -332,7 +332,7 @@ TEST_F (HostileStateTest, AnEmbeddedClickAboveTheCapIsRefusedUndecoded)
 
     // A state whose embedded click is above the cap leaves that layer's sound as it is.
     const auto kept = outside().getChildFile ("kept.wav");
-    writeBytes (kept, HostileFiles::toString (makeWav (2000, 7)));
+    writeBytes (kept, HostileFiles::toString (makeHostileWav (2000, 7)));
     processor->getSynth().setClickFiles ({ kept.getFullPathName() });
     juce::XmlElement state ("Thud2");
     state.setAttribute ("clicksFiles", "/nonexistent/big.wav;;");
@@ -343,7 +343,7 @@ TEST_F (HostileStateTest, AnEmbeddedClickAboveTheCapIsRefusedUndecoded)
 
     // A host chunk that could hold a 100 MB click is not parsed at all: the sound stays.
     const auto current = outside().getChildFile ("current.wav");
-    writeBytes (current, HostileFiles::toString (makeWav (2000, 2)));
+    writeBytes (current, HostileFiles::toString (makeHostileWav (2000, 2)));
     processor->getSynth().setClickFiles ({ current.getFullPathName() });
     std::string text = "<Thud2 clicksFiles=\"/nonexistent/big.wav;;\"><clickFile0 data=\"104857600.";
     text.append (BoundedXmlReader::maxDocumentBytes, 'A');
@@ -355,8 +355,8 @@ TEST_F (HostileStateTest, AnEmbeddedClickAboveTheCapIsRefusedUndecoded)
 //==============================================================================
 TEST_F (HostileStateTest, AnIdenticalEarlierCopyIsUsedAgain)
 {
-    writeBytes (clicks.getChildFile ("User/dup.wav"), HostileFiles::toString (makeWav (500, 3)));
-    const auto state = stateWithClick ("/nonexistent/dup.wav;;", makeWav (500, 4));
+    writeBytes (clicks.getChildFile ("User/dup.wav"), HostileFiles::toString (makeHostileWav (500, 3)));
+    const auto state = stateWithClick ("/nonexistent/dup.wav;;", makeHostileWav (500, 4));
 
     for (int load = 0; load < 3; ++load)
         restoreHostState (state);
@@ -375,7 +375,7 @@ TEST_F (HostileStateTest, NoCopyIsWrittenThroughALinkOutOfTheLibrary)
                               juce::String ("Factory/../User/link/p09.wav;;") })
     {
         SCOPED_TRACE (path);
-        restoreHostState (stateWithClick (path, makeWav (300, 5)));
+        restoreHostState (stateWithClick (path, makeHostileWav (300, 5)));
     }
 
     ASSERT_TRUE (clicks.getChildFile ("User/link").isSymbolicLink());
@@ -384,7 +384,7 @@ TEST_F (HostileStateTest, NoCopyIsWrittenThroughALinkOutOfTheLibrary)
     // A link at the name itself is not written through either.
     const auto victim = outside().getChildFile ("victim.wav");
     ASSERT_TRUE (victim.createSymbolicLink (clicks.getChildFile ("User/victim.wav"), true));
-    restoreHostState (stateWithClick ("User/victim.wav;;", makeWav (300, 6)));
+    restoreHostState (stateWithClick ("User/victim.wav;;", makeHostileWav (300, 6)));
     EXPECT_FALSE (victim.exists());
 }
 

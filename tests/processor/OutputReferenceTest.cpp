@@ -15,7 +15,7 @@ using thud::test::TestEnvironment;
 // them anew instead of comparing: do that only when a change of the sound is meant.
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double referenceRate = 48000.0;
 constexpr int blockSize = 256;
 constexpr int numSamples = 12288;
 
@@ -43,7 +43,7 @@ juce::File writeClickFile()
     for (int i = 0; i < click.getNumSamples(); ++i)
     {
         const auto decay = std::exp (-i / 500.0);
-        const auto tone = std::sin (juce::MathConstants<double>::twoPi * 1300.0 * i / rate);
+        const auto tone = std::sin (juce::MathConstants<double>::twoPi * 1300.0 * i / referenceRate);
         click.setSample (0, i, (float) (decay * (0.6 * tone + 0.3 * (random.nextDouble() - 0.5))));
         click.setSample (1, i, (float) (decay * (0.4 * tone + 0.2 * (random.nextDouble() - 0.5))));
     }
@@ -55,7 +55,7 @@ juce::File writeClickFile()
     if (stream == nullptr)
         return {};
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 32, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), referenceRate, 2, 32, {}, 0));
 
     if (writer == nullptr)
         return {};
@@ -98,7 +98,7 @@ juce::AudioBuffer<float> render (const ReferenceCase& c)
         processor.getSynth().setClickFile (0, clickFile.getFullPathName());
     }
 
-    processor.prepareToPlay (rate, blockSize);
+    processor.prepareToPlay (referenceRate, blockSize);
 
     EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
         for (auto* envelope : { &processor.getSubAmpEnvelope(), &processor.getSubPitchEnvelope(), processor.getClickAmpEnvelope (0) })

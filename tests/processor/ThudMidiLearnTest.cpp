@@ -135,7 +135,7 @@ juce::File writeFile (const juce::String& name, const juce::String& content)
     return file;
 }
 
-struct HostListener : juce::AudioProcessorListener
+struct ProcessorListener : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
     {
@@ -200,7 +200,7 @@ TEST_F (ThudMidiLearnTest, ControllerOnAnyChannelDrivesEveryBoundTargetAndTellsT
     {
         SCOPED_TRACE (channel);
         Instance a;
-        HostListener host;
+        ProcessorListener host;
         a.processor->addListener (&host);
 
         a.learnController ("subGain", 7, 3);

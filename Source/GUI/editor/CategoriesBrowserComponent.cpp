@@ -1,17 +1,10 @@
 #include "GUI/editor/CategoriesBrowserComponent.h"
 
 #include "BuiltInPictures.h"
+#include "presets/ContentFiles.h"
 #include "GUI/editor/EditorLayout.h"
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/ThudSavePresetComp.h"
-
-namespace
-{
-bool samePath (const juce::File& a, const juce::File& b)
-{
-    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
-}
-}
 
 CategoriesBrowserComponent::CategoriesBrowserComponent (const juce::File& userFolder, const EditorLayout* layout)
     : okButton ("categoriesBrowserOkButton", BuiltInPictures::saveButton(), true),
@@ -89,12 +82,12 @@ void CategoriesBrowserComponent::selectionChanged()
 
 void CategoriesBrowserComponent::timerCallback()
 {
-    if (samePath (list->getSelectedFile (0), chosenCategory))
+    if (ContentFiles::isSameFile (list->getSelectedFile (0), chosenCategory))
         return;
 
     for (int i = 0; i < folderList->getNumFiles(); ++i)
     {
-        if (samePath (folderList->getFile (i), chosenCategory))
+        if (ContentFiles::isSameFile (folderList->getFile (i), chosenCategory))
         {
             list->selectRow (i);
             return;

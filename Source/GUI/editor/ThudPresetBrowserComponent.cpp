@@ -2,15 +2,8 @@
 #include "GUI/kit/ListenerCalls.h"
 
 #include "BuiltInPictures.h"
+#include "presets/ContentFiles.h"
 #include "GUI/kit/ThudLookAndFeel.h"
-
-namespace
-{
-bool samePath (const juce::File& a, const juce::File& b)
-{
-    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
-}
-}
 
 //==============================================================================
 ThudPresetBrowserComponent::FocusGrabber::FocusGrabber (juce::Component& list)
@@ -237,23 +230,23 @@ void ThudPresetBrowserComponent::timerCallback()
     const auto libraryShown = ! recentTab.getToggleState();
     const auto banksShown = dlcTab.getToggleState();
 
-    if (banksShown && bank.isAChildOf (lists.getBanksList().getDirectory()) && ! samePath (banksList->getSelectedFile (0), bank))
+    if (banksShown && bank.isAChildOf (lists.getBanksList().getDirectory()) && ! ContentFiles::isSameFile (banksList->getSelectedFile (0), bank))
     {
         selectInList (*banksList, bank);
     }
     else if (libraryShown && category.isAChildOf (lists.getCategoriesList().getDirectory())
-             && ! samePath (categoriesList->getSelectedFile (0), category))
+             && ! ContentFiles::isSameFile (categoriesList->getSelectedFile (0), category))
     {
         selectInList (*categoriesList, category);
     }
     else if (currentFile != juce::File()
              && lists.getRecentFiles().getAllFilenames().contains (category.getFullPathName())
-             && ! samePath (recentList->getSelectedFile(), category))
+             && ! ContentFiles::isSameFile (recentList->getSelectedFile(), category))
     {
         recentList->selectFile (category);
     }
     else if (currentFile != juce::File()
-             && ! samePath (itemsList->getSelectedFile (0), currentFile)
+             && ! ContentFiles::isSameFile (itemsList->getSelectedFile (0), currentFile)
              && lists.getItemsList().contains (currentFile))
     {
         selectInList (*itemsList, currentFile);
@@ -274,19 +267,19 @@ void ThudPresetBrowserComponent::selectionChanged()
 
     const auto libraryShown = ! recentTab.getToggleState();
 
-    if (libraryShown && dlcTab.getToggleState() && bank != juce::File() && bank.exists() && ! samePath (bank, selectedBank))
+    if (libraryShown && dlcTab.getToggleState() && bank != juce::File() && bank.exists() && ! ContentFiles::isSameFile (bank, selectedBank))
     {
         selectedBank = bank;
         selectedCategory = juce::File();
         lists.setCategoriesDirectory (selectedBank);
     }
-    else if (libraryShown && category != juce::File() && category.exists() && ! samePath (category, selectedCategory))
+    else if (libraryShown && category != juce::File() && category.exists() && ! ContentFiles::isSameFile (category, selectedCategory))
     {
         selectedCategory = category;
         selectedItem = juce::File();
         lists.setPresetsDirectory (selectedCategory);
     }
-    else if (item.existsAsFile() && ! samePath (item, selectedItem))
+    else if (item.existsAsFile() && ! ContentFiles::isSameFile (item, selectedItem))
     {
         const auto previousWasFile = selectedItem.existsAsFile();
         selectedItem = item;

@@ -4,7 +4,6 @@
 
 namespace
 {
-const juce::Colour lightGrey (0xffd3d3d3);
 const juce::Colour highlight (0xff407382);
 const juce::Colour transparent (0x00000000);
 }
@@ -15,11 +14,11 @@ ThudPresetsComponentsLookAndFeel::ThudPresetsComponentsLookAndFeel()
     setColour (juce::ListBox::backgroundColourId, transparent);
     setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::white);
     setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, highlight);
-    setColour (juce::TextEditor::textColourId, lightGrey);
-    setColour (juce::CaretComponent::caretColourId, lightGrey);
+    setColour (juce::TextEditor::textColourId, juce::Colours::lightgrey);
+    setColour (juce::CaretComponent::caretColourId, juce::Colours::lightgrey);
     setColour (juce::TextEditor::backgroundColourId, transparent);
     setColour (juce::TextEditor::highlightColourId, highlight);
-    setColour (juce::TextEditor::highlightedTextColourId, lightGrey);
+    setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::lightgrey);
     setColour (juce::TextEditor::outlineColourId, transparent);
     setColour (juce::TextEditor::focusedOutlineColourId, transparent);
 }

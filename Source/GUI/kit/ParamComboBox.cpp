@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr int continuousSteps = 0x7fffffff;
 constexpr int maximumListedSteps = 4096;
 }
 
@@ -21,7 +20,7 @@ ParamComboBox::ParamComboBox (const juce::String& name, PluginParameter& p, juce
     const auto steps = parameter.getNumSteps();
 
     // A continuous parameter would list 2147483647 items.
-    jassert (steps != continuousSteps && steps <= maximumListedSteps);
+    jassert (steps != juce::AudioProcessor::getDefaultNumParameterSteps() && steps <= maximumListedSteps);
 
     if (steps > 1 && steps <= maximumListedSteps)
     {

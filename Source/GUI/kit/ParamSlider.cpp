@@ -4,11 +4,6 @@
 
 #include <cmath>
 
-namespace
-{
-constexpr int continuousSteps = 0x7fffffff;
-}
-
 ParamSlider::ParamSlider (PluginParameter& p, SliderStyle style, TextEntryBoxPosition textBoxPosition,
                           juce::UndoManager* um)
     : StripImageSlider (style, textBoxPosition),
@@ -32,7 +27,7 @@ ParamSlider::ParamSlider (PluginParameter& p, SliderStyle style, TextEntryBoxPos
 
     const auto steps = parameter.getNumSteps();
 
-    if (steps != continuousSteps && steps > 1)
+    if (steps != juce::AudioProcessor::getDefaultNumParameterSteps() && steps > 1)
         setRange (minimum, maximum, (double) (parameter.getMaximum() - parameter.getMinimum()) / (double) (steps - 1));
 }
 

@@ -1,19 +1,14 @@
 #include "GUI/kit/ParamTab.h"
 
-namespace
-{
-constexpr int continuousSteps = 0x7fffffff;
-}
-
 ParamTab::ParamTab (const juce::Array<juce::Button*>& newButtons, PluginParameter& p,
                     int radioGroupId, juce::UndoManager* um)
     : parameter (p),
       undoManager (um)
 {
     const auto steps = parameter.getNumSteps();
-    jassert (steps != continuousSteps && steps > 1);
+    jassert (steps != juce::AudioProcessor::getDefaultNumParameterSteps() && steps > 1);
 
-    numSteps = (steps != continuousSteps && steps > 1) ? steps : 0;
+    numSteps = (steps != juce::AudioProcessor::getDefaultNumParameterSteps() && steps > 1) ? steps : 0;
 
     for (int i = 0; i < juce::jmin (numSteps, newButtons.size()); ++i)
     {

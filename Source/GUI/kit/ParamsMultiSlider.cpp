@@ -1,10 +1,5 @@
 #include "GUI/kit/ParamsMultiSlider.h"
 
-namespace
-{
-constexpr int continuousSteps = 0x7fffffff;
-}
-
 ParamsMultiSlider::ParamsMultiSlider (const juce::Array<PluginParameter*>& newParameters, juce::UndoManager* um)
     : PollWhileVisible (*this, 40, false),
       parameters (newParameters),
@@ -17,7 +12,7 @@ ParamsMultiSlider::ParamsMultiSlider (const juce::Array<PluginParameter*>& newPa
         const auto minimum = first->getMinimum();
         const auto maximum = juce::jmax (minimum, first->getMaximum());
         const auto steps = first->getNumSteps();
-        const auto step = (steps == continuousSteps || steps < 2) ? 0.0 : (double) (maximum - minimum) / (double) (steps - 1);
+        const auto step = (steps == juce::AudioProcessor::getDefaultNumParameterSteps() || steps < 2) ? 0.0 : (double) (maximum - minimum) / (double) (steps - 1);
 
         multiSlider.setRange (minimum, maximum, step);
     }

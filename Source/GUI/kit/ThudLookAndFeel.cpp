@@ -7,7 +7,6 @@
 
 namespace
 {
-const juce::Colour lightGrey (0xffd3d3d3);
 
 juce::Colour halfSaturated (juce::Colour c)
 {
@@ -30,14 +29,14 @@ ThudLookAndFeel::ThudLookAndFeel()
     setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff171717));
     setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff407382));
     setColour (juce::PopupMenu::headerTextColourId, juce::Colours::white);
-    setColour (juce::PopupMenu::textColourId, lightGrey);
-    setColour (juce::PopupMenu::highlightedTextColourId, lightGrey);
+    setColour (juce::PopupMenu::textColourId, juce::Colours::lightgrey);
+    setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::lightgrey);
     setColour (MultiSliderComponent::backgroundColourId, juce::Colour (0x00000000));
     setColour (juce::Label::textColourId, juce::Colour (0xffdddddd));
-    setColour (juce::TextButton::textColourOffId, lightGrey);
-    setColour (juce::TextButton::textColourOnId, lightGrey);
+    setColour (juce::TextButton::textColourOffId, juce::Colours::lightgrey);
+    setColour (juce::TextButton::textColourOnId, juce::Colours::lightgrey);
     setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
-    setColour (juce::ToggleButton::textColourId, lightGrey);
+    setColour (juce::ToggleButton::textColourId, juce::Colours::lightgrey);
     setColour (juce::ComboBox::backgroundColourId, juce::Colour (0x00000000));
     setColour (juce::ComboBox::textColourId, juce::Colours::white);
     setColour (juce::ComboBox::arrowColourId, juce::Colours::white);
@@ -54,8 +53,8 @@ ThudLookAndFeel::ThudLookAndFeel()
     setColour (juce::AlertWindow::textColourId, juce::Colours::white);
     setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xaa000000));
     setColour (juce::BubbleComponent::outlineColourId, juce::Colour (0x7f000000));
-    setColour (juce::TooltipWindow::textColourId, lightGrey);
-    setColour (juce::HyperlinkButton::textColourId, lightGrey);
+    setColour (juce::TooltipWindow::textColourId, juce::Colours::lightgrey);
+    setColour (juce::HyperlinkButton::textColourId, juce::Colours::lightgrey);
 }
 
 ThudLookAndFeel::~ThudLookAndFeel()
@@ -350,7 +349,7 @@ void ThudLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, in
         const auto left = juce::roundToInt (sliderPos - 45.0f * scale);
 
         const auto font = getNumberFont (10.5f * scale);
-        g.setColour (lightGrey);
+        g.setColour (juce::Colours::lightgrey);
         g.setFont (font);
         g.drawText ("LENGTH", left, y, r, height, juce::Justification::bottomLeft, true);
         g.drawText (slider.getTextFromValue (slider.getValue()), left + getReadoutOffset (font, "LENGTH", 45.0f), y, r, height,
@@ -369,7 +368,7 @@ void ThudLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, in
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (juce::AffineTransform::rotation (-1.5707964f));
         const auto font = getNumberFont (10.5f * scale);
-        g.setColour (lightGrey);
+        g.setColour (juce::Colours::lightgrey);
         g.setFont (font);
         g.drawText ("PITCH", f, 1, r, width, juce::Justification::topLeft, true);
         g.drawText (text, f + getReadoutOffset (font, "PITCH", 32.0f), 1, r, width, juce::Justification::topLeft, true);
@@ -423,7 +422,7 @@ void ThudLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     g.setColour (barColourFor (slider));
     g.fillRect (x, y, juce::roundToInt ((float) width * proportion), height);
 
-    g.setColour (lightGrey);
+    g.setColour (juce::Colours::lightgrey);
     g.setFont (getBitDustFont (8.0f * scale));
     g.drawText (slider.getTextFromValue (slider.getValue()),
                 juce::roundToInt (0.1f * scale * (float) width), 0, slider.getWidth(), slider.getHeight(),

@@ -19,8 +19,6 @@ namespace
 {
 
 const juce::String announcementsPath = "/products/thud-2/announcements";
-const juce::String versionsPath = "/products/thud-2/latestversions";
-const juce::String changeLogPath = "/products/thud-2/changelog";
 
 const char* const onlineKeys[] { WebService::serviceHostKey, WebService::siteHostKey, "newsAlreadySeen",
                                  "newsAlreadyShown", "skip", "lastUpdateCheck", "layout", "defaultUIscaleOption" };

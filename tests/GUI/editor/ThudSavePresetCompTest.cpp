@@ -13,7 +13,7 @@ using thud::test::plain;
 
 namespace
 {
-struct Recorder : ThudSavePresetComp::Listener
+struct SaveRecorder : ThudSavePresetComp::Listener
 {
     juce::Array<juce::File> files;
     void saveFileChosen (ThudSavePresetComp*, const juce::File& f) override { files.add (f); }
@@ -54,7 +54,7 @@ protected:
     juce::File userFolder = DataFolders::getCommonDataFolder (ProductIdentity::maker, ProductIdentity::name).getChildFile ("presets").getChildFile ("User");
     std::unique_ptr<ThudPresetsComponentsLookAndFeel> lf;
     std::unique_ptr<ThudSavePresetComp> panel;
-    Recorder recorder;
+    SaveRecorder recorder;
 
     void open (const juce::String& extension = ".preset", const juce::String& category = "User Presets",
                float scale = 1.0f, const EditorLayout* skin = nullptr)

@@ -8,7 +8,7 @@ using namespace thud::test;
 namespace
 {
 /** Records every listener call as text, e.g. "start 2", "value 2 0.8", "end 2". */
-struct Recorder : public MultiSliderComponent::Listener
+struct SliderRecorder : public MultiSliderComponent::Listener
 {
     void multiSliderValueChanged (MultiSliderComponent*, juce::Slider* s, int i) override
     {
@@ -20,10 +20,10 @@ struct Recorder : public MultiSliderComponent::Listener
     juce::StringArray log;
 };
 
-const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
 
-void press (MultiSliderComponent& c, juce::Point<float> p) { c.mouseDown (mouseEvent (c, p, left, p)); }
-void move (MultiSliderComponent& c, juce::Point<float> p) { c.mouseDrag (mouseEvent (c, p, left, {}, 1, true)); }
+void press (MultiSliderComponent& c, juce::Point<float> p) { c.mouseDown (mouseEvent (c, p, leftButton, p)); }
+void move (MultiSliderComponent& c, juce::Point<float> p) { c.mouseDrag (mouseEvent (c, p, leftButton, {}, 1, true)); }
 void release (MultiSliderComponent& c, juce::Point<float> p) { c.mouseUp (mouseEvent (c, p, juce::ModifierKeys(), {}, 1, true)); }
 
 struct Fixture
@@ -36,7 +36,7 @@ struct Fixture
     }
     ~Fixture() { bars.setLookAndFeel (nullptr); }
 
-    Recorder recorder;   // outlives the bars, which end a pending edit when deleted
+    SliderRecorder recorder;   // outlives the bars, which end a pending edit when deleted
     TavorLookAndFeel lf;
     MultiSliderComponent bars;
 };
@@ -108,7 +108,7 @@ TEST (MultiSliderComponent, PressesOutsideEditTheEdgeBarsAndLayoutHasTheGap)
 TEST (MultiSliderComponent, DeletionDuringAnEditEndsItFirst)
 {
     TestEnvironment::runOnMessageThread ([] {
-        Recorder recorder;
+        SliderRecorder recorder;
         auto bars = std::make_unique<MultiSliderComponent>();
         bars->setSize (160, 100);
         bars->addListener (&recorder);

@@ -9,8 +9,10 @@
 #include "online/OnlineSettingsFixture.h"
 #include "online/OnlineTestData.h"
 #include "files/UntrustedImage.h"
+#include "support/LaunchLog.h"
 
 using thud::test::HttpsTestServer;
+using thud::test::LaunchLog;
 using thud::test::OnlineTestData;
 using thud::test::TestEnvironment;
 using thud::test::mouseEvent;
@@ -39,17 +41,6 @@ juce::Array<Announcement> withIds (std::initializer_list<int> ids)
 
     return list;
 }
-
-/** Every program the panel asked to run. */
-struct LaunchLog
-{
-    std::vector<juce::StringArray> launches;
-
-    ExternalOpener opener()
-    {
-        return ExternalOpener ([this] (const juce::StringArray& arguments) { launches.push_back (arguments); return true; });
-    }
-};
 
 void click (juce::Button& button)
 {

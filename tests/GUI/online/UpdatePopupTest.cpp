@@ -4,22 +4,14 @@
 #include "GUI/online/PopupLookAndFeel.h"
 #include "GUI/online/UpdateComponent.h"
 #include "online/WebService.h"
+#include "support/LaunchLog.h"
 
 using thud::test::TestEnvironment;
+using thud::test::LaunchLog;
 using thud::test::mouseEvent;
 
 namespace
 {
-struct LaunchLog
-{
-    std::vector<juce::StringArray> launches;
-
-    ExternalOpener opener()
-    {
-        return ExternalOpener ([this] (const juce::StringArray& arguments) { launches.push_back (arguments); return true; });
-    }
-};
-
 struct Choice
 {
     bool updateNow, remindLater, skip;
@@ -38,7 +30,7 @@ struct ChoiceRecorder : UpdateComponent::Listener
     }
 };
 
-void click (juce::Button& button)
+void clickPopupButton (juce::Button& button)
 {
     const juce::Point<float> centre (2.0f, 2.0f);
     static_cast<juce::Component&> (button).mouseDown (mouseEvent (button, centre));
@@ -244,7 +236,7 @@ TEST (UpdateComponent, EachButtonHidesThePopupAndReportsExactlyItsChoice)
                     button = candidate;
 
             ASSERT_NE (button, nullptr);
-            click (*button);
+            clickPopupButton (*button);
 
             EXPECT_FALSE (popup.isVisible()) << c.name;
             for (auto* r : { &first, &second })
@@ -282,7 +274,7 @@ TEST (UpdateComponent, AnEmptyOrUnusableUpdateAddressOpensNothingButStillReports
             popup.addListener (&recorder);
             popup.setVisible (true);
 
-            click (popup.getUpdateNowButton());
+            clickPopupButton (popup.getUpdateNowButton());
 
             EXPECT_TRUE (log.launches.empty()) << host;
             EXPECT_FALSE (popup.isVisible());

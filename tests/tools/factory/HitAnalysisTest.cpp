@@ -7,16 +7,16 @@
 
 namespace
 {
-constexpr double rate = HitAnalysis::sampleRate;
+constexpr double analysisRate = HitAnalysis::sampleRate;
 
 /** A decaying sine on every channel: amplitude e^(-t / tau), tau 0 for none. */
 juce::AudioBuffer<float> tone (int channels, double hz, double amplitude, double seconds, double phase = 0.0, double tau = 0.0)
 {
-    juce::AudioBuffer<float> buffer (channels, (int) (seconds * rate));
+    juce::AudioBuffer<float> buffer (channels, (int) (seconds * analysisRate));
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const auto t = i / rate;
+        const auto t = i / analysisRate;
         const auto envelope = tau > 0.0 ? std::exp (-t / tau) : 1.0;
 
         for (int ch = 0; ch < channels; ++ch)
@@ -50,15 +50,15 @@ TEST (HitAnalysisTest, LoudnessAndTruePeakMeetTheirReferences)
     EXPECT_NEAR (HitAnalysis::integratedLoudness (longer), HitAnalysis::integratedLoudness (hit), 0.01);
 
     // A quarter-rate sine sampled 45 degrees off its peaks: samples at -3 dB, true peak at 0 dB.
-    const auto offPeaks = tone (1, rate / 4.0, 1.0, 0.5, M_PI / 4.0);
+    const auto offPeaks = tone (1, analysisRate / 4.0, 1.0, 0.5, M_PI / 4.0);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (offPeaks.getMagnitude (0, offPeaks.getNumSamples())), -3.01, 0.01);
     EXPECT_NEAR (HitAnalysis::truePeak (offPeaks), 0.0, 0.2);
 
     // Silence around a loud second is gated away (the blocks that overlap its edges stay):
     // without the gates the mean over 3 s would read 4.8 LU lower.
     auto burst = tone (1, 997.0, 1.0, 3.0);
-    burst.applyGain (0, 0, (int) rate, 0.0f);
-    burst.applyGain (0, (int) (2 * rate), (int) rate, 0.0f);
+    burst.applyGain (0, 0, (int) analysisRate, 0.0f);
+    burst.applyGain (0, (int) (2 * analysisRate), (int) analysisRate, 0.0f);
     EXPECT_GT (HitAnalysis::integratedLoudness (burst), -4.5);
     EXPECT_LT (HitAnalysis::integratedLoudness (burst), -3.01);
 }
@@ -76,7 +76,7 @@ TEST (HitAnalysisTest, BodyPitchDecayAndClickOfASyntheticHit)
     // A 2 ms burst of a bright tone on top makes a click.
     for (int i = 0; i < 96; ++i)
         for (int ch = 0; ch < 2; ++ch)
-            hit.addSample (ch, i, (float) (0.8 * std::sin (2.0 * M_PI * 5000.0 * i / rate)));
+            hit.addSample (ch, i, (float) (0.8 * std::sin (2.0 * M_PI * 5000.0 * i / analysisRate)));
 
     const auto clicked = HitAnalysis::measure (hit);
     EXPECT_GT (clicked.clickToBodyDb, body.clickToBodyDb + 20.0);

@@ -12,7 +12,7 @@ using namespace thud::test;
 
 namespace
 {
-constexpr int frameWidth = 745, frameHeight = 364, axis = 71, strip = 47;
+constexpr int frameWidth = 745, frameHeight = 364, axis = 71, stripHeight = 47;
 
 struct FrameTest : public ::testing::Test
 {
@@ -51,7 +51,7 @@ TEST_F (FrameTest, StartsUnzoomedAtTheTopLeftAndZoomingCentresTheSelectedNode)
 {
     withFrame ([] (ThudDisplayEnvComp& frame, EnvelopeComponent& editor) {
         EXPECT_EQ (frame.getViewport().getViewPosition(), juce::Point<int> (0, 0));
-        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, frameWidth - axis, frameHeight - strip));
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, frameWidth - axis, frameHeight - stripHeight));
         EXPECT_EQ (frame.getHorizontalScrollBar().getCurrentRange(), frame.getHorizontalScrollBar().getRangeLimit());
         EXPECT_FLOAT_EQ (frame.getVisibleLeft(), 0.0f);
         EXPECT_FLOAT_EQ (frame.getVisibleRight(), 1.0f);
@@ -264,7 +264,7 @@ TEST_F (FrameTest, TheSubWaveFollowsTheFramesVerticalZoomAndScrolling)
         const auto unzoomed = overlay.getOutline().getBounds();
 
         frame.setZoom (1.0f, 2.0f);
-        EXPECT_EQ (overlay.getHeight(), 2 * (frameHeight - strip)) << "the display grows with the zoom";
+        EXPECT_EQ (overlay.getHeight(), 2 * (frameHeight - stripHeight)) << "the display grows with the zoom";
         overlay.update();
         EXPECT_GT (overlay.getOutline().getBounds().getHeight(), unzoomed.getHeight() * 1.5f) << "and its outline with it";
 
