@@ -259,7 +259,9 @@ void ThudPresetsBrowserContentsLists::listingsChanged()
     {
         const auto whenFound = std::move (pendingStep->whenFound);
         pendingStep.reset();
-        stepWaiting = false;
+        // Still waiting until the step has been handed on: a caller that waits for
+        // the lists then finds the load it asked for already requested.
         whenFound (*found);
+        stepWaiting = false;
     }
 }

@@ -90,8 +90,11 @@ TEST_F (Thud2AudioProcessorPresetsTest, TheEntryPointLoadsTheDefaultPresetAndThe
                 processor->stepToPreviousPreset();
         });
 
-        // At once, or as soon as the lists have scanned the folders (just after the start).
-        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getPresetsContentsLists().isStillLoading(); }));
+        // At once, or as soon as the lists have scanned the folders (just after the start):
+        // a step found by the scan loads on the manager's thread.
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
+            return ! processor->getPresetsContentsLists().isStillLoading() && manager.isIdle();
+        }));
         EXPECT_EQ (manager.getCurrentPresetFile(), factory.getChildFile (expected));
     }
 

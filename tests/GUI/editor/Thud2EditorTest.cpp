@@ -958,13 +958,15 @@ TEST_F (Thud2EditorTest, ThePresetMarkFollowsEditsOfALoadedPresetFileOnly)
         ASSERT_NE (state, nullptr);
         EXPECT_EQ (state->getStringAttribute ("HasBeenModified"), c.saved);
 
+        // The windows' names are read where the windows live: on the message thread.
         std::unique_ptr<Thud2Editor> window;
-        EXPECT_EQ (openEditor (window, *instance).getPresetName(), c.shown) << "the window opened after the edit";
+        const auto shownName = onMessageThread ([&] { return openEditor (window, *instance).getPresetName(); });
+        EXPECT_EQ (shownName, c.shown) << "the window opened after the edit";
 
         auto restored = makeProcessorWithDefaultSkin();
         restored->setStateInformation (chunk.getData(), (int) chunk.getSize());
         std::unique_ptr<Thud2Editor> restoredWindow;
-        const auto restoredName = openEditor (restoredWindow, *restored).getPresetName();
+        const auto restoredName = onMessageThread ([&] { return openEditor (restoredWindow, *restored).getPresetName(); });
         EXPECT_EQ (restoredName.endsWithChar ('*'), juce::String (c.saved) == "1") << restoredName;
 
         onMessageThread ([&] { window.reset(); restoredWindow.reset(); });
