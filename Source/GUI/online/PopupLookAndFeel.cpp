@@ -4,7 +4,7 @@
 namespace
 {
 const juce::Colour panelTop (0xff1e2125), panelBottom (0xff181a1e), outline (0xff08090b),
-    wellFill (0xff0a0b0d), lightGrey (0xffd3d3d3), dimGrey (0xff8d939a);
+    wellFill (0xff0a0b0d), dimGrey (0xff8d939a);
 
 bool isEnabledWithParents (juce::Component& c)
 {
@@ -16,7 +16,7 @@ PopupLookAndFeel::PopupLookAndFeel()
 {
     setColour (juce::TextButton::buttonColourId, buttonColour);
     setColour (juce::TextButton::buttonOnColourId, buttonColour);
-    setColour (juce::Label::textColourId, lightGrey);
+    setColour (juce::Label::textColourId, juce::Colours::lightgrey);
     setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
     setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
     setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
@@ -104,7 +104,7 @@ void PopupLookAndFeel::drawPopupPanel (juce::Graphics& g, juce::Rectangle<int> b
     };
 
     // Title with the accent bar under it, and the line that says what is offered.
-    g.setColour (lightGrey);
+    g.setColour (juce::Colours::lightgrey);
     g.setFont (getFontSet().getFont (EmbeddedTypefaces::numberFont, px (17.0f)).withExtraKerningFactor (0.06f));
     g.drawText ("UPDATE AVAILABLE", juce::Rectangle<float> (x0 + px (24.0f), y0 + px (22.0f), w - px (48.0f), px (22.0f)),
                 juce::Justification::centredLeft, true);
@@ -154,7 +154,7 @@ void PopupLookAndFeel::drawChoiceButton (juce::Graphics& g, juce::Button& button
     g.setColour (primary ? buttonColour.brighter (0.35f) : buttonColour);
     g.drawRect (area, 1);
 
-    auto colour = (primary || lit) ? juce::Colour (0xfff5f5f5) : lightGrey;
+    auto colour = (primary || lit) ? juce::Colour (0xfff5f5f5) : juce::Colours::lightgrey;
     g.setColour (colour.withAlpha (enabled ? 1.0f : 0.7f));
     g.setFont (getFontSet().getFont (EmbeddedTypefaces::condensedFont,
                                      juce::jmin (0.6f * (float) button.getHeight(), 15.0f)));
