@@ -919,7 +919,11 @@ TEST_P (PluginHost, StartsWholeFromAnEmptyDataFolder)
     plugin->releaseResources();
 
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        return;
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("THUD_HOST_TEST_NEEDS_DISPLAY", {}).isNotEmpty())
+            FAIL() << "no display: run the host test through tests/window/run_under_xvfb.sh";
+        GTEST_SKIP() << "no display: the editor half was not run";
+    }
 
     // The editor as the host shows it, compared with the Default skin's composed editor.
     installed.getChildFile ("GUI").deleteRecursively();   // drawn from the bundle alone

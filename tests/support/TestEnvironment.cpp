@@ -2,6 +2,7 @@
 #include "engine/MessageThreadPoller.h"
 
 #include <juce_events/juce_events.h>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -55,14 +56,17 @@ void TestEnvironment::runOnMessageThread (std::function<void()> fn)
     done.wait (-1);
 }
 
-bool TestEnvironment::waitUntil (std::function<bool()> condition, int timeoutMs)
+bool TestEnvironment::waitUntil (std::function<bool()> condition, int timeoutMs, const char* file, int line)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
     while (! condition())
     {
         if (juce::Time::getMillisecondCounter() > end)
+        {
+            std::fprintf (stderr, "%s:%d: waited %d ms for a condition that never held\n", file, line, timeoutMs);
             return false;
+        }
 
         juce::Thread::sleep (2);
     }

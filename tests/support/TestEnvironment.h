@@ -28,8 +28,11 @@ struct TestEnvironment
         machine under a sanitizer can be ten times slower; it only ends a failing run. */
     static constexpr int generousTimeoutMs = 60000;
 
-    /** Polls condition every few milliseconds until it holds or the time-out passes. */
-    static bool waitUntil (std::function<bool()> condition, int timeoutMs = generousTimeoutMs);
+    /** Polls condition every few milliseconds until it holds or the time-out passes. A
+        wait that runs out says so on the error stream with the place of its call (a
+        wrapper passes its caller's), so a failure names the condition that never held. */
+    static bool waitUntil (std::function<bool()> condition, int timeoutMs = generousTimeoutMs,
+                           const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
     /** Lets the message thread deliver what other threads flagged for it
         (MessageThreadPoller) and work off what is queued for it. */

@@ -121,13 +121,16 @@ struct EditorNewsAndUpdatesTest : public ::testing::Test
 
     juce::Button& button (const juce::String& name) { return *dynamic_cast<juce::Button*> (editor->findChild (name)); }
 
-    bool waitOnMessageThread (std::function<bool()> condition)
+    bool waitOnMessageThread (std::function<bool()> condition, const char* file = __builtin_FILE(),
+                              int line = __builtin_LINE())
     {
-        return TestEnvironment::waitUntil ([&] {
-            bool holds = false;
-            onMessageThread ([&] { holds = condition(); });
-            return holds;
-        });
+        return TestEnvironment::waitUntil (
+            [&] {
+                bool holds = false;
+                onMessageThread ([&] { holds = condition(); });
+                return holds;
+            },
+            TestEnvironment::generousTimeoutMs, file, line);
     }
 
     /** Where the animator sends the news panel: in the window's right 35 %, or just outside it. */
@@ -381,10 +384,13 @@ TEST_F (EditorNewsAndUpdatesTest, AManualCheckThatFailsSaysNothing)
         const auto before = server.countRequests (versionsPath);
         open();
         onMessageThread ([this] { editor->getMenus().mainMenuItemChosen (EditorMenus::checkForUpdatesItem); });
-        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return server.countRequests (versionsPath) >= before + 2; }));
 
-        // the answer is read and dropped: once the checker is idle, anything it would show is queued
+        // The editor's own check and the manual one may be served by one fetch when the
+        // second comes before the first is taken: the manual check is answered either way.
+        // Once the checker is idle, the answer is read and dropped, and anything it would
+        // show is queued.
         ASSERT_TRUE (waitOnMessageThread ([this] { return editor->getOnline().getUpdateChecker().isIdle(); }));
+        EXPECT_GE (server.countRequests (versionsPath), before + 1);
         TestEnvironment::flushMessageThread();
         onMessageThread ([this] {
             EXPECT_FALSE (editor->getOverlays().getInfoBox().isVisible());
