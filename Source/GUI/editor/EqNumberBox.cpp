@@ -4,12 +4,6 @@
 
 namespace
 {
-juce::Colour scaledRgb (juce::Colour c, int numerator, int denominator)
-{
-    return juce::Colour ((juce::uint8) (c.getRed() * numerator / denominator), (juce::uint8) (c.getGreen() * numerator / denominator),
-                         (juce::uint8) (c.getBlue() * numerator / denominator), c.getAlpha());
-}
-
 /** A regular triangle in the unit square pointing left (right when turned a half turn more). */
 std::unique_ptr<juce::Drawable> arrow (juce::Colour colour, bool pointsRight)
 {
@@ -53,7 +47,7 @@ void EqNumberBox::setColour (juce::Colour c)
     slider.setColour (juce::Slider::textBoxTextColourId, c.withAlpha ((juce::uint8) 0xe6));
     slider.setColour (juce::Slider::textBoxHighlightColourId, c);
 
-    const auto disabled = scaledRgb (juce::Colour (0xff555555), 5, 7);
+    const auto disabled = juce::Colour (0xff3c3c3c);   // the grid's grey 0x55 at five sevenths
 
     for (auto* button : { &leftArrow, &rightArrow })
     {

@@ -6,12 +6,6 @@ namespace
 {
 const int axisFrequencies[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
 const char* const axisLabels[] = { "20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k" };
-
-juce::Colour scaledRgb (juce::Colour c, float factor)
-{
-    return juce::Colour ((juce::uint8) (c.getRed() * factor), (juce::uint8) (c.getGreen() * factor),
-                         (juce::uint8) (c.getBlue() * factor), c.getAlpha());
-}
 }
 
 //==============================================================================
@@ -349,7 +343,8 @@ void ThudDisplayEnvComp::paint (juce::Graphics& g)
     for (int i = step; i < count; i += step)
     {
         const auto x = gridPositions[i];
-        g.setColour (scaledRgb (juce::Colour (0xff555555), beatPositions.contains (x) ? 0.5f : 1.0f / 3.0f));
+        // the grey 0x55 at a half on beats, at a third elsewhere
+        g.setColour (juce::Colour (beatPositions.contains (x) ? 0xff2a2a2a : 0xff1c1c1c));
         if (stripTop > 6)
             g.fillRect (x, 6, 1, stripTop - 6);
     }
