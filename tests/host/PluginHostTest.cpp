@@ -831,34 +831,6 @@ double bodyFrequency (const std::vector<float>& hit, double rate)
     return halfPeriods > 0 ? (double) halfPeriods / 2.0 / ((last - first) / rate) : 0.0;
 }
 
-/** Mean colour difference (0..255, over the three channels) of each cell of a grid
-    laid over both pictures, which have the same size. */
-std::vector<double> cellDifferences (const juce::Image& a, const juce::Image& b, int columns, int rows)
-{
-    std::vector<double> cells;
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column)
-        {
-            const auto x0 = a.getWidth() * column / columns, x1 = a.getWidth() * (column + 1) / columns;
-            const auto y0 = a.getHeight() * row / rows, y1 = a.getHeight() * (row + 1) / rows;
-            double sum = 0.0;
-
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x)
-                {
-                    const auto ca = da.getPixelColour (x, y), cb = db.getPixelColour (x, y);
-                    sum += std::abs ((int) ca.getRed() - (int) cb.getRed()) + std::abs ((int) ca.getGreen() - (int) cb.getGreen())
-                        + std::abs ((int) ca.getBlue() - (int) cb.getBlue());
-                }
-
-            cells.push_back (sum / 3.0 / (double) ((x1 - x0) * (y1 - y0)));
-        }
-
-    return cells;
-}
-
 /** Points the data folder somewhere else for the life of the object. */
 struct DataFolderAt
 {
@@ -932,21 +904,34 @@ TEST_P (PluginHost, StartsWholeFromAnEmptyDataFolder)
     editor->addToDesktop (0);
     editor->setVisible (true);
 
-    const auto reference = juce::ImageFileFormat::loadFrom (juce::File (THUD_SOURCE_DIR).getChildFile ("docs/skin/editor-100.png"));
-    ASSERT_TRUE (reference.isValid());
-    dispatchUntil ([&] { return editor->getWidth() == reference.getWidth() && editor->getHeight() == reference.getHeight(); }, 20000);
-    ASSERT_EQ (editor->getWidth(), reference.getWidth());
-    ASSERT_EQ (editor->getHeight(), reference.getHeight());
+    // At 100 %, the size of the built skin's background.
+    const auto background = juce::ImageFileFormat::loadFrom (juce::File (THUD_DEFAULT_SKIN_DIR).getChildFile ("background.png"));
+    ASSERT_TRUE (background.isValid());
+    dispatchUntil ([&] { return editor->getWidth() == background.getWidth() && editor->getHeight() == background.getHeight(); }, 20000);
+    ASSERT_EQ (editor->getWidth(), background.getWidth());
+    ASSERT_EQ (editor->getHeight(), background.getHeight());
 
     // The plug-in draws into a window of its own inside the host's: what the screen shows
-    // there is taken from the display, again until it looks like the skin or time is up.
+    // there is taken from the display, again until every control is drawn as the built
+    // skin composes it (thud_window_check) or time is up.
     const auto screenshot = juce::File (THUD_SCREENSHOT_DIR).getChildFile (juce::String ("editor-empty-data-folder-") + GetParam().name + ".png");
     screenshot.getParentDirectory().createDirectory();
-    const auto expected = reference.convertedToFormat (juce::Image::RGB);
-    long alike = 0, cellCount = 0;
     thud::test::XEventNudger nudger;
+    const auto compare = [&] (const juce::StringArray& extra, juce::String& output) {
+        juce::ChildProcess check;
+        juce::StringArray command { THUD_WINDOW_CHECK, screenshot.getFullPathName() };
+        command.addArray (extra);
+        if (! check.start (command))
+        {
+            output = juce::String ("the comparison could not be started: ") + THUD_WINDOW_CHECK + "\n";
+            return false;
+        }
+        output = check.readAllProcessOutput();
+        return check.waitForProcessToFinish (60000) && check.getExitCode() == 0;
+    };
+    juce::String report = "no picture of the editor could be taken (ImageMagick's import)\n";
 
-    dispatchUntil ([&] {
+    const auto alike = dispatchUntil ([&] {
         if (auto* peer = editor->getPeer())
             nudger.nudgeNow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
 
@@ -956,24 +941,24 @@ TEST_P (PluginHost, StartsWholeFromAnEmptyDataFolder)
                                               juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
                                                   + juce::String (area.getX()) + "+" + juce::String (area.getY()),
                                               "+repage", screenshot.getFullPathName() })
-            || ! grab.waitForProcessToFinish (20000))
+            || ! grab.waitForProcessToFinish (20000) || grab.getExitCode() != 0)
             return false;
 
-        const auto shown = juce::ImageFileFormat::loadFrom (screenshot);
-        if (! shown.isValid() || shown.getBounds() != expected.getBounds())
-            return false;
-
-        // The envelope, waveform and level displays draw what plays; everything else is
-        // the skin's. A black or unskinned panel differs everywhere.
-        const auto cells = cellDifferences (shown.convertedToFormat (juce::Image::RGB), expected, 12, 8);
-        cellCount = (long) cells.size();
-        alike = std::count_if (cells.begin(), cells.end(), [] (double d) { return d < 12.0; });
-        return alike >= cellCount * 3 / 4;
+        // The envelope, waveform and level displays draw what plays; every control is the skin's.
+        return compare ({}, report);
     },
-                   20000);
+                                      60000);
+    EXPECT_TRUE (alike) << report << "see " << screenshot.getFullPathName();
+    std::cout << report;
 
-    EXPECT_GT (cellCount, 0) << "no picture of the editor could be taken (ImageMagick's import)";
-    EXPECT_GE (alike, cellCount * 3 / 4) << alike << " of " << cellCount << " regions like the skin's; see " << screenshot.getFullPathName();
+    // The same comparison sees a switch that is not there: the picture once more, with the
+    // switch's place painted over by the skin's background.
+    if (alike)
+    {
+        juce::String missing;
+        EXPECT_TRUE (compare ({ "--without", "keytrackButton0" }, missing)) << missing;
+        std::cout << missing;
+    }
 
     editor.reset();
     plugin.reset();

@@ -2,16 +2,16 @@
 # The Standalone app as a user first starts it, on a virtual 1920 x 1200 screen with
 # nothing in its data folder:
 #   1. at 100 %: the factory library and the Default skin it carries are installed, and
-#      the window shows the skin (compared region by region with the skin's composed
-#      editor, docs/skin/editor-100.png);
+#      the window shows the skin (every control compared with the built skin's picture
+#      of the window, by thud_window_check, which must also see a switch painted over);
 #   2. at 200 %, chosen on a larger screen: the window shows the largest size that fits
 #      (150 %), its title-bar buttons in reach (the close button quits it), and the
 #      settings still hold 200 %.
 #
-#   standalone_first_start.sh <app> <docs/skin/editor-100.png> [screenshot folder]
+#   standalone_first_start.sh <app> <thud_window_check> [screenshot folder]
 set -u
 app="$1"
-reference="$2"
+check="$2"
 shots="${3:-}"
 export XVFB_SCREEN=1920x1200x24
 source "$(dirname "$0")/../support/virtual_display.sh"
@@ -70,33 +70,19 @@ quit_by_title_bar() {
 start_app 100
 [ -f "$data/presets/Factory/Analog/default.preset" ] || fail "no factory default preset installed"
 [ -f "$data/GUI/Default/layout.xml" ] || fail "no Default skin installed"
-read -r ref_w ref_h < <(identify -format "%w %h\n" "$reference")
+# The editor at 100 % (the Default skin's 1080 x 640), centred at the bottom of the window.
+ref_w=1080
+ref_h=640
 editor_x=$(( (WIDTH - ref_w) / 2 ))
 editor_y=$(( HEIGHT - ref_h - editor_x ))
 shot="$home/empty-data-folder.png"
 grab "$shot"
 [ -n "$shots" ] && mkdir -p "$shots" && cp "$shot" "$shots/standalone-empty-data-folder-100.png"
-python3 - "$shot" "$reference" "$editor_x" "$editor_y" "$ref_w" "$ref_h" <<'PY' || status=1
-import subprocess, sys
-shot, reference, ex, ey, w, h = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:])
-def rgb(path, crop):
-    return subprocess.run(["convert", path, "-crop", crop, "+repage", "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
-a = rgb(shot, f"{w}x{h}+{ex}+{ey}")
-b = rgb(reference, f"{w}x{h}+0+0")
-if len(a) != len(b):
-    sys.exit(f"FAIL: the window holds no editor of {w}x{h}")
-cols, rows, alike = 12, 8, 0
-for r in range(rows):
-    for c in range(cols):
-        x0, x1, y0, y1 = w * c // cols, w * (c + 1) // cols, h * r // rows, h * (r + 1) // rows
-        total = 0
-        for y in range(y0, y1):
-            o = (y * w + x0) * 3
-            total += sum(abs(p - q) for p, q in zip(a[o:o + (x1 - x0) * 3], b[o:o + (x1 - x0) * 3]))
-        alike += total / ((x1 - x0) * (y1 - y0) * 3) < 12
-print(f"{alike} of {cols * rows} regions like the skin's composed editor")
-sys.exit(0 if alike >= cols * rows * 3 // 4 else 1)
-PY
+editor="$home/editor-100.png"
+convert "$shot" -crop "${ref_w}x${ref_h}+${editor_x}+${editor_y}" +repage "$editor" || fail "no picture of the editor"
+"$check" "$editor" || fail "the window is not drawn as the skin composes it"
+# The same comparison sees a switch that is not there (its place painted over by the background).
+"$check" "$editor" --without keytrackButton0 || fail "the comparison does not see a missing switch"
 quit_by_title_bar || fail "the app did not quit from its title bar at 100 %"
 
 # ---- 2. 200 %, on a screen too small for it

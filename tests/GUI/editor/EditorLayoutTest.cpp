@@ -5,6 +5,7 @@
 #include "GUI/kit/StripImageSlider.h"
 #include "GUI/kit/TavorKeyboardComponent.h"
 #include "online/OnlineTestData.h"
+#include "support/PngFile.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,11 @@ using thud::test::onMessageThread;
 
 namespace
 {
-void writePng (const juce::File& file, int w, int h, juce::Colour colour = juce::Colours::grey)
+void writeSolidPng (const juce::File& file, int w, int h, juce::Colour colour = juce::Colours::grey)
 {
     juce::Image image (juce::Image::ARGB, w, h, true);
     image.clear (image.getBounds(), colour);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    ASSERT_TRUE (thud::test::writePng (image, file)) << file.getFullPathName();
 }
 
 /** A black 1-bit grey PNG of w x h: a few kilobytes on disk however many pixels it declares. */
@@ -137,10 +135,10 @@ TEST_F (EditorLayoutTest, ChosenSkinAppliesOverDefaultAndKeepsWhatItOmits)
 {
     const auto def = skin ("Default", "<comp name=\"knob\" source=\"k.png\" x=\"10\" y=\"10\" w=\"20\" h=\"20\"/>"
                                       "<comp name=\"button\" source=\"b.png\" x=\"40\" y=\"10\" w=\"30\" h=\"10\"/>");
-    writePng (def.getChildFile ("k.png"), 20, 2020);
-    writePng (def.getChildFile ("b.png"), 30, 20);
+    writeSolidPng (def.getChildFile ("k.png"), 20, 2020);
+    writeSolidPng (def.getChildFile ("b.png"), 30, 20);
     const auto other = skin ("Other", "<comp name=\"button\" source=\"b2.png\" x=\"50\" y=\"60\" w=\"32\" h=\"12\"/>");
-    writePng (other.getChildFile ("b2.png"), 32, 24);
+    writeSolidPng (other.getChildFile ("b2.png"), 32, 24);
 
     onMessageThread ([&] {
         auto* knob = add<StripImageSlider> (editor, "knob");
@@ -169,8 +167,8 @@ TEST_F (EditorLayoutTest, DoubleLayoutIsChosenForHiDpiUnlessForcedAndImagesFollo
 {
     const auto folder = skin ("Hi", "<comp name=\"panel\" source=\"p.png\" x=\"1\" y=\"1\" w=\"5\" h=\"5\"/>");
     skin ("Hi", "<comp name=\"panel\" source=\"p.png\" x=\"2\" y=\"2\" w=\"5\" h=\"5\"/>", "layout@2.xml");
-    writePng (folder.getChildFile ("p.png"), 40, 30);
-    writePng (folder.getChildFile ("p@2.png"), 80, 60);
+    writeSolidPng (folder.getChildFile ("p.png"), 40, 30);
+    writeSolidPng (folder.getChildFile ("p@2.png"), 80, 60);
     skin ("Single", "<comp name=\"panel\"/>");
 
     onMessageThread ([&] {
@@ -247,7 +245,7 @@ TEST_F (EditorLayoutTest, BoundsAreScaledAndOnlyWholeRectanglesApply)
 TEST_F (EditorLayoutTest, SourceOnlyEntryChangesTheImageNotTheBounds)
 {
     const auto folder = skin ("S", "<comp name=\"b\" source=\"b.png\"/>");
-    writePng (folder.getChildFile ("b.png"), 60, 40);
+    writeSolidPng (folder.getChildFile ("b.png"), 60, 40);
     onMessageThread ([&] {
         auto* button = new StripImageButton ("b");
         button->setBounds (5, 6, 7, 8);
@@ -261,12 +259,12 @@ TEST_F (EditorLayoutTest, SourceOnlyEntryChangesTheImageNotTheBounds)
 TEST_F (EditorLayoutTest, BackgroundSizesTheEditorWithOrWithoutDoubleImage)
 {
     const auto withTwin = skin ("Twin", "<comp name=\"background\" source=\"bg.png\"/>");
-    writePng (withTwin.getChildFile ("bg.png"), 800, 600);
-    writePng (withTwin.getChildFile ("bg@2.png"), 1600, 1200);
+    writeSolidPng (withTwin.getChildFile ("bg.png"), 800, 600);
+    writeSolidPng (withTwin.getChildFile ("bg@2.png"), 1600, 1200);
     const auto single = skin ("Single", "<comp name=\"background\" source=\"bg.png\"/>");
-    writePng (single.getChildFile ("bg.png"), 800, 600);
+    writeSolidPng (single.getChildFile ("bg.png"), 800, 600);
     const auto large = skin ("Large", "<comp name=\"background\" source=\"bg.png\"/>");
-    writePng (large.getChildFile ("bg.png"), 1200, 700);
+    writeSolidPng (large.getChildFile ("bg.png"), 1200, 700);
 
     onMessageThread ([&] {
         editor.setBounds (3, 4, 10, 10);
@@ -303,7 +301,7 @@ TEST_F (EditorLayoutTest, BackgroundComesOnlyFromNamedCompEntriesBeforeAnUnnamed
     for (auto& c : cases)
     {
         const auto name = "Bg" + juce::String (n++);
-        writePng (skin (name, c.entries).getChildFile ("bg.png"), 100, 50);
+        writeSolidPng (skin (name, c.entries).getChildFile ("bg.png"), 100, 50);
         onMessageThread ([&] {
             editor.setSize (10, 10);
             ASSERT_TRUE (layoutState->apply (name, false, 1.0f, false)) << c.entries;
@@ -406,9 +404,9 @@ TEST_F (EditorLayoutTest, SpecialFilesInASkinAreNeverReadFrom)
     makeFifo (folder.getChildFile ("fifo.otf"));
     makeFifo (folder.getChildFile ("fifo.png"));
     linkToDevZero (folder.getChildFile ("zero.png"));
-    writePng (folder.getChildFile ("p.png"), 30, 20);
+    writeSolidPng (folder.getChildFile ("p.png"), 30, 20);
     makeFifo (folder.getChildFile ("p@2.png"));
-    writePng (folder.getChildFile ("q.png"), 30, 20);
+    writeSolidPng (folder.getChildFile ("q.png"), 30, 20);
     linkToDevZero (folder.getChildFile ("q@2.png"));
     makeFifo (folder.getChildFile ("layout@2.xml"));
 
@@ -444,7 +442,7 @@ TEST_F (EditorLayoutTest, PictureBombsCountAsMissingAndAreNeverDecoded)
     EXPECT_LT (bomb.getSize(), 64u * 1024u);
 
     const auto plain = skin ("Plain", "<comp name=\"background\" source=\"bg.png\"/>");
-    writePng (plain.getChildFile ("bg.png"), 120, 80);
+    writeSolidPng (plain.getChildFile ("bg.png"), 120, 80);
 
     juce::String entries = "<comp name=\"background\" source=\"bomb.png\"/><comp name=\"twin\" source=\"t.png\"/>";
     for (int i = 0; i < 8; ++i)
@@ -452,7 +450,7 @@ TEST_F (EditorLayoutTest, PictureBombsCountAsMissingAndAreNeverDecoded)
     const auto folder = skin ("Bomb", entries);
     folder.getChildFile ("bomb.png").replaceWithData (bomb.getData(), bomb.getSize());
     folder.getChildFile ("t@2.png").replaceWithData (bomb.getData(), bomb.getSize());
-    writePng (folder.getChildFile ("t.png"), 30, 20);
+    writeSolidPng (folder.getChildFile ("t.png"), 30, 20);
     for (int i = 0; i < 8; ++i)
         folder.getChildFile ("bomb" + juce::String (i) + ".png").replaceWithData (bomb.getData(), bomb.getSize());
 
@@ -517,7 +515,7 @@ TEST_F (EditorLayoutTest, SkinNamesReachOnlyFoldersDirectlyInsideTheSkinsFolder)
     const auto outside = gui().getParentDirectory().getChildFile ("Outside");
     outside.createDirectory();
     outside.getChildFile ("layout.xml").replaceWithText (layout ("<comp name=\"background\" source=\"bg.png\"/>"));
-    writePng (outside.getChildFile ("bg.png"), 500, 300);
+    writeSolidPng (outside.getChildFile ("bg.png"), 500, 300);
 
     struct Case
     {
@@ -595,11 +593,11 @@ TEST_F (EditorLayoutTest, FontsAndKnobColourComeFromTheLayout)
 TEST_F (EditorLayoutTest, PartialSkinFallsBackToDefaultPerFixedFile)
 {
     const auto def = skin ("Default", "<comp name=\"x\"/>");
-    writePng (def.getChildFile ("lowShelfButton.png"), 28, 36);
-    writePng (def.getChildFile ("settingsWindow.png"), 744, 376);
-    writePng (def.getChildFile ("settingsWindow@2.png"), 1488, 752);
+    writeSolidPng (def.getChildFile ("lowShelfButton.png"), 28, 36);
+    writeSolidPng (def.getChildFile ("settingsWindow.png"), 744, 376);
+    writeSolidPng (def.getChildFile ("settingsWindow@2.png"), 1488, 752);
     const auto partial = skin ("Partial", "<comp name=\"x\"/>");
-    writePng (partial.getChildFile ("lowShelfButton.png"), 30, 40);
+    writeSolidPng (partial.getChildFile ("lowShelfButton.png"), 30, 40);
 
     onMessageThread ([&] {
         bool isDouble = true;
@@ -615,8 +613,8 @@ TEST_F (EditorLayoutTest, PartialSkinFallsBackToDefaultPerFixedFile)
 TEST_F (EditorLayoutTest, ReskinnedKnobRepaintsAndTakesItsFields)
 {
     const auto folder = skin ("K", "<comp name=\"knob\" source=\"k.png\" hasDisabledImages=\"1\"/>");
-    writePng (folder.getChildFile ("k.png"), 72, 3636);
-    writePng (folder.getChildFile ("k@2.png"), 144, 7272);
+    writeSolidPng (folder.getChildFile ("k.png"), 72, 3636);
+    writeSolidPng (folder.getChildFile ("k@2.png"), 144, 7272);
 
     onMessageThread ([&] {
         auto* knob = add<StripImageSlider> (editor, "knob", { 0, 0, 36, 36 });
@@ -641,10 +639,10 @@ TEST_F (EditorLayoutTest, KeyboardTakesItsKeyImagesAndBounds)
                       "whiteKeyE", "whiteKeyF", "whiteKeyG", "lastKey" })
         attributes << key << "=\"k.png\" ";
     const auto folder = skin ("Keys", "<comp name=\"keyboard\" whiteKeyA=\"a.png\" " + attributes + "x=\"4\" y=\"6\" w=\"200\" h=\"40\"/>");
-    writePng (folder.getChildFile ("a.png"), 24, 80);
-    writePng (folder.getChildFile ("a@2.png"), 48, 160);
-    writePng (folder.getChildFile ("k.png"), 10, 40);
-    writePng (folder.getChildFile ("k@2.png"), 20, 80);
+    writeSolidPng (folder.getChildFile ("a.png"), 24, 80);
+    writeSolidPng (folder.getChildFile ("a@2.png"), 48, 160);
+    writeSolidPng (folder.getChildFile ("k.png"), 10, 40);
+    writeSolidPng (folder.getChildFile ("k@2.png"), 20, 80);
 
     onMessageThread ([&] {
         juce::MidiKeyboardState state;
@@ -668,9 +666,9 @@ TEST_F (EditorLayoutTest, ManyPicturesReachTheirOwnComponents)
     const auto folder = skin ("Many", entries);
     for (int i = 0; i < 24; ++i)
     {
-        writePng (folder.getChildFile ("b" + juce::String (i) + ".png"), 10 + i, 20);
+        writeSolidPng (folder.getChildFile ("b" + juce::String (i) + ".png"), 10 + i, 20);
         if (i % 2 == 0)
-            writePng (folder.getChildFile ("b" + juce::String (i) + "@2.png"), 2 * (10 + i), 40);
+            writeSolidPng (folder.getChildFile ("b" + juce::String (i) + "@2.png"), 2 * (10 + i), 40);
     }
 
     onMessageThread ([&] {

@@ -1,20 +1,20 @@
 // The whole window against the skin that draws it: every control the Default skin's
 // layout places on the window is there, where the layout puts it, shown, reached by a
-// click at its middle, and drawn as the skin's own composition of its pictures draws it;
-// and a click on every switch edits its parameter.
-
-#include "DefaultSkin.h"
-#include "SkinComposite.h"
+// click at its middle, and drawn as the skin's own composition of its pictures draws it
+// in the states the parameters and the view give (a switch left out fails the same
+// comparison); and a click on every switch edits its parameter.
 
 #include "GUI/editor/EditorTestSupport.h"
+#include "GUI/editor/ExpectedEditorWindow.h"
 #include "GUI/kit/KitTestSupport.h"
 #include "GUI/kit/ParamButton.h"
 #include "GUI/kit/ParamSlider.h"
 #include "GUI/kit/ParamsMultiSlider.h"
-#include "GUI/kit/StripImageButton.h"
 #include "presets/PluginPresetManager.h"
+#include "support/PngFile.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <typeinfo>
 
@@ -22,103 +22,20 @@ using namespace thud::test;
 
 namespace
 {
-/** The generator's description of the Default skin: the table its layout file is written from. */
-struct SkinDescription
-{
-    SkinPainter painter { juce::File (THUD_DEJAVU_DIR).getChildFile ("DejaVuSansCondensed.ttf"),
-                          juce::File (THUD_DEJAVU_DIR).getChildFile ("DejaVuSansCondensed-Bold.ttf"),
-                          juce::File (THUD_TEXGYRE_DIR).getChildFile ("texgyreadventor-regular.otf"),
-                          juce::File (THUD_TEXGYRE_DIR).getChildFile ("texgyreadventor-bold.otf") };
-    DefaultSkin skin { painter };
+using View = ExpectedEditorWindow::View;
 
-    /** The entries placed on the window itself. */
-    std::vector<DefaultSkin::Entry> windowControls() const
-    {
-        std::vector<DefaultSkin::Entry> controls;
-        for (auto& e : skin.getEntries())
-            if (e.inEditor && e.w > 0 && e.h > 0)
-                controls.push_back (e);
-        return controls;
-    }
-};
-
-/** The two faces of the window: as it opens (the envelope and the compressor), and with
-    the equaliser panel and the render section shown instead. What each hides by design. */
-struct View
+struct WindowView
 {
     const char* name;
-    bool equaliserAndRender;
-    juce::StringArray hidden;
+    View view;
+    int comparedByPixels;   // the controls whose pixels are compared with the skin's picture
 };
 
-const juce::StringArray shownOnDemand { "thudDisplayAmpEnvComps0", "thudDisplayAmpEnvComps1", "thudDisplayAmpEnvComps2",
-                                        "thudDisplayAmpEnvComps3",        // while their source is chosen
-                                        "newsFeedButton",                 // while news waits
-                                        "updateStillAvailableButton" };   // once an update was put off
+const WindowView views[] { { "as it opens", View::asItOpens, 103 }, { "equaliser and render", View::equaliserAndRender, 100 } };
 
-juce::StringArray with (juce::StringArray names)
-{
-    names.addArray (shownOnDemand);
-    return names;
-}
-
-const View views[] {
-    { "as it opens", false,
-      with ({ "renderBackground", "rendererKeySlider", "rendererVelocitySlider", "renderGenerateButton", "renderExportButton",
-              "thudWholeWaveformDisplay", "eqPresetTitle", "eqPresetCombobox", "saveEqButton" }) },
-    { "equaliser and render", true,
-      with ({ "thudDisplayPitchEnvComp", "compressorBackground", "compressorThresholdFader", "compressorRatioKnob",
-              "compressorAttackKnob", "compressorReleaseKnob", "compressorMakeUpKnob", "compressorMeterL", "compressorMeterR",
-              "compressorReductionMeter", "curvePresetTitle", "curvePresetCombobox", "saveCurveButton", "maxPitchSlider",
-              "maxTimeSlider", "maxPitchSliderBackground", "maxTimeSliderBackground" }) },
-};
-
-// Controls whose drawing goes beyond the skin's pictures: the range readouts write their
-// name and value on their caps, over the slots they lie in.
-const juce::StringArray drawnBeyondThePictures { "maxPitchSlider", "maxTimeSlider", "maxPitchSliderBackground",
-                                                 "maxTimeSliderBackground" };
-
-/** The state a control of the window shows, as the composite takes it: a switch's from its
-    parameter, a knob's or fader's from its place (which follows its parameter to the step
-    it snaps to), any other button's from its own state. */
-SkinComposite::State stateOf (juce::Component& c)
-{
-    SkinComposite::State state;
-    state.disabled = ! c.isEnabled() || (bool) c.getProperties().getWithDefault ("drawAsDisabled", false);
-    if (auto* slider = dynamic_cast<ParamSlider*> (&c))
-    {
-        state.value = (float) slider->valueToProportionOfLength (slider->getValue());
-        EXPECT_NEAR (state.value, slider->getParameter().getValue(), 0.01f) << c.getName() << " follows its parameter";
-    }
-    else if (auto* button = dynamic_cast<ParamButton*> (&c))
-        state.on = (button->getParameter().getValue() > 0.5f) != button->isInverted();
-    else if (auto* plain = dynamic_cast<juce::Button*> (&c))
-        state.on = plain->getToggleState();
-    return state;
-}
-
-/** The share of the pixels of an area whose colour differs by more than anti-aliasing does. */
-float differingShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
-    int differing = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto ca = pa.getPixelColour (x, y), cb = pb.getPixelColour (x, y);
-            const auto d = juce::jmax (std::abs (ca.getRed() - cb.getRed()), std::abs (ca.getGreen() - cb.getGreen()),
-                                       std::abs (ca.getBlue() - cb.getBlue()));
-            differing += d > 24 ? 1 : 0;
-        }
-    return (float) differing / (float) juce::jmax (1, area.getWidth() * area.getHeight());
-}
-
-void writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
+/** The switch the comparison is shown to miss: a layer's key-track switch, whose off state
+    is a dim letter on the panel. Shown in both views. */
+const juce::String hiddenSwitch = "keytrackButton0";
 
 struct EditorWindowTest : public ::testing::Test
 {
@@ -128,7 +45,6 @@ struct EditorWindowTest : public ::testing::Test
     {
         onMessageThread ([this] {
             editor.reset();
-            description.reset();
             settings().removeValue ("defaultUIscaleOption");
         });
         TestEnvironment::flushMessageThread();
@@ -143,8 +59,6 @@ struct EditorWindowTest : public ::testing::Test
         onMessageThread ([&] {
             editor.reset();
             settings().setValue ("defaultUIscaleOption", option);
-            if (description == nullptr)
-                description = std::make_unique<SkinDescription>();
         });
         openEditor (editor, *processor);
         onMessageThread ([&] {
@@ -182,16 +96,19 @@ struct EditorWindowTest : public ::testing::Test
         showAsOnScreen();
     }
 
-    /** Where a layout rectangle lands at a scale, rounded as the skin's layout rounds it. */
-    static juce::Rectangle<int> scaled (const DefaultSkin::Entry& e, float s)
+    /** The window in a view, and the skin's picture of it as the parameters and the view have it. */
+    std::unique_ptr<ExpectedEditorWindow> openIn (int option, View view)
     {
-        return { juce::roundToInt ((float) e.x * s), juce::roundToInt ((float) e.y * s), juce::roundToInt ((float) e.w * s),
-                 juce::roundToInt ((float) e.h * s) };
+        openAt (option);
+        return onMessageThread ([&] {
+            if (view == View::equaliserAndRender)
+                showEqualiserAndRender();
+            return std::make_unique<ExpectedEditorWindow> (*editor, *processor, view, option / 100);
+        });
     }
 
     std::unique_ptr<Thud2AudioProcessor> processor;
     std::unique_ptr<Thud2Editor> editor;
-    std::unique_ptr<SkinDescription> description;
 };
 }
 
@@ -201,51 +118,31 @@ TEST_F (EditorWindowTest, EveryControlOfTheLayoutIsInTheWindowWhereTheSkinPutsIt
     {
         SCOPED_TRACE (juce::String (option) + " %");
         const int resolution = option / 100;
-        const auto s = (float) resolution;
 
         for (const auto& view : views)
         {
             SCOPED_TRACE (view.name);
-            openAt (option);
+            const auto expected = openIn (option, view.view);
             onMessageThread ([&] {
-                if (view.equaliserAndRender)
-                    showEqualiserAndRender();
-
                 const auto window = editor->getLocalBounds();
                 ASSERT_EQ (window, juce::Rectangle<int> (DefaultSkin::editorWidth, DefaultSkin::editorHeight) * resolution);
+                ASSERT_EQ (expected->getReference().getBounds(), window);
 
-                // The skin's composition of the window in the states its controls are in.
-                auto reference = SkinComposite::fromFolder (juce::File (THUD_DEFAULT_SKIN_DIR)) ("background.png", resolution);
-                ASSERT_EQ (reference.getBounds(), window);
-                reference = reference.convertedToFormat (juce::Image::ARGB);
-                {
-                    juce::Graphics g (reference);
-                    SkinComposite::drawControls (g, description->skin, SkinComposite::fromFolder (juce::File (THUD_DEFAULT_SKIN_DIR)),
-                                                 resolution, [&] (const DefaultSkin::Entry& e) -> std::optional<SkinComposite::State> {
-                                                     auto* c = editor->findChild (e.name);
-                                                     if (c == nullptr || ! c->isVisible())
-                                                         return std::nullopt;
-                                                     return stateOf (*c);
-                                                 });
-                }
-                const auto live = editor->createComponentSnapshot (window, true, 1.0f).convertedToFormat (juce::Image::ARGB);
-
-                bool drawnAsComposed = true;
-                for (const auto& e : description->windowControls())
+                for (const auto& e : expected->windowControls())
                 {
                     SCOPED_TRACE (e.name);
                     auto* c = editor->findChild (e.name);
                     ASSERT_NE (c, nullptr) << "the window has every control its layout places";
 
-                    if (view.hidden.contains (e.name))
+                    if (ExpectedEditorWindow::hiddenIn (view.view).contains (e.name))
                     {
                         EXPECT_FALSE (c->isVisible());
                         continue;
                     }
                     EXPECT_TRUE (c->isVisible());
 
-                    const auto expected = scaled (e, s);
-                    EXPECT_EQ (c->getBounds(), expected);
+                    const auto place = ExpectedEditorWindow::scaled (e, resolution);
+                    EXPECT_EQ (c->getBounds(), place);
                     EXPECT_TRUE (window.contains (c->getBounds())) << c->getBounds().toString();
 
                     // Whatever takes clicks takes the one at its middle (a switch: its own button, which
@@ -256,31 +153,49 @@ TEST_F (EditorWindowTest, EveryControlOfTheLayoutIsInTheWindowWhereTheSkinPutsIt
                     {
                         auto* paramButton = dynamic_cast<ParamButton*> (c);
                         juce::Component* target = paramButton != nullptr ? &paramButton->getButton() : c;
-                        auto* hit = editor->getComponentAt (expected.getCentre());
+                        auto* hit = editor->getComponentAt (place.getCentre());
                         EXPECT_TRUE (hit == target || target->isParentOf (hit))
-                            << "a click at " << expected.getCentre().toString() << " reaches "
+                            << "a click at " << place.getCentre().toString() << " reaches "
                             << (hit != nullptr ? hit->getName() + " (" + typeid (*hit).name() + ")" : juce::String ("nothing"));
-                    }
-
-                    const auto shape = SkinComposite::shapeOf (e, description->skin.findPicture (e.source));
-                    if (shape != SkinComposite::Shape::none && ! drawnBeyondThePictures.contains (e.name))
-                    {
-                        const auto share = differingShare (live, reference, expected);
-                        EXPECT_LE (share, 0.02f) << "pixels unlike the skin's composition";
-                        drawnAsComposed = drawnAsComposed && share <= 0.02f;
                     }
                 }
 
-                if (! drawnAsComposed)
+                // What is compared by pixels, and what is not, is known: a control whose picture the
+                // composition stops recognising is not quietly left out.
+                for (const auto& exemption : ExpectedEditorWindow::exemptions())
+                    EXPECT_TRUE (std::any_of (expected->windowControls().begin(), expected->windowControls().end(),
+                                              [&] (const auto& e) { return e.name == exemption.name; }))
+                        << exemption.name << " is exempt but not in the layout";
+                EXPECT_EQ ((int) expected->getCompared().size(), view.comparedByPixels);
+                EXPECT_TRUE (expected->getUnpictured().isEmpty())
+                    << "shown, not exempt, and drawn with no picture the composition knows: "
+                    << expected->getUnpictured().joinIntoString (", ");
+
+                const auto live = editor->createComponentSnapshot (window, true, 1.0f);
+                const auto unlike = expected->unlike (live);
+                EXPECT_TRUE (unlike.empty()) << WindowComparison::describe (unlike);
+                if (! unlike.empty())
                 {
                     // Beside the test program's working folder (the build tree), where they outlive the run.
                     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("window-vs-skin");
-                    folder.createDirectory();
-                    const auto stem = juce::String (option) + (view.equaliserAndRender ? "-eq-render" : "");
-                    writePng (live, folder.getChildFile ("window-" + stem + ".png"));
-                    writePng (reference, folder.getChildFile ("skin-" + stem + ".png"));
+                    const auto stem = juce::String (option) + (view.view == View::equaliserAndRender ? "-eq-render" : "");
+                    EXPECT_TRUE (writePng (live, folder.getChildFile ("window-" + stem + ".png")));
+                    EXPECT_TRUE (writePng (expected->getReference(), folder.getChildFile ("skin-" + stem + ".png")));
                     ADD_FAILURE() << "the window and the skin's composition are in " << folder.getFullPathName();
                 }
+
+                // The same comparison sees a switch that is not drawn, faint as it is on its panel.
+                auto* hidden = editor->findChild (hiddenSwitch);
+                ASSERT_NE (hidden, nullptr);
+                hidden->setVisible (false);
+                const auto missing = expected->unlike (editor->createComponentSnapshot (window, true, 1.0f));
+                hidden->setVisible (true);
+                ASSERT_EQ (missing.size(), unlike.size() + 1) << WindowComparison::describe (missing);
+                const auto found = std::find_if (missing.begin(), missing.end(), [] (const auto& f) { return f.name == hiddenSwitch; });
+                ASSERT_NE (found, missing.end()) << WindowComparison::describe (missing);
+                EXPECT_GT (found->share(), 0.9f) << found->describe();
+                std::cout << "with " << hiddenSwitch << " hidden at " << option << " %, " << view.name << ": " << found->describe()
+                          << "\n";
             });
         }
     }
@@ -319,10 +234,10 @@ TEST_F (EditorWindowTest, AClickOnEverySwitchEditsItsParameterAndMarksThePresetM
     for (int option : { 100, 200 })
     {
         SCOPED_TRACE (juce::String (option) + " %");
-        openAt (option);
+        const auto expected = openIn (option, View::asItOpens);
         onMessageThread ([&] {
             std::map<juce::String, DefaultSkin::Entry> places;
-            for (const auto& e : description->windowControls())
+            for (const auto& e : expected->windowControls())
                 places[e.name] = e;
 
             auto& presets = processor->getPresetManager();
@@ -336,7 +251,7 @@ TEST_F (EditorWindowTest, AClickOnEverySwitchEditsItsParameterAndMarksThePresetM
                 EXPECT_EQ (parameter.getParameterID(), juce::String (parameterId));
 
                 // Through the window: whatever a click at the switch's middle lands on gets the press.
-                const auto centre = scaled (places[name], (float) (option / 100)).getCentre();
+                const auto centre = ExpectedEditorWindow::scaled (places[name], option / 100).getCentre();
                 auto* hit = editor->getComponentAt (centre);
                 ASSERT_TRUE (hit != nullptr && (hit == control || control->isParentOf (hit)));
                 const auto at = hit->getLocalPoint (editor.get(), centre).toFloat();
