@@ -897,7 +897,7 @@ TEST_P (PluginHost, StartsWholeFromAnEmptyDataFolder)
         GTEST_SKIP() << "no display: the editor half was not run";
     }
 
-    // The editor as the host shows it, compared with the Default skin's composed editor.
+    // The editor as the host shows it, compared with the built Default skin's picture of it.
     installed.getChildFile ("GUI").deleteRecursively();   // drawn from the bundle alone
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
