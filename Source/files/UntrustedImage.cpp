@@ -29,6 +29,53 @@ Format readPng (const juce::uint8* b, size_t n, int& w, int& h)
     return Format::png;
 }
 
+/** The scans (start-of-scan markers) from the byte at i on, up to the end of the picture or
+    of the bytes, walking the marker segments and skipping each scan's coded data. Every scan
+    of a progressive picture is a pass of the decoder over all its blocks: the count bounds
+    its work before it starts. */
+int countJpegScans (const juce::uint8* b, size_t n, size_t i)
+{
+    int scans = 0;
+
+    while (i + 1 < n)
+    {
+        if (b[i] != 0xff)
+        {
+            ++i;   // coded data
+            continue;
+        }
+
+        const auto marker = b[i + 1];
+
+        // A stuffed zero, a restart marker or a fill byte is coded data or padding.
+        if (marker == 0x00 || marker == 0xff || (marker >= 0xd0 && marker <= 0xd7))
+        {
+            i += marker == 0xff ? 1 : 2;
+            continue;
+        }
+
+        if (marker == 0xd9)
+            break;
+
+        i += 2;
+
+        if (marker == 0x01 || marker == 0xd8)
+            continue;
+
+        if (i + 2 > n)
+            break;
+
+        if (marker == 0xda)
+            ++scans;
+
+        // The segment's own bytes may hold anything; the coded data after a scan's header is
+        // walked byte by byte.
+        i += juce::jmax ((size_t) 2, (size_t) bigEndian16 (b + i));
+    }
+
+    return scans;
+}
+
 Format readJpeg (const juce::uint8* b, size_t n, int& w, int& h)
 {
     if (n < 4 || b[0] != 0xff || b[1] != 0xd8 || b[2] != 0xff)
@@ -71,7 +118,7 @@ Format readJpeg (const juce::uint8* b, size_t n, int& w, int& h)
 
             h = bigEndian16 (b + i + 3);
             w = bigEndian16 (b + i + 5);
-            return Format::jpeg;
+            return countJpegScans (b, n, i + length) <= UntrustedImage::maxJpegScans ? Format::jpeg : Format::none;
         }
 
         i += length;

@@ -8,7 +8,9 @@
     choke on: the bytes must be within the limits' byte count, start with a
     PNG, JPEG or GIF signature, and declare a size within the limits' side
     and pixel count in their header, all checked before the decoder sees
-    them. A few kilobytes can declare gigabytes of pixels.
+    them. A few kilobytes can declare gigabytes of pixels. A JPEG's marker
+    segments are walked to its end first: one with more than maxJpegScans
+    scans is refused, since each scan costs a pass over the whole picture.
 
     Also reads the news cache's stored pictures (juce::MemoryBlock's base-64
     text: a byte count, a ".", then the characters), checking the count and
@@ -19,6 +21,9 @@ struct UntrustedImage
     /** The news pictures' limits. */
     static constexpr size_t maxBytes = 256 * 1024;
     static constexpr int maxSide = 1024;
+    /** A progressive JPEG is decoded in one pass over all its blocks per scan: real ones have
+        about ten scans, a hostile one can have thousands within maxBytes (seconds each). */
+    static constexpr int maxJpegScans = 64;
 
     struct Limits
     {
@@ -37,7 +42,8 @@ struct UntrustedImage
 
     /** The format the signature names and the size its header declares
         (for a GIF, the first frame's size, which is what gets allocated).
-        Format::none when the bytes are none of these or the header is cut off. */
+        Format::none when the bytes are none of these, the header is cut off or
+        a JPEG has more than maxJpegScans scans. */
     static Format readHeader (const void* data, size_t numBytes, int& width, int& height);
 
     /** A null image unless every check passes and the decoder succeeds. */

@@ -43,6 +43,8 @@ public:
     bool hasSmallPicture() const noexcept { return smallPicture != nullptr; }
     /** The picture's bytes, not decoded; empty when there is none. */
     const juce::MemoryBlock& getSmallPictureBytes() const noexcept;
+    /** The same bytes as shared by the copies of this announcement; null when there is none. */
+    const std::shared_ptr<const juce::MemoryBlock>& getSharedSmallPicture() const noexcept { return smallPicture; }
     /** The size the picture's header declares; empty when there is none. */
     juce::Rectangle<int> getSmallPictureSize() const noexcept { return smallPictureSize; }
 

@@ -2,7 +2,9 @@
 
 #include "files/UntrustedImage.h"
 #include "online/OnlineTestData.h"
+#include "support/JpegTestData.h"
 
+using thud::test::JpegTestData;
 using thud::test::OnlineTestData;
 
 // gcc says so with __SANITIZE_ADDRESS__, clang through __has_feature.
@@ -100,4 +102,32 @@ TEST (UntrustedImage, Base64CountsAreCheckedBeforeAnythingIsAllocated)
     juce::MemoryBlock decoded;
     ASSERT_TRUE (UntrustedImage::decodeBase64 (good, decoded));
     EXPECT_EQ (decoded, png);
+}
+
+TEST (UntrustedImage, AJpegWithMoreScansThanARealOneIsRefusedBeforeDecoding)
+{
+    // Within every byte and size limit, and about 20 s of one core in the decoder.
+    const auto flood = JpegTestData::scanFlood (1024, 21662);
+    ASSERT_EQ (flood.getSize(), UntrustedImage::maxBytes);
+    int w = 0, h = 0;
+    EXPECT_EQ (UntrustedImage::readHeader (flood.getData(), flood.getSize(), w, h), UntrustedImage::Format::none);
+    EXPECT_TRUE (UntrustedImage::decode (flood).isNull());
+
+    const auto photograph = JpegTestData::photographLike (320, 240);
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] = {
+        { "progressive, ten scans", JpegTestData::encode (photograph, true), { 320, 240 } },
+        { "baseline", JpegTestData::encode (photograph, false), { 320, 240 } },
+        { "64 scans", JpegTestData::scanFlood (1024, 62), { 1024, 1024 } },
+        { "65 scans", JpegTestData::scanFlood (1024, 63), {} },
+        { "65 scans of one block", JpegTestData::scanFlood (8, 63), {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (UntrustedImage::decode (c.bytes).getBounds(), c.expected) << c.name;
 }

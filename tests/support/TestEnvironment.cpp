@@ -74,6 +74,17 @@ bool TestEnvironment::waitUntil (std::function<bool()> condition, int timeoutMs,
     return true;
 }
 
+int TestEnvironment::countThreadsNamed (const juce::String& name)
+{
+    int count = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+        if (entry.getFile().getChildFile ("comm").loadFileAsString().trim() == name)
+            ++count;
+
+    return count;
+}
+
 void TestEnvironment::flushMessageThread()
 {
     // What other threads only flagged is delivered first, then the queue is worked off.

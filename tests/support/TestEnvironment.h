@@ -34,6 +34,9 @@ struct TestEnvironment
     static bool waitUntil (std::function<bool()> condition, int timeoutMs = generousTimeoutMs,
                            const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
+    /** Threads of this process with the name, as the system lists them. */
+    static int countThreadsNamed (const juce::String& name);
+
     /** Lets the message thread deliver what other threads flagged for it
         (MessageThreadPoller) and work off what is queued for it. */
     static void flushMessageThread();

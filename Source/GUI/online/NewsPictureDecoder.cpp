@@ -1,23 +1,208 @@
 #include "GUI/online/NewsPictureDecoder.h"
 #include "files/UntrustedImage.h"
 
-NewsPictureDecoder::NewsPictureDecoder()
-    : juce::Thread ("News pictures")
+#include <deque>
+#include <mutex>
+#include <thread>
+
+/** What a decoder shares with the thread: it outlives the decoder while work of it runs. */
+struct NewsPictureDecoder::State
 {
+    struct Result
+    {
+        Client* client = nullptr;
+        juce::uint64 ticket = 0;
+        juce::Image picture;
+    };
+
+    struct Kept
+    {
+        std::shared_ptr<const juce::MemoryBlock> bytes;
+        juce::Image picture;   // null: the bytes could not be decoded
+    };
+
+    explicit State (Decode d) : decode (std::move (d)) {}
+
+    /** The kept copy of the picture, if it was decoded already. */
+    bool findKept (const juce::MemoryBlock& bytes, juce::Image& picture) const
+    {
+        for (const auto& k : kept)
+            if (k.bytes->getSize() == bytes.getSize() && (k.bytes->getData() == bytes.getData() || *k.bytes == bytes))
+            {
+                picture = k.picture;
+                return true;
+            }
+
+        return false;
+    }
+
+    const Decode decode;
+    std::atomic<int> decodes { 0 };
+
+    std::mutex lock;
+    NewsPictureDecoder* owner = nullptr;   // null once the decoder is gone
+    std::deque<Result> results;
+    std::deque<Kept> kept;
+};
+
+struct NewsPictureDecoder::Job
+{
+    std::shared_ptr<State> state;
+    Client* client = nullptr;
+    juce::uint64 ticket = 0;
+    std::shared_ptr<const juce::MemoryBlock> bytes;
+    juce::Rectangle<int> size;
+};
+
+/** The process's one picture thread: started when work arrives, it ends when there is none left. */
+class NewsPictureDecoder::Worker
+{
+public:
+    static Worker& getInstance()
+    {
+        static Worker worker;
+        return worker;
+    }
+
+    ~Worker()
+    {
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            jobs.clear();
+        }
+
+        // At most the picture in progress is left to finish (the library is being unloaded).
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void add (Job job)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        jobs.push_back (std::move (job));
+
+        if (running)
+            return;
+
+        // A thread that found the queue empty has let go of the lock for the last time.
+        if (thread.joinable())
+            thread.join();
+
+        running = true;
+        thread = std::thread ([this] { run(); });
+    }
+
+    void remove (const State& state, const Client* client)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        const auto matches = [&] (const Job& job) {
+            return job.state.get() == &state && (client == nullptr || job.client == client);
+        };
+        jobs.erase (std::remove_if (jobs.begin(), jobs.end(), matches), jobs.end());
+    }
+
+private:
+    Worker() = default;
+
+    void run()
+    {
+        juce::Thread::setCurrentThreadName ("News pictures");
+
+        for (;;)
+        {
+            Job job;
+
+            {
+                const std::lock_guard<std::mutex> l (lock);
+
+                if (jobs.empty())
+                {
+                    running = false;
+                    return;
+                }
+
+                job = std::move (jobs.front());
+                jobs.pop_front();
+            }
+
+            serve (job);
+        }
+    }
+
+    static void serve (const Job& job)
+    {
+        auto& state = *job.state;
+        juce::Image picture;
+        bool known = false;
+
+        {
+            const std::lock_guard<std::mutex> l (state.lock);
+
+            if (state.owner == nullptr)
+                return;
+
+            known = state.findKept (*job.bytes, picture);
+        }
+
+        if (! known)
+        {
+            picture = state.decode (*job.bytes);
+            ++state.decodes;
+
+            if (picture.isValid() && juce::jmax (picture.getWidth(), picture.getHeight()) > keptSide)
+            {
+                const auto kept = getDecodedSize (picture.getBounds(), { keptSide, keptSide }, 1.0f);
+                picture = picture.rescaled (kept.getWidth(), kept.getHeight(), juce::Graphics::highResamplingQuality);
+            }
+
+            const std::lock_guard<std::mutex> l (state.lock);
+
+            if (state.kept.size() >= (size_t) maxKeptPictures)
+                state.kept.pop_front();
+
+            state.kept.push_back ({ job.bytes, picture });
+        }
+
+        if (picture.isValid() && picture.getBounds() != job.size)
+            picture = picture.rescaled (job.size.getWidth(), job.size.getHeight(), juce::Graphics::highResamplingQuality);
+
+        const std::lock_guard<std::mutex> l (state.lock);
+
+        if (state.owner == nullptr)
+            return;
+
+        state.results.push_back ({ job.client, job.ticket, picture });
+        state.owner->triggerAsyncUpdate();
+    }
+
+    std::mutex lock;
+    std::deque<Job> jobs;
+    bool running = false;
+    std::thread thread;
+};
+
+NewsPictureDecoder::NewsPictureDecoder (Decode decode)
+    : state (std::make_shared<State> (decode != nullptr ? std::move (decode)
+                                                        : Decode ([] (const juce::MemoryBlock& bytes) { return UntrustedImage::decode (bytes); })))
+{
+    state->owner = this;
 }
 
 NewsPictureDecoder::~NewsPictureDecoder()
 {
     {
-        const juce::ScopedLock sl (lock);
-        jobs.clear();
+        const std::lock_guard<std::mutex> l (state->lock);
+        state->owner = nullptr;
+        state->results.clear();
     }
 
-    // At most one picture within UntrustedImage's limits is being decoded: joined, never killed.
-    signalThreadShouldExit();
-    notify();
-    stopThread (-1);
+    Worker::getInstance().remove (*state, nullptr);
     cancelPendingUpdate();
+}
+
+int NewsPictureDecoder::getNumDecodes() const noexcept
+{
+    return state->decodes.load();
 }
 
 juce::Rectangle<int> NewsPictureDecoder::getDecodedSize (juce::Rectangle<int> pictureSize, juce::Rectangle<int> area, float scale)
@@ -45,15 +230,7 @@ bool NewsPictureDecoder::request (Client& client, const Announcement& announceme
     shares[&client] = { ticket, pixels };
     totalPixels += pixels;
 
-    {
-        const juce::ScopedLock sl (lock);
-        jobs.push_back ({ &client, ticket, announcement, size });
-    }
-
-    if (! isThreadRunning())
-        startThread();
-
-    notify();
+    Worker::getInstance().add ({ state, &client, ticket, announcement.getSharedSmallPicture(), size });
     return true;
 }
 
@@ -67,59 +244,20 @@ void NewsPictureDecoder::cancel (Client& client)
     totalPixels -= share->second.pixels;
     shares.erase (share);
 
-    const juce::ScopedLock sl (lock);
+    Worker::getInstance().remove (*state, &client);
+
+    const std::lock_guard<std::mutex> l (state->lock);
     const auto isTheClients = [&client] (const auto& item) { return item.client == &client; };
-    jobs.erase (std::remove_if (jobs.begin(), jobs.end(), isTheClients), jobs.end());
-    results.erase (std::remove_if (results.begin(), results.end(), isTheClients), results.end());
-}
-
-void NewsPictureDecoder::run()
-{
-    while (! threadShouldExit())
-    {
-        Job job;
-
-        {
-            const juce::ScopedLock sl (lock);
-
-            if (! jobs.empty())
-            {
-                job = std::move (jobs.front());
-                jobs.pop_front();
-            }
-        }
-
-        if (job.client == nullptr)
-        {
-            wait (-1);
-            continue;
-        }
-
-        const auto& bytes = job.announcement.getSmallPictureBytes();
-        auto picture = UntrustedImage::decode (bytes.getData(), bytes.getSize());
-
-        if (threadShouldExit())
-            return;
-
-        if (picture.isValid() && picture.getBounds() != job.size)
-            picture = picture.rescaled (job.size.getWidth(), job.size.getHeight(), juce::Graphics::highResamplingQuality);
-
-        {
-            const juce::ScopedLock sl (lock);
-            results.push_back ({ job.client, job.ticket, picture });
-        }
-
-        triggerAsyncUpdate();
-    }
+    state->results.erase (std::remove_if (state->results.begin(), state->results.end(), isTheClients), state->results.end());
 }
 
 void NewsPictureDecoder::handleAsyncUpdate()
 {
-    std::deque<Result> ready;
+    std::deque<State::Result> ready;
 
     {
-        const juce::ScopedLock sl (lock);
-        std::swap (ready, results);
+        const std::lock_guard<std::mutex> l (state->lock);
+        std::swap (ready, state->results);
     }
 
     for (auto& result : ready)

@@ -3,29 +3,35 @@
 #include "online/Announcement.h"
 
 #include <juce_events/juce_events.h>
-#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 
 /**
-    Decodes the news panel's small pictures on a thread of its own ("News
-    pictures"), one at a time, each at the size it is drawn, so that neither
-    opening the editor nor showing the panel decodes anything on the message
-    thread, and only the drawn sizes stay in memory: a stored picture of
-    1024 x 1024 pixels is decoded once (a few MB, briefly) and kept as the
-    few thousand pixels its row shows.
+    Decodes the news panel's small pictures away from the message thread, each
+    at the size it is drawn, so that neither opening the editor nor showing
+    the panel decodes anything on the message thread.
 
-    All the pictures of one decoder together hold at most maxTotalPixels; a
+    Each picture is decoded at most once per decoder (the panel's, one per
+    editor): the result is kept, reduced to at most keptSide pixels a side,
+    and every drawn size is made from that copy; a picture that could not be
+    decoded is remembered as such. The last maxKeptPictures pictures are kept.
+    All drawn pictures of one decoder together hold at most maxTotalPixels; a
     request beyond that gets no picture (the row stays without one).
+
+    The work is done by one thread of the process ("News pictures"), shared
+    by every decoder, which runs while there is work and then ends. Deleting
+    a decoder never waits for it: its queued work is dropped, and a decode in
+    progress finishes on its own (one picture within UntrustedImage's limits)
+    and its result is thrown away.
 
     A row asks with request() when it is drawn and hears the picture with
     Client::pictureDecoded on the message thread; cancel() (a row that goes)
-    drops its queued work and its result. The destructor joins the thread: a
-    decode in progress is one bounded picture, the queue is dropped.
+    drops its queued work and its result.
 
-    Message thread: everything public.
+    Message thread: everything public, but getNumDecodes (any thread).
 */
-class NewsPictureDecoder : private juce::Thread,
-                           private juce::AsyncUpdater
+class NewsPictureDecoder : private juce::AsyncUpdater
 {
 public:
     struct Client
@@ -34,10 +40,16 @@ public:
         virtual void pictureDecoded (const juce::Image& picture) = 0;
     };
 
+    /** Turns a picture's bytes into an image (a null one when they are none). */
+    using Decode = std::function<juce::Image (const juce::MemoryBlock&)>;
+
     /** 4 MB of ARGB pixels. */
     static constexpr juce::int64 maxTotalPixels = 1 << 20;
+    static constexpr int keptSide = 256;
+    static constexpr int maxKeptPictures = 64;
 
-    NewsPictureDecoder();
+    /** Without a decode function, pictures are decoded by UntrustedImage within the news limits. */
+    explicit NewsPictureDecoder (Decode decode = {});
     ~NewsPictureDecoder() override;
 
     /** Queues the announcement's picture for decoding at that size in pixels
@@ -48,32 +60,21 @@ public:
     /** Drops the client's queued request and any result not yet delivered, and frees its share of the budget. */
     void cancel (Client& client);
 
+    /** How many pictures this decoder has decoded (or tried to). */
+    int getNumDecodes() const noexcept;
+
     /** The size a picture of this size gets when drawn into the area at this pixel scale:
         fitted, aspect kept, never larger than the picture itself. */
     static juce::Rectangle<int> getDecodedSize (juce::Rectangle<int> pictureSize, juce::Rectangle<int> area, float scale);
 
 private:
-    struct Job
-    {
-        Client* client = nullptr;
-        juce::uint64 ticket = 0;
-        Announcement announcement;
-        juce::Rectangle<int> size;
-    };
+    struct State;
+    struct Job;
+    class Worker;
 
-    struct Result
-    {
-        Client* client = nullptr;
-        juce::uint64 ticket = 0;
-        juce::Image picture;
-    };
-
-    void run() override;
     void handleAsyncUpdate() override;
 
-    juce::CriticalSection lock;
-    std::deque<Job> jobs;
-    std::deque<Result> results;
+    std::shared_ptr<State> state;   // shared with the thread's queued and running work
 
     // Message thread only.
     struct Share

@@ -8,6 +8,7 @@
 #include "online/WebService.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/HttpsFetcherTestSeam.h"
+#include "support/JpegTestData.h"
 #include "support/TestEnvironment.h"
 #include "ProductIdentity.h"
 
@@ -26,18 +27,6 @@ const char* const onlineKeys[] { WebService::serviceHostKey, WebService::siteHos
 /** The running version, and a later one that the update check offers. */
 const juce::String runningVersion (ProductIdentity::versionString);
 const juce::String newerVersion (juce::String (runningVersion.upToFirstOccurrenceOf (".", false, false).getIntValue() + 1) + ".0.0");
-
-/** Threads of this process with the name, as the system lists them. */
-int countThreadsNamed (const juce::String& name)
-{
-    int count = 0;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
-        if (entry.getFile().getChildFile ("comm").loadFileAsString().trim() == name)
-            ++count;
-
-    return count;
-}
 
 juce::String twoAnnouncements()
 {
@@ -166,7 +155,7 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorS
         // the news has been answered from the (missing) cache, read on a thread that then ends
         ASSERT_TRUE (waitOnMessageThread ([this] { return processor->hasFeedBeenDownloaded(); }));
         TestEnvironment::flushMessageThread();
-        EXPECT_TRUE (TestEnvironment::waitUntil ([] { return countThreadsNamed ("Web connection") == 0; }));
+        EXPECT_TRUE (TestEnvironment::waitUntil ([] { return TestEnvironment::countThreadsNamed ("Web connection") == 0; }));
         onMessageThread ([this] {
             EXPECT_EQ (editor->getOnline().getNewsPanel().getNumRows(), 0);
             EXPECT_FALSE (editor->getOnline().getUpdatePopup().isVisible());
@@ -184,7 +173,7 @@ TEST_F (EditorNewsAndUpdatesTest, WithoutAServiceHostOpeningAndClosingTheEditorS
     EXPECT_TRUE (TestEnvironment::waitUntil ([this] {
         return server.countRequests (announcementsPath) == 1 && server.countRequests (versionsPath) == 1;
     }));
-    EXPECT_EQ (countThreadsNamed ("Web connection"), 2);
+    EXPECT_EQ (TestEnvironment::countThreadsNamed ("Web connection"), 2);
     close();
     EXPECT_GE (HttpsFetcher::getNumRequestsSent(), before + 2);
 }
@@ -476,7 +465,7 @@ TEST_F (EditorNewsAndUpdatesTest, ClosingTheEditorDuringAnyAnswerStopsEveryJobAn
         // Every job sees the exit request: the threads are joined, none is killed and
         // none outlives the objects it works for (a sanitizer would report that).
         ASSERT_TRUE (returnsOnMessageThread ([this] { editor.reset(); }));
-        EXPECT_TRUE (TestEnvironment::waitUntil ([] { return countThreadsNamed ("Web connection") == 0; }));
+        EXPECT_TRUE (TestEnvironment::waitUntil ([] { return TestEnvironment::countThreadsNamed ("Web connection") == 0; }));
     }
 }
 
@@ -520,4 +509,36 @@ TEST_F (EditorNewsAndUpdatesTest, TheNewsCacheNeverHoldsUpOpeningTheEditor)
     }
 
     cache.deleteFile();
+}
+
+TEST_F (EditorNewsAndUpdatesTest, PicturesThatWouldHoldTheDecoderForSecondsAreRefusedAndTheEditorClosesAtOnce)
+{
+    // Twenty pictures of 256 KB, each 21 664 scans (about 20 s of decoding), in the cache.
+    const auto flood = JpegTestData::scanFlood (1024, 21662).toBase64Encoding();
+    juce::String cache = "[";
+    for (int i = 0; i < 20; ++i)
+        cache << (i > 0 ? "," : "") << "{\"id\":" << i << ",\"title\":\"News\",\"small_image_data\":\"" << flood << "\"}";
+    cache << "]";
+    ASSERT_TRUE (NewsFeedDownloader::getDefaultCacheFile().replaceWithText (cache));
+
+    open();
+    ASSERT_TRUE (waitOnMessageThread ([this] { return processor->hasFeedBeenDownloaded(); }));
+    auto& panel = editor->getOnline().getNewsPanel();
+    onMessageThread ([&] {
+        editor->getOnline().setNewsPanelVisible (true);
+        editor->getOnline().getAnimator().cancelAllAnimations (true);
+        panel.getAnimator().cancelAllAnimations (true);
+        ASSERT_EQ (panel.getNumRows(), 20);
+        panel.createComponentSnapshot (panel.getLocalBounds());
+
+        // Drawn, with no place for a picture: nothing went to the decoder.
+        for (int i = 0; i < panel.getNumRows(); ++i)
+            EXPECT_FALSE (panel.getRow (i)->getPicture().isVisible());
+    });
+    TestEnvironment::flushMessageThread();
+    EXPECT_EQ (panel.getPictureDecoder().getNumDecodes(), 0);
+
+    // The close's time is measured by the benchmark; here it only has to end.
+    ASSERT_TRUE (returnsOnMessageThread ([this] { editor.reset(); }));
+    EXPECT_EQ (TestEnvironment::countThreadsNamed ("News pictures"), 0);
 }

@@ -101,9 +101,63 @@ TEST (NewsPictureDecoder, PicturesAreDecodedOnlyOnceDrawnAtTheirDrawnSizeWithinT
         for (const auto& picture : picturesOf (*panel))
             pixels += (juce::int64) picture.getWidth() * picture.getHeight();
         EXPECT_LE (pixels, NewsPictureDecoder::maxTotalPixels);
+
+        // Each picture was decoded once, when first drawn; the other sizes come from the kept copy.
+        EXPECT_EQ (panel->getPictureDecoder().getNumDecodes(), 6);
     }
 
+    // A new list with the same pictures (as a cache read brings them: new bytes, same content)
+    // is drawn from what was kept.
+    TestEnvironment::runOnMessageThread ([&] {
+        panel->clear();
+        for (int i = 0; i < 50; ++i)
+            panel->addAnnouncement (announcementWithPicture (i, OnlineTestData::png (1024, 1024, juce::Colour ((juce::uint32) (0xff000000 + i)))));
+        panel->getAnimator().cancelAllAnimations (true);
+        panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
+    });
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return picturesOf (*panel)[5].isValid(); }));
+    EXPECT_EQ (panel->getPictureDecoder().getNumDecodes(), 6);
+
     TestEnvironment::runOnMessageThread ([&] { panel.reset(); });
+}
+
+TEST (NewsPictureDecoder, DeletingTheDecoderNeverWaitsForTheDecodeInProgressAndDropsItsResult)
+{
+    struct Receiver : NewsPictureDecoder::Client
+    {
+        std::atomic<int> calls { 0 };
+        void pictureDecoded (const juce::Image&) override { ++calls; }
+    };
+
+    // A decode that goes on until the test lets it end.
+    auto started = std::make_shared<std::atomic<bool>> (false);
+    auto release = std::make_shared<std::atomic<bool>> (false);
+    const auto slowDecode = [started, release] (const juce::MemoryBlock&) {
+        *started = true;
+        TestEnvironment::waitUntil ([release] { return release->load(); });
+        return juce::Image (juce::Image::ARGB, 8, 8, true);
+    };
+
+    const auto a = announcementWithPicture (1, OnlineTestData::png (64, 64));
+    Receiver first, second;
+    std::unique_ptr<NewsPictureDecoder> decoder;
+
+    TestEnvironment::runOnMessageThread ([&] {
+        decoder = std::make_unique<NewsPictureDecoder> (slowDecode);
+        EXPECT_TRUE (decoder->request (first, a, { 8, 8 }));
+        EXPECT_TRUE (decoder->request (second, announcementWithPicture (2, OnlineTestData::png (32, 32)), { 8, 8 }));
+    });
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return started->load(); }));
+
+    // The editor closes while the picture is being decoded: the decoder goes at once.
+    TestEnvironment::runOnMessageThread ([&] { decoder.reset(); });
+    EXPECT_FALSE (release->load());
+
+    *release = true;
+    EXPECT_TRUE (TestEnvironment::waitUntil ([] { return TestEnvironment::countThreadsNamed ("News pictures") == 0; }));
+    TestEnvironment::flushMessageThread();
+    EXPECT_EQ (first.calls.load(), 0);
+    EXPECT_EQ (second.calls.load(), 0);
 }
 
 TEST (NewsPictureDecoder, RequestsBeyondTheBudgetGetNoPictureUntilAShareIsFreed)
