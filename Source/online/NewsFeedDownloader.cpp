@@ -9,6 +9,16 @@
 namespace
 {
 /** The first maxAnnouncements elements of an array, as a new array. */
+/** What an announcements list may be: an array of elements whose texts and numbers are read;
+    deeper values and the elements after the last one read are checked and dropped. */
+UntrustedJson::Limits feedLimits (size_t maxBytes)
+{
+    UntrustedJson::Limits limits { maxBytes };
+    limits.maxKeptDepth = 2;
+    limits.maxKeptElements = NewsFeedDownloader::maxAnnouncements;
+    return limits;
+}
+
 juce::var firstElements (const juce::var& array)
 {
     juce::Array<juce::var> kept;
@@ -200,7 +210,7 @@ bool NewsFeedDownloader::readCache (juce::Array<Announcement>& result)
     const auto stop = [this] { return threadShouldExit(); };
 
     if (! CacheFile::read (cacheFile, maxCacheBytes, bytes, stop)
-        || ! UntrustedJson::parse (bytes, { maxCacheBytes }, Announcement::getKeys(), document, stop)
+        || ! UntrustedJson::parse (bytes, feedLimits (maxCacheBytes), Announcement::getKeys(), document, stop)
         || ! document.isArray())
         return false;
 
@@ -231,7 +241,7 @@ juce::Array<Announcement> NewsFeedDownloader::downloadFeed (const juce::String& 
     juce::var document;
 
     // Only a whole array replaces what the cache holds.
-    if (! answer.isOk() || ! UntrustedJson::parse (answer.body, { maxAnswerBytes }, Announcement::getKeys(), document, stop)
+    if (! answer.isOk() || ! UntrustedJson::parse (answer.body, feedLimits (maxAnswerBytes), Announcement::getKeys(), document, stop)
         || ! document.isArray())
         return {};
 

@@ -1,10 +1,8 @@
 #include "online/UntrustedJson.h"
 
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace
@@ -45,7 +43,8 @@ public:
             if (p + 1 < text + length && (juce::uint8) p[1] >= 0xa0)
                 return false;
 
-        if (! isKeeping())
+        // add() counts the element first.
+        if (! isKeeping (1))
             return add ({});
 
         return add (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length)));
@@ -106,17 +105,18 @@ private:
         return ! (shouldStop && shouldStop());
     }
 
-    /** Whether the next value is kept: the top level, an element of a kept array, the value of a kept key. */
-    bool isKeeping() const
+    /** Whether the next value is kept: the top level, one of the first elements of a kept
+        array, the value of a kept key. */
+    bool isKeeping (int elementsToCome = 0) const
     {
         if (levels.empty())
             return true;
 
         const auto& level = levels.back();
-        return level.keeping && (! level.isObject || ! level.key.isNull());
+        return level.keeping && (level.isObject ? ! level.key.isNull() : level.count + elementsToCome <= limits.maxKeptElements);
     }
 
-    bool add (juce::var value)
+    bool add (juce::var value, bool keep = true)
     {
         // The top must be an object or an array.
         if (levels.empty())
@@ -130,7 +130,7 @@ private:
         if (! tick())
             return false;
 
-        if (isKeeping())
+        if (keep && isKeeping())
         {
             if (level.isObject)
                 level.container.getDynamicObject()->setProperty (level.key, std::move (value));
@@ -152,7 +152,7 @@ private:
         started = true;
         Level level;
         level.isObject = isObject;
-        level.keeping = isKeeping();
+        level.keeping = isKeeping() && (int) levels.size() < limits.maxKeptDepth;
 
         if (level.keeping)
             level.container = isObject ? juce::var (new juce::DynamicObject()) : juce::var (juce::Array<juce::var>());
@@ -176,7 +176,7 @@ private:
         if (! levels.back().isObject)
             --levels.back().count;
 
-        return add (std::move (level.container));
+        return add (std::move (level.container), level.keeping);
     }
 
     /** A number of at most 18 digits before and after the point and 3 in the exponent:
@@ -247,33 +247,59 @@ private:
     }
 };
 
-/** juce::JSON writes BEL as "\a", which is no JSON: the text with each one as "\u0007",
-    or empty when there is none. */
-std::string withoutBellEscapes (const char* text, size_t size)
+/** The document's bytes as the reader takes them, with juce::JSON's "\a" (no JSON) read
+    as "\u0007", so that the caches this program wrote read back; no copy is made. */
+class BellReadingStream
 {
-    std::string rewritten;
-    size_t copiedUpTo = 0;
+public:
+    using Ch = char;
 
-    for (size_t i = 0; i + 1 < size; ++i)
+    BellReadingStream (const char* data, size_t size) : begin (data), p (data), end (data + size) {}
+
+    Ch Peek() const { return bell > 0 ? bellEscape[5 - bell] : (p != end ? *p : '\0'); }
+
+    Ch Take()
     {
-        if (text[i] != '\\')
-            continue;
+        if (bell > 0)
+            return bellEscape[5 - bell--];
 
-        if (text[i + 1] == 'a')
+        if (p == end)
+            return '\0';
+
+        const auto c = *p++;
+
+        if (escaped)
         {
-            rewritten.append (text + copiedUpTo, i - copiedUpTo);
-            rewritten.append ("\\u0007");
-            copiedUpTo = i + 2;
+            escaped = false;   // the escaped character, whatever it is
+        }
+        else if (c == '\\')
+        {
+            escaped = p == end || *p != 'a';
+
+            if (! escaped)
+            {
+                ++p;
+                bell = 5;
+            }
         }
 
-        ++i;   // the escaped character, whatever it is
+        return c;
     }
 
-    if (copiedUpTo > 0)
-        rewritten.append (text + copiedUpTo, size - copiedUpTo);
+    size_t Tell() const { return (size_t) (p - begin); }
 
-    return rewritten;
-}
+    // Never written to (the reader does not parse in place).
+    Ch* PutBegin() { return nullptr; }
+    void Put (Ch) {}
+    void Flush() {}
+    size_t PutEnd (Ch*) { return 0; }
+
+private:
+    static constexpr const char* bellEscape = "u0007";
+    const char *begin, *p, *end;
+    int bell = 0;   // characters of bellEscape still to come
+    bool escaped = false;
+};
 }
 
 bool UntrustedJson::parse (const void* data, size_t numBytes, const Limits& limits, const Names& keptNames,
@@ -285,9 +311,7 @@ bool UntrustedJson::parse (const void* data, size_t numBytes, const Limits& limi
     if (data == nullptr || numBytes == 0 || numBytes > limits.maxBytes || std::memchr (data, 0, numBytes) != nullptr)
         return false;
 
-    const auto rewritten = withoutBellEscapes (static_cast<const char*> (data), numBytes);
-    rapidjson::MemoryStream stream (rewritten.empty() ? static_cast<const char*> (data) : rewritten.data(),
-                                    rewritten.empty() ? numBytes : rewritten.size());
+    BellReadingStream stream (static_cast<const char*> (data), numBytes);
 
     constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
         | rapidjson::kParseNumbersAsStringsFlag;

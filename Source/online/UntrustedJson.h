@@ -20,8 +20,13 @@
 
     Only the object keys the caller names are kept; every other key and its
     value are checked like the rest and dropped, so the parsed document holds
-    no name the sender chose. The caller's stop callback is asked every few
-    hundred values; when it says stop, the parse fails.
+    no name the sender chose. So are containers nested deeper than
+    maxKeptDepth (the top one is at depth 1) and the elements of an array
+    after its first maxKeptElements: what is kept can be bounded by what the
+    caller reads, whatever the document's shape. Besides what is kept, a
+    parse holds one string of the document at a time. The caller's stop
+    callback is asked every few hundred values; when it says stop, the parse
+    fails.
 
     Any thread.
 */
@@ -33,6 +38,8 @@ struct UntrustedJson
         int maxDepth = 32;
         int maxKeysPerObject = 256;
         int maxArrayLength = 100000;
+        int maxKeptDepth = 32;
+        int maxKeptElements = 100000;
     };
 
     /** The object keys a document keeps. */

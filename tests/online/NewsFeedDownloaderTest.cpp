@@ -5,13 +5,14 @@
 #include "online/OnlineTestData.h"
 #include "files/UntrustedImage.h"
 #include "support/HttpsFetcherTestSeam.h"
+#include "support/PeakMemory.h"
 #include "support/TestEnvironment.h"
 
 #include <atomic>
-#include <fstream>
 
 using thud::test::HttpsTestServer;
 using thud::test::OnlineTestData;
+using thud::test::PeakMemory;
 using thud::test::TestEnvironment;
 
 namespace
@@ -39,29 +40,6 @@ struct FeedRecorder : NewsFeedDownloader::Listener
     {
         const juce::ScopedLock sl (lock);
         return last;
-    }
-};
-
-/** Peak resident memory since the last reset, in bytes; -1 where Linux does not tell. */
-struct PeakMemory
-{
-    static bool reset()
-    {
-        std::ofstream clear ("/proc/self/clear_refs");
-        clear << "5";
-        return clear.good();
-    }
-
-    static juce::int64 read (const char* field)
-    {
-        juce::StringArray lines;
-        lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
-
-        for (const auto& line : lines)
-            if (line.startsWith (field))
-                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
-
-        return -1;
     }
 };
 
@@ -298,28 +276,28 @@ TEST_F (NewsFeedDownloaderTest, HostileFeedsNeitherCrashNorReachOtherHostsNorUse
         { "texts beyond their caps", "[{\"id\":99999999999,\"title\":\"" + juce::String::repeatedString ("t", 5000) + "\",\"url\":\"https://x/" + juce::String::repeatedString ("u", 5000) + "\"}]", 1 },
     };
 
-    const bool measured = PeakMemory::reset();
-    const auto baseline = PeakMemory::read ("VmRSS:");
-
-    for (const auto& c : cases)
-    {
-        server.setJson (feedPath, c.feed);
-        const auto list = runOnce (feedAddress(), false);
-
-        EXPECT_EQ (list.size(), c.expectedCount) << c.name;
-
-        for (const auto& a : list)
-            EXPECT_FALSE (a.hasSmallPicture()) << c.name;
-
-        for (const auto& a : list)
+    size_t peak = 0;
+    ASSERT_TRUE (PeakMemory::measure ([&] {
+        for (const auto& c : cases)
         {
-            EXPECT_LE (a.getTitle().length(), Announcement::maxTitleLength) << c.name;
-            EXPECT_LE (a.getUrl().length(), Announcement::maxAddressLength) << c.name;
-        }
-    }
+            server.setJson (feedPath, c.feed);
+            const auto list = runOnce (feedAddress(), false);
 
-    if (measured)
-        EXPECT_LT (PeakMemory::read ("VmHWM:") - baseline, (juce::int64) 100 * 1024 * 1024);
+            EXPECT_EQ (list.size(), c.expectedCount) << c.name;
+
+            for (const auto& a : list)
+                EXPECT_FALSE (a.hasSmallPicture()) << c.name;
+
+            for (const auto& a : list)
+            {
+                EXPECT_LE (a.getTitle().length(), Announcement::maxTitleLength) << c.name;
+                EXPECT_LE (a.getUrl().length(), Announcement::maxAddressLength) << c.name;
+            }
+        }
+    },
+                                      peak))
+        << "the peak memory cannot be read from /proc/self";
+    EXPECT_LT (peak, (size_t) 100 * 1024 * 1024);
 
     EXPECT_EQ (runOnce (feedAddress(), true).size(), 1);   // the last good answer is the cache
     EXPECT_EQ (server.countRequests ("/pictures/elsewhere.png"), 0);
@@ -397,4 +375,47 @@ TEST_F (NewsFeedDownloaderTest, ABrokenStoredPictureIsFetchedAgainByADownloadBut
     EXPECT_FALSE (cached[0].hasSmallPicture());
     EXPECT_EQ (server.countRequests ("/pictures/1.png"), 1);
     EXPECT_EQ (server.countRequests (feedPath), 1);
+}
+
+TEST_F (NewsFeedDownloaderTest, TheLargestCacheOfEveryShapeIsReadWithinASmallMultipleOfItsSize)
+{
+    using Shape = OnlineTestData::CacheShape;
+    struct Case
+    {
+        const char* name;
+        Shape shape;
+        double maxTimesSize;
+        int rows;
+    };
+    // The file is read whole; the list holds the texts it keeps; nothing of a shape
+    // that no announcement reads is kept.
+    const Case cases[] {
+        { "arrays of empty objects", Shape::nestedEmptyObjects, 1.5, 50 },
+        { "50 long descriptions", Shape::fiftyLongTexts, 4.0, 50 },
+        { "one long description", Shape::oneLongText, 4.0, 1 },
+        { "one long description of escaped bells", Shape::oneLongBellText, 4.0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        size_t size = 0;
+        {
+            const auto text = OnlineTestData::largestCache (c.shape, NewsFeedDownloader::maxCacheBytes);
+            size = text.size();
+            ASSERT_LE (size, NewsFeedDownloader::maxCacheBytes);
+            ASSERT_GT (size, NewsFeedDownloader::maxCacheBytes - 400 * 1024);
+            cache.deleteFile();
+            juce::FileOutputStream out (cache);
+            ASSERT_TRUE (out.write (text.data(), text.size()));
+            out.flush();
+            ASSERT_TRUE (out.getStatus().wasOk());
+        }
+
+        size_t peak = 0;
+        juce::Array<Announcement> list;
+        ASSERT_TRUE (PeakMemory::measure ([&] { list = runOnce ({}, true); }, peak)) << "the peak memory cannot be read from /proc/self";
+        EXPECT_EQ (list.size(), c.rows);
+        EXPECT_LE ((double) peak, c.maxTimesSize * (double) size) << peak / 1024 << " KB for " << size / 1024 << " KB";
+    }
 }

@@ -20,6 +20,57 @@ struct OnlineTestData
         return text + "}";
     }
 
+    /** News caches of at most size bytes that pass every check of the reader, in the shapes
+        that cost it most. */
+    enum class CacheShape
+    {
+        nestedEmptyObjects,   ///< [[{},{},...],[{},...],...]: arrays of 100 000 empty objects
+        fiftyLongTexts,       ///< 50 announcements whose descriptions fill the size
+        oneLongText,          ///< one announcement whose description is the whole size
+        oneLongBellText,      ///< the same made of juce::JSON's "\a" escapes
+    };
+
+    static std::string largestCache (CacheShape shape, size_t size)
+    {
+        std::string text;
+
+        switch (shape)
+        {
+            case CacheShape::nestedEmptyObjects:
+            {
+                std::string inner = "[{}";
+                for (int i = 1; i < 100000; ++i)
+                    inner += ",{}";
+                inner += "]";
+
+                text = "[" + inner;
+                while (text.size() + inner.size() + 2 <= size)
+                    text += "," + inner;
+                return text + "]";
+            }
+
+            case CacheShape::fiftyLongTexts:
+            {
+                const auto length = size / 50 - 64;
+                text = "[";
+                for (int i = 0; i < 50; ++i)
+                    text += (i > 0 ? ",{\"id\":" : "{\"id\":") + std::to_string (i) + ",\"description\":\"" + std::string (length, 'd') + "\"}";
+                return text + "]";
+            }
+
+            case CacheShape::oneLongText:
+                return "[{\"id\":1,\"description\":\"" + std::string (size - 64, 'd') + "\"}]";
+
+            case CacheShape::oneLongBellText:
+                text = "[{\"id\":1,\"description\":\"";
+                for (size_t i = 0; i < (size - 64) / 2; ++i)
+                    text += "\\a";
+                return text + "\"}]";
+        }
+
+        return text;
+    }
+
     /** A news cache of count announcements, each with a stored PNG of side x side pixels
         (a different colour each, so none compresses to the same bytes). */
     static juce::String pictureCache (int count, int side)
