@@ -18,7 +18,7 @@ AsyncFileChooser::~AsyncFileChooser()
 void AsyncFileChooser::close()
 {
     currentRequest.reset();
-    chooser.reset();   // closes the dialog; its callback is never called afterwards
+    desktopDialog.close();   // its answer is never heard afterwards
 
     if (dialogBox != nullptr)
         dialogBox->exitModalState (0);
@@ -77,14 +77,12 @@ void AsyncFileChooser::launch (const Request& request, Answer onChosen)
         return;
     }
 
-    if (! useDesktopDialog || ! juce::FileChooser::isPlatformDialogAvailable())
-    {
-        showOwnDialog (lastRequest, std::move (answer));
-        return;
-    }
+    const auto program = useDesktopDialog ? DesktopFileDialog::findProgram() : juce::File();
+    const DesktopFileDialog::Request desktopRequest { lastRequest.title, lastRequest.initialFileOrDirectory,
+                                                      lastRequest.patterns, lastRequest.flags };
 
-    chooser = std::make_unique<juce::FileChooser> (lastRequest.title, lastRequest.initialFileOrDirectory, lastRequest.patterns, true);
-    chooser->launchAsync (lastRequest.flags, [answer] (const juce::FileChooser& fc) { answer (fc.getResult()); });
+    if (program == juce::File() || ! desktopDialog.launch (program, desktopRequest, answer))
+        showOwnDialog (lastRequest, std::move (answer));
 }
 
 void AsyncFileChooser::showOwnDialog (const Request& request, Answer answer)

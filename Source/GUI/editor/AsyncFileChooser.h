@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GUI/editor/DesktopFileDialog.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -8,9 +10,10 @@
 /**
     The window's file chooser: one asynchronous request at a time, kept by its
     owner. Every file dialog of the window goes through it. The desktop's own
-    dialog (zenity or kdialog) is used when one is installed; without one the
-    chooser shows JUCE's dialog drawn in the product's look (the look-and-feel
-    given), at the interface scale.
+    dialog (zenity or kdialog, DesktopFileDialog) is used when one is
+    installed; without one the chooser shows JUCE's dialog drawn in the
+    product's look (the look-and-feel given), at the interface scale. Neither
+    changes the process's working folder or environment (the host's).
 
     A request never starts in a folder that does not exist: a start whose
     folder is missing becomes the nearest existing folder above it (keeping a
@@ -74,7 +77,7 @@ private:
 
     juce::LookAndFeel* dialogLookAndFeel = nullptr;
     Launcher launcher;
-    std::unique_ptr<juce::FileChooser> chooser;
+    DesktopFileDialog desktopDialog;
     std::unique_ptr<juce::WildcardFileFilter> filter;
     std::unique_ptr<juce::FileBrowserComponent> browser;
     std::unique_ptr<juce::FileChooserDialogBox> dialogBox;   // goes before the browser it shows
