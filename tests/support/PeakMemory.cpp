@@ -1,4 +1,4 @@
-#include "support/PeakMemory.h"
+#include "PeakMemory.h"
 
 #include <fstream>
 #include <malloc.h>
