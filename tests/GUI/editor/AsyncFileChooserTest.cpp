@@ -93,7 +93,16 @@ TEST (AsyncFileChooserTest, TheDesktopDialogLeavesTheWorkingFolderAndTheEnvironm
     ASSERT_TRUE (kicks.createDirectory());
     ASSERT_TRUE (exports.createDirectory());
 
-    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    // PATH and the session variable as they were, however the test ends.
+    struct Restore
+    {
+        juce::String path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+        ~Restore()
+        {
+            ::setenv ("PATH", path.toRawUTF8(), 1);
+            ::unsetenv ("KDE_FULL_SESSION");
+        }
+    } restore;
     const auto workingFolder = juce::File::getCurrentWorkingDirectory();
     ::setenv ("PATH", (programs.getFullPathName() + ":/usr/bin:/bin").toRawUTF8(), 1);
     ::unsetenv ("WINDOWID");
@@ -144,7 +153,5 @@ TEST (AsyncFileChooserTest, TheDesktopDialogLeavesTheWorkingFolderAndTheEnvironm
 
     EXPECT_FALSE (home.getChildFile ("pwned").exists());
     EXPECT_FALSE (workingFolder.getChildFile ("pwned").exists());
-    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
-    ::unsetenv ("KDE_FULL_SESSION");
     home.deleteRecursively();
 }
