@@ -134,27 +134,52 @@ bool FileSafety::isRegularFile (const juce::File& file)
 bool FileSafety::readRegularFile (const juce::File& file, juce::MemoryBlock& result, size_t maxBytes,
                                   const std::function<bool()>& shouldStop)
 {
+    int errorNumber = 0;
+    const auto reading = readRegularFileReporting (file, result, maxBytes, errorNumber, shouldStop);
+
+    if (reading == Reading::read)
+        return true;
+
+    errno = errorNumber != 0 ? errorNumber : (reading == Reading::tooLarge ? EFBIG : EINVAL);
+    return false;
+}
+
+FileSafety::Reading FileSafety::readRegularFileReporting (const juce::File& file, juce::MemoryBlock& result, size_t maxBytes,
+                                                          int& errorNumber, const std::function<bool()>& shouldStop)
+{
     result.reset();
+    errorNumber = 0;
 
     if (file == juce::File())
-        return false;
+        return Reading::notRegularFile;
 
     // Non-blocking, so that opening a FIFO returns at once; the type is then checked on
     // what was actually opened.
     const auto fd = ::open (toNative (file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
     if (fd < 0)
-        return false;
+    {
+        errorNumber = errno;
+        return errorNumber == ENOENT ? Reading::missing : Reading::failed;
+    }
 
-    bool ok = false;
+    auto reading = Reading::read;
     struct stat info;
 
-    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size >= 0 && (juce::uint64) info.st_size <= maxBytes)
+    if (::fstat (fd, &info) != 0)
+    {
+        errorNumber = errno;
+        reading = Reading::failed;
+    }
+    else if (! S_ISREG (info.st_mode))
+        reading = Reading::notRegularFile;
+    else if (info.st_size < 0 || (juce::uint64) info.st_size > maxBytes)
+        reading = Reading::tooLarge;
+    else
     {
         const auto size = (size_t) info.st_size;
         result.setSize (size, false);
         size_t done = 0;
-        ok = true;
 
         // In pieces, so that a caller can stop a long read (a slow disk, a network folder).
         constexpr size_t pieceSize = 1 << 20;
@@ -163,7 +188,7 @@ bool FileSafety::readRegularFile (const juce::File& file, juce::MemoryBlock& res
         {
             if (shouldStop != nullptr && shouldStop())
             {
-                ok = false;
+                reading = Reading::stopped;
                 break;
             }
 
@@ -174,7 +199,9 @@ bool FileSafety::readRegularFile (const juce::File& file, juce::MemoryBlock& res
 
             if (n <= 0)
             {
-                ok = false;
+                // A file cut short while it was read is read again later, like any failed call.
+                errorNumber = n < 0 ? errno : EIO;
+                reading = Reading::failed;
                 break;
             }
 
@@ -184,10 +211,10 @@ bool FileSafety::readRegularFile (const juce::File& file, juce::MemoryBlock& res
 
     ::close (fd);
 
-    if (! ok)
+    if (reading != Reading::read)
         result.reset();
 
-    return ok;
+    return reading;
 }
 
 juce::File FileSafety::realPath (const juce::File& file)

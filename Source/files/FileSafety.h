@@ -30,10 +30,29 @@ struct FileSafety
     /** True for an existing regular file, reached through links or not. */
     static bool isRegularFile (const juce::File& file);
 
-    /** Reads a whole regular file of at most maxBytes; false for anything else or when reading fails.
+    /** Reads a whole regular file of at most maxBytes; false for anything else or when reading fails
+        (errno then tells why, as readRegularFileReporting's errorNumber does).
         shouldStop, when given, is asked between pieces of the file: true ends the read with false. */
     static bool readRegularFile (const juce::File& file, juce::MemoryBlock& result, size_t maxBytes,
                                  const std::function<bool()>& shouldStop = {});
+
+    /** How a read of readRegularFileReporting ended. Only missing says there is no file:
+        failed is a system call that said no (too many open files, no permission, an I/O
+        error), which may well succeed later. */
+    enum class Reading
+    {
+        read,
+        missing,          // nothing by that name (ENOENT)
+        notRegularFile,   // a folder, a FIFO, a device
+        tooLarge,         // a regular file of more than maxBytes
+        stopped,          // shouldStop said so
+        failed            // errorNumber holds the errno
+    };
+
+    /** readRegularFile, telling why a read gave nothing; errorNumber is the failing call's
+        errno for missing and failed, 0 otherwise. */
+    static Reading readRegularFileReporting (const juce::File& file, juce::MemoryBlock& result, size_t maxBytes,
+                                             int& errorNumber, const std::function<bool()>& shouldStop = {});
 
     /** The path with every symlink resolved. A part that does not exist yet is appended as
         written; a path that cannot be resolved (a loop, a ".." below a missing folder) gives none. */

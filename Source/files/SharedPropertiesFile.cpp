@@ -4,12 +4,17 @@
 #include "files/FileSafety.h"
 #include "files/SafeFileWriter.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
-const juce::Identifier rootTag ("PROPERTIES"), valueTag ("VALUE"), nameAttribute ("name"), valueAttribute ("val");
+const juce::Identifier rootTag ("PROPERTIES"), pendingTag ("PENDING"), valueTag ("VALUE"), removedTag ("REMOVED"),
+    nameAttribute ("name"), valueAttribute ("val");
 
 /** Text followed by an element inside one parent. The properties file never holds such
     mixed content, and JUCE's single-line writer would write it out through a null line break. */
@@ -41,12 +46,128 @@ bool sameValue (const juce::StringPairArray& a, const juce::StringPairArray& b, 
 {
     return a.containsKey (key) == b.containsKey (key) && a[key] == b[key];
 }
+
+bool sameValues (const juce::StringPairArray& a, const juce::StringPairArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+
+    for (const auto& key : a.getAllKeys())
+        if (! sameValue (a, b, key))
+            return false;
+
+    return true;
+}
+
+/** A stored element as the reader gives it back, as JUCE reads it: its single-line text. */
+juce::String textOfElement (const juce::XmlElement& e)
+{
+    return e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
+void addValue (juce::XmlElement& parent, const juce::String& key, const juce::String& value)
+{
+    auto* e = parent.createNewChildElement (valueTag);
+    e->setAttribute (nameAttribute, key);
+
+    // A value that is XML is stored as such, as JUCE does, when it reads back as the same
+    // text; anything else that looks like XML (text around an element, mixed content) is text.
+    auto child = BoundedXmlReader::parse (value);
+
+    if (child != nullptr && ! hasMixedContent (*child) && textOfElement (*child) == value)
+        e->addChildElement (child.release());
+    else
+        e->setAttribute (valueAttribute, value);
+}
+
+/** The document of a properties file (root "PROPERTIES") or of a pending file (root "PENDING",
+    with the removed keys too), as the reader accepts it, or none. */
+std::unique_ptr<juce::XmlElement> parseDocument (const void* data, size_t numBytes, const juce::Identifier& root,
+                                                 SharedPropertiesFile::Changes& content)
+{
+    content = {};
+    auto document = BoundedXmlReader::parse (data, numBytes);
+
+    if (document == nullptr || ! document->hasTagName (root.toString()) || hasMixedContent (*document)
+        || document->getNumChildElements() > (root == pendingTag ? 2 : 1) * SharedPropertiesFile::maxValues)
+        return {};
+
+    for (auto* e : document->getChildIterator())
+    {
+        const auto name = e->getStringAttribute (nameAttribute);
+
+        if (name.isEmpty())
+            continue;
+
+        if (e->hasTagName (valueTag.toString()))
+            content.set.set (name, e->getFirstChildElement() != nullptr ? textOfElement (*e->getFirstChildElement()) : e->getStringAttribute (valueAttribute));
+        else if (root == pendingTag && e->hasTagName (removedTag.toString()))
+            content.removed.addIfNotAlreadyThere (name, true);
+    }
+
+    return document;
+}
+
+juce::MemoryBlock documentText (const juce::XmlElement& document)
+{
+    // As SafeFileWriter::writeXml writes it.
+    juce::MemoryOutputStream text;
+    document.writeTo (text, {});
+    return text.getMemoryBlock();
+}
+
+/** The pending file's text, or false when the reader would not give these changes back. */
+bool pendingText (const SharedPropertiesFile::Changes& changes, juce::MemoryBlock& text)
+{
+    if (changes.set.size() > SharedPropertiesFile::maxValues || changes.removed.size() > SharedPropertiesFile::maxValues)
+        return false;
+
+    juce::XmlElement document (pendingTag);
+
+    for (int i = 0; i < changes.set.size(); ++i)
+        addValue (document, changes.set.getAllKeys()[i], changes.set.getAllValues()[i]);
+
+    for (const auto& key : changes.removed)
+        document.createNewChildElement (removedTag)->setAttribute (nameAttribute, key);
+
+    text = documentText (document);
+    SharedPropertiesFile::Changes back;
+    return text.getSize() <= BoundedXmlReader::maxDocumentBytes
+        && parseDocument (text.getData(), text.getSize(), pendingTag, back) != nullptr && sameValues (back.set, changes.set)
+        && back.removed.size() == changes.removed.size()
+        && std::all_of (changes.removed.begin(), changes.removed.end(), [&] (const auto& key) { return back.removed.contains (key, true); });
+}
+
+/** Takes the folder's lock, then the lock file's: every lock that can be had. */
+FileLock::State takeLocks (FileLock& folderLock, FileLock& fileLock, int timeoutMs, const std::function<bool()>& shouldStop)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + juce::jmax (0, timeoutMs);
+    auto held = 0;
+
+    for (auto* lock : { &folderLock, &fileLock })
+    {
+        const auto left = (int) juce::jmax (0.0, end - juce::Time::getMillisecondCounterHiRes());
+        const auto state = lock->tryLockFor (left, shouldStop);
+
+        if (state == FileLock::State::busy)
+            return state;
+
+        if (state == FileLock::State::locked)
+            ++held;
+        else if (! lock->wasRefused())
+            return state;   // a call failed: tried again later, as one lock alone could exclude no one
+    }
+
+    return held > 0 ? FileLock::State::locked : FileLock::State::unavailable;
+}
+
+std::atomic<juce::uint32> pendingCounter { 0 };
 }
 
 bool SharedPropertiesFile::Version::operator== (const Version& other) const noexcept
 {
-    return exists == other.exists && device == other.device && inode == other.inode && size == other.size
-        && modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+    return known && other.known && exists == other.exists && device == other.device && inode == other.inode
+        && size == other.size && modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
 }
 
 SharedPropertiesFile::SharedPropertiesFile (const juce::File& f)
@@ -54,25 +175,15 @@ SharedPropertiesFile::SharedPropertiesFile (const juce::File& f)
 {
 }
 
-SharedPropertiesFile::Values SharedPropertiesFile::readNow (int lockTimeoutMs)
+SharedPropertiesFile::Values SharedPropertiesFile::readNow()
 {
     Values values;
     Version version;
 
-    if (read (values, version) == Outcome::unreadable)
-    {
-        // Moved aside only while no other process can be writing a good copy in its place.
-        FileLock lock (lockFile);
-
-        if (lock.tryLockFor (lockTimeoutMs) != FileLock::State::busy && read (values, version) == Outcome::unreadable)
-        {
-            moveAside();
-            version = versionOf (file);
-        }
-
+    if (read (values, version) != Outcome::read)
         values.clear();
-    }
 
+    // An unreadable copy is not read again until it changes; one not read is read next time.
     lastSeen = version;
     return values;
 }
@@ -85,41 +196,106 @@ bool SharedPropertiesFile::readIfChanged (Values& values)
     Version version;
     const auto outcome = read (values, version);
 
-    if (outcome == Outcome::changing)
+    if (outcome == Outcome::failed || outcome == Outcome::changing)
+    {
+        values.clear();
         return false;
+    }
 
     lastSeen = version;
     return outcome == Outcome::read;
 }
 
+bool SharedPropertiesFile::hasWaitingChanges() const
+{
+    return ! pendingFiles().isEmpty();
+}
+
 SharedPropertiesFile::Result SharedPropertiesFile::writeChanges (const Changes& changes, int lockTimeoutMs, WhenBusy whenBusy,
                                                                  Values& result, const std::function<bool()>& shouldStop)
 {
-    FileLock lock (lockFile);
+    if (! file.getParentDirectory().createDirectory())
+        return Result::failed;
 
-    if (lock.tryLockFor (lockTimeoutMs, shouldStop) == FileLock::State::busy && whenBusy == WhenBusy::retryLater)
-        return Result::busy;
+    FileLock folderLock (file.getParentDirectory(), FileLock::Target::folder), fileLock (lockFile);
+    const auto state = takeLocks (folderLock, fileLock, lockTimeoutMs, shouldStop);
+
+    if (state != FileLock::State::locked)
+    {
+        if (whenBusy == WhenBusy::keepAside)
+            return writePendingFile (changes);
+
+        return state == FileLock::State::busy ? Result::busy : Result::failed;
+    }
 
     Values merged;
     Version version;
     const auto outcome = read (merged, version);
 
-    if (outcome == Outcome::changing)
+    if (outcome == Outcome::failed || outcome == Outcome::changing)
         return Result::failed;
 
-    if (outcome == Outcome::unreadable)
+    // What processes that could not wait for the lock left, oldest first, then this one's.
+    juce::Array<juce::File> merging, unparsed;
+
+    for (const auto& pending : pendingFiles())
     {
-        moveAside();
-        merged.clear();
+        juce::MemoryBlock bytes;
+        int error = 0;
+
+        if (FileSafety::readRegularFileReporting (pending, bytes, BoundedXmlReader::maxDocumentBytes, error) != FileSafety::Reading::read)
+            continue;   // left for a later write
+
+        Changes earlier;
+
+        if (parseDocument (bytes.getData(), bytes.getSize(), pendingTag, earlier) == nullptr)
+        {
+            unparsed.add (pending);
+            continue;
+        }
+
+        apply (earlier, merged);
+        merging.add (pending);
+    }
+
+    if (changes.isEmpty() && merging.isEmpty())
+    {
+        // Nothing to write (a pending file that cannot be read stays for later): the file as it is.
+        lastSeen = version;
+        result = merged;
+        return Result::written;
     }
 
     apply (changes, merged);
+    juce::MemoryBlock text;
+
+    if (! toText (merged, text))
+        return Result::failed;
+
     // A settings file kept elsewhere through a link is written where the link points.
     const auto target = file.isSymbolicLink() ? file.getLinkedTarget() : file;
-    const auto document = toDocument (merged);
+    juce::File unreadableCopy;
 
-    if (! target.getParentDirectory().createDirectory() || ! SafeFileWriter::writeXml (target, *document, SafeFileWriter::Mode::replace))
+    if (outcome == Outcome::unreadable && ! keepUnreadableCopy (target, unreadableCopy))
         return Result::failed;
+
+    if (! SafeFileWriter::write (target, text, SafeFileWriter::Mode::replace))
+    {
+        // The unreadable file is still in its place: the copy is not needed.
+        if (unreadableCopy != juce::File())
+            unreadableCopy.deleteFile();
+
+        return Result::failed;
+    }
+
+    // A pending file left in place would be merged again later, over newer values: every
+    // merged one goes now. One that does not parse is kept under the unreadable name (when
+    // that fails, it stays and is looked at again by the next write).
+    for (const auto& done : merging)
+        done.deleteFile();
+
+    for (const auto& bad : unparsed)
+        bad.moveFileTo (unreadableName());
 
     // Still under the lock: no other writer can have replaced it since.
     lastSeen = versionOf (file);
@@ -151,14 +327,34 @@ void SharedPropertiesFile::apply (const Changes& changes, Values& values)
         values.remove (juce::StringRef (key));
 }
 
+bool SharedPropertiesFile::toText (const Values& values, juce::MemoryBlock& text)
+{
+    if (values.size() > maxValues)
+        return false;
+
+    juce::XmlElement document (rootTag);
+
+    for (int i = 0; i < values.size(); ++i)
+        addValue (document, values.getAllKeys()[i], values.getAllValues()[i]);
+
+    text = documentText (document);
+    Changes back;
+    return text.getSize() <= BoundedXmlReader::maxDocumentBytes
+        && parseDocument (text.getData(), text.getSize(), rootTag, back) != nullptr && sameValues (back.set, values);
+}
+
 SharedPropertiesFile::Version SharedPropertiesFile::versionOf (const juce::File& f)
 {
     Version version;
     struct stat info;
 
     if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
+    {
+        version.known = errno == ENOENT;
         return version;
+    }
 
+    version.known = true;
     version.exists = true;
     version.device = (juce::uint64) info.st_dev;
     version.inode = (juce::uint64) info.st_ino;
@@ -170,11 +366,16 @@ SharedPropertiesFile::Version SharedPropertiesFile::versionOf (const juce::File&
 
 SharedPropertiesFile::Outcome SharedPropertiesFile::read (Values& values, Version& version) const
 {
+    version = {};
+
     // A copy that another process puts in place while this one reads is read again.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         values.clear();
         const auto before = versionOf (file);
+
+        if (! before.known)
+            return Outcome::failed;
 
         if (! before.exists)
         {
@@ -183,21 +384,26 @@ SharedPropertiesFile::Outcome SharedPropertiesFile::read (Values& values, Versio
         }
 
         juce::MemoryBlock bytes;
-        const auto readOk = FileSafety::readRegularFile (file, bytes, BoundedXmlReader::maxDocumentBytes);
+        int error = 0;
+        const auto reading = FileSafety::readRegularFileReporting (file, bytes, BoundedXmlReader::maxDocumentBytes, error);
 
-        if (versionOf (file) != before)
+        if (versionOf (file) != before || reading == FileSafety::Reading::missing)
             continue;
 
-        version = before;
+        if (reading != FileSafety::Reading::read && reading != FileSafety::Reading::tooLarge)
+            return Outcome::failed;   // nothing learnt of the content: a folder in its place, a failed call
 
-        if (! readOk)
-            return Outcome::unreadable;
+        version = before;
+        Changes content;
 
         // An empty file is harmless and simply gives no values.
-        if (bytes.isEmpty() || parse (bytes.getData(), bytes.getSize(), values))
+        if (reading == FileSafety::Reading::read
+            && (bytes.isEmpty() || parseDocument (bytes.getData(), bytes.getSize(), rootTag, content) != nullptr))
+        {
+            values = content.set;
             return Outcome::read;
+        }
 
-        values.clear();
         return Outcome::unreadable;
     }
 
@@ -205,46 +411,60 @@ SharedPropertiesFile::Outcome SharedPropertiesFile::read (Values& values, Versio
     return Outcome::changing;
 }
 
-bool SharedPropertiesFile::parse (const void* data, size_t numBytes, Values& values)
+juce::Array<juce::File> SharedPropertiesFile::pendingFiles() const
 {
-    const auto document = BoundedXmlReader::parse (data, numBytes);
+    auto found = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, file.getFileName() + ".pending-*");
 
-    if (document == nullptr || ! document->hasTagName (rootTag.toString()) || hasMixedContent (*document)
-        || document->getNumChildElements() > maxValues)
-        return false;
+    std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b) {
+        const auto ta = a.getLastModificationTime(), tb = b.getLastModificationTime();
+        return ta != tb ? ta < tb : a.getFileName() < b.getFileName();
+    });
 
-    for (auto* e : document->getChildWithTagNameIterator (valueTag.toString()))
-    {
-        const auto name = e->getStringAttribute (nameAttribute);
+    if (found.size() > maxPendingFilesPerWrite)
+        found.removeRange (maxPendingFilesPerWrite, found.size());
 
-        // As JUCE reads it: a stored element becomes its single-line text.
-        if (name.isNotEmpty())
-            values.set (name, e->getFirstChildElement() != nullptr ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : e->getStringAttribute (valueAttribute));
-    }
-
-    return true;
+    return found;
 }
 
-std::unique_ptr<juce::XmlElement> SharedPropertiesFile::toDocument (const Values& values)
+SharedPropertiesFile::Result SharedPropertiesFile::writePendingFile (const Changes& changes) const
 {
-    auto document = std::make_unique<juce::XmlElement> (rootTag);
+    juce::MemoryBlock text;
 
-    for (int i = 0; i < values.size(); ++i)
-    {
-        auto* e = document->createNewChildElement (valueTag);
-        e->setAttribute (nameAttribute, values.getAllKeys()[i]);
+    if (changes.isEmpty())
+        return Result::keptAside;
 
-        // A value that holds XML is stored as such, as JUCE does.
-        if (auto child = BoundedXmlReader::parse (values.getAllValues()[i]))
-            e->addChildElement (child.release());
-        else
-            e->setAttribute (valueAttribute, values.getAllValues()[i]);
-    }
+    if (! pendingText (changes, text))
+        return Result::failed;
 
-    return document;
+    // A name no other process picks: created new, never replacing one.
+    const auto name = file.getFileName() + ".pending-" + juce::String::toHexString ((juce::int64)::getpid()) + "-"
+        + juce::String::toHexString (juce::Time::getHighResolutionTicks()) + "-"
+        + juce::String::toHexString ((int) pendingCounter.fetch_add (1));
+
+    return SafeFileWriter::write (file.getSiblingFile (name), text, SafeFileWriter::Mode::createNew) ? Result::keptAside
+                                                                                                     : Result::failed;
 }
 
-void SharedPropertiesFile::moveAside() const
+bool SharedPropertiesFile::keepUnreadableCopy (const juce::File& target, juce::File& copy) const
 {
-    file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false));
+    // A second name for the same bytes: the file itself stays in place until its
+    // replacement is written.
+    copy = unreadableName();
+
+    if (::link (target.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0)
+        return true;
+
+    juce::MemoryBlock bytes;
+
+    if (FileSafety::readRegularFile (target, bytes, BoundedXmlReader::maxDocumentBytes)
+        && SafeFileWriter::write (copy, bytes, SafeFileWriter::Mode::createNew))
+        return true;
+
+    copy = juce::File();
+    return false;
+}
+
+juce::File SharedPropertiesFile::unreadableName() const
+{
+    return file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false);
 }

@@ -8,23 +8,38 @@
     A file in JUCE's XML properties format (a "PROPERTIES" root holding one
     "VALUE" element per key) that several processes read and update at once.
 
-    A process writes only what it changed: under an advisory lock on a file of
-    its own beside this one (FileLock, "<name>.lock"), the file is read as it is
-    now, the changes are applied to what it holds, and the result is written
-    whole through SafeFileWriter. Two processes that change different keys thus
-    keep both. Readers need no lock, the file always being replaced whole; a
-    reader tells that another process wrote it by the file's inode, size and
-    modification time.
+    A process writes only what it changed: under an advisory lock, the file is
+    read as it is now, the changes are applied to what it holds, and the result
+    is written whole through SafeFileWriter. Two processes that change different
+    keys thus keep both. Readers need no lock, the file always being replaced
+    whole; a reader tells that another process wrote it by the file's inode,
+    size and modification time.
 
-    The file is read through BoundedXmlReader. A document that does not pass,
-    whose root is not "PROPERTIES", that holds more than maxValues values, or
-    whose stored XML mixes text and elements (JUCE would write it out again
-    through a null line break) is unreadable: it gives no values and is moved
-    aside to "<name>.unreadable" (kept, never deleted) under the lock, before the
-    first write replaces it. Keys are compared ignoring case.
+    The lock is two flocks, taken in this order: on the folder itself and on a
+    file of its own beside this one ("<name>.lock", which older versions take
+    alone). What is in the way of one (the lock file as a folder, a link, a FIFO
+    or a file of another user) leaves the other; with neither, or when a call
+    fails on the way (too many open files), nothing is written and the caller
+    tries again later.
+
+    A write that cannot wait for the lock (a process about to end) keeps its
+    changes in a file of their own, "<name>.pending-<id>"; the next writer that
+    holds the lock merges them, oldest first, and removes the file.
+
+    The file is read through BoundedXmlReader. Only a missing file means no
+    values: a read that fails (no permission, an I/O error, too many open files)
+    is tried again later and moves nothing. A document read whole that does not
+    pass, whose root is not "PROPERTIES", that holds more than maxValues values,
+    or whose stored XML mixes text and elements (JUCE would write it out again
+    through a null line break) is unreadable: it gives no values, and the next
+    write keeps it as "<name>.unreadable" (never deleted) as it replaces it. The
+    writer writes only what this reader gives back as written: a value that is
+    XML is stored as an element when it reads back as the same text, as text
+    otherwise, and a result the reader would refuse is not written. Keys are
+    compared ignoring case.
 
     Threads: any thread but the audio thread, one at a time (the owner serialises
-    the calls); readIfChanged and writeChanges read and write the disk.
+    the calls); readIfChanged, hasWaitingChanges and writeChanges use the disk.
 */
 class SharedPropertiesFile
 {
@@ -42,35 +57,42 @@ public:
 
     enum class WhenBusy
     {
-        retryLater,   // the lock stayed taken: nothing is written
-        writeAnyway   // the lock stayed taken: the changes are merged and written without it
+        retryLater,   // no lock: nothing is written
+        keepAside     // no lock: the changes go to a pending file that the next lock holder merges
     };
 
     enum class Result
     {
         written,
+        keptAside,   // in a pending file of their own, for the next lock holder
         busy,
-        failed   // the file is as it was
+        failed   // the file is as it was (no lock could be had, a call failed, the reader would refuse the result)
     };
 
     static constexpr int maxValues = 1024;
+    /** How many pending files one write merges at most; the rest wait for the next. */
+    static constexpr int maxPendingFilesPerWrite = 64;
 
     explicit SharedPropertiesFile (const juce::File& file);
 
     const juce::File& getFile() const noexcept { return file; }
 
-    /** The values the file holds now (none when it is missing). An unreadable file gives
-        none and is moved aside when the lock can be had within lockTimeoutMs. */
-    Values readNow (int lockTimeoutMs);
+    /** The values the file holds now: none when it is missing, unreadable or could not be
+        read (it is read again at the next readIfChanged). Moves nothing. */
+    Values readNow();
 
     /** When another process replaced or removed the file since this object last read or
         wrote it: its values (none for a removed file) and true. False when it is the same
-        file, or unreadable (it is then left alone until the next write). */
+        file, or unreadable (it is then left alone until the next write), or could not be
+        read now (it is read again next time). */
     bool readIfChanged (Values& values);
 
+    /** Whether pending files wait for a lock holder to merge them. */
+    bool hasWaitingChanges() const;
+
     /** Under the lock (waited for at most lockTimeoutMs; shouldStop ends the wait):
-        applies the changes to the file as it is now and writes the result whole. On
-        success the result is what the file now holds. */
+        applies the pending files and then the changes to the file as it is now and
+        writes the result whole. On success the result is what the file now holds. */
     Result writeChanges (const Changes& changes, int lockTimeoutMs, WhenBusy whenBusy, Values& result,
                          const std::function<bool()>& shouldStop = {});
 
@@ -80,10 +102,15 @@ public:
     /** Sets and removes the changed keys in the values. */
     static void apply (const Changes& changes, Values& values);
 
+    /** The text of a file holding the values, or false when the reader would not give
+        back exactly these values (too many, an empty key). */
+    static bool toText (const Values& values, juce::MemoryBlock& text);
+
 private:
     /** Which copy of the file a path names: another process's write makes a new one. */
     struct Version
     {
+        bool known = false;   // false: it could not be looked at (never equal to another)
         bool exists = false;
         juce::uint64 device = 0, inode = 0;
         juce::int64 size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
@@ -94,17 +121,19 @@ private:
 
     enum class Outcome
     {
-        read,   // values are the file's (none for a missing file)
-        unreadable,
-        changing   // replaced again and again while it was read
+        read,         // values are the file's (none for a missing file)
+        unreadable,   // read whole (or too large to) and not a properties document
+        failed,       // a call failed: nothing is known of its content
+        changing      // replaced again and again while it was read
     };
 
     static Version versionOf (const juce::File&);
-    static bool parse (const void* data, size_t numBytes, Values& values);
-    static std::unique_ptr<juce::XmlElement> toDocument (const Values&);
 
     Outcome read (Values& values, Version& version) const;
-    void moveAside() const;
+    juce::Array<juce::File> pendingFiles() const;
+    Result writePendingFile (const Changes&) const;
+    bool keepUnreadableCopy (const juce::File& target, juce::File& copy) const;
+    juce::File unreadableName() const;
 
     juce::File file, lockFile;
     Version lastSeen;

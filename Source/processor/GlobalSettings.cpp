@@ -91,7 +91,7 @@ PluginProcessor::GlobalSettings::GlobalSettings()
     : properties (std::make_unique<NotifyingPropertiesFile> (*this)),
       file (std::make_unique<SharedPropertiesFile> (getSettingsFile()))
 {
-    fileValues = file->readNow (lockWaitMs);
+    fileValues = file->readNow();
 
     {
         const juce::ScopedLock sl (properties->getLock());
@@ -174,10 +174,14 @@ bool PluginProcessor::GlobalSettings::synchronise (const Attempt& attempt)
 
     if (attempt.writes && ! changes.isEmpty())
     {
-        const auto whenBusy = attempt.writeWhenBusy ? SharedPropertiesFile::WhenBusy::writeAnyway
-                                                    : SharedPropertiesFile::WhenBusy::retryLater;
+        const auto whenBusy = attempt.keepAsideWhenBusy ? SharedPropertiesFile::WhenBusy::keepAside
+                                                        : SharedPropertiesFile::WhenBusy::retryLater;
         const auto result = file->writeChanges (changes, attempt.lockWaitMs, whenBusy, now,
                                                 [] { return juce::Thread::currentThreadShouldExit(); });
+        noteSaveResult (result);
+
+        if (result == SharedPropertiesFile::Result::keptAside)
+            return true;
 
         if (result != SharedPropertiesFile::Result::written)
         {
@@ -187,6 +191,13 @@ bool PluginProcessor::GlobalSettings::synchronise (const Attempt& attempt)
 
         // The values copied above are in the file now: only what changed since stays pending.
         takeIn (now, values);
+    }
+    else if (file->hasWaitingChanges())
+    {
+        // Another process's changes wait in a pending file: merged now, when the lock is free.
+        // What differs from the file's last values stays pending, as below.
+        if (file->writeChanges ({}, 0, SharedPropertiesFile::WhenBusy::retryLater, now) == SharedPropertiesFile::Result::written)
+            takeIn (now, fileValues);
     }
     else if (file->readIfChanged (now))
     {
@@ -200,6 +211,20 @@ bool PluginProcessor::GlobalSettings::synchronise (const Attempt& attempt)
     }
 
     return true;
+}
+
+void PluginProcessor::GlobalSettings::noteSaveResult (SharedPropertiesFile::Result result)
+{
+    if (result == SharedPropertiesFile::Result::busy)
+        return;
+
+    failedSaves = result == SharedPropertiesFile::Result::failed ? failedSaves + 1 : 0;
+
+    if (failedSaves >= failedSavesBeforeNotice && ! cannotSaveTold)
+    {
+        cannotSaveTold = true;
+        cannotSaveNotice.store (true);
+    }
 }
 
 void PluginProcessor::GlobalSettings::takeIn (const juce::StringPairArray& newFileValues, const juce::StringPairArray& reference)

@@ -2,11 +2,10 @@
 
 #include "processor/PluginProcessor.h"
 #include "engine/MessageThreadPoller.h"
+#include "files/SharedPropertiesFile.h"
 
 #include <atomic>
 #include <mutex>
-
-class SharedPropertiesFile;
 
 /**
     The settings file shared by every plug-in instance of the process. The
@@ -21,10 +20,15 @@ class SharedPropertiesFile;
     twice a second; a new instance looks at once). The values then change as if
     set here, with a change message.
 
-    When another process holds the lock too long, the writer tries again later;
-    the change stays pending, never lost. The object's destructor writes a
-    pending change at once, without the lock when it stays taken for
-    finalLockWaitMs.
+    When another process holds the lock too long, or no lock can be had, or the
+    file cannot be read or written, the writer tries again later; the change
+    stays pending, never lost, and a value taken in from the file never replaces
+    a change of this process that is not saved yet. After failedSavesBeforeNotice
+    failed saves in a row (a busy lock is no failure) the settings cannot be
+    saved at all: takeCannotSaveNotice() says so once, for the editor to tell the
+    user. The object's destructor writes a pending change at once; when the lock
+    stays taken for finalLockWaitMs, into a pending file that the next process to
+    hold the lock merges (SharedPropertiesFile), never over another's save.
 
     The properties' own saveIfNeeded() and save() write nothing (JUCE's writer
     is turned off): saveIfNeeded() of this object writes at once.
@@ -57,12 +61,17 @@ public:
         or written here. Returns at once when a save is under way (that save takes it in). */
     void reloadIfChanged();
 
+    /** True once, the first time settings could not be saved failedSavesBeforeNotice times
+        in a row (any thread; an editor's timer asks). */
+    bool takeCannotSaveNotice() noexcept { return cannotSaveNotice.exchange (false); }
+
     /** How long a save waits for another process's lock before it tries again later. */
     static constexpr int lockWaitMs = 200;
     static constexpr int retryIntervalMs = 1000;
     /** How often the writer looks for another process's changes. */
     static constexpr int pollIntervalMs = 500;
     static constexpr int finalLockWaitMs = 1000;
+    static constexpr int failedSavesBeforeNotice = 3;
 
 private:
     /** Tells of every change, on whichever thread it is made, and flags it for the writer. */
@@ -73,10 +82,11 @@ private:
     {
         bool writes;
         int lockWaitMs;
-        bool writeWhenBusy;
+        bool keepAsideWhenBusy;
     };
 
     bool synchronise (const Attempt&);
+    void noteSaveResult (SharedPropertiesFile::Result);
     void takeIn (const juce::StringPairArray& fileValues, const juce::StringPairArray& reference);
     void changeMade();
     void deliverPendingNotifications() override;
@@ -86,7 +96,9 @@ private:
 
     std::mutex syncMutex;               // one exchange with the disk at a time
     juce::StringPairArray fileValues;   // the file's values as last read or written (under syncMutex)
-    std::atomic<bool> changePending { false }, valuesCameFromFile { false };
+    int failedSaves = 0;                // in a row (under syncMutex)
+    bool cannotSaveTold = false;        // (under syncMutex)
+    std::atomic<bool> changePending { false }, valuesCameFromFile { false }, cannotSaveNotice { false };
     std::unique_ptr<Writer> writer;
 
     JUCE_DECLARE_NON_COPYABLE (GlobalSettings)

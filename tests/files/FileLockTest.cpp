@@ -55,7 +55,27 @@ TEST (FileLock, WhatIsNoRegularFileIsNoLock)
 
         FileLock lock (file);
         EXPECT_EQ (lock.tryLockFor (TestEnvironment::generousTimeoutMs), FileLock::State::unavailable);
+        // What is in the way stays in the way; a missing folder may appear.
+        EXPECT_EQ (lock.wasRefused(), juce::String (c.name) != "missing folder");
     }
 
     EXPECT_EQ (target.loadFileAsString(), "x");
+}
+
+TEST (FileLock, AFolderAndAFileOfAnotherUserCanBeLocked)
+{
+    const auto folder = TestEnvironment::getHome().getChildFile ("locks/folder");
+    ASSERT_TRUE (folder.createDirectory());
+
+    FileLock first (folder, FileLock::Target::folder), second (folder, FileLock::Target::folder);
+    EXPECT_EQ (first.tryLockFor (0), FileLock::State::locked);
+    EXPECT_EQ (second.tryLockFor (0), FileLock::State::busy);
+
+    // A lock file this user may only read (root's, left by a run with sudo) is locked through reading.
+    const auto readOnly = folder.getChildFile ("read-only.lock");
+    ASSERT_TRUE (readOnly.replaceWithText (""));
+    ASSERT_EQ (::chmod (readOnly.getFullPathName().toRawUTF8(), 0444), 0);
+    FileLock third (readOnly), fourth (readOnly);
+    EXPECT_EQ (third.tryLockFor (0), FileLock::State::locked);
+    EXPECT_EQ (fourth.tryLockFor (0), FileLock::State::busy);
 }

@@ -2,6 +2,8 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 
 using thud::test::TestEnvironment;
@@ -68,6 +70,36 @@ TEST (FileSafetyTest, ContainmentFollowsLinksAndReadingTakesRegularFilesOnly)
     EXPECT_EQ (data.getSize(), 10u);
     EXPECT_FALSE (FileSafety::readRegularFile (file, data, 9));
     EXPECT_EQ (data.getSize(), 0u);
+
+    // Why a read gave nothing: only ENOENT is a missing file.
+    struct Case
+    {
+        juce::File file;
+        FileSafety::Reading reading;
+        int errorNumber;
+    };
+    const Case cases[] = {
+        { file, FileSafety::Reading::read, 0 },
+        { inside.getChildFile ("none.bin"), FileSafety::Reading::missing, ENOENT },
+        { file.getChildFile ("below.bin"), FileSafety::Reading::failed, ENOTDIR },
+        { inside.getChildFile ("loop"), FileSafety::Reading::failed, ELOOP },
+        { fifo, FileSafety::Reading::notRegularFile, 0 },
+        { inside, FileSafety::Reading::notRegularFile, 0 },
+    };
+    ASSERT_TRUE (inside.getChildFile ("loop").createSymbolicLink (inside.getChildFile ("loop"), true));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFullPathName());
+        int errorNumber = -1;
+        EXPECT_EQ (FileSafety::readRegularFileReporting (c.file, data, 10, errorNumber), c.reading);
+        EXPECT_EQ (errorNumber, c.errorNumber);
+        errno = 0;
+        EXPECT_EQ (FileSafety::readRegularFile (c.file, data, 10), c.reading == FileSafety::Reading::read);
+
+        if (c.errorNumber != 0)
+            EXPECT_EQ (errno, c.errorNumber) << "the errno is kept";
+    }
 
     home.getChildFile ("safety").deleteRecursively();
 }

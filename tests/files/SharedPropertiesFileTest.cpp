@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "files/SharedPropertiesFile.h"
+#include "support/ChildTestProcess.h"
 #include "support/TestEnvironment.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+using thud::test::ChildTestProcess;
 using thud::test::TestEnvironment;
 
 namespace
@@ -70,7 +78,7 @@ TEST (SharedPropertiesFile, AWriteMergesIntoTheFileAsItIsThen)
 
         // Read afresh, as another process does.
         SharedPropertiesFile reader (path);
-        EXPECT_EQ (linesOf (reader.readNow (0)), c.expected);
+        EXPECT_EQ (linesOf (reader.readNow()), c.expected);
 
         const auto aside = folder.getChildFile ("x.settings.unreadable");
         EXPECT_EQ (aside.existsAsFile(), c.movedAside);
@@ -88,7 +96,7 @@ TEST (SharedPropertiesFile, AReaderNoticesEveryOtherWriteButNotItsOwn)
 
     SharedPropertiesFile mine (path), other (path);
     SharedPropertiesFile::Values values, written;
-    EXPECT_TRUE (mine.readNow (0).getAllKeys().isEmpty());
+    EXPECT_TRUE (mine.readNow().getAllKeys().isEmpty());
     EXPECT_FALSE (mine.readIfChanged (values));
 
     ASSERT_EQ (mine.writeChanges (setting ("a", "1"), 0, SharedPropertiesFile::WhenBusy::retryLater, written),
@@ -108,4 +116,170 @@ TEST (SharedPropertiesFile, AReaderNoticesEveryOtherWriteButNotItsOwn)
     path.deleteFile();
     ASSERT_TRUE (mine.readIfChanged (values));
     EXPECT_TRUE (values.getAllKeys().isEmpty()) << "a removed file holds no values";
+}
+
+TEST (SharedPropertiesFile, ACallTheSystemRefusesMovesNothing)
+{
+    const auto folder = TestEnvironment::getHome().getChildFile (".config/refused");
+    const auto path = folder.getChildFile ("x.settings");
+    const juce::String before ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/><VALUE name=\"b\" val=\"2\"/></PROPERTIES>");
+
+    if (ChildTestProcess::role() == "too many open files")
+    {
+        // With 0, 1, 2... descriptors left, each open() on the way fails in turn with EMFILE:
+        // a write either fails, leaving the file as it was, or merges into it.
+        rlimit limit {};
+        ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &limit), 0);
+        limit.rlim_cur = 256;
+        ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &limit), 0);
+        int failed = 0;
+
+        for (int left = 0; left <= 6; ++left)
+        {
+            std::vector<int> held;
+
+            for (int fd; (fd = ::open ("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+                held.push_back (fd);
+
+            ASSERT_EQ (errno, EMFILE);
+            ASSERT_GE ((int) held.size(), left);
+
+            for (int i = 0; i < left; ++i)
+            {
+                ::close (held.back());
+                held.pop_back();
+            }
+
+            SharedPropertiesFile file (path);
+            SharedPropertiesFile::Values values;
+            file.readNow();
+            const auto result = file.writeChanges (setting ("c", "3"), 0, SharedPropertiesFile::WhenBusy::retryLater, values);
+
+            for (auto fd : held)
+                ::close (fd);
+
+            std::cout << left << " descriptors left: " << (result == SharedPropertiesFile::Result::written ? "written" : "not written")
+                      << ", the file holds \"" << linesOf (SharedPropertiesFile (path).readNow()) << "\"" << std::endl;
+            EXPECT_FALSE (folder.getChildFile ("x.settings.unreadable").exists()) << left;
+
+            if (result == SharedPropertiesFile::Result::written)
+            {
+                EXPECT_EQ (linesOf (values), "a=1 b=2 c=3") << left;
+                ASSERT_TRUE (path.replaceWithText (before));
+            }
+            else
+            {
+                EXPECT_EQ (path.loadFileAsString(), before) << left;
+                ++failed;
+            }
+        }
+
+        EXPECT_GE (failed, 1);
+        return;
+    }
+
+    if (ChildTestProcess::role() == "no permission")
+    {
+        ASSERT_TRUE (ChildTestProcess::dropPrivileges());
+        SharedPropertiesFile file (path);
+        SharedPropertiesFile::Values values;
+        EXPECT_EQ (linesOf (file.readNow()), "");
+        EXPECT_FALSE (file.readIfChanged (values));
+        EXPECT_NE (file.writeChanges (setting ("c", "3"), 0, SharedPropertiesFile::WhenBusy::retryLater, values),
+                   SharedPropertiesFile::Result::written);
+        return;
+    }
+
+    for (const auto* role : { "too many open files", "no permission" })
+    {
+        SCOPED_TRACE (role);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (path.replaceWithText (before));
+        ASSERT_TRUE (ChildTestProcess::shareUserFoldersWithUnprivilegedUser());
+
+        if (juce::String (role) == "no permission")
+            ASSERT_EQ (::chmod (path.getFullPathName().toRawUTF8(), 0), 0);
+
+        ChildTestProcess child (role);
+        EXPECT_EQ (child.waitForExit(), 0) << child.getLog();
+        juce::StringArray lines;
+        lines.addLines (child.getLog());
+
+        for (const auto& line : lines)
+            if (line.contains ("descriptors left"))
+                std::cout << line << "\n";
+
+        ::chmod (path.getFullPathName().toRawUTF8(), 0644);
+        EXPECT_EQ (path.loadFileAsString(), before);
+        EXPECT_FALSE (folder.getChildFile ("x.settings.unreadable").exists());
+    }
+}
+
+TEST (SharedPropertiesFile, WhatTheWriterWritesTheReaderReadsBack)
+{
+    const auto path = TestEnvironment::getHome().getChildFile ("shared/roundtrip.settings");
+    ASSERT_TRUE (path.getParentDirectory().createDirectory());
+    path.deleteFile();
+
+    // Pieces of keys and values: XML-looking text of every kind, escapes, spaces, line ends.
+    const juce::StringArray pieces { "a", "Z", "0", " ", "  ", "\t", "\n", "\r\n", "<", ">", "&", "\"", "'", "=", "/", ";",
+                                     "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\xa5\x81", "<a/>", "<a>", "</a>", "<a>t</a>",
+                                     "<a x=\"1\"><b/></a>", "t<a/>", "<a>t<b/></a>", "<a><b/>t</a>", "<?xml version=\"1.0\"?>",
+                                     "<!-- c -->", "<![CDATA[x]]>", "&amp;", "&#10;", "&lt;a/&gt;", "]]>", "<PROPERTIES/>",
+                                     "<VALUE name=\"k\" val=\"v\"/>" };
+    juce::Random random (20261216);
+    SharedPropertiesFile writer (path);
+    SharedPropertiesFile::Values expected;
+
+    const auto text = [&] (int maxPieces) {
+        juce::String t;
+
+        for (int n = random.nextInt (maxPieces + 1); --n >= 0;)
+            t += pieces[random.nextInt (pieces.size())];
+
+        return t;
+    };
+
+    for (int round = 0; round < 200; ++round)
+    {
+        // Whole values that are XML as they are, and random mixtures.
+        SharedPropertiesFile::Values values;
+
+        for (int n = random.nextInt (40); --n >= 0;)
+        {
+            const auto key = "k" + text (3);
+            values.set (key, random.nextBool() ? pieces[random.nextInt (pieces.size())] : text (6));
+        }
+
+        SharedPropertiesFile::Values written;
+        ASSERT_EQ (writer.writeChanges (SharedPropertiesFile::changesBetween (expected, values), 0,
+                                        SharedPropertiesFile::WhenBusy::retryLater, written),
+                   SharedPropertiesFile::Result::written)
+            << "round " << round;
+        expected = values;
+
+        SharedPropertiesFile reader (path);
+        const auto read = reader.readNow();
+        ASSERT_EQ (read.size(), values.size()) << "round " << round << ": " << path.loadFileAsString();
+
+        for (const auto& key : values.getAllKeys())
+            ASSERT_EQ (read[key], values[key]) << "round " << round << ", key " << key;
+    }
+
+    // As many values as the reader takes, and one more, which the writer refuses.
+    SharedPropertiesFile::Changes many;
+
+    for (int i = 0; many.set.size() < SharedPropertiesFile::maxValues; ++i)
+        many.set.set ("many" + juce::String (i), "<a>" + juce::String (i) + "</a>");
+
+    SharedPropertiesFile::Values written;
+    path.deleteFile();
+    ASSERT_EQ (writer.writeChanges (many, 0, SharedPropertiesFile::WhenBusy::retryLater, written), SharedPropertiesFile::Result::written);
+    const auto full = path.loadFileAsString();
+    EXPECT_EQ (SharedPropertiesFile (path).readNow().size(), SharedPropertiesFile::maxValues);
+
+    EXPECT_EQ (writer.writeChanges (setting ("one more", "1"), 0, SharedPropertiesFile::WhenBusy::retryLater, written),
+               SharedPropertiesFile::Result::failed);
+    EXPECT_EQ (path.loadFileAsString(), full);
 }

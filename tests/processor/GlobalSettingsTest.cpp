@@ -11,6 +11,7 @@
 #include "ProductIdentity.h"
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using thud::test::ChildTestProcess;
@@ -37,7 +38,7 @@ juce::String readSettingFromDisk (const juce::String& key)
 juce::String valuesOnDisk()
 {
     SharedPropertiesFile file (PluginProcessor::GlobalSettings::getSettingsFile());
-    const auto values = file.readNow (0);
+    const auto values = file.readNow();
     juce::StringArray lines;
 
     for (int i = 0; i < values.size(); ++i)
@@ -80,6 +81,21 @@ juce::File lockFileOfSettings()
 {
     const auto file = PluginProcessor::GlobalSettings::getSettingsFile();
     return file.getSiblingFile (file.getFileName() + ".lock");
+}
+
+int numberOfValues (juce::PropertiesFile& properties)
+{
+    const juce::ScopedLock sl (properties.getLock());
+    return properties.getAllProperties().size();
+}
+
+/** An empty settings folder, with nothing at the lock file's place. */
+void clearSettingsFolder()
+{
+    const auto folder = PluginProcessor::GlobalSettings::getSettingsFile().getParentDirectory();
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
 }
 }
 
@@ -191,18 +207,6 @@ TEST (GlobalSettings, AStuckLockDelaysTheSaveButLosesNothing)
     // The writer tries again once the lock is free.
     stuck.reset();
     EXPECT_TRUE (TestEnvironment::waitUntil ([] { return readSettingFromDisk ("layout") == "Night"; }));
-
-    // The last release cannot wait for ever: after its bounded wait it writes without the lock.
-    // (The writer may still hold the lock for the moment it takes to finish its save.)
-    stuck = std::make_unique<FileLock> (lockFileOfSettings());
-    ASSERT_EQ (stuck->tryLockFor (TestEnvironment::generousTimeoutMs), FileLock::State::locked);
-    properties.setValue ("snap", false);
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    settings.reset();
-    std::cout << "release with the lock held took " << juce::Time::getMillisecondCounterHiRes() - started << " ms\n";
-
-    EXPECT_EQ (readSettingFromDisk ("layout"), "Night");
-    EXPECT_EQ (readSettingFromDisk ("snap"), "0");
 }
 
 //==============================================================================
@@ -302,7 +306,7 @@ TEST (GlobalSettingsProcesses, ManyChangesSavedAtOnceByTwoProcessesAreAllKept)
     {
         ASSERT_EQ (child->waitForExit(), 0) << child->getLog();
         SharedPropertiesFile file (PluginProcessor::GlobalSettings::getSettingsFile());
-        const auto onDisk = file.readNow (0);
+        const auto onDisk = file.readNow();
         EXPECT_EQ (onDisk.size(), 2 * keysPerProcess);
 
         for (const auto* name : { "parent", "child" })
@@ -347,4 +351,191 @@ TEST (GlobalSettingsProcesses, AChangeIsOnTheDiskWhenTheHostDiesRightAfter)
     TestEnvironment::runOnMessageThread ([&] { reloaded = std::make_unique<Thud2AudioProcessor>(); });
     EXPECT_EQ (reloaded->getMidiLearn().getControllerForTarget ("subGain"), 74);
     TestEnvironment::runOnMessageThread ([&] { reloaded.reset(); });
+}
+
+TEST (GlobalSettingsProcesses, FourProcessesKeepEveryKeyWhateverIsInTheLockFilesPlace)
+{
+    constexpr int processes = 4, keysPerProcess = 200;
+
+    // What a crashed tool, a sync program or a run with sudo left where the lock file goes.
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+    };
+    const Case cases[] = {
+        { "a folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); } },
+        { "a link", [] (const juce::File& f) { return f.getSiblingFile ("elsewhere").replaceWithText ("x") && f.getSiblingFile ("elsewhere").createSymbolicLink (f, true); } },
+        { "a FIFO", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        // Made after the folders are shared: root's when run as root, read-only otherwise.
+        { "a file the user cannot write", [] (const juce::File& f) { return f.replaceWithText ("") && ::chmod (f.getFullPathName().toRawUTF8(), 0444) == 0; } },
+        { "a file the user cannot open", [] (const juce::File& f) { return f.replaceWithText ("") && ::chmod (f.getFullPathName().toRawUTF8(), 0) == 0; } },
+    };
+
+    const auto keyName = [] (int process, int key) { return "p" + juce::String (process) + "k" + juce::String (key); };
+
+    if (ChildTestProcess::role() == "keys")
+    {
+        const auto caseName = ChildTestProcess::argument().upToFirstOccurrenceOf ("/", false, false);
+        const auto index = ChildTestProcess::argument().fromFirstOccurrenceOf ("/", false, false).getIntValue();
+        ASSERT_TRUE (ChildTestProcess::dropPrivileges());
+
+        PluginProcessor::GlobalSettings settings;
+        auto& properties = settings.getProperties();
+        ProcessSignal::raise (caseName + " ready " + juce::String (index));
+
+        for (int i = 0; i < processes; ++i)
+            ASSERT_TRUE (ProcessSignal::waitFor (caseName + " ready " + juce::String (i)));
+
+        // The writer thread saves while the next keys are set.
+        for (int key = 0; key < keysPerProcess; ++key)
+        {
+            properties.setValue (keyName (index, key), key);
+
+            if (key % 8 == 7)
+                EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return ! properties.needsToBeSaved(); }));
+        }
+
+        EXPECT_TRUE (settings.saveIfNeeded (TestEnvironment::generousTimeoutMs));
+        ProcessSignal::raise (caseName + " saved " + juce::String (index));
+
+        for (int i = 0; i < processes; ++i)
+            ASSERT_TRUE (ProcessSignal::waitFor (caseName + " saved " + juce::String (i)));
+
+        // Every process's keys reach every process.
+        TestEnvironment::waitUntil ([&] { return numberOfValues (properties) == processes * keysPerProcess; });
+        std::cout << "process " << index << " holds " << numberOfValues (properties) << " of " << processes * keysPerProcess << std::endl;
+        EXPECT_EQ (numberOfValues (properties), processes * keysPerProcess);
+        return;
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        clearSettingsFolder();
+        ASSERT_TRUE (ChildTestProcess::shareUserFoldersWithUnprivilegedUser());
+        ASSERT_TRUE (c.make (lockFileOfSettings()));
+
+        std::vector<std::unique_ptr<ChildTestProcess>> children;
+
+        for (int i = 0; i < processes; ++i)
+            children.push_back (std::make_unique<ChildTestProcess> ("keys", juce::String (c.name) + "/" + juce::String (i)));
+
+        for (auto& child : children)
+            EXPECT_EQ (child->waitForExit(), 0) << child->getLog();
+
+        SharedPropertiesFile file (PluginProcessor::GlobalSettings::getSettingsFile());
+        const auto onDisk = file.readNow();
+        int kept = 0;
+
+        for (int i = 0; i < processes; ++i)
+            for (int key = 0; key < keysPerProcess; ++key)
+                kept += onDisk[keyName (i, key)] == juce::String (key) ? 1 : 0;
+
+        std::cout << c.name << ": the file keeps " << kept << " of " << processes * keysPerProcess << " keys\n";
+        EXPECT_EQ (kept, processes * keysPerProcess);
+    }
+
+    clearSettingsFolder();
+}
+
+TEST (GlobalSettingsProcesses, WithNoLockAtAllAChangeIsKeptToldAndSavedLater)
+{
+    const auto folder = PluginProcessor::GlobalSettings::getSettingsFile().getParentDirectory();
+
+    if (ChildTestProcess::role() == "unlocked")
+    {
+        ASSERT_TRUE (ChildTestProcess::dropPrivileges());
+        PluginProcessor::GlobalSettings settings;
+        auto& properties = settings.getProperties();
+        properties.setValue ("layout", "Night");
+
+        // Neither the lock file (a folder in its place) nor the folder (no read permission) can
+        // be locked: every save fails (the writer thread's too), and the user is told once.
+        auto told = 0;
+
+        for (int i = 0; i < 2 * PluginProcessor::GlobalSettings::failedSavesBeforeNotice; ++i)
+        {
+            EXPECT_FALSE (settings.saveIfNeeded (0));
+            told += settings.takeCannotSaveNotice() ? 1 : 0;
+        }
+
+        EXPECT_EQ (told, 1);
+        EXPECT_TRUE (properties.needsToBeSaved());
+        ProcessSignal::raise ("unsaved");
+
+        // Another process saves meanwhile: its key is taken in, this one's kept.
+        ASSERT_TRUE (ProcessSignal::waitFor ("other saved"));
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return properties.getValue ("snap") == "0"; }));
+        EXPECT_EQ (properties.getValue ("layout"), "Night");
+
+        // The lock can be had again: the writer saves the kept change by itself.
+        ASSERT_TRUE (ProcessSignal::waitFor ("lock usable"));
+        EXPECT_TRUE (TestEnvironment::waitUntil ([] { return valuesOnDisk() == "layout=Night snap=0"; })) << valuesOnDisk();
+        return;
+    }
+
+    clearSettingsFolder();
+    ASSERT_TRUE (lockFileOfSettings().createDirectory());
+    ASSERT_TRUE (ChildTestProcess::shareUserFoldersWithUnprivilegedUser());
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0333), 0);
+
+    ChildTestProcess child ("unlocked");
+    ASSERT_TRUE (ProcessSignal::waitFor ("unsaved")) << child.getLog();
+    EXPECT_EQ (valuesOnDisk(), "");
+
+    {
+        // This process locks the folder for a moment, while it can read it.
+        SharedPropertiesFile other (PluginProcessor::GlobalSettings::getSettingsFile());
+        SharedPropertiesFile::Changes changes;
+        changes.set.set ("snap", "0");
+        SharedPropertiesFile::Values written;
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+        ASSERT_EQ (other.writeChanges (changes, TestEnvironment::generousTimeoutMs, SharedPropertiesFile::WhenBusy::retryLater, written),
+                   SharedPropertiesFile::Result::written);
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0333), 0);
+    }
+
+    ProcessSignal::raise ("other saved");
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+    ProcessSignal::raise ("lock usable");
+    EXPECT_EQ (child.waitForExit(), 0) << child.getLog();
+    clearSettingsFolder();
+}
+
+TEST (GlobalSettingsProcesses, TheLastWriteWithTheLockHeldElsewhereKeepsBothProcessesKeys)
+{
+    if (ChildTestProcess::role() == "holder")
+    {
+        // Another process's save that takes long: it holds the lock, has read the file,
+        // and writes what it read and its own key once this process's settings are gone.
+        FileLock lock (lockFileOfSettings());
+        ASSERT_EQ (lock.tryLockFor (TestEnvironment::generousTimeoutMs), FileLock::State::locked);
+        const auto before = juce::parseXML (PluginProcessor::GlobalSettings::getSettingsFile());
+        ASSERT_NE (before, nullptr);
+        ProcessSignal::raise ("holding");
+        ASSERT_TRUE (ProcessSignal::waitFor ("released"));
+
+        auto* value = before->createNewChildElement ("VALUE");
+        value->setAttribute ("name", "skip");
+        value->setAttribute ("val", "2.1.0");
+        ASSERT_TRUE (before->writeTo (PluginProcessor::GlobalSettings::getSettingsFile()));
+        return;
+    }
+
+    writeSettingsFile ({ { "tags", "1" } });
+    auto settings = std::make_unique<PluginProcessor::GlobalSettings>();
+    ChildTestProcess child ("holder");
+    ASSERT_TRUE (ProcessSignal::waitFor ("holding")) << child.getLog();
+
+    settings->getProperties().setValue ("layout", "Night");
+    settings.reset();   // waits finalLockWaitMs for the lock, then leaves its change for the next holder
+    ProcessSignal::raise ("released");
+    ASSERT_EQ (child.waitForExit(), 0) << child.getLog();
+
+    // The next process to hold the lock merges what the last write left.
+    PluginProcessor::GlobalSettings next;
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return valuesOf (next.getProperties()) == "layout=Night skip=2.1.0 tags=1"; }))
+        << valuesOf (next.getProperties());
+    EXPECT_EQ (valuesOnDisk(), "layout=Night skip=2.1.0 tags=1");
 }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +104,40 @@ int ChildTestProcess::waitForExit()
 juce::String ChildTestProcess::getLog() const
 {
     return log.loadFileAsString();
+}
+
+namespace
+{
+constexpr uid_t unprivilegedId = 65534;
+}
+
+bool ChildTestProcess::shareUserFoldersWithUnprivilegedUser()
+{
+    if (::geteuid() != 0)
+        return true;
+
+    const auto home = TestEnvironment::getHome();
+    auto ok = ::chmod (home.getFullPathName().toRawUTF8(), 0755) == 0;
+
+    for (const auto& folder : { home.getChildFile (".config"), home.getChildFile (".local"), home.getChildFile ("tmp") })
+    {
+        folder.createDirectory();
+        ok = ::lchown (folder.getFullPathName().toRawUTF8(), unprivilegedId, unprivilegedId) == 0 && ok;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+            ok = ::lchown (entry.getFile().getFullPathName().toRawUTF8(), unprivilegedId, unprivilegedId) == 0 && ok;
+    }
+
+    return ok;
+}
+
+bool ChildTestProcess::dropPrivileges()
+{
+    if (::geteuid() != 0)
+        return true;
+
+    return ::setgroups (0, nullptr) == 0 && ::setgid (unprivilegedId) == 0 && ::setuid (unprivilegedId) == 0
+        && ::geteuid() == unprivilegedId;
 }
 
 void ProcessSignal::raise (const juce::String& name)

@@ -37,6 +37,12 @@ public:
     /** What the child printed. */
     juce::String getLog() const;
 
+    /** Permissions bind root only through another user: run as root, the test's user
+        folders are given to the unprivileged user "nobody" (65534) and a child becomes that
+        user with dropPrivileges(); as any other user both do nothing. False when that failed. */
+    static bool shareUserFoldersWithUnprivilegedUser();
+    static bool dropPrivileges();
+
 private:
     pid_t pid = -1;
     juce::File log;

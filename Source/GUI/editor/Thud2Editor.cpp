@@ -3,6 +3,7 @@
 #include "GUI/editor/InterfaceSizes.h"
 #include "GUI/editor/SkinLayout.h"
 #include "processor/EnvelopeUndo.h"
+#include "processor/GlobalSettings.h"
 #include "BuiltInPictures.h"
 
 namespace
@@ -533,6 +534,12 @@ void Thud2Editor::applyPendingFlags()
         processor.setSubModified (true);
         appendModifiedMarker (*controls.subComboBox);
     }
+
+    // Told once in the process, by the first window that looks.
+    if (processor.getGlobalSettings().takeCannotSaveNotice())
+        overlays.showMessage ("Settings cannot be saved in \""
+                              + PluginProcessor::GlobalSettings::getSettingsFile().getParentDirectory().getFullPathName()
+                              + "\" now: changes are kept while the plug-in runs and saved as soon as that works.");
 }
 
 void Thud2Editor::updateFrames()
