@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <unordered_map>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,9 +44,24 @@ bool hasMixedContent (const juce::XmlElement& root)
     return false;
 }
 
-bool sameValue (const juce::StringPairArray& a, const juce::StringPairArray& b, const juce::String& key)
+/** Each key's place in the values, keys in lower case: a look-up without a walk of the list. */
+std::unordered_map<juce::String, int> indexOfKeys (const juce::StringPairArray& values)
 {
-    return a.containsKey (key) == b.containsKey (key) && a[key] == b[key];
+    std::unordered_map<juce::String, int> index;
+    index.reserve ((size_t) values.size());
+
+    for (int i = 0; i < values.size(); ++i)
+        index.emplace (values.getAllKeys()[i].toLowerCase(), i);
+
+    return index;
+}
+
+/** The value of key in values (whose index is given), or none. */
+const juce::String* findValue (const juce::StringPairArray& values, const std::unordered_map<juce::String, int>& index,
+                               const juce::String& key)
+{
+    const auto found = index.find (key.toLowerCase());
+    return found != index.end() ? &values.getAllValues().getReference (found->second) : nullptr;
 }
 
 bool sameValues (const juce::StringPairArray& a, const juce::StringPairArray& b)
@@ -52,11 +69,31 @@ bool sameValues (const juce::StringPairArray& a, const juce::StringPairArray& b)
     if (a.size() != b.size())
         return false;
 
-    for (const auto& key : a.getAllKeys())
-        if (! sameValue (a, b, key))
+    const auto index = indexOfKeys (b);
+
+    for (int i = 0; i < a.size(); ++i)
+    {
+        const auto* other = findValue (b, index, a.getAllKeys()[i]);
+
+        if (other == nullptr || *other != a.getAllValues()[i])
             return false;
+    }
 
     return true;
+}
+
+/** The pairs as values, a later key replacing an earlier one that differs only in case. */
+juce::StringPairArray valuesOfPairs (const std::vector<std::pair<juce::String, juce::String>>& pairs)
+{
+    std::map<juce::String, juce::String> unique;
+    std::unordered_map<juce::String, juce::String> firstSpelling;
+
+    for (const auto& [key, value] : pairs)
+        unique[firstSpelling.emplace (key.toLowerCase(), key).first->second] = value;
+
+    juce::StringPairArray values (true);
+    values.addMap (unique);
+    return values;
 }
 
 /** A stored element as the reader gives it back, as JUCE reads it: its single-line text. */
@@ -92,6 +129,8 @@ std::unique_ptr<juce::XmlElement> parseDocument (const void* data, size_t numByt
         || document->getNumChildElements() > (root == pendingTag ? 2 : 1) * SharedPropertiesFile::maxValues)
         return {};
 
+    std::vector<std::pair<juce::String, juce::String>> set;
+
     for (auto* e : document->getChildIterator())
     {
         const auto name = e->getStringAttribute (nameAttribute);
@@ -100,11 +139,12 @@ std::unique_ptr<juce::XmlElement> parseDocument (const void* data, size_t numByt
             continue;
 
         if (e->hasTagName (valueTag.toString()))
-            content.set.set (name, e->getFirstChildElement() != nullptr ? textOfElement (*e->getFirstChildElement()) : e->getStringAttribute (valueAttribute));
+            set.emplace_back (name, e->getFirstChildElement() != nullptr ? textOfElement (*e->getFirstChildElement()) : e->getStringAttribute (valueAttribute));
         else if (root == pendingTag && e->hasTagName (removedTag.toString()))
-            content.removed.addIfNotAlreadyThere (name, true);
+            content.removed.add (name);
     }
 
+    content.set = valuesOfPairs (set);
     return document;
 }
 
@@ -306,25 +346,41 @@ SharedPropertiesFile::Result SharedPropertiesFile::writeChanges (const Changes& 
 SharedPropertiesFile::Changes SharedPropertiesFile::changesBetween (const Values& before, const Values& after)
 {
     Changes changes;
+    const auto beforeIndex = indexOfKeys (before), afterIndex = indexOfKeys (after);
+    std::vector<std::pair<juce::String, juce::String>> set;
 
-    for (const auto& key : after.getAllKeys())
-        if (! sameValue (before, after, key))
-            changes.set.set (key, after[key]);
+    for (int i = 0; i < after.size(); ++i)
+    {
+        const auto* old = findValue (before, beforeIndex, after.getAllKeys()[i]);
+
+        if (old == nullptr || *old != after.getAllValues()[i])
+            set.emplace_back (after.getAllKeys()[i], after.getAllValues()[i]);
+    }
 
     for (const auto& key : before.getAllKeys())
-        if (! after.containsKey (key))
+        if (findValue (after, afterIndex, key) == nullptr)
             changes.removed.add (key);
 
+    changes.set = valuesOfPairs (set);
     return changes;
 }
 
 void SharedPropertiesFile::apply (const Changes& changes, Values& values)
 {
+    std::map<juce::String, juce::String> set;
+
     for (int i = 0; i < changes.set.size(); ++i)
-        values.set (changes.set.getAllKeys()[i], changes.set.getAllValues()[i]);
+        set.emplace (changes.set.getAllKeys()[i], changes.set.getAllValues()[i]);
+
+    values.addMap (set);
 
     for (const auto& key : changes.removed)
         values.remove (juce::StringRef (key));
+}
+
+bool SharedPropertiesFile::same (const Values& a, const Values& b)
+{
+    return sameValues (a, b);
 }
 
 bool SharedPropertiesFile::toText (const Values& values, juce::MemoryBlock& text)

@@ -102,6 +102,9 @@ public:
     /** Sets and removes the changed keys in the values. */
     static void apply (const Changes& changes, Values& values);
 
+    /** Whether both hold the same keys (ignoring case) with the same values. */
+    static bool same (const Values& a, const Values& b);
+
     /** The text of a file holding the values, or false when the reader would not give
         back exactly these values (too many, an empty key). */
     static bool toText (const Values& values, juce::MemoryBlock& text);

@@ -241,7 +241,7 @@ void PluginProcessor::GlobalSettings::takeIn (const juce::StringPairArray& newFi
         auto merged = newFileValues;
         SharedPropertiesFile::apply (local, merged);
 
-        fromFile = ! (merged == current);
+        fromFile = ! SharedPropertiesFile::same (merged, current);
         current = merged;
         properties->setNeedsToBeSaved (! local.isEmpty());
     }

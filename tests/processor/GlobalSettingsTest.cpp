@@ -392,7 +392,7 @@ TEST (GlobalSettingsProcesses, FourProcessesKeepEveryKeyWhateverIsInTheLockFiles
         {
             properties.setValue (keyName (index, key), key);
 
-            if (key % 8 == 7)
+            if (key % 50 == 49)
                 EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return ! properties.needsToBeSaved(); }));
         }
 
