@@ -1,5 +1,6 @@
 #include "files/BoundedXmlReader.h"
 #include "files/FileSafety.h"
+#include "files/SharedPropertiesFile.h"
 #include "processor/GlobalSettings.h"
 #include "processor/ProcessorStateXml.h"
 #include "processor/Thud2AudioProcessor.h"
@@ -412,7 +413,7 @@ TEST_F (HostileStateTest, AFifoIsNeverOpened)
 }
 
 //==============================================================================
-TEST (HostileSettingsTest, AnUnreadableSettingsFileStartsEmptyAndIsKeptAside)
+TEST (HostileSettingsTest, AnUnreadableSettingsFileStartsEmptyAndIsKeptAsideByTheFirstSave)
 {
     const auto deep = HostileFiles::deeplyNested ("PROPERTIES", 30000);
     // Text, then an element inside a stored document: JUCE's loader would write it out
@@ -427,13 +428,21 @@ TEST (HostileSettingsTest, AnUnreadableSettingsFileStartsEmptyAndIsKeptAside)
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (file.replaceWithData (document.data(), document.size()));
 
+        const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
+
         {
             PluginProcessor::GlobalSettings settings;
             EXPECT_TRUE (settings.getProperties().getAllProperties().getAllKeys().isEmpty());
+
+            // Kept in place until a save replaces it, then kept aside whole.
+            EXPECT_EQ (file.getSize(), (juce::int64) document.size());
+            EXPECT_FALSE (aside.exists());
+            settings.getProperties().setValue ("layout", "Night");
+            EXPECT_TRUE (settings.saveIfNeeded());
         }
 
-        const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
         EXPECT_EQ (aside.getSize(), (juce::int64) document.size());
+        EXPECT_EQ (SharedPropertiesFile (file).readNow()["layout"], "Night");
         aside.deleteFile();
         file.deleteFile();
     }
