@@ -1,5 +1,8 @@
 #include "files/BundleResources.h"
 
+#include "files/FileSafety.h"
+#include "files/LibraryInstaller.h"
+
 juce::File BundleResources::libraryFolderFor (const juce::File& binary)
 {
     const auto folder = binary.getParentDirectory();
@@ -17,4 +20,23 @@ juce::File BundleResources::getLibraryFolder()
     // On Linux this names the shared object the code was loaded from, not the host.
     const auto library = libraryFolderFor (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
     return library.isDirectory() ? library : juce::File();
+}
+
+juce::File BundleResources::defaultSkinFolder (const juce::File& dataFolder, const juce::File& library, const juce::String& version)
+{
+    const auto own = dataFolder.getChildFile ("GUI/Default");
+
+    if (library == juce::File())
+        return own;
+
+    const auto carried = library.getChildFile ("GUI/Default");
+
+    if (! FileSafety::isRegularFile (carried.getChildFile ("layout.xml")))
+        return own;
+
+    // An install that could not finish may have left the data folder's skin older than
+    // the code that draws it: a control added since would have no place.
+    return FileSafety::isRegularFile (own.getChildFile ("layout.xml")) && LibraryInstaller::isUpToDate (dataFolder, version)
+        ? own
+        : carried;
 }

@@ -10,7 +10,7 @@
     - VST3: <name>.vst3/Contents/<architecture>/<binary> -> Contents/Resources/Library
     - LV2 and the Standalone app: <folder>/<binary> -> <folder>/Resources/Library
 
-    Any thread may call these; they keep no state.
+    Any thread may call these; they keep no state (defaultSkinFolder reads the disk).
 */
 struct BundleResources
 {
@@ -20,4 +20,9 @@ struct BundleResources
     /** The library folder of the binary this code runs in (the plug-in's shared object,
         or the app); none when it does not exist. */
     static juce::File getLibraryFolder();
+
+    /** The "Default" skin the editor draws with: the data folder's, unless that is older
+        than the one the library carries (the data folder's library is of an earlier
+        version, LibraryInstaller::isUpToDate) or missing. */
+    static juce::File defaultSkinFolder (const juce::File& dataFolder, const juce::File& library, const juce::String& version);
 };

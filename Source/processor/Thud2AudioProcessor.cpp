@@ -711,8 +711,9 @@ void Thud2AudioProcessor::loadDefaultPreset()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     // A bundle copied on its own brings its factory library and Default skin: the first
-    // instance of each version puts what is missing into the data folder, before the
-    // processor lists its content and loads the default preset from there.
+    // instance of each version puts what is missing into the data folder and brings the
+    // factory files the user left as they were up to date, before the processor lists its
+    // content and loads the default preset from there.
     LibraryInstaller::install (BundleResources::getLibraryFolder(),
                                DataFolders::getCommonDataFolder (ProductIdentity::maker, ProductIdentity::name),
                                ProductIdentity::versionString);

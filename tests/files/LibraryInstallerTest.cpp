@@ -1,8 +1,11 @@
 #include "files/BundleResources.h"
 #include "files/LibraryInstaller.h"
+#include "support/ChildTestProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace
 {
@@ -13,15 +16,16 @@ protected:
     {
         folder.deleteRecursively();
         for (const auto& [path, text] : libraryFiles)
-        {
-            const auto file = library.getChildFile (path);
-            ASSERT_TRUE (file.getParentDirectory().createDirectory());
-            ASSERT_TRUE (file.replaceWithText (text));
-        }
+            ASSERT_TRUE (writeText (library.getChildFile (path), text));
         ASSERT_TRUE (data.createDirectory());
     }
 
     void TearDown() override { folder.deleteRecursively(); }
+
+    static bool writeText (const juce::File& file, const juce::String& text)
+    {
+        return file.getParentDirectory().createDirectory() && file.replaceWithText (text);
+    }
 
     juce::String textAt (const juce::String& path) const { return data.getChildFile (path).loadFileAsString(); }
 
@@ -29,8 +33,9 @@ protected:
     juce::File library = folder.getChildFile ("bundle/Resources/Library");
     juce::File data = folder.getChildFile ("data/Tavor Quillon/Thud 2");
 
-    const std::pair<const char*, const char*> libraryFiles[4] = {
+    const std::pair<const char*, const char*> libraryFiles[5] = {
         { "presets/Factory/Analog/default.preset", "<preset/>" },
+        { "presets/Factory/Analog/soft.preset", "<preset soft=\"1\"/>" },
         { "Clicks/Factory/Sticks/stick.wav", "RIFF click" },
         { "GUI/Default/layout.xml", "<thudlayout/>" },
         { "Licences/Fonts/LICENSE.txt", "free" },
@@ -39,36 +44,125 @@ protected:
 }
 
 // A first start puts the whole library in place and marks its version; the next start
-// only reads the mark.
+// only reads the mark. A factory file the user deleted stays deleted, with this version
+// and the next ones.
 TEST_F (LibraryInstallerTest, InstallsEverythingOnceAndMarksTheVersion)
 {
     const auto first = LibraryInstaller::install (library, data, "1.1.4");
     EXPECT_TRUE (first.complete);
-    EXPECT_EQ (first.filesWritten, 4);
+    EXPECT_EQ (first.filesWritten, 5);
 
     for (const auto& [path, text] : libraryFiles)
         EXPECT_EQ (textAt (path), text) << path;
     EXPECT_EQ (textAt (LibraryInstaller::markerName), "1.1.4");
+    EXPECT_TRUE (LibraryInstaller::isUpToDate (data, "1.1.4"));
 
-    data.getChildFile ("Clicks/Factory/Sticks/stick.wav").deleteFile();
-    const auto again = LibraryInstaller::install (library, data, "1.1.4");
-    EXPECT_TRUE (again.complete);
-    EXPECT_EQ (again.filesWritten, 0);
-    EXPECT_FALSE (data.getChildFile ("Clicks/Factory/Sticks/stick.wav").exists()) << "a deleted factory file stays deleted";
+    ASSERT_TRUE (data.getChildFile ("Clicks/Factory/Sticks/stick.wav").deleteFile());
 
-    const auto newer = LibraryInstaller::install (library, data, "1.2.0");
-    EXPECT_TRUE (newer.complete);
-    EXPECT_EQ (newer.filesWritten, 1);
-    EXPECT_EQ (textAt ("Clicks/Factory/Sticks/stick.wav"), "RIFF click");
+    for (const auto* version : { "1.1.4", "1.2.0" })
+    {
+        const auto again = LibraryInstaller::install (library, data, version);
+        EXPECT_TRUE (again.complete) << version;
+        EXPECT_EQ (again.filesWritten + again.filesUpdated + again.filesBeside, 0) << version;
+        EXPECT_FALSE (data.getChildFile ("Clicks/Factory/Sticks/stick.wav").exists()) << version;
+    }
+
     EXPECT_EQ (textAt (LibraryInstaller::markerName), "1.2.0");
 }
 
-// Whatever the data folder holds at a name is the user's: an edited preset, an older
-// skin, a link (even one that leads nowhere) are never replaced or written through.
+// An upgrade: the factory files the user left as they were become the new version's,
+// one the user edited is kept with the new version beside it, a deleted one stays
+// deleted, a file new in this version is added. An older version started later (another
+// format of the plug-in not yet updated) changes nothing.
+TEST_F (LibraryInstallerTest, AnUpgradeReplacesOnlyWhatTheUserLeftAsItWas)
+{
+    ASSERT_TRUE (LibraryInstaller::install (library, data, "1.1.4").complete);
+    ASSERT_TRUE (writeText (data.getChildFile ("presets/Factory/Analog/default.preset"), "the user's edit"));
+    ASSERT_TRUE (data.getChildFile ("Clicks/Factory/Sticks/stick.wav").deleteFile());
+
+    const std::pair<const char*, const char*> newer[] = {
+        { "presets/Factory/Analog/default.preset", "<preset version=\"2\"/>" },
+        { "presets/Factory/Analog/soft.preset", "<preset soft=\"2\"/>" },
+        { "Clicks/Factory/Sticks/stick.wav", "RIFF click 2" },
+        { "GUI/Default/layout.xml", "<thudlayout knob=\"new\"/>" },
+        { "presets/Factory/Digital/new.preset", "<preset new=\"1\"/>" },
+    };
+    for (const auto& [path, text] : newer)
+        ASSERT_TRUE (writeText (library.getChildFile (path), text));
+
+    const auto upgrade = LibraryInstaller::install (library, data, "1.2.0");
+    EXPECT_TRUE (upgrade.complete);
+    EXPECT_EQ (textAt ("presets/Factory/Analog/soft.preset"), "<preset soft=\"2\"/>");
+    EXPECT_EQ (textAt ("GUI/Default/layout.xml"), "<thudlayout knob=\"new\"/>");
+    EXPECT_EQ (textAt ("presets/Factory/Analog/default.preset"), "the user's edit");
+    EXPECT_EQ (textAt ("presets/Factory/Analog/default (1.2.0).preset"), "<preset version=\"2\"/>");
+    EXPECT_FALSE (data.getChildFile ("Clicks/Factory/Sticks/stick.wav").exists());
+    EXPECT_EQ (textAt ("presets/Factory/Digital/new.preset"), "<preset new=\"1\"/>");
+    EXPECT_EQ (textAt ("Licences/Fonts/LICENSE.txt"), "free");
+    EXPECT_EQ (textAt (LibraryInstaller::markerName), "1.2.0");
+    EXPECT_EQ (upgrade.filesUpdated, 2);
+    EXPECT_EQ (upgrade.filesBeside, 1);
+    EXPECT_EQ (upgrade.filesWritten, 1);
+
+    const auto olderLibrary = folder.getChildFile ("older bundle/Resources/Library");
+    for (const auto& [path, text] : libraryFiles)
+        ASSERT_TRUE (writeText (olderLibrary.getChildFile (path), text));
+    const auto older = LibraryInstaller::install (olderLibrary, data, "1.1.4");
+    EXPECT_TRUE (older.complete) << "a newer library is in place";
+    EXPECT_EQ (older.filesWritten + older.filesUpdated + older.filesBeside, 0);
+    EXPECT_EQ (textAt ("presets/Factory/Analog/soft.preset"), "<preset soft=\"2\"/>");
+    EXPECT_EQ (textAt (LibraryInstaller::markerName), "1.2.0");
+    EXPECT_FALSE (LibraryInstaller::isUpToDate (data, "1.3.0"));
+
+    // The user's edit stays theirs at the next upgrade too; the beside copy of 1.2.0 is theirs now.
+    ASSERT_TRUE (writeText (library.getChildFile ("presets/Factory/Analog/soft.preset"), "<preset soft=\"3\"/>"));
+    const auto next = LibraryInstaller::install (library, data, "1.3.0");
+    EXPECT_TRUE (next.complete);
+    EXPECT_EQ (textAt ("presets/Factory/Analog/soft.preset"), "<preset soft=\"3\"/>");
+    EXPECT_EQ (textAt ("presets/Factory/Analog/default.preset"), "the user's edit");
+    EXPECT_EQ (textAt ("presets/Factory/Analog/default (1.3.0).preset"), "<preset version=\"2\"/>");
+    EXPECT_FALSE (data.getChildFile ("Clicks/Factory/Sticks/stick.wav").exists());
+}
+
+// Without a list of what an earlier version installed (one older than the list, or the
+// list damaged), a file that differs from the new version may be the user's: it is
+// kept and the new version put beside it. Files that are missing are installed.
+TEST_F (LibraryInstallerTest, WithoutAListOfWhatWasInstalledNothingDifferentIsReplaced)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> damage;
+    } cases[] = {
+        { "missing", [] (const juce::File& f) { return f.deleteFile(); } },
+        { "unreadable text", [] (const juce::File& f) { return f.replaceWithText ("thud factory library\n1.1.4\nnot a line\n"); } },
+        { "cut short", [] (const juce::File& f) { return f.replaceWithText (f.loadFileAsString().dropLastCharacters (5)); } },
+        { "a folder", [] (const juce::File& f) { return f.deleteFile() && f.createDirectory(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SetUp();
+        ASSERT_TRUE (LibraryInstaller::install (library, data, "1.1.4").complete) << c.name;
+        ASSERT_TRUE (c.damage (data.getChildFile (LibraryInstaller::manifestName))) << c.name;
+        ASSERT_TRUE (data.getChildFile ("Clicks/Factory/Sticks/stick.wav").deleteFile());
+        ASSERT_TRUE (writeText (library.getChildFile ("presets/Factory/Analog/soft.preset"), "<preset soft=\"2\"/>"));
+
+        const auto upgrade = LibraryInstaller::install (library, data, "1.2.0");
+        EXPECT_EQ (textAt ("presets/Factory/Analog/soft.preset"), "<preset soft=\"1\"/>") << c.name;
+        EXPECT_EQ (textAt ("presets/Factory/Analog/soft (1.2.0).preset"), "<preset soft=\"2\"/>") << c.name;
+        EXPECT_EQ (textAt ("Clicks/Factory/Sticks/stick.wav"), "RIFF click") << c.name;
+        EXPECT_EQ (upgrade.filesUpdated, 0) << c.name;
+    }
+}
+
+// Whatever the data folder holds at a name and the library did not put there is the
+// user's: an edited preset, an older skin, a link (even one that leads nowhere) are
+// never replaced or written through; the library's version goes beside them.
 TEST_F (LibraryInstallerTest, NeverReplacesWhatIsThere)
 {
-    ASSERT_TRUE (data.getChildFile ("presets/Factory/Analog").createDirectory());
-    ASSERT_TRUE (data.getChildFile ("presets/Factory/Analog/default.preset").replaceWithText ("the user's edit"));
+    ASSERT_TRUE (writeText (data.getChildFile ("presets/Factory/Analog/default.preset"), "the user's edit"));
+    ASSERT_TRUE (writeText (data.getChildFile ("presets/Factory/Analog/soft.preset"), "<preset soft=\"1\"/>"));
     ASSERT_TRUE (data.getChildFile ("GUI/Default").createDirectory());
     const auto elsewhere = folder.getChildFile ("elsewhere.xml");
     ASSERT_TRUE (elsewhere.createSymbolicLink (data.getChildFile ("GUI/Default/layout.xml"), true));
@@ -76,10 +170,37 @@ TEST_F (LibraryInstallerTest, NeverReplacesWhatIsThere)
     const auto outcome = LibraryInstaller::install (library, data, "1.1.4");
     EXPECT_TRUE (outcome.complete);
     EXPECT_EQ (outcome.filesWritten, 2);
+    EXPECT_EQ (outcome.filesBeside, 2);
     EXPECT_EQ (textAt ("presets/Factory/Analog/default.preset"), "the user's edit");
+    EXPECT_EQ (textAt ("presets/Factory/Analog/default (1.1.4).preset"), "<preset/>");
+    EXPECT_FALSE (data.getChildFile ("presets/Factory/Analog/soft (1.1.4).preset").exists()) << "the same bytes are in place";
     EXPECT_TRUE (data.getChildFile ("GUI/Default/layout.xml").isSymbolicLink());
+    EXPECT_EQ (textAt ("GUI/Default/layout (1.1.4).xml"), "<thudlayout/>");
     EXPECT_FALSE (elsewhere.exists());
     EXPECT_EQ (textAt ("Clicks/Factory/Sticks/stick.wav"), "RIFF click");
+}
+
+// Only a name that does not exist is missing. When the system says no (here a file
+// where a folder of the library should be), the start changes nothing it cannot finish
+// and marks nothing; a later start, with the obstacle gone, completes the install.
+TEST_F (LibraryInstallerTest, AFailedLookIsTriedAgainNextStart)
+{
+    ASSERT_TRUE (LibraryInstaller::install (library, data, "1.1.4").complete);
+    ASSERT_TRUE (writeText (library.getChildFile ("presets/Factory/Analog/soft.preset"), "<preset soft=\"2\"/>"));
+    const auto sticks = data.getChildFile ("Clicks/Factory/Sticks");
+    ASSERT_TRUE (sticks.deleteRecursively());
+    ASSERT_TRUE (sticks.replaceWithText ("not a folder"));
+
+    const auto blocked = LibraryInstaller::install (library, data, "1.2.0");
+    EXPECT_FALSE (blocked.complete);
+    EXPECT_EQ (textAt (LibraryInstaller::markerName), "1.1.4");
+    EXPECT_EQ (sticks.loadFileAsString(), "not a folder");
+
+    ASSERT_TRUE (sticks.deleteFile() && sticks.createDirectory());
+    const auto later = LibraryInstaller::install (library, data, "1.2.0");
+    EXPECT_TRUE (later.complete);
+    EXPECT_EQ (textAt ("presets/Factory/Analog/soft.preset"), "<preset soft=\"2\"/>");
+    EXPECT_FALSE (sticks.getChildFile ("stick.wav").exists()) << "the user deleted it";
 }
 
 // Without a library (a binary moved out of its bundle) or a data folder nothing is
@@ -100,6 +221,46 @@ TEST_F (LibraryInstallerTest, WithoutALibraryNothingIsMarked)
     }
 }
 
+// The editor draws with the data folder's Default skin once that folder's library is of
+// this version or a later one; an older one (an install that could not finish) or none
+// gives way to the skin the bundle carries.
+TEST_F (LibraryInstallerTest, TheBundlesSkinIsUsedWhileTheDataFoldersIsOlder)
+{
+    const auto own = data.getChildFile ("GUI/Default");
+    const auto carried = library.getChildFile ("GUI/Default");
+    ASSERT_TRUE (writeText (own.getChildFile ("layout.xml"), "<thudlayout/>"));
+
+    const struct
+    {
+        const char* mark;
+        juce::File expected;
+    } cases[] = {
+        { nullptr, carried },
+        { "1.1.4", carried },
+        { "1.2.0", own },
+        { "1.2", own },
+        { "1.10.0", own },
+        { "1.2.0b3", carried },
+        { "1.2.0.1", carried },
+        { "garbage", carried },
+    };
+
+    const auto marker = data.getChildFile (LibraryInstaller::markerName);
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (c.mark == nullptr ? marker.deleteFile() : marker.replaceWithText (c.mark));
+        EXPECT_EQ (BundleResources::defaultSkinFolder (data, library, "1.2.0").getFullPathName(), c.expected.getFullPathName())
+            << (c.mark ? c.mark : "no mark");
+    }
+
+    EXPECT_EQ (BundleResources::defaultSkinFolder (data, {}, "1.2.0").getFullPathName(), own.getFullPathName()) << "no bundle";
+    ASSERT_TRUE (own.deleteRecursively());
+    ASSERT_TRUE (marker.replaceWithText ("1.2.0"));
+    EXPECT_EQ (BundleResources::defaultSkinFolder (data, library, "1.2.0").getFullPathName(), carried.getFullPathName())
+        << "no skin in the data folder";
+}
+
 TEST (BundleResources, FindsTheLibraryOfEachFormat)
 {
     const struct
@@ -114,4 +275,47 @@ TEST (BundleResources, FindsTheLibraryOfEachFormat)
 
     for (const auto& c : cases)
         EXPECT_EQ (BundleResources::libraryFolderFor (juce::File (c.binary)).getFullPathName(), c.library) << c.binary;
+}
+
+//==============================================================================
+// Two hosts started together on an empty home install the same library at once, each
+// in a process of its own (this test program started again, ChildTestProcess): whoever
+// places a folder or a file, the mark is left. A few rounds, each on an empty folder.
+TEST (LibraryInstallerProcesses, TwoInstallingAtOnceLeaveTheMark)
+{
+    using thud::test::ChildTestProcess;
+    using thud::test::ProcessSignal;
+    const auto folder = thud::test::TestEnvironment::getHome().getChildFile ("installing together");
+    const auto library = folder.getChildFile ("Library");
+
+    if (ChildTestProcess::role() == "installer")
+    {
+        const auto round = ChildTestProcess::argument().upToFirstOccurrenceOf (":", false, false);
+        ProcessSignal::raise ("ready " + ChildTestProcess::argument());
+        if (ProcessSignal::waitFor ("go " + round))
+            LibraryInstaller::install (library, folder.getChildFile ("data " + round), "1.1.4");
+        return;
+    }
+
+    folder.deleteRecursively();
+    for (int bank = 0; bank < 24; ++bank)
+        for (int kit = 0; kit < 4; ++kit)
+            ASSERT_TRUE (library.getChildFile ("Bank " + juce::String (bank) + "/Kit " + juce::String (kit) + "/hit.preset")
+                             .create());
+
+    for (const juce::String round : { "1", "2", "3" })
+    {
+        const auto data = folder.getChildFile ("data " + round);
+        ASSERT_TRUE (data.createDirectory());
+        ChildTestProcess first ("installer", round + ":a"), second ("installer", round + ":b");
+        ASSERT_TRUE (ProcessSignal::waitFor ("ready " + round + ":a") && ProcessSignal::waitFor ("ready " + round + ":b"));
+        ProcessSignal::raise ("go " + round);
+
+        EXPECT_EQ (first.waitForExit(), 0) << first.getLog();
+        EXPECT_EQ (second.waitForExit(), 0) << second.getLog();
+        EXPECT_EQ (data.getChildFile (LibraryInstaller::markerName).loadFileAsString(), "1.1.4") << "round " << round;
+        EXPECT_EQ (data.getChildFile ("Bank 23/Kit 3/hit.preset").existsAsFile(), true) << "round " << round;
+    }
+
+    folder.deleteRecursively();
 }

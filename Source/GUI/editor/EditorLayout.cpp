@@ -4,6 +4,7 @@
 #include "files/BundleResources.h"
 #include "files/DataFolders.h"
 #include "files/FileSafety.h"
+#include "ProductIdentity.h"
 
 EditorLayout::EditorLayout (juce::Component& ownerToSkin, const juce::String& company, const juce::String& product)
     : owner (ownerToSkin),
@@ -36,12 +37,11 @@ juce::File EditorLayout::getSkinFolder (const juce::String& name) const
     const auto confined = confineSkinName (name);
     const auto folder = getGuiFolder().getChildFile (confined);
 
-    // The data folder's Default skin wins; without one (never installed, or removed) the
-    // editor is drawn with the one its bundle carries.
-    if (confined == "Default" && ! FileSafety::isRegularFile (folder.getChildFile ("layout.xml")))
-        if (const auto library = BundleResources::getLibraryFolder(); library != juce::File())
-            if (const auto carried = library.getChildFile ("GUI/Default"); FileSafety::isRegularFile (carried.getChildFile ("layout.xml")))
-                return carried;
+    // The data folder's Default skin wins unless it is missing or older than the one the
+    // editor's bundle carries.
+    if (confined == "Default")
+        return BundleResources::defaultSkinFolder (getGuiFolder().getParentDirectory(), BundleResources::getLibraryFolder(),
+                                                   ProductIdentity::versionString);
 
     return folder;
 }
