@@ -156,21 +156,38 @@ TEST (GlobalSettings, SharedBetweenInstancesAndWrittenOnLastRelease)
 TEST (GlobalSettings, CorruptOrUnwritableFileIsQuiet)
 {
     const auto file = PluginProcessor::GlobalSettings::getSettingsFile();
+    const auto folder = file.getParentDirectory();
+    const auto keptAside = file.getSiblingFile (file.getFileName() + ".unreadable");
+    keptAside.deleteFile();
     file.replaceWithText ("<<< not xml");
 
     {
         Thud2AudioProcessor processor;
-        EXPECT_EQ (processor.getGlobalProperties().getAllProperties().size(), 0);
-        EXPECT_TRUE (processor.getGlobalProperties().getBoolValue ("processingStereo", true));
+        auto& properties = processor.getGlobalProperties();
+        EXPECT_EQ (properties.getAllProperties().size(), 0);
+        EXPECT_TRUE (properties.getBoolValue ("processingStereo", true));
 
-        // The folder turns into a file: saving fails, nothing crashes.
-        file.getParentDirectory().deleteRecursively();
-        file.getParentDirectory().replaceWithText ("blocking");
-        processor.getGlobalProperties().setValue ("tags", true);
+        // The first save replaces the corrupt file and keeps it aside, as it was.
+        properties.setValue ("layout", "Night");
+        EXPECT_TRUE (TestEnvironment::waitUntil ([] { return readSettingFromDisk ("layout") == "Night"; }));
+        EXPECT_EQ (keptAside.loadFileAsString(), "<<< not xml");
+
+        // The folder turns into a file: saving fails, nothing crashes, the file in the
+        // folder's place is left alone and the change waits in memory ...
+        folder.deleteRecursively();
+        folder.replaceWithText ("blocking");
+        properties.setValue ("tags", true);
+        EXPECT_TRUE (properties.getBoolValue ("tags", false));
+        EXPECT_TRUE (properties.needsToBeSaved());
+        EXPECT_EQ (folder.loadFileAsString(), "blocking");
+
+        // ... until the folder is back, when it reaches the disk.
+        folder.deleteFile();
+        folder.createDirectory();
+        EXPECT_TRUE (TestEnvironment::waitUntil ([] { return readSettingFromDisk ("tags") == "1"; }));
     }
 
-    file.getParentDirectory().deleteFile();
-    file.getParentDirectory().createDirectory();
+    file.deleteFile();
 }
 
 TEST (GlobalSettings, AChangeReachesTheDiskWithoutASaveOrTheLastRelease)
