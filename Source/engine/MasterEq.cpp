@@ -51,7 +51,6 @@ MasterEq::MasterEq (const MasterEq& other)
         qRamps[b] = other.qRamps[b];
         freqRamps[b] = other.freqRamps[b];
         gainRamps[b] = other.gainRamps[b];
-        bypassFlags[b].store (other.bypassFlags[b].load());
     }
 }
 
@@ -109,7 +108,6 @@ void MasterEq::reset()
         freqRamps[b].setCurrentAndTarget (rate > 0.0f ? juce::jmin (hz, maxFrequencyFraction * rate) : hz);
         qRamps[b].setCurrentAndTarget (getBandQ (b));
         gainRamps[b].setCurrentAndTarget (getBandGain (b));
-        bypassFlags[b].store (isBandBypassed (b), std::memory_order_relaxed);
 
         if (rate > 0.0f)
             installCoefficients (b, freqRamps[b].getTarget(), qRamps[b].getTarget(), gainRamps[b].getTarget());
@@ -133,7 +131,6 @@ void MasterEq::updateSmoothing()
         follow (freqRamps[b], juce::jmin (getBandFreq (b), maxFrequency));
         follow (qRamps[b], getBandQ (b));
         follow (gainRamps[b], getBandGain (b));
-        bypassFlags[b].store (isBandBypassed (b), std::memory_order_relaxed);
     }
 }
 
@@ -413,8 +410,10 @@ float MasterEq::getResponseDb (float hz)
 
     auto power = 1.0;
 
+    // The settings' own switches: the display follows a band switched off or on with no
+    // audio running.
     for (int b = 0; b < numBands; ++b)
-        if (! bypassFlags[b].load (std::memory_order_relaxed))
+        if (! isBandBypassed (b))
             power *= getBandPowerResponse (b, hz);
 
     return (float) (10.0 * std::log10 (power));

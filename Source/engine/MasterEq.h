@@ -70,6 +70,8 @@ public:
     //==============================================================================
     /** Stores the rate and gives every band's filters coefficients for it. */
     void prepare (float newSampleRate);
+    /** The rate of the last prepare(), 0 before. Any thread. */
+    float getSampleRate() const noexcept { return sampleRate.load(); }
 
     /** Clears every band's filter state and ends its ramps at the settings' present values.
         Only while no block is being processed. */
@@ -98,7 +100,7 @@ public:
     /** The display: the response of the settings' present values, in dB (0 before prepare()). */
     void computeDisplayCoefficients (int band);
     float getBandResponseDb (int band, float hz);
-    /** All bands that were active in the last processed block. */
+    /** All bands that are not bypassed. */
     float getResponseDb (float hz);
 
 private:
@@ -130,7 +132,6 @@ private:
     std::atomic<float> sampleRate { 0.0f };
 
     LinearRamp qRamps[numBands], freqRamps[numBands], gainRamps[numBands];
-    std::atomic<bool> bypassFlags[numBands] {};
 
     std::array<BandFilter, 2 * numBands> filters;
     std::array<juce::IIRCoefficients, numBands> displayCoefficients;

@@ -60,6 +60,8 @@ public:
     /** The live equaliser's display response, in dB (0 before it is prepared). */
     float getBandResponseDb (int band, float hz) { return display.getBandResponseDb (band, hz); }
     float getResponseDb (float hz) { return display.getResponseDb (hz); }
+    /** The rate the display response is computed at: a change of it changes the curve. */
+    float getDisplaySampleRate() const noexcept { return display.getSampleRate(); }
 
 private:
     void parameterValueChanged (PluginParameter* parameter, double realValue, double normalisedValue) override;

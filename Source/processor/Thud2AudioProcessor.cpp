@@ -76,7 +76,13 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     createContentsLists();
     MessageThreadPoller::add (this);
 
-    subShapeFollower = std::make_unique<SubShapeFollower> (*params, synth->getSound().getSub());
+    ThudEnvelope* const envelopesInHostOrder[] = { subPitchEnvelope.get(), subAmpEnvelope.get(), clickAmpEnvelopes[0],
+                                                   clickAmpEnvelopes[1], clickAmpEnvelopes[2] };
+    soundFollower = std::make_unique<SoundFollower> (*params, *synth, envelopesInHostOrder);
+
+    // Everything that needs no audio device works from here on: the displays, the
+    // equaliser's curve and the offline renderer; prepareToPlay() gives the real rate.
+    prepareEngine (defaultSampleRate, defaultBlockSize);
 
     // Every parameter exists by now, the envelopes' node parameters included.
     presetEditWatcher = std::make_unique<PresetEditWatcher> (getPresetManager(), getPluginParameters());
@@ -253,21 +259,29 @@ EnvelopeParameters* Thud2AudioProcessor::getEnvelopeParameters (const ThudEnvelo
 }
 
 //==============================================================================
+void Thud2AudioProcessor::prepareEngine (double sampleRate, int samplesPerBlock)
+{
+    outputChain.prepare (sampleRate, samplesPerBlock);
+    synth->prepare (sampleRate, samplesPerBlock);
+    renderer->prepare (sampleRate);
+
+    for (auto& capture : levelCaptures)
+        capture.prepare (sampleRate, samplesPerBlock);
+
+    workingSampleRate = sampleRate;
+}
+
 void Thud2AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const auto blockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    const auto samplesPerBlock = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
-    outputChain.prepare (sampleRate, blockSize);
-    synth->prepare (sampleRate, blockSize);
-    renderer->prepare (sampleRate);
+    // A host that gives no usable rate keeps the one the engine works at.
+    prepareEngine (sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : workingSampleRate.load(), samplesPerBlock);
 
     // A host may deliver larger blocks than announced: they are cut into pieces of
     // this size, whose MIDI is gathered here without allocating.
-    preparedBlockSize = juce::jmax (preparedBlockSize, blockSize);
+    preparedBlockSize = juce::jmax (preparedBlockSize, samplesPerBlock);
     pieceMidi.ensureSize (midiPieceCapacity);
-
-    for (auto& capture : levelCaptures)
-        capture.prepare (sampleRate, blockSize);
 
     updateDspFromParameters();
     updateLatency();
@@ -449,52 +463,8 @@ OutputChain::Settings Thud2AudioProcessor::makeOutputChainSettings() const
 
 void Thud2AudioProcessor::updateDspFromParameters()
 {
-    const auto& p = *params;
-
     outputChain.setSettings (makeOutputChainSettings());
-
-    const auto curveAlgorithm = p.curveAlgo->getIntValue();
-
-    for (auto* envelope : { subPitchEnvelope.get(), subAmpEnvelope.get(), clickAmpEnvelopes[0], clickAmpEnvelopes[1], clickAmpEnvelopes[2] })
-        if (envelope->getCurveAlgorithm() != curveAlgorithm)
-            envelope->setCurveAlgorithm (curveAlgorithm);
-
-    synth->setGate (p.gate->isOn());
-    synth->setKeytrackMaster (true);
-
-    auto& sound = synth->getSound();
-    sound.setMaxTime (p.maxEnvTime->getRealValue());
-
-    for (int k = 0; k < ProductParameters::numClickLayers; ++k)
-    {
-        if (auto* click = sound.getClick (k))
-        {
-            click->setGain (dbToGainAbove (p.gainClick[k]->getRealValue(), -60.0f));
-            click->setPhaseInvert (p.phaseClick[k]->isOn());
-            click->setPan (p.panClick[k]->getValue());
-            click->setPitch (std::pow (2.0f, p.pitchClick[k]->getRealValue() / 12.0f));
-            click->setStart (p.startClick[k]->getValue());
-            click->setLengthFraction (p.lengthClick[k]->getValue());
-            click->setTone (p.toneClick[k]->getValue());
-            click->setKeytrack (p.clickKeytrack[k]->isOn());
-        }
-
-        sound.setClickMute (k, p.muteClick[k]->isOn());
-        sound.setClickSolo (k, p.soloClick[k]->isOn());
-    }
-
-    auto& sub = sound.getSub();
-    const auto subGain = dbToGainAbove (p.subGain->getRealValue(), -60.0f);
-    sub.setGain (p.invertPhaseSub->isOn() ? -subGain : subGain);
-    sub.setPan (p.subPan->getValue());
-    sub.setKeytrack (p.subKeytrack->isOn());
-    SubShapeFollower::apply (p, sub);
-    sound.setSubMute (p.muteSub->isOn());
-    sound.setSubSolo (p.soloSub->isOn());
-
-    synth->setSlide (p.slider->isOn());
-    synth->setPortamentoTime (p.portaTime->getRealValue());
-    sound.setMaxPitch (p.maxEnvPitch->getRealValue());
+    soundFollower->write();
 }
 
 void Thud2AudioProcessor::processOutputChain (juce::AudioBuffer<float>& buffer, int numSamples)

@@ -4,7 +4,7 @@
 #include "parameters/ProductParameters.h"
 #include "processor/EnvelopeParameters.h"
 #include "processor/EqParameters.h"
-#include "processor/SubShapeFollower.h"
+#include "processor/SoundFollower.h"
 #include "parameters/MidiControllableAction.h"
 #include "processor/ThudMidiLearn.h"
 #include "engine/BackgroundWorker.h"
@@ -53,6 +53,12 @@ public:
 
     /** How long the plug-in's entry point waits for the default preset's tables and samples. */
     static constexpr int maxConstructionWaitMs = 2000;
+
+    /** What the engine is prepared for from construction until a host or an audio device
+        prepares the processor: the displays, the equaliser's curve and the offline
+        renderer work at this rate meanwhile. */
+    static constexpr double defaultSampleRate = 48000.0;
+    static constexpr int defaultBlockSize = 512;
 
     /** The level records, in this order. */
     enum CaptureIndex
@@ -185,7 +191,13 @@ public:
     int getHostTimeSigNumerator() const noexcept { return hostTimeSigNumerator.load(); }
     int getHostTimeSigDenominator() const noexcept { return hostTimeSigDenominator.load(); }
 
+    /** True once a host (or the Standalone app's audio device) has prepared the processor:
+        only then do its blocks sound. */
     bool isPrepared() const noexcept { return prepared.load(); }
+    /** The rate the engine works at: defaultSampleRate until the first prepareToPlay(),
+        then the rate it was last prepared with. What derives from the rate (the displays,
+        a rendered hit) follows a change of it. Any thread. */
+    double getWorkingSampleRate() const noexcept { return workingSampleRate.load(); }
     int getScratchBufferSize() const noexcept { return outputChain.getWorkBufferSize(); }
 
     void setProcessingStereo (bool shouldBeStereo) noexcept { processingStereo = shouldBeStereo; }
@@ -223,6 +235,8 @@ private:
     static constexpr int midiPieceCapacity = 8192;
 
     void createContentsLists();
+    /** Gives the engine, the renderer and the level records the rate and the block size. */
+    void prepareEngine (double sampleRate, int samplesPerBlock);
     /** The audio callback's work on the block and its incoming MIDI. */
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
@@ -276,12 +290,13 @@ private:
     std::unique_ptr<ThudMidiLearn> midiLearn;
     std::atomic<bool> processingStereo { true };
     std::atomic<bool> prepared { false };
+    std::atomic<double> workingSampleRate { defaultSampleRate };
     std::atomic<int> latencyTarget { 0 };
     juce::CriticalSection latencyLock;
     int preparedBlockSize = 0;
     juce::MidiBuffer pieceMidi;
     // Last, so that they stop listening before anything they listen to goes.
-    std::unique_ptr<SubShapeFollower> subShapeFollower;
+    std::unique_ptr<SoundFollower> soundFollower;
     std::unique_ptr<PresetEditWatcher> presetEditWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Thud2AudioProcessor)

@@ -336,3 +336,19 @@ TEST_F (MasterEqTest, DisplayAndSettersRunBesideTheAudio)
     done = true;
     display.join();
 }
+
+// The curve follows a band switched off or on with no block processed: the editor shows
+// it before any audio device or host runs the plug-in.
+TEST_F (MasterEqTest, DisplayFollowsTheBypassSwitchesWithoutAudio)
+{
+    eq.prepare (48000.0f);
+    setBand (2, 1000.0f, 1.0f, 10.0f);
+    EXPECT_NEAR (eq.getResponseDb (1000.0f), 10.0f, 0.01f);
+
+    setBand (2, 1000.0f, 1.0f, 10.0f, true);
+    EXPECT_NEAR (eq.getResponseDb (1000.0f), 0.0f, 0.01f);
+    EXPECT_NEAR (eq.getBandResponseDb (2, 1000.0f), 10.0f, 0.01f) << "a band's own curve is drawn either way";
+
+    setBand (2, 1000.0f, 1.0f, 10.0f, false);
+    EXPECT_NEAR (eq.getResponseDb (1000.0f), 10.0f, 0.01f);
+}

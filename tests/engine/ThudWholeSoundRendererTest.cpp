@@ -387,12 +387,6 @@ TEST_F (ThudWholeSoundRendererTest, PrepareDuringARenderingStopsItFirst)
     EXPECT_EQ (file.audio.getNumSamples(), fullLength (44100.0) - processor->getLatencySamples());
 }
 
-TEST (ThudWholeSoundRenderer, NothingIsRenderedBeforePrepare)
-{
-    Thud2AudioProcessor processor;
-    EXPECT_TRUE (processor.getRenderer().renderToFile().isEmpty());
-}
-
 TEST (ThudWholeSoundRenderer, DestroyingTheProcessorDuringARenderingIsClean)
 {
     for (int i = 0; i < 4; ++i)

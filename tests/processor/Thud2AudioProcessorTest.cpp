@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/SynthTestRig.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "ProductIdentity.h"
 #include "presets/PluginPresetManager.h"
+#include "support/SignalAnalysis.h"
 #include "support/TestEnvironment.h"
 
 #include <thread>
@@ -241,4 +243,112 @@ TEST (Thud2AudioProcessor, DefaultPresetIsInPlaceWhenBuiltOffTheMessageThread)
 
     plugin.reset();
     defaultPreset.getParentDirectory().getParentDirectory().deleteRecursively();
+}
+
+namespace
+{
+struct RenderedHit
+{
+    double sampleRate = 0.0, seconds = 0.0, peak = 0.0, clickLevel = 0.0;
+};
+
+/** Renders the hit offline and measures its file: rate, length, peak and the level of
+    the click's tone over the click's first 2000 samples. */
+RenderedHit renderAndMeasure (Thud2AudioProcessor& processor, double clickHz)
+{
+    const juce::File file (processor.getRenderer().renderToFile());
+    RenderedHit hit;
+
+    if (! file.existsAsFile())
+        return hit;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return hit;
+
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    file.deleteFile();
+
+    hit.sampleRate = reader->sampleRate;
+    hit.seconds = audio.getNumSamples() / reader->sampleRate;
+    hit.peak = audio.getMagnitude (0, audio.getNumSamples());
+    hit.clickLevel = thud::test::amplitudeAt (audio.getReadPointer (0), juce::jmin (2000, audio.getNumSamples()), clickHz,
+                                              reader->sampleRate);
+    return hit;
+}
+}
+
+// A host may build the plug-in and open its editor long before it prepares it, and the
+// Standalone app without an audio device never does: what needs no device works at the
+// working rate from construction (what the click display reads, the equaliser's curve, the
+// offline renderer), and follows the rate a host gives once it comes. A rate a host gives
+// that is no rate changes nothing.
+TEST (Thud2AudioProcessor, WorksBeforeAnyHostPreparesItAndFollowsTheHostsRate)
+{
+    Thud2AudioProcessor processor;
+    const auto& p = processor.getProductParameters();
+    const auto setReal = [] (PluginParameter* parameter, float real) {
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (real));
+    };
+
+    // A click of a 2 kHz tone, played from a tenth of it over half the rest; the equaliser's
+    // low shelf 6 dB up at 100 Hz; a short hit.
+    constexpr double clickHz = 2000.0, fileRate = 44100.0;
+    juce::AudioBuffer<float> tone (1, 8820);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * clickHz * i / fileRate));
+    const auto clickFile = thud::test::TestEnvironment::getHome().getChildFile ("tone.wav");
+    ASSERT_TRUE (thud::test::writeTestWav (clickFile, tone, fileRate));
+    processor.setClickFile (0, clickFile.getFullPathName());
+    setReal (p.startClick[0], 10.0f);
+    setReal (p.lengthClick[0], 50.0f);
+    setReal (p.gainClick[0], 0.0f);
+    setReal (p.maxEnvTime, 400.0f);
+    setReal (p.eqFreq[0], 100.0f);
+    setReal (p.eqGain[0], 6.0f);
+    setReal (p.limiterActive, 0.0f);
+    ASSERT_TRUE (processor.getWorker().waitUntilIdle (TestEnvironment::generousTimeoutMs));
+
+    ASSERT_FALSE (processor.isPrepared());
+    EXPECT_EQ (processor.getWorkingSampleRate(), Thud2AudioProcessor::defaultSampleRate);
+
+    // What the click display draws: the part of the sample the parameters choose.
+    const auto* click = processor.getClick (0);
+    ASSERT_NE (click->getSample(), nullptr);
+    EXPECT_EQ (click->getStartSample(), 881);
+    EXPECT_EQ (click->getPlayableLength(), (8820 - 881) / 2);
+
+    auto& eq = processor.getEq();
+    EXPECT_NEAR (eq.getResponseDb (20.0f), 6.0f, 0.2f);
+    EXPECT_NEAR (eq.getBandResponseDb (0, 20.0f), 6.0f, 0.2f);
+    EXPECT_NEAR (eq.getResponseDb (5000.0f), 0.0f, 0.2f);
+
+    const auto early = renderAndMeasure (processor, clickHz);
+    EXPECT_EQ (early.sampleRate, 48000.0);
+    EXPECT_NEAR (early.seconds, 0.4, 1024.0 / 48000.0);
+    EXPECT_GT (early.peak, 0.1);
+    EXPECT_GT (early.clickLevel, 0.05) << "the click sounds in the rendered hit";
+
+    const struct
+    {
+        double rate, expected;
+    } steps[] = { { 44100.0, 44100.0 }, { 0.0, 44100.0 }, { std::nan (""), 44100.0 }, { -1.0, 44100.0 }, { 96000.0, 96000.0 } };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.rate);
+        processor.prepareToPlay (step.rate, 256);
+        EXPECT_EQ (processor.getWorkingSampleRate(), step.expected);
+        EXPECT_EQ (eq.getDisplaySampleRate(), (float) step.expected);
+        EXPECT_NEAR (eq.getResponseDb (20.0f), 6.0f, 0.2f);
+
+        const auto hit = renderAndMeasure (processor, clickHz);
+        EXPECT_EQ (hit.sampleRate, step.expected);
+        EXPECT_NEAR (hit.seconds, early.seconds, 1024.0 / step.expected);
+        EXPECT_NEAR (hit.peak, early.peak, 0.1 * early.peak);
+        EXPECT_GT (hit.clickLevel, 0.5 * early.clickLevel);
+    }
 }

@@ -493,14 +493,32 @@ void ContentFileHandler::placeDropOverlays (float s)
 //==============================================================================
 void ContentFileHandler::renderWholeHit()
 {
+    const auto rate = processor.getWorkingSampleRate();
     const auto path = processor.getRenderer().renderToFile();
 
     // No file: the last hit stays shown and exportable, and the marker still says it is old.
     if (path.isEmpty())
+    {
+        overlays.showMessage (renderFailedMessage);
         return;
+    }
 
     lastExportedHit = path;
+    hitSampleRate = rate;
     window.hitRendered (juce::File (lastExportedHit));
+}
+
+void ContentFileHandler::followWorkingSampleRate()
+{
+    // Until a host or an audio device gives the plug-in a rate, hits are rendered at the
+    // rate it works at meanwhile; the hit shown is rendered again at the new one, once.
+    const auto rate = processor.getWorkingSampleRate();
+
+    if (lastExportedHit.isEmpty() || hitSampleRate == rate)
+        return;
+
+    hitSampleRate = rate;
+    renderWholeHit();
 }
 
 void ContentFileHandler::exportRenderedHit()
@@ -508,7 +526,10 @@ void ContentFileHandler::exportRenderedHit()
     const juce::File hit (lastExportedHit);
 
     if (lastExportedHit.isEmpty() || ! hit.existsAsFile())
+    {
+        overlays.showMessage (nothingToExportMessage);
         return;
+    }
 
     const auto proposed = exportFolder.getChildFile (ExportFileName::initialName (hit.getFileName()));
 

@@ -129,11 +129,18 @@ public:
     void placeDropOverlays (float scale);
 
     //==============================================================================
-    /** Renders the hit to a file and shows it; a rendering that gives no file changes nothing. */
+    /** Renders the hit to a file and shows it; a rendering that gives no file changes nothing
+        but the message box, which says so. */
     void renderWholeHit();
+    /** Renders the shown hit again when the processor's working rate is no longer the one it
+        was rendered at (a host or an audio device gave one since). The window's timer calls it. */
+    void followWorkingSampleRate();
     /** Asks where to export the rendered hit (through the file chooser) and copies it there; a
-        copy that cannot be made is reported in the message box and the folder is not remembered. */
+        copy that cannot be made, or no rendered hit, is reported in the message box and the
+        folder is not remembered. */
     void exportRenderedHit();
+    static constexpr const char* renderFailedMessage = "The hit could not be rendered: try RENDER again.";
+    static constexpr const char* nothingToExportMessage = "No rendered hit to export yet: press RENDER first.";
     const juce::File& getExportFolder() const noexcept { return exportFolder; }
     juce::File getExportFile() override { return juce::File (lastExportedHit); }
 
@@ -156,6 +163,7 @@ private:
     juce::String subName { "Sine" };
     juce::File pendingSaveTarget;
     juce::String lastExportedHit;
+    double hitSampleRate = 0.0;   // the working rate the hit was rendered at
     juce::File exportFolder { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) };
     juce::File presetSourceFolder { juce::File::getSpecialLocation (juce::File::userDesktopDirectory) };
     juce::File midiMapFolder { juce::File::getSpecialLocation (juce::File::userHomeDirectory) };

@@ -54,16 +54,22 @@ void EqGraph::resized()
 
 void EqGraph::update()
 {
-    bool changed = false;
+    // The curve also moves with a band's Q and with the rate the response is computed at
+    // (the plug-in's working rate until a host or an audio device gives one).
+    const auto rate = eq.getDisplaySampleRate();
+    bool changed = rate != displayRate;
+    displayRate = rate;
 
     for (int b = 0; b < EqParameters::numBands; ++b)
     {
         const auto x = frequencyToX (eq.getFreqParameter (b)->getRealValue());
         const auto y = gainToY (eq.getGainParameter (b)->getRealValue());
+        const auto q = eq.getQParameter (b)->getRealValue();
         const auto bypassed = eq.getBypassParameter (b)->isOn();
-        changed = changed || x != handleX[b] || y != handleY[b] || bypassed != bandBypassed[b];
+        changed = changed || x != handleX[b] || y != handleY[b] || q != bandQ[b] || bypassed != bandBypassed[b];
         handleX[b] = x;
         handleY[b] = y;
+        bandQ[b] = q;
         bandBypassed[b] = bypassed;
     }
 

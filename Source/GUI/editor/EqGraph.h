@@ -30,7 +30,8 @@ public:
     int getHoveredBand() const noexcept { return hoveredBand; }
     juce::Point<float> getHandle (int band) const { return { handleX[band], handleY[band] }; }
 
-    /** Reads the parameters and repaints when a handle or a bypass state changed (the timer's step). */
+    /** Reads the parameters and repaints when a handle, a Q, a bypass state or the rate of the
+        response changed (the timer's step). */
     void update();
 
     void resized() override;
@@ -49,7 +50,8 @@ private:
     int gridX[10] {};
     EqParameters& eq;
     juce::UndoManager* undoManager;
-    float handleX[4] {}, handleY[4] {};
+    float handleX[4] {}, handleY[4] {}, bandQ[4] {};
+    float displayRate = 0.0f;
     bool bandBypassed[4] {};
     int hoveredBand = -1;
     juce::Point<float> lastMousePosition;

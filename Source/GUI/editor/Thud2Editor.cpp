@@ -554,7 +554,7 @@ void Thud2Editor::updateFrames()
     for (auto& frame : controls.ampFrames)
         frame->setTimeRange (0.0f, juce::jmax (t, 0.0f));
 
-    const auto sampleRate = processor.getSampleRate();
+    const auto sampleRate = processor.getWorkingSampleRate();
     const auto bpm = processor.getHostBpm();
     controls.pitchFrame->setTempo (sampleRate, bpm, processor.getHostTimeSigNumerator(), processor.getHostTimeSigDenominator());
     for (auto& frame : controls.ampFrames)
@@ -591,6 +591,7 @@ void Thud2Editor::timerCallback()
     refreshSubButton();
 
     updateFrames();
+    files.followWorkingSampleRate();
     controls.limiterThresholdFader->setEnabled (params.limiterActive->getRealValue() > 0.5f);
     controls.subHarmonicsMultiSlider->setEnabled (params.subHarmoLock->getRealValue() < 0.5f);
     updateEqKnobs();

@@ -513,19 +513,49 @@ TEST (ExportFileNameTest, TheProposalDropsTheRenderTime)
         EXPECT_EQ (ExportFileName::initialName (rendered), proposed) << rendered;
 }
 
-TEST_F (EditorDropsExportTest, WithoutARenderedHitNothingIsRenderedOrExported)
+// Before any host or audio device prepares the plug-in (a Standalone app without a sound
+// card), RENDER renders at the working rate and EXPORT exports that hit; the shown hit is
+// rendered again at the rate that comes later. EXPORT with no hit yet says so.
+TEST_F (EditorDropsExportTest, RenderAndExportWorkBeforeAnyPrepareAndFollowTheRateThatComes)
 {
-    // A renderer that was never prepared gives no file.
+    ASSERT_FALSE (processor->isPrepared());
+    const auto rateOf = [] (const juce::File& file) {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        return reader != nullptr && reader->lengthInSamples > 0 ? reader->sampleRate : 0.0;
+    };
+
     int asked = 0;
     onMessageThread ([&] {
         editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request&, AsyncFileChooser::Answer) { ++asked; });
+        editor->getContentFiles().exportRenderedHit();
+    });
+    EXPECT_EQ (asked, 0);
+    EXPECT_EQ (takeMessage(), ContentFileHandler::nothingToExportMessage);
+
+    juce::File hit;
+    onMessageThread ([&] {
         editor->getRenderMarker().setVisible (true);
         editor->getContentFiles().renderWholeHit();
-        EXPECT_TRUE (editor->getRenderMarker().isVisible());
-        EXPECT_EQ (editor->getContentFiles().getExportFile(), juce::File());
+        EXPECT_FALSE (editor->getRenderMarker().isVisible());
+        hit = editor->getContentFiles().getExportFile();
         editor->getContentFiles().exportRenderedHit();
-        EXPECT_EQ (asked, 0);
     });
+    EXPECT_EQ (rateOf (hit), Thud2AudioProcessor::defaultSampleRate);
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (takeMessage(), "");
+
+    // The rate comes: the window's timer renders the shown hit again, once.
+    processor->prepareToPlay (44100.0, 512);
+    juce::File again;
+    onMessageThread ([&] {
+        editor->getContentFiles().followWorkingSampleRate();
+        again = editor->getContentFiles().getExportFile();
+        editor->getContentFiles().followWorkingSampleRate();
+        EXPECT_EQ (editor->getContentFiles().getExportFile(), again);
+    });
+    EXPECT_NE (again, hit);
+    EXPECT_EQ (rateOf (again), 44100.0);
 }
 
 TEST_F (EditorRenderTest, AFailedRenderKeepsThePreviousHitAndTheMarker)
@@ -544,6 +574,7 @@ TEST_F (EditorRenderTest, AFailedRenderKeepsThePreviousHitAndTheMarker)
     ASSERT_TRUE (renderFolder.deleteFile());
     ASSERT_TRUE (aside.moveFileTo (renderFolder));
 
+    EXPECT_EQ (takeMessage(), ContentFileHandler::renderFailedMessage);
     EXPECT_EQ (exportFile(), hit);
     onMessageThread ([&] { EXPECT_TRUE (editor->getRenderMarker().isVisible()); });
 

@@ -91,10 +91,10 @@ bool ThudSubWaveDisplay::parametersChanged()
     const auto length = sub.getLengthMs(), tune = sub.getTune();
     const auto maxPitch = params.maxEnvPitch->getRealValue();
     const auto phase = params.invertPhaseSub->isOn();
-    const auto rate = getRenderRate();
+    const auto rate = processor.getWorkingSampleRate();
 
-    // The sample rate counts too: a display made before the host prepared the
-    // plug-in renders again once the rate is known.
+    // The rate counts too: the display renders again when a host or an audio device
+    // gives the plug-in a rate other than the one it worked at until then.
     changed = changed || length != cachedLength || tune != cachedTune || maxPitch != cachedMaxPitch || phase != cachedPhase
         || rate != cachedRate;
     cachedRate = rate;
@@ -105,17 +105,9 @@ bool ThudSubWaveDisplay::parametersChanged()
     return changed;
 }
 
-double ThudSubWaveDisplay::getRenderRate() const
-{
-    // Until a host (or the Standalone app's audio device) gives a rate, the sub is
-    // drawn as it would sound at 48 kHz rather than not at all.
-    const auto rate = processor.getSampleRate();
-    return rate > 0.0 ? rate : 48000.0;
-}
-
 void ThudSubWaveDisplay::renderWave()
 {
-    const auto rate = getRenderRate();
+    const auto rate = processor.getWorkingSampleRate();
     const auto& sub = processor.getSynth().getSound().getSub();
 
     // Cached even when nothing can be drawn yet, so that the timer does not take the

@@ -72,9 +72,6 @@ private:
     float cachedLevels[8] {}, cachedRatios[8] {};
     float cachedLength = 0.0f, cachedTune = 0.0f, cachedMaxPitch = 0.0f;
     double cachedRate = 0.0;
-
-    /** The processor's sample rate, 48 kHz while it has none. */
-    double getRenderRate() const;
     bool cachedPhase = false;
     bool dirty = false;
     float cachedVerticalZoom = 1.0f;

@@ -18,11 +18,14 @@ struct SubPreviews : public ::testing::Test
     ThudSub& sub = processor.getSynth().getSound().getSub();
     const ProductParameters& params = processor.getProductParameters();
 
+    /** Through the parameters, which the sub follows (a value written into the sub directly
+        lasts until the next change of one of them). */
     void onlyPartial (int k, float ratio)
     {
+        setReal (*params.subHarmoMaster, 1.0f);
         for (int i = 0; i < ThudSub::numPartials; ++i)
-            sub.setPartialLevel (i, i == k ? 1.0f : 0.0f);
-        sub.setPartialRatio (k, ratio);
+            setReal (*params.subHarmo[i], i == k ? 1.0f : 0.0f);
+        setReal (*params.subFreqRatio[k], ratio);
     }
 
     /** Puts an envelope flat at y and waits for its table. */
@@ -89,17 +92,16 @@ TEST_F (SubPreviews, WholeSubFollowsThePitchEnvelopeEndsAndNeverPasses20kHz)
     auto& pitch = processor.getSubPitchEnvelope();
     flatten (processor.getSubAmpEnvelope(), 1.0f);
     onlyPartial (0, 1.0f);
-    sub.setLengthMs (1000.0f);
+    setReal (*params.maxEnvTime, 1000.0f);
 
     ThudSubWaveDisplay* display = nullptr;
     TestEnvironment::runOnMessageThread ([&] {
         display = new ThudSubWaveDisplay (processor);
         display->setSize (300, 100);
         display->renderWave();
-        EXPECT_EQ (display->getNumRenderedSamples(), 48000) << "no sample rate yet: drawn at 48 kHz";
+        // (the length passes through its parameter's 0..1 form: a sample may go)
+        EXPECT_NEAR (display->getNumRenderedSamples(), 48000, 1) << "no sample rate yet: drawn at 48 kHz";
     });
-
-    processor.setRateAndBufferSizeDetails (rate, 512);
 
     const struct
     {
@@ -117,9 +119,9 @@ TEST_F (SubPreviews, WholeSubFollowsThePitchEnvelopeEndsAndNeverPasses20kHz)
     {
         flatten (pitch, c.y);
         setReal (*params.maxEnvPitch, c.maxPitch);
-        sub.setTune (c.tune);
+        setReal (*params.subPitch, c.tune);
         TestEnvironment::runOnMessageThread ([&] { display->renderWave(); });
-        EXPECT_EQ (display->getNumRenderedSamples(), 48000);
+        EXPECT_NEAR (display->getNumRenderedSamples(), 48000, 1);
         EXPECT_NEAR (measuredFrequency (*display, rate), c.hz, c.hz * 0.02 + 1.0) << c.y << " " << c.tune;
     }
 
@@ -130,23 +132,20 @@ TEST_F (SubPreviews, WholeSubLevelsPhaseStepCapAndTinyLengths)
 {
     flatten (processor.getSubAmpEnvelope(), 1.0f);
     flatten (processor.getSubPitchEnvelope(), 0.5f);
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
-    sub.setTune (0.0f);
-    sub.setLengthMs (500.0f);
+    setReal (*params.maxEnvTime, 500.0f);
 
     TestEnvironment::runOnMessageThread ([this] {
         ThudSubWaveDisplay display (processor);
         display.setSize (200, 100);
 
-        for (int i = 0; i < ThudSub::numPartials; ++i)
-            sub.setPartialLevel (i, 0.0f);
+        setReal (*params.subHarmo[0], 0.0f);
         display.renderWave();
         for (int j = 0; j < 200; ++j)
             ASSERT_EQ (display.getMaxima()[(size_t) j], 0.0f) << "no levels: flat";
 
         // Two partials: the level sum normalises the drawing to the band.
         onlyPartial (0, 1.0f);
-        sub.setPartialLevel (1, 1.0f);
+        setReal (*params.subHarmo[1], 1.0f);
         display.renderWave();
         const auto maxima = display.getMaxima(), minima = display.getMinima();
         EXPECT_LE (*std::max_element (maxima.begin(), maxima.end()), 1.0f);
@@ -168,9 +167,10 @@ TEST_F (SubPreviews, WholeSubLevelsPhaseStepCapAndTinyLengths)
         for (int i = 0; i < display.getNumRenderedSamples(); ++i)
             ASSERT_NEAR (display.getRenderedSamples()[i], 0.0f, 1e-5f) << i;
 
-        // Far more columns than samples: every window stays inside the samples.
-        sub.setLengthMs (1.0f);
+        // Far more columns than samples: every window stays inside the samples (a length
+        // below the parameter's range, written into the sub).
         onlyPartial (0, 1.0f);
+        sub.setLengthMs (1.0f);
         display.setSize (2000, 100);
         display.renderWave();
         EXPECT_EQ (display.getNumRenderedSamples(), 48);
@@ -186,7 +186,6 @@ TEST_F (SubPreviews, WholeSubLevelsPhaseStepCapAndTinyLengths)
 
 TEST_F (SubPreviews, WholeSubRendersOnlyOnChangesAndRepaintsNothingWhenSteady)
 {
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
     onlyPartial (0, 1.0f);
     sub.setLengthMs (300.0f);
     flatten (processor.getSubAmpEnvelope(), 1.0f);
@@ -218,11 +217,12 @@ TEST_F (SubPreviews, WholeSubRendersOnlyOnChangesAndRepaintsNothingWhenSteady)
 
 // Before the host prepares the plug-in (a Standalone app without an audio device)
 // the sub is drawn at 48 kHz, stays still while nothing changes, and is drawn again
-// at the rate a host gives later.
+// at the rate a host gives later (its length set through its parameter, which the
+// host's prepare writes into the sub again).
 TEST_F (SubPreviews, WholeSubWithoutSampleRateDrawsAt48kHzUntilTheRateIsKnown)
 {
     onlyPartial (0, 1.0f);
-    sub.setLengthMs (300.0f);
+    setReal (*params.maxEnvTime, 300.0f);
     TestEnvironment::flushMessageThread();
 
     TestEnvironment::runOnMessageThread ([this] {
@@ -241,7 +241,7 @@ TEST_F (SubPreviews, WholeSubWithoutSampleRateDrawsAt48kHzUntilTheRateIsKnown)
         display.update();
         EXPECT_EQ (repaints.count, 0);
 
-        processor.setRateAndBufferSizeDetails (44100.0, 512);
+        processor.prepareToPlay (44100.0, 512);
         display.update();
         EXPECT_EQ (display.getNumRenderedSamples(), 13230);
         EXPECT_GE (repaints.count, 1);
