@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # The Standalone app as a user without a sound card meets it: started on a virtual
 # display with no audio device ("<< none >>" in its audio settings), the Default skin
-# and the factory library installed. The window is captured and the sub's waveform
-# (behind the pitch envelope) and its SHAPE preview are measured: each must be drawn
-# as a wave, not as a flat line, at the start and after the sub's harmonics are
-# changed with the mouse (the previews follow the controls with no audio running).
+# and the factory library installed. Everything that needs no device works, each
+# captured and measured in the window (window_regions.py):
+#   1. the sub's waveform (behind the pitch envelope) and its SHAPE preview, drawn as
+#      waves, not flat lines, at the start and after the sub's harmonics are changed
+#      with the mouse;
+#   2. the CLICK 1 page: the default preset's click waveform;
+#   3. RENDER fills the whole-hit display; EXPORT, answered in the app's own file
+#      dialog, writes the hit as a WAV file of the working rate (48 kHz), the preset's
+#      length and a level one hears;
+#   4. a preset whose equaliser boosts the sub, dropped on the window: the equaliser's
+#      curve is not flat.
 #
-#   standalone_without_device.sh <app> <skin folder> <factory generator> <factory folder> [shots folder]
+#   standalone_without_device.sh <app> <skin folder> <factory generator> <factory folder>
+#                                <file drag source> [shots folder]
 #
 # The captures go to the shots folder when one is given (else into the temporary home).
 set -u
-app="$1"; skin="$2"; generator="$3"; factory="$4"; shots="${5:-}"
+app="$1"; skin="$2"; generator="$3"; factory="$4"; drag_source="$5"; shots="${6:-}"
 here="$(dirname "$0")"
 source "$here/../support/virtual_display.sh"
 shots="${shots:-$home}"
@@ -35,7 +43,10 @@ cat >"$HOME/.config/$product.settings" <<'EOF'
 </PROPERTIES>
 EOF
 
-"$app" >"$home/app.log" 2>&1 &
+# No desktop file dialog on the app's path: EXPORT asks with the app's own dialog, the
+# same on every machine.
+mkdir -p "$home/no-desktop-dialogs"
+PATH="$home/no-desktop-dialogs" "$app" >"$home/app.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
 
@@ -69,12 +80,14 @@ settle() {
     echo "the window did not settle"
 }
 
+# measure NAME [MEASURE]: captures the settled window as NAME.png and measures it
+# (the sub's previews unless another measure is named).
 measure() {
     xdotool mousemove --sync 0 0
     settle
     grab -strip "$shots/$1.png"
     echo "$1: $shots/$1.png"
-    python3 "$here/window_regions.py" sub-previews "$shots/$1.png"
+    python3 "$here/window_regions.py" "${2:-sub-previews}" "$shots/$1.png"
 }
 
 status=0
@@ -83,6 +96,7 @@ measure standalone-without-device || status=1
 # The harmonics: the HARMONICS knob turned up with the mouse wheel, and the third
 # partial's bar of the harmonics slider pulled up.
 point() { echo $(( editor_x + $1 )) $(( editor_y + $2 )); }
+press() { xdotool mousemove --sync $(point "$1" "$2") click 1; }
 xdotool mousemove --sync $(point 864 520)
 for _ in $(seq 12); do xdotool click 4; sleep 0.05; done
 xdotool mousemove --sync $(point 845 566) click 1
@@ -90,6 +104,36 @@ measure standalone-without-device-harmonics || status=1
 
 python3 "$here/window_regions.py" differ "$shots/standalone-without-device.png" "$shots/standalone-without-device-harmonics.png" \
     || status=1
+
+# The click layers (the places are the Default skin's, layout.xml): the CLICK 1 tab.
+press 261 85
+measure standalone-without-device-click1 click-wave || status=1
+
+# The RENDER section, then RENDER.
+press 526 516
+press 530 613
+measure standalone-without-device-render whole-hit || status=1
+
+# EXPORT: the dialog proposes the rendered hit's name in the home folder (a fresh home
+# has no Documents folder); Return takes it once the dialog's window is up.
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+before=$(windows)
+press 592 613
+for _ in $(seq 100); do [ "$(windows)" -gt "$before" ] && break; sleep 0.1; done
+settle
+xdotool key Return
+exported="$HOME/default_C1.wav"
+for _ in $(seq 300); do [ -s "$exported" ] && break; sleep 0.1; done
+[ -s "$exported" ] || { echo "  FAIL: EXPORT wrote no $exported"; ls -la "$HOME"; status=1; }
+python3 "$here/window_regions.py" hit-wav "$exported" 48000 0.74 0.80 || status=1
+
+# A preset whose equaliser boosts the sub (+4 / -2 dB), dropped on the window, and the
+# equaliser's page (EDIT CURVE).
+settle
+"$drag_source" --drop "$window" $(point 600 300) "$XDG_DATA_HOME/$maker/$product/presets/Factory/Deep/Long Boom.preset" \
+    || { echo "  FAIL: the preset could not be dropped"; status=1; }
+press 273 543
+measure standalone-without-device-eq eq-curve || status=1
 
 kill -0 "$pid" 2>/dev/null || { echo "the app quit"; cat "$home/app.log"; status=1; }
 exit $status
