@@ -130,14 +130,18 @@ int main (int argc, char** argv)
 
     Thud2AudioProcessor processor;
     processor.setRateAndBufferSizeDetails (48000.0, 512);
-    auto& sub = processor.getSynth().getSound().getSub();
+    // The sub through its parameters, which it follows (the harmonics master scales the
+    // partials above the first).
+    const auto& params = processor.getProductParameters();
+    const auto setReal = [] (PluginParameter& p, float value) { p.setValueNotifyingHost (p.convertTo0to1 (value)); };
     const float levels[] = { 1.0f, 0.42f, 0.2f, 0.1f, 0.05f, 0.0f, 0.0f, 0.0f };
+    setReal (*params.subHarmoMaster, 1.0f);
     for (int k = 0; k < ThudSub::numPartials; ++k)
-        sub.setPartialLevel (k, levels[k]);
-    sub.setLengthMs (600.0f);
-    sub.setTune (0.0f);
-    auto& maxPitch = *processor.getProductParameters().maxEnvPitch;
-    maxPitch.setValueNotifyingHost (maxPitch.convertTo0to1 (20000.0f));
+        setReal (*params.subHarmo[k], levels[k]);
+    setReal (*params.maxEnvTime, 600.0f);
+    setReal (*params.subPitch, 0.0f);
+    auto& maxPitch = *params.maxEnvPitch;
+    setReal (maxPitch, 20000.0f);
 
     bool ok = setNodes (processor.getSubPitchEnvelope(), { { 0.0f, 0.52f, 0.0f }, { 0.2f, 0.33f, 0.45f }, { 1.0f, 0.24f, 0.2f } })
         && setNodes (processor.getSubAmpEnvelope(), { { 0.0f, 1.0f, 0.0f }, { 0.55f, 0.62f, -0.3f }, { 1.0f, 0.0f, 0.4f } })
