@@ -114,25 +114,35 @@ press 526 516
 press 530 613
 measure standalone-without-device-render whole-hit || status=1
 
-# EXPORT: the dialog proposes the rendered hit's name in the home folder (a fresh home
-# has no Documents folder); Return takes it once the dialog's window is up.
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-before=$(windows)
+# EXPORT: the dialog, a window of its own, proposes the rendered hit's name in the home
+# folder (a fresh home has no Documents folder); Return, given to the dialog while it is
+# up, takes it. The bounds only end a failing run.
 press 592 613
-for _ in $(seq 100); do [ "$(windows)" -gt "$before" ] && break; sleep 0.1; done
-settle
-xdotool key Return
+dialog=""
+for _ in $(seq 200); do
+    dialog=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window" | head -n 1)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
 exported="$HOME/default_C1.wav"
-for _ in $(seq 300); do [ -s "$exported" ] && break; sleep 0.1; done
+for _ in $(seq 30); do
+    [ -s "$exported" ] && break
+    if [ -n "$dialog" ] && xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$dialog"; then
+        xdotool windowfocus --sync "$dialog" 2>/dev/null
+        xdotool key Return
+    fi
+    for _ in $(seq 20); do [ -s "$exported" ] && break; sleep 0.1; done
+done
 [ -s "$exported" ] || { echo "  FAIL: EXPORT wrote no $exported"; ls -la "$HOME"; status=1; }
 python3 "$here/window_regions.py" hit-wav "$exported" 48000 0.74 0.80 || status=1
 
-# A preset whose equaliser boosts the sub (+4 / -2 dB), dropped on the window, and the
-# equaliser's page (EDIT CURVE).
+# The equaliser's page (EDIT CURVE), then a preset whose equaliser boosts the sub
+# (+4 / -2 dB) dropped on the window.
+settle
+press 273 543
 settle
 "$drag_source" --drop "$window" $(point 600 300) "$XDG_DATA_HOME/$maker/$product/presets/Factory/Deep/Long Boom.preset" \
     || { echo "  FAIL: the preset could not be dropped"; status=1; }
-press 273 543
 measure standalone-without-device-eq eq-curve || status=1
 
 kill -0 "$pid" 2>/dev/null || { echo "the app quit"; cat "$home/app.log"; status=1; }
