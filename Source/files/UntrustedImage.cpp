@@ -1,5 +1,10 @@
 #include "files/UntrustedImage.h"
 
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+
 namespace
 {
 using Format = UntrustedImage::Format;
@@ -210,6 +215,104 @@ UntrustedImage::Format UntrustedImage::readHeader (const void* data, size_t numB
     return Format::none;
 }
 
+namespace
+{
+/*  JUCE's own PNG and JPEG readers, built against Debian's libpng and libjpeg, return from
+    the libraries' fatal-error handlers, which neither library allows: a picture whose data
+    is broken after a sound header (a bad filter byte, a bad Huffman table, a file cut short
+    while it was copied) ends the process. The libraries are called here directly, with
+    error handling they support. */
+
+/** libpng's simplified reader keeps its own jump point: a broken picture is a failed read. */
+juce::Image decodeUntrustedPng (const void* data, size_t numBytes, int width, int height)
+{
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
+
+    if (png_image_begin_read_from_memory (&png, data, numBytes) == 0)
+        return {};
+
+    if ((int) png.width != width || (int) png.height != height)
+    {
+        png_image_free (&png);
+        return {};
+    }
+
+    png.format = PNG_FORMAT_BGRA;   // JUCE's ARGB pixels as they lie in memory, alpha not yet applied
+    juce::Image image (juce::Image::ARGB, width, height, false);
+    bool read = false;
+
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        read = pixels.pixelStride == 4
+            && png_image_finish_read (&png, nullptr, pixels.data, (png_int_32) pixels.lineStride, nullptr) != 0;
+
+        for (int y = 0; read && y < height; ++y)
+        {
+            auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+
+            for (int x = 0; x < width; ++x)
+                line[x].premultiply();
+        }
+    }
+
+    png_image_free (&png);
+    return read ? image : juce::Image();
+}
+
+struct UntrustedJpegErrors
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+
+    static void fail (j_common_ptr info) { std::longjmp (reinterpret_cast<UntrustedJpegErrors*> (info->err)->jump, 1); }
+    static void quiet (j_common_ptr) {}
+};
+
+/** libjpeg's fatal errors jump back here. Everything with a destructor exists before the
+    jump point, so the jump skips none. */
+juce::Image decodeUntrustedJpeg (const void* data, size_t numBytes, int width, int height)
+{
+    juce::Image image (juce::Image::RGB, width, height, false);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    if (pixels.pixelStride != 3)
+        return {};
+
+    jpeg_decompress_struct jpeg {};
+    UntrustedJpegErrors errors {};
+    jpeg.err = jpeg_std_error (&errors.manager);
+    errors.manager.error_exit = UntrustedJpegErrors::fail;
+    errors.manager.output_message = UntrustedJpegErrors::quiet;
+
+    if (setjmp (errors.jump) != 0)
+    {
+        jpeg_destroy_decompress (&jpeg);
+        return {};
+    }
+
+    jpeg_create_decompress (&jpeg);
+    jpeg_mem_src (&jpeg, static_cast<const unsigned char*> (data), (unsigned long) numBytes);
+    jpeg_read_header (&jpeg, TRUE);
+
+    if ((int) jpeg.image_width != width || (int) jpeg.image_height != height)
+        UntrustedJpegErrors::fail (reinterpret_cast<j_common_ptr> (&jpeg));
+
+    jpeg.out_color_space = JCS_EXT_BGR;   // JUCE's RGB pixels as they lie in memory
+    jpeg_start_decompress (&jpeg);
+
+    while (jpeg.output_scanline < jpeg.output_height)
+    {
+        JSAMPROW row = pixels.getLinePointer ((int) jpeg.output_scanline);
+        jpeg_read_scanlines (&jpeg, &row, 1);
+    }
+
+    jpeg_finish_decompress (&jpeg);
+    jpeg_destroy_decompress (&jpeg);
+    return image;
+}
+}
+
 juce::Image UntrustedImage::decode (const void* data, size_t numBytes, const Limits& limits)
 {
     if (numBytes == 0 || numBytes > limits.maxBytes)
@@ -222,13 +325,15 @@ juce::Image UntrustedImage::decode (const void* data, size_t numBytes, const Lim
         || (juce::int64) w * h > limits.maxPixels)
         return {};
 
-    juce::MemoryInputStream in (data, numBytes, false);
-
     switch (format)
     {
-        case Format::png: return juce::PNGImageFormat().decodeImage (in);
-        case Format::jpeg: return juce::JPEGImageFormat().decodeImage (in);
-        case Format::gif: return juce::GIFImageFormat().decodeImage (in);
+        case Format::png: return decodeUntrustedPng (data, numBytes, w, h);
+        case Format::jpeg: return decodeUntrustedJpeg (data, numBytes, w, h);
+        case Format::gif:
+        {
+            juce::MemoryInputStream in (data, numBytes, false);
+            return juce::GIFImageFormat().decodeImage (in);
+        }
         case Format::none: break;
     }
 

@@ -131,3 +131,69 @@ TEST (UntrustedImage, AJpegWithMoreScansThanARealOneIsRefusedBeforeDecoding)
     for (const auto& c : cases)
         EXPECT_EQ (UntrustedImage::decode (c.bytes).getBounds(), c.expected) << c.name;
 }
+
+/** The JPEG up to its first scan: a header and tables, no picture. */
+static juce::MemoryBlock jpegWithoutScan (const juce::MemoryBlock& jpeg)
+{
+    const auto* b = static_cast<const juce::uint8*> (jpeg.getData());
+    size_t end = 2;
+
+    while (end + 4 < jpeg.getSize() && b[end] == 0xff && b[end + 1] != 0xda)
+        end += 2 + (size_t) ((b[end + 2] << 8) | b[end + 3]);
+
+    return { b, end };
+}
+
+/** Every code count of every Huffman table set to 255: more codes than 16 bits can hold. */
+static juce::MemoryBlock brokenJpegTables (juce::MemoryBlock jpeg)
+{
+    auto* b = static_cast<juce::uint8*> (jpeg.getData());
+
+    for (size_t i = 2; i + 4 < jpeg.getSize() && b[i] == 0xff && b[i + 1] != 0xda;)
+    {
+        const auto length = (size_t) ((b[i + 2] << 8) | b[i + 3]);
+
+        if (b[i + 1] == 0xc4)
+            for (size_t k = i + 5; k < i + 5 + 16 && k < jpeg.getSize(); ++k)
+                b[k] = 0xff;
+
+        i += 2 + length;
+    }
+
+    return jpeg;
+}
+
+TEST (UntrustedImage, APictureWhoseDataIsBrokenIsRefusedQuietly)
+{
+    // Headers that pass every check, data that the decoder finds broken half-way.
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "PNG whose first row has filter type 9", OnlineTestData::pngClaiming (4, 4, 4 * 17, 9) },
+        { "PNG with half its rows", OnlineTestData::pngClaiming (4, 4, 2 * 17) },
+        { "PNG without pixel data", OnlineTestData::pngClaiming (4, 4, 0) },
+        { "JPEG cut before its scan", jpegWithoutScan (OnlineTestData::jpeg (64, 48)) },
+        { "JPEG whose Huffman tables are broken", brokenJpegTables (OnlineTestData::jpeg (64, 48)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FALSE (UntrustedImage::decode (c.bytes).isValid());
+    }
+
+    // The same pictures whole, with the pixels they hold.
+    const auto png = UntrustedImage::decode (OnlineTestData::pngClaiming (4, 4, 4 * 17));
+    ASSERT_TRUE (png.isValid());
+    EXPECT_EQ (png.getPixelAt (2, 2), juce::Colour (0x00000000));
+    EXPECT_EQ (UntrustedImage::decode (OnlineTestData::png (8, 6)).getPixelAt (3, 3), juce::Colours::orange);
+    const auto jpeg = UntrustedImage::decode (OnlineTestData::jpeg (64, 48));
+    ASSERT_EQ (jpeg.getBounds(), juce::Rectangle<int> (64, 48));
+    const auto teal = jpeg.getPixelAt (30, 20);
+    EXPECT_NEAR (teal.getRed(), juce::Colours::teal.getRed(), 3);
+    EXPECT_NEAR (teal.getGreen(), juce::Colours::teal.getGreen(), 3);
+    EXPECT_NEAR (teal.getBlue(), juce::Colours::teal.getBlue(), 3);
+}

@@ -122,7 +122,8 @@ struct OnlineTestData
     }
 
     /** A PNG that claims width x height; its picture data is a little compressed nothing. */
-    static juce::MemoryBlock pngClaiming (juce::uint32 width, juce::uint32 height, size_t zeroBytes)
+    /** A PNG whose pixel data is zeroBytes of zeros, but for its first byte (the first row's filter type). */
+    static juce::MemoryBlock pngClaiming (juce::uint32 width, juce::uint32 height, size_t zeroBytes, juce::uint8 firstByte = 0)
     {
         juce::MemoryOutputStream out;
         const juce::uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
@@ -135,15 +136,18 @@ struct OnlineTestData
         header.write (rest, sizeof (rest));
         writeChunk (out, "IHDR", header.getMemoryBlock());
 
-        juce::MemoryOutputStream compressed;
-        {
-            juce::GZIPCompressorOutputStream zip (compressed, 9, 0);
-            juce::MemoryBlock zeros (zeroBytes, true);
-            zip.write (zeros.getData(), zeros.getSize());
-        }
-
         if (zeroBytes > 0)
+        {
+            juce::MemoryOutputStream compressed;
+            {
+                juce::GZIPCompressorOutputStream zip (compressed, 9, 0);
+                juce::MemoryBlock zeros (zeroBytes, true);
+                zeros[0] = (char) firstByte;
+                zip.write (zeros.getData(), zeros.getSize());
+            }
+
             writeChunk (out, "IDAT", compressed.getMemoryBlock());
+        }
 
         writeChunk (out, "IEND", {});
         return out.getMemoryBlock();
