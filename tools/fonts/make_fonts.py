@@ -9,7 +9,7 @@ interface uses (at interface scale 1) one font pixel covers one screen pixel:
 
     Tavor Curve 6       Spleen 5x8,  drawn at 8 px
     Tavor Curve Bit 7   Spleen 6x12, drawn at 10 px (cell rows 1..10)
-    BitDust Two         Spleen 5x8 emboldened by one pixel, drawn at 8 px
+    BitDust Two         Spleen 5x8 emboldened by one pixel (strokes never merge), drawn at 8 px
 
 Usage: make_fonts.py <output folder> [<folder holding spleen-*.psfu.gz>]
 
@@ -72,13 +72,16 @@ def read_psf2(path):
 
 
 def embolden(glyphs, width):
-    """Each set pixel also sets its right neighbour; the cell grows by one column."""
+    """Each set pixel also sets its right neighbour, unless that would close a
+    one-pixel gap to the next stroke: strokes widen but never merge, so a "#"
+    keeps its holes (widening every pixel made it a solid block). The cell grows
+    by one column."""
     result = []
     for rows in glyphs:
         new_rows = []
         for row in rows:
-            wide = row + [0]
-            bold = [wide[c] | (wide[c - 1] if c > 0 else 0) for c in range(width + 1)]
+            wide = row + [0, 0]
+            bold = [wide[c] | ((wide[c - 1] if c > 0 else 0) & (1 - wide[c + 1])) for c in range(width + 1)]
             new_rows.append(bold)
         result.append(new_rows)
     return result, width + 1
