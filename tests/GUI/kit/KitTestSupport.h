@@ -5,9 +5,34 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
+#include <map>
 
 namespace thud::test
 {
+/** The contrast of two colours after the web's accessibility rules: 1 for equal, 21 for black on white. */
+inline double contrast (juce::Colour a, juce::Colour b)
+{
+    auto luminance = [] (juce::Colour c) {
+        auto channel = [] (juce::uint8 v) {
+            const auto x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+/** The colour most of an image's pixels have. */
+inline juce::Colour commonestColour (const juce::Image& image)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+    return juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; })->first);
+}
+
 /** A synthetic mouse event on a component, in its own coordinates. */
 inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position,
                                     juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),

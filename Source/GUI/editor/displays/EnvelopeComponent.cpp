@@ -140,7 +140,8 @@ juce::Array<juce::Rectangle<float>> EnvelopeComponent::getNodeLabelBoxes() const
 
     for (int i = 0; i < (int) nodes.size(); ++i)
     {
-        const auto tw = font.getStringWidthFloat (getNodeLabelText (nodes[(size_t) i].y));
+        // The text on a plate of its own, a little wider than the text.
+        const auto tw = font.getStringWidthFloat (getNodeLabelText (nodes[(size_t) i].y)) + 2.0f * getNodeLabelPadding();
         const auto p = nodeToPixels (nodes[(size_t) i].x, nodes[(size_t) i].y);
         const auto centred = p.x - tw * 0.5f;
         const auto above = p.y - r - gap - lh, below = p.y + r + gap, level = p.y - lh * 0.5f;
@@ -236,9 +237,6 @@ void EnvelopeComponent::paint (juce::Graphics& g)
         juce::Path ring;
         ring.addPieSegment (p.x - r, p.y - r, 2.0f * r, 2.0f * r, 0.0f, juce::MathConstants<float>::twoPi, 0.75f);
         g.fillPath (ring);
-
-        if (juce::isPositiveAndBelow (i, labelBoxes.size()))
-            g.drawText (getNodeLabelText (nodes[(size_t) i].y), labelBoxes.getReference (i), juce::Justification::left, true);
     };
 
     for (int i = 0; i + 1 < count; ++i)
@@ -251,6 +249,25 @@ void EnvelopeComponent::paint (juce::Graphics& g)
 
     if (count > 0)
         drawNode (count - 1);
+
+    // The labels last, each on a dark plate: readable over the curve and over the
+    // waveform drawn behind the editor, whose blue is the highlight's.
+    for (int i = 0; i < juce::jmin (count, labelBoxes.size()); ++i)
+        paintNodeLabel (g, getNodeLabelText (nodes[(size_t) i].y), labelBoxes.getReference (i), isNodeHighlighted (i));
+}
+
+void EnvelopeComponent::paintNodeLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, bool highlighted) const
+{
+    const auto colour = highlighted ? highlightColour : normalColour;
+    const auto corner = 3.0f * scale;
+
+    g.setColour (juce::Colour (labelPlateArgb));
+    g.fillRoundedRectangle (box, corner);
+    g.setColour (colour.withAlpha (highlighted ? 0.9f : 0.35f));
+    g.drawRoundedRectangle (box.reduced (0.5f), corner, 1.0f);
+
+    g.setColour (highlighted ? colour.brighter (0.6f) : colour);
+    g.drawText (text, box.reduced (getNodeLabelPadding(), 0.0f), juce::Justification::centred, true);
 }
 
 bool EnvelopeComponent::isNodeHighlighted (int i) const

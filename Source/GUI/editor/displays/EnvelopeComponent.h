@@ -70,6 +70,10 @@ public:
         where the component has room. */
     juce::Array<juce::Rectangle<float>> getNodeLabelBoxes() const;
     juce::Font getNodeLabelFont() const { return juce::Font (15.0f * scale); }
+    /** Room on each side of a label's text on its plate. */
+    float getNodeLabelPadding() const noexcept { return 3.0f * scale; }
+    /** The plate under every node label, near the display's black. */
+    static constexpr juce::uint32 labelPlateArgb = 0xf0101316;
     float getNodeRadius() const noexcept { return 10.0f * scale; }
 
     virtual juce::String getValueText (float y) const;
@@ -102,6 +106,7 @@ private:
         if (changed) repaint();
     }
     float getNodeMargin() const;
+    void paintNodeLabel (juce::Graphics&, const juce::String& text, juce::Rectangle<float> box, bool highlighted) const;
 
     juce::Point<float> lastMousePosition;
     juce::Point<int> mouseDownPoint;

@@ -362,6 +362,47 @@ TEST_F (EnvelopeEditorTest, ANodeIsHighlightedOnlyWhileHoveredOrDragged)
     });
 }
 
+// A label stays readable where the waveform behind the editor has the highlight's blue:
+// hovered or at rest, its text stands out from a plate that stands out from the waveform.
+TEST_F (EnvelopeEditorTest, LabelsReadOverAWaveformOfTheHighlightsColour)
+{
+    withEditor ([this] (EnvelopeComponent& editor) {
+        juce::Component display;
+        display.setSize (editor.getWidth(), editor.getHeight());
+        display.setOpaque (true);
+        struct Waveform : public juce::Component
+        {
+            void paint (juce::Graphics& g) override { g.fillAll (colour); }
+            juce::Colour colour;
+        } waveform;
+        waveform.colour = editor.getHighlightColour();
+        waveform.setBounds (display.getLocalBounds());
+        display.addAndMakeVisible (waveform);
+        display.addAndMakeVisible (editor);
+        editor.setShowNodeLabels (true);
+
+        for (const bool hovered : { false, true })
+        {
+            SCOPED_TRACE (hovered ? "hovered" : "at rest");
+            move (editor, hovered ? juce::Point<float> (110, 60) : juce::Point<float> (60, 115));
+            ASSERT_EQ (editor.isNodeHighlighted (1), hovered);
+
+            const auto box = editor.getNodeLabelBoxes()[1].getSmallestIntegerContainer();
+            const auto image = display.createComponentSnapshot (box, true, 1.0f);
+            const auto plate = commonestColour (image);
+            auto text = plate;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (const auto c = image.getPixelAt (x, y); contrast (c, plate) > contrast (text, plate))
+                        text = c;
+
+            EXPECT_GE (contrast (text, plate), 4.5) << "text " << text.toString() << " on " << plate.toString();
+            EXPECT_GE (contrast (plate, waveform.colour), 3.0) << "plate " << plate.toString();
+        }
+        display.removeChildComponent (&editor);
+    });
+}
+
 // The sub's curves of every factory preset, at the display's size at 100 % and 200 %:
 // the labels keep off each other, off the rings and off the curve.
 TEST_F (EnvelopeEditorTest, FactoryCurvesGetLabelsClearOfEachOtherAndOfTheCurve)
