@@ -111,6 +111,11 @@ bool ThudMidiLearn::startLearning (const juce::String& target)
     return true;
 }
 
+juce::String ThudMidiLearn::getLearningTarget() const
+{
+    return allTargets[learningIndex.load()];
+}
+
 void ThudMidiLearn::assignController (const juce::String& target, int controller)
 {
     const auto index = findTargetIndex (target);

@@ -57,6 +57,12 @@ public:
         Returns false, and changes nothing, for an unknown target. */
     bool startLearning (const juce::String& target);
 
+    /** The target the next controller message binds, or an empty text when none is waiting. */
+    juce::String getLearningTarget() const;
+
+    /** The next controller message binds nothing (as before startLearning). */
+    void cancelLearning() noexcept { learningIndex = -1; }
+
     /** Binds the target to the controller and moves it off every other one.
         Waits for the map's lock, so the audio thread learns through processMidi() instead. */
     void assignController (const juce::String& target, int controller);
