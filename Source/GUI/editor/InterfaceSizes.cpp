@@ -48,6 +48,24 @@ float InterfaceSizes::fittingScale (float chosen, juce::Rectangle<int> room)
     return (float) percents[0] / 100.0f;
 }
 
+std::vector<InterfaceSizes::MenuItem> InterfaceSizes::menuItems (int option, juce::Rectangle<int> room)
+{
+    const auto offered = std::find (std::begin (percents), std::end (percents), option) != std::end (percents);
+    const auto chosen = offered ? option : 100;
+    const auto shown = juce::roundToInt (fittingScale ((float) chosen / 100.0f, room) * 100.0f);
+
+    std::vector<MenuItem> items;
+    for (int i = 0; i < numPercents; ++i)
+    {
+        const auto percent = percents[i];
+        auto text = juce::String (percent) + "%";
+        if (percent == chosen && chosen != shown)
+            text << " (your choice, too large for this screen)";
+        items.push_back ({ i + 1, percent, text, fits ((float) percent / 100.0f, room), percent == shown });
+    }
+    return items;
+}
+
 juce::Rectangle<int> InterfaceSizes::userAreaFor (const juce::Component& component)
 {
     const auto& editor = editorOf (component);

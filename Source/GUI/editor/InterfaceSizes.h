@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iterator>
+#include <vector>
 
 /**
     The interface sizes the editor offers, and which of them a window can show on
@@ -29,6 +30,19 @@ struct InterfaceSizes
     /** The chosen scale when it fits; else the largest offered one below it that does;
         else the smallest offered one. */
     static float fittingScale (float chosen, juce::Rectangle<int> room);
+
+    /** One offered size as the size box and the scale menu show it (ids 1..numPercents). */
+    struct MenuItem
+    {
+        int id, percent;
+        juce::String text;
+        bool fits, shown;
+    };
+
+    /** The offered sizes for the settings' "defaultUIscaleOption" (any other value reads
+        as 100) in a room: each greyed out unless it fits; the one the window shows marked
+        shown; a chosen size kept for a larger screen says so in its text. */
+    static std::vector<MenuItem> menuItems (int option, juce::Rectangle<int> room);
 
     /** The room of the editor that holds this component (or is it): its window's
         display, where the window is on the desktop, else the main display. */

@@ -157,14 +157,7 @@ void ThudSettingsComponent::changeListenerCallback (juce::ChangeBroadcaster* sou
 
     skinChooser.setSelectedLayout (settings.getValue ("layout", {}));
 
-    const auto percent = settings.getIntValue ("defaultUIscaleOption", 100);
-    int id = 0;
-
-    for (int i = 0; i < InterfaceSizes::numPercents; ++i)
-        if (InterfaceSizes::percents[i] == percent)
-            id = i + 1;
-
-    sizeBox.setSelectedId (id, juce::sendNotificationAsync);
+    updateSizeBox (InterfaceSizes::roomFor (*this));
 
     processor.getSynth().setSnap (settings.getBoolValue ("snap", true));
     processor.getSynth().setTags (settings.getBoolValue ("tags", true));
@@ -175,9 +168,27 @@ void ThudSettingsComponent::visibilityChanged()
     if (! isVisible())
         return;
 
-    // A size chosen on a larger screen stays selected, greyed out like the other sizes that
-    // do not fit here: the editor shows the largest that does.
-    const auto room = InterfaceSizes::roomFor (*this);
-    for (int i = 0; i < InterfaceSizes::numPercents; ++i)
-        sizeBox.setItemEnabled (i + 1, InterfaceSizes::fits ((float) InterfaceSizes::percents[i] / 100.0f, room));
+    updateSizeBox (InterfaceSizes::roomFor (*this));
+}
+
+void ThudSettingsComponent::updateSizeBox (juce::Rectangle<int> room)
+{
+    const auto option = settings.getIntValue ("defaultUIscaleOption", 100);
+    const auto items = InterfaceSizes::menuItems (option, room);
+
+    // The sizes that do not fit here are greyed out; the box shows the size the window has.
+    // A size chosen on a larger screen stays in the settings and says so in the list.
+    for (const auto& item : items)
+    {
+        sizeBox.changeItemText (item.id, item.text);
+        sizeBox.setItemEnabled (item.id, item.fits);
+    }
+
+    const auto shown = std::find_if (items.begin(), items.end(), [] (const auto& item) { return item.shown; });
+    const auto offered = std::any_of (items.begin(), items.end(), [option] (const auto& item) { return item.percent == option; });
+
+    if (! offered)
+        sizeBox.setSelectedId (0, juce::sendNotificationAsync);   // the editor reads the 0 it writes as 100 %
+    else if (shown != items.end())
+        sizeBox.setSelectedId (shown->id, juce::dontSendNotification);   // the choice itself stays
 }

@@ -39,6 +39,9 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     /** Shown: the sizes that do not fit the screen the window is on are greyed out. */
     void visibilityChanged() override;
+    /** Fills the size box for the stored size in a room (InterfaceSizes::menuItems): it shows
+        the size the window has, which is the stored one unless that is too large for the room. */
+    void updateSizeBox (juce::Rectangle<int> room);
 
     LayoutsComboBox& getSkinChooser() noexcept { return skinChooser; }
     juce::ComboBox& getSizeBox() noexcept { return sizeBox; }

@@ -177,8 +177,9 @@ void ThudLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
     auto r = area.reduced (1);
     juce::Colour textColour;
 
-    // A ticked item is marked by the highlight alone: no tick mark is drawn.
-    if (isHighlighted || isTicked)
+    // A ticked item is marked by the highlight alone: no tick mark is drawn. A greyed-out
+    // item is never highlighted: it cannot be chosen.
+    if (isActive && (isHighlighted || isTicked))
     {
         g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId));
         g.fillRect (r);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GUI/editor/EditorMenus.h"
 #include "GUI/editor/LayoutsComboBox.h"
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/ThudSettingsComponent.h"
@@ -220,6 +221,57 @@ TEST_F (SettingsPanelTest, SizeBoxShowsAndWritesTheInterfaceSize)
     TestEnvironment::flushMessageThread();
 
     onMessageThread ([&] { EXPECT_EQ (settings().getIntValue ("defaultUIscaleOption", -1), 0); });
+}
+
+// A size chosen on a larger screen stays in the settings; the size box and the scale menu
+// show the size the window has, explain the kept one and grey out what does not fit.
+TEST_F (SettingsPanelTest, SizeBoxAndScaleMenuShowTheWindowsSizeAndExplainAKeptChoice)
+{
+    const juce::Rectangle<int> fullHd (0, 0, 1920, 1150), small (0, 0, 1400, 900), unlimited;
+    const struct
+    {
+        int option;
+        juce::Rectangle<int> room;
+        const char* shown;
+        int keptId;   // the item that explains the kept choice, 0 for none
+        int largestFitting;
+    } table[] = {
+        { 200, fullHd, "150%", 5, 4 },
+        { 150, fullHd, "150%", 0, 4 },
+        { 200, unlimited, "200%", 0, 9 },
+        { 400, small, "125%", 9, 3 },
+    };
+
+    auto& panel = makePanel (*processor);
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (juce::String (row.option) + " in " + row.room.toString());
+        onMessageThread ([&] {
+            settings().setValue ("defaultUIscaleOption", row.option);
+            panel.updateSizeBox (row.room);
+            const auto menu = EditorMenus::makeScaleMenu (row.option, row.room);
+            auto& box = panel.getSizeBox();
+
+            EXPECT_EQ (box.getText(), row.shown);
+            juce::StringArray ticked;
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            {
+                const auto& item = it.getItem();
+                SCOPED_TRACE (item.itemID);
+                const auto explained = item.text.contains ("too large for this screen");
+                EXPECT_EQ (explained, item.itemID == row.keptId);
+                EXPECT_EQ (box.getItemText (item.itemID - 1), item.text);
+                EXPECT_EQ (item.isEnabled, item.itemID <= row.largestFitting);
+                EXPECT_EQ (box.isItemEnabled (item.itemID), item.isEnabled);
+                if (item.isTicked)
+                    ticked.add (item.text);
+            }
+            EXPECT_EQ (ticked, juce::StringArray (row.shown)) << "the menu ticks the size the window has";
+        });
+        TestEnvironment::flushMessageThread();
+        onMessageThread ([&] { EXPECT_EQ (settings().getIntValue ("defaultUIscaleOption"), row.option) << "the choice is kept"; });
+    }
 }
 
 TEST_F (SettingsPanelTest, PanelPassesSnapAndTagsToTheSynthesiser)

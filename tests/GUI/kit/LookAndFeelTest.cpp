@@ -227,16 +227,16 @@ TEST (TavorLookAndFeel, WideMeterLightsEveryOtherColumn)
     });
 }
 
-TEST (ThudLookAndFeel, TickedPopupItemIsHighlightedWithoutTickMark)
+TEST (ThudLookAndFeel, TickedPopupItemIsHighlightedWithoutTickMarkAndAGreyedOutOneNever)
 {
     TestEnvironment::runOnMessageThread ([] {
         ThudLookAndFeel lf;
         lf.setPopupMenuFont (lf.getFontSet().getFont (EmbeddedTypefaces::condensedObliqueFont, 14.0f));
 
-        auto render = [&lf] (bool highlighted, bool ticked) {
+        auto render = [&lf] (bool highlighted, bool ticked, bool active = true) {
             juce::Image image (juce::Image::ARGB, 120, 22, true);
             juce::Graphics g (image);
-            lf.drawPopupMenuItem (g, { 0, 0, 120, 22 }, false, true, highlighted, ticked, false, "Item", {}, nullptr, nullptr);
+            lf.drawPopupMenuItem (g, { 0, 0, 120, 22 }, false, active, highlighted, ticked, false, "Item", {}, nullptr, nullptr);
             return image;
         };
 
@@ -246,6 +246,8 @@ TEST (ThudLookAndFeel, TickedPopupItemIsHighlightedWithoutTickMark)
 
         EXPECT_EQ (ticked.getPixelAt (3, 3), juce::Colour (0xff407382));
         EXPECT_EQ (plain.getPixelAt (3, 3).getAlpha(), 0);
+        // A menu opens with its box's item highlighted, whether it can be chosen or not.
+        EXPECT_EQ (render (true, true, false).getPixelAt (3, 3).getAlpha(), 0) << "greyed out and highlighted";
 
         for (int y = 0; y < 22; ++y)
             for (int x = 0; x < 120; ++x)
