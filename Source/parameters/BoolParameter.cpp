@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-BoolParameter::BoolParameter (const juce::String& identifier, const juce::String& name,
-                              bool defaultOn, const juce::String& label)
-    : PluginParameter (identifier, name, 0.0f, 1.0f, label),
+BoolParameter::BoolParameter (const juce::String& identifier, const juce::String& displayName,
+                              bool defaultOn, const juce::String& unit)
+    : PluginParameter (identifier, displayName, 0.0f, 1.0f, unit),
       value (defaultOn)
 {
     defaultValue = defaultOn ? 1.0f : 0.0f;

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-FloatParameter::FloatParameter (const juce::String& identifier, const juce::String& name,
+FloatParameter::FloatParameter (const juce::String& identifier, const juce::String& displayName,
                                 float minimumValue, float maximumValue, float defaultReal,
-                                const juce::String& label)
-    : PluginParameter (identifier, name, minimumValue, maximumValue, label),
+                                const juce::String& unit)
+    : PluginParameter (identifier, displayName, minimumValue, maximumValue, unit),
       value ((defaultReal - minimumValue) / (maximumValue - minimumValue))
 {
     defaultValue = value.load();

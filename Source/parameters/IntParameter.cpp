@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-IntParameter::IntParameter (const juce::String& identifier, const juce::String& name,
-                            int maximumValue, int defaultReal, const juce::String& label)
-    : PluginParameter (identifier, name, 0.0f, (float) maximumValue, label),
+IntParameter::IntParameter (const juce::String& identifier, const juce::String& displayName,
+                            int maximumValue, int defaultReal, const juce::String& unit)
+    : PluginParameter (identifier, displayName, 0.0f, (float) maximumValue, unit),
       value ((float) defaultReal / (float) maximumValue)
 {
     defaultValue = value.load();

@@ -26,10 +26,10 @@ bool PluginParameter::ModifyParamAction::undo()
 }
 
 //==============================================================================
-PluginParameter::PluginParameter (const juce::String& identifier, const juce::String& name,
-                                  float minimumValue, float maximumValue, const juce::String& label)
-    : juce::AudioProcessorParameterWithID (juce::ParameterID { identifier, 1 }, name,
-                                           juce::AudioProcessorParameterWithIDAttributes().withLabel (label)),
+PluginParameter::PluginParameter (const juce::String& identifier, const juce::String& displayName,
+                                  float minimumValue, float maximumValue, const juce::String& unit)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID { identifier, 1 }, displayName,
+                                           juce::AudioProcessorParameterWithIDAttributes().withLabel (unit)),
       minimum (minimumValue),
       maximum (maximumValue)
 {

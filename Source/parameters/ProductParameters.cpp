@@ -101,7 +101,7 @@ ProductParameters::ProductParameters (juce::AudioProcessor& p)
         const auto id = juce::String (k);
         const auto name = "Click " + juce::String (k + 1) + " ";
 
-        pitchClick[k] = add<FloatParameter> ("pitchClick" + id, name + "Pitch", -12.0f, 12.0f, 0.0f);
+        pitchClick[k] = add<FloatParameter> ("pitchClick" + id, name + "Pitch", -12.0f, 12.0f, 0.0f, "st");
         gainClick[k] = add<FloatParameter> ("gainClick" + id, name + "Gain", -60.0f, 15.0f, 0.0f, "dB");
         panClick[k] = add<FloatParameter> ("panClick" + id, name + "Pan", -50.0f, 50.0f, 0.0f);
         startClick[k] = add<FloatParameter> ("startClick" + id, name + "Start", 0.0f, 100.0f, 0.0f, "%");
@@ -112,7 +112,7 @@ ProductParameters::ProductParameters (juce::AudioProcessor& p)
         phaseClick[k] = add<BoolParameter> ("phaseClick" + id, name + "Phase", false);
     }
 
-    subPitch = add<FloatParameter> ("subPitch", "Sub Pitch", -12.0f, 12.0f, 0.0f);
+    subPitch = add<FloatParameter> ("subPitch", "Sub Pitch", -12.0f, 12.0f, 0.0f, "st");
     subHarmoMaster = add<FloatParameter> ("subHarmoMaster", "Sub Harmonics", 0.0f, 1.0f, 0.0f);
     subHarmoLock = add<BoolParameter> ("subHarmoLock", "Sub Harm Lock", false);
     subGain = add<FloatParameter> ("subGain", "Sub Gain", -60.0f, 15.0f, 0.0f, "dB");

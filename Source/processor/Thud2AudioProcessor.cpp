@@ -313,8 +313,8 @@ void Thud2AudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (numSamples <= 0)
         return;
 
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
             updatePlayPosition (*position);
 
     updateDspFromParameters();

@@ -23,6 +23,7 @@ public:
     explicit BrowseClickButton (Owner& owner);
 
 protected:
+    using juce::TextButton::clicked;
     void clicked (const juce::ModifierKeys&) override;
 
 private:

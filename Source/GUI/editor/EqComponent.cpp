@@ -32,16 +32,16 @@ EqComponent::~EqComponent()
         strip->removeChangeListener (this);
 }
 
-void EqComponent::setBandButtonImages (const juce::Array<juce::Image>& images, bool doubleResolution)
+void EqComponent::setBandButtonImages (const juce::Array<juce::Image>& images, bool isDouble)
 {
     for (int i = 0; i < juce::jmin (images.size(), 4); ++i)
-        strips[(size_t) i]->setBandImage (images[i], doubleResolution);
+        strips[(size_t) i]->setBandImage (images[i], isDouble);
 }
 
-void EqComponent::setBandTextImages (const juce::Array<juce::Image>& images, bool doubleResolution)
+void EqComponent::setBandTextImages (const juce::Array<juce::Image>& images, bool isDouble)
 {
     for (int i = 0; i < juce::jmin (images.size(), 4); ++i)
-        strips[(size_t) i]->setTextImage (images[i], doubleResolution);
+        strips[(size_t) i]->setTextImage (images[i], isDouble);
 }
 
 void EqComponent::resized()

@@ -1,9 +1,9 @@
 #include "GUI/editor/PanningSlider.h"
 
-PanningSlider::PanningSlider (PluginParameter& parameter, SliderStyle style, TextEntryBoxPosition textBoxPosition,
-                              juce::UndoManager* undoManager)
-    : ParamSlider (parameter, style, textBoxPosition, undoManager),
-      pan (parameter)
+PanningSlider::PanningSlider (PluginParameter& panParameter, SliderStyle style, TextEntryBoxPosition textBoxPosition,
+                              juce::UndoManager* undo)
+    : ParamSlider (panParameter, style, textBoxPosition, undo),
+      pan (panParameter)
 {
 }
 

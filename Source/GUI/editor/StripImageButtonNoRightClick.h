@@ -16,6 +16,7 @@ public:
     StripImageButtonNoRightClick (const juce::String& name, juce::Button::Listener& handler);
 
 protected:
+    using StripImageButton::clicked;
     void clicked (const juce::ModifierKeys&) override;
 
 private:

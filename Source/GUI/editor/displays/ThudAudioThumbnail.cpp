@@ -359,7 +359,7 @@ bool ThudAudioThumbnail::loadFrom (juce::InputStream& input)
                                                       : input.getNumBytesRemaining();
 
     if (spts <= 0 || total < 0 || finished < 0 || numThumbs < 0 || chans < 0 || chans > 64 || rate < 0
-        || (juce::int64) numThumbs * chans * 2 > remaining || input.isExhausted() && numThumbs * chans > 0)
+        || (juce::int64) numThumbs * chans * 2 > remaining || (input.isExhausted() && numThumbs * chans > 0))
         return false;
 
     std::vector<std::vector<Level>> data ((size_t) chans, std::vector<Level> ((size_t) numThumbs));
