@@ -1,5 +1,7 @@
 #include "presets/ContentFolderList.h"
 
+#include <algorithm>
+
 namespace
 {
 /** The name as the search sees it: without its extension. */
@@ -57,20 +59,20 @@ void ContentFolderList::show (const juce::File& folder, ContentIndex::ListingPtr
 
     next->searchText = search != nullptr ? search->getSearchText() : juce::String();
 
-    // Shown already: a step that stays in the folder changes nothing.
-    if (const auto current = getRows(); current->folder == next->folder && current->listing == next->listing
-        && current->passed == next->passed && current->cleared == next->cleared
-        && current->searchText == next->searchText)
-        return;
-
     if (next->listing != nullptr && next->searchText.isNotEmpty())
     {
         next->all = false;
 
         for (int i = 0; i < next->listing->size(); ++i)
-            if (searchedName (next->listing->names[(size_t) i]).containsIgnoreCase (next->searchText))
+            if (matchesSearch (next->folder.getChildFile (next->listing->names[(size_t) i]), next->searchText))
                 next->shown.push_back (i);
     }
+
+    // Shown already: a step that stays in the folder changes nothing.
+    if (const auto current = getRows(); current->folder == next->folder && current->listing == next->listing
+        && current->passed == next->passed && current->cleared == next->cleared
+        && current->searchText == next->searchText && current->shown == next->shown)
+        return;
 
     {
         const juce::ScopedLock sl (rowsLock);
@@ -78,6 +80,20 @@ void ContentFolderList::show (const juce::File& folder, ContentIndex::ListingPtr
     }
 
     sendChangeMessage();
+}
+
+bool ContentFolderList::matchesSearch (const juce::File& entry, const juce::String& text)
+{
+    if (kind == ContentIndex::Kind::files)
+        return searchedName (entry.getFileName()).containsIgnoreCase (text);
+
+    // A category is shown while it holds a matching file, or until its files are known.
+    const auto files = index.lookUp (entry, ContentIndex::Kind::files);
+
+    return files == nullptr
+        || std::any_of (files->names.begin(), files->names.end(), [&text] (const juce::String& name) {
+               return searchedName (name).containsIgnoreCase (text);
+           });
 }
 
 void ContentFolderList::setDirectory (const juce::File& folder)
@@ -123,6 +139,8 @@ void ContentFolderList::listingsChanged()
 
     if (newest != current->listing && newest != current->passed)
         show (current->folder, std::move (newest), current->passed, false);
+    else if (kind != ContentIndex::Kind::files && current->searchText.isNotEmpty())
+        show (current->folder, current->listing, current->passed, false);   // a category's files may have landed
 }
 
 //==============================================================================

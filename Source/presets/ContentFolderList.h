@@ -8,7 +8,8 @@
     index. Pointing it at a folder shows the folder's latest listing at once;
     a folder never scanned or changed since is scanned in the background and
     the list takes the new listing when it lands. The items list shows only
-    the entries whose name holds the search text.
+    the entries whose name holds the search text; a categories list given the
+    search only the categories holding such an entry.
 
     It sends a change message (asynchronously) whenever its entries change.
 
@@ -19,7 +20,8 @@ class ContentFolderList : public juce::ChangeBroadcaster,
                           private ContentIndex::Listener
 {
 public:
-    /** search: the items filter whose search text the list applies, or nullptr for none. */
+    /** search: the filter whose search text the list applies (to the names of a files list, to
+        the files inside each category of a categories list), or nullptr for none. */
     ContentFolderList (ContentIndex& index, ContentIndex::Kind kind, const PresetFilter* search = nullptr);
     ~ContentFolderList() override;
 
@@ -39,6 +41,8 @@ public:
     int indexOf (const juce::File& file) const;
     bool contains (const juce::File& file) const { return indexOf (file) >= 0; }
     bool isDirectoryList() const noexcept { return kind != ContentIndex::Kind::files; }
+    /** Every entry of the folder's listing shown, a search's hidden ones included; nullptr for none. */
+    ContentIndex::ListingPtr getListing() const { return getRows()->listing; }
 
     /** False only while the list waits for its folder's first listing or, after refresh, for the new one. */
     bool isListed() const;
@@ -68,6 +72,9 @@ private:
     using RowsPtr = std::shared_ptr<const Rows>;
 
     RowsPtr getRows() const;
+    /** Whether an entry of the folder stays in the list under a search text: a file by its
+        name, a category while it holds such a file (or its files are not listed yet). */
+    bool matchesSearch (const juce::File& entry, const juce::String& text);
     void show (const juce::File& folder, ContentIndex::ListingPtr listing, ContentIndex::ListingPtr passed, bool cleared);
     void listingsChanged() override;
 

@@ -15,7 +15,7 @@ ThudPresetsBrowserContentsLists::ThudPresetsBrowserContentsLists (const juce::St
 {
     index = std::make_unique<ContentIndex> (wildcardToUse, *thread);
     banksList = std::make_unique<ContentFolderList> (*index, ContentIndex::Kind::banks);
-    categoriesList = std::make_unique<ContentFolderList> (*index, ContentIndex::Kind::categories);
+    categoriesList = std::make_unique<ContentFolderList> (*index, ContentIndex::Kind::categories, &presetFilter);
     itemsList = std::make_unique<ContentFolderList> (*index, ContentIndex::Kind::files, &presetFilter);
 
     // After the lists: a waiting step is made once they show the new listings.
@@ -97,6 +97,7 @@ void ThudPresetsBrowserContentsLists::setPresetsDirectory (const juce::File& fol
 void ThudPresetsBrowserContentsLists::setSearchText (const juce::String& text)
 {
     presetFilter.setSearchText (text);
+    categoriesList->searchTextChanged();
     itemsList->searchTextChanged();
 }
 
@@ -208,15 +209,18 @@ std::optional<juce::File> ThudPresetsBrowserContentsLists::findInNeighbourCatego
     if (! categoriesList->isListed())
         return std::nullopt;
 
-    // The categories of one library or pack wrap around; without any there is no neighbour.
-    const auto count = categoriesList->getNumFiles();
+    // The categories of one library or pack wrap around, those a search hides included;
+    // without any there is no neighbour.
+    const auto categories = categoriesList->getListing();
+    const auto count = categories != nullptr ? categories->size() : 0;
 
     if (count == 0)
         return juce::File();
 
-    const auto i = juce::jmax (0, categoriesList->indexOf (folder));
+    const auto inList = folder.getParentDirectory().getFullPathName().equalsIgnoreCase (categoriesList->getDirectory().getFullPathName());
+    const auto i = juce::jmax (0, inList ? categories->indexOf (folder.getFileName()) : -1);
     const auto h = step > 0 ? (i + 1) % count : (i - 1 + count) % count;
-    const auto files = need (categoriesList->getFile (h), ContentIndex::Kind::files, missing);
+    const auto files = need (categories->getFile (h), ContentIndex::Kind::files, missing);
 
     if (missing)
         return std::nullopt;

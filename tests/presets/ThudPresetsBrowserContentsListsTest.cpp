@@ -193,6 +193,40 @@ TEST_F (ThudPresetsBrowserContentsListsTest, SearchFiltersItemsByNameIgnoringCas
     EXPECT_EQ (names (lists->getItemsList()), strings ({ "B1.preset", "Deep BASS 01.preset", "Snare.preset" }));
 }
 
+// The categories list follows the search too: it keeps the categories holding a match, a
+// file added to another category brings it back, and clearing the search shows them all.
+TEST_F (ThudPresetsBrowserContentsListsTest, SearchKeepsTheCategoriesHoldingAMatch)
+{
+    show (file ("Factory/Bass/B1.preset"));
+    EXPECT_EQ (names (lists->getCategoriesList()), strings ({ "Analog", "Bass" }));
+
+    const struct
+    {
+        const char* search;
+        juce::StringArray categories;
+    } table[] = {
+        { "a1", { "Analog" } },
+        { "BASS", { "Bass" } },
+        { "nothing", {} },
+        { "", { "Analog", "Bass" } },
+    };
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.search);
+        onMessageThread ([&] { lists->setSearchText (row.search); });
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return names (lists->getCategoriesList()) == row.categories; }))
+            << names (lists->getCategoriesList()).joinIntoString (", ");
+    }
+
+    onMessageThread ([this] { lists->setSearchText ("kick"); });
+    make (file ("Factory/Analog/Kick 1.preset"));
+    onMessageThread ([this] { lists->getCategoriesList().refresh(); });
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return names (lists->getCategoriesList()) == strings ({ "Analog" }); }))
+        << names (lists->getCategoriesList()).joinIntoString (", ");
+    onMessageThread ([this] { lists->setSearchText ({}); });
+}
+
 TEST_F (ThudPresetsBrowserContentsListsTest, AdjacentFiles)
 {
     struct Case
