@@ -57,7 +57,7 @@ std::vector<Row> expectedTable()
     {
         const auto id = juce::String (k), name = "Click " + juce::String (k + 1) + " ";
         const std::vector<Row> click = {
-            { "pitchClick" + id, name + "Pitch", F, -12, 12, 0, "" },
+            { "pitchClick" + id, name + "Pitch", F, -12, 12, 0, "st" },
             { "gainClick" + id, name + "Gain", F, -60, 15, 0, "dB" },
             { "panClick" + id, name + "Pan", F, -50, 50, 0, "" },
             { "startClick" + id, name + "Start", F, 0, 100, 0, "%" },
@@ -71,7 +71,7 @@ std::vector<Row> expectedTable()
     }
 
     const std::vector<Row> sub = {
-        { "subPitch", "Sub Pitch", F, -12, 12, 0, "" },
+        { "subPitch", "Sub Pitch", F, -12, 12, 0, "st" },
         { "subHarmoMaster", "Sub Harmonics", F, 0, 1, 0, "" },
         { "subHarmoLock", "Sub Harm Lock", B, 0, 1, 0, "" },
         { "subGain", "Sub Gain", F, -60, 15, 0, "dB" },

@@ -104,6 +104,11 @@ void EditorMenus::mainMenuItemChosen (int itemId)
             break;
 
         case checkNotificationsItem:
+            if (hostSetting (WebService::serviceHostKey).isEmpty())
+            {
+                tell (noNotificationServiceMessage);
+                break;
+            }
             if (onlineActions.checkNotifications != nullptr)
                 onlineActions.checkNotifications();
             clickChild ("newsFeedButton");   // shows the panel, or hides it when it is shown
@@ -122,15 +127,13 @@ void EditorMenus::clickChild (const juce::String& name) const
 }
 
 //==============================================================================
-juce::PopupMenu EditorMenus::makeScaleMenu (juce::Rectangle<int> room)
+juce::PopupMenu EditorMenus::makeScaleMenu (int option, juce::Rectangle<int> room)
 {
     juce::PopupMenu menu;
 
-    for (int i = 0; i < InterfaceSizes::numPercents; ++i)
-    {
-        const auto percent = InterfaceSizes::percents[i];
-        menu.addItem (i + 1, juce::String (percent) + "%", InterfaceSizes::fits ((float) percent / 100.0f, room));
-    }
+    // The size the window shows is ticked (drawn highlighted).
+    for (const auto& item : InterfaceSizes::menuItems (option, room))
+        menu.addItem (item.id, item.text, item.fits, item.shown);
 
     return menu;
 }
@@ -144,7 +147,7 @@ void EditorMenus::showScaleMenu()
 {
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
 
-    makeScaleMenu (InterfaceSizes::roomFor (editor)).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ mouse.x, mouse.y, 0, 0 }).withStandardItemHeight (15), boundToEditor ([this] (int result) { scaleMenuItemChosen (result); }));
+    makeScaleMenu (processor.getGlobalProperties().getIntValue ("defaultUIscaleOption", 100), InterfaceSizes::roomFor (editor)).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ mouse.x, mouse.y, 0, 0 }).withStandardItemHeight (15), boundToEditor ([this] (int result) { scaleMenuItemChosen (result); }));
 }
 
 void EditorMenus::scaleMenuItemChosen (int result)
@@ -157,9 +160,12 @@ void EditorMenus::scaleMenuItemChosen (int result)
 juce::PopupMenu EditorMenus::makeMidiLearnMenu (const juce::String& targetId) const
 {
     juce::PopupMenu menu;
-    const auto controller = processor.getMidiLearn().getControllerForTarget (targetId);
+    auto& midiLearn = processor.getMidiLearn();
+    const auto controller = midiLearn.getControllerForTarget (targetId);
 
-    if (controller < 0)
+    if (midiLearn.getLearningTarget() == targetId)
+        menu.addItem (cancelMidiLearnItem, "Cancel Midi Learn");
+    else if (controller < 0)
         menu.addItem (setMidiLearnItem, "Set Midi Learn");
     else
         menu.addItem (removeMidiLearnItem, "Remove CC: " + juce::String (controller));
@@ -184,6 +190,8 @@ void EditorMenus::midiLearnMenuItemChosen (int result, const juce::String& targe
         processor.getMidiLearn().startLearning (targetId);
     else if (result == removeMidiLearnItem)
         processor.getMidiLearn().removeTarget (targetId);
+    else if (result == cancelMidiLearnItem && processor.getMidiLearn().getLearningTarget() == targetId)
+        processor.getMidiLearn().cancelLearning();
 }
 
 //==============================================================================

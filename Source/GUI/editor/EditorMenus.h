@@ -49,7 +49,7 @@ public:
         checkNotificationsItem
     };
 
-    static constexpr int setMidiLearnItem = 1000, removeMidiLearnItem = 1001;
+    static constexpr int setMidiLearnItem = 1000, removeMidiLearnItem = 1001, cancelMidiLearnItem = 1002;
 
     /** What only the editor can do for its menus. */
     struct EditorActions
@@ -82,8 +82,9 @@ public:
     void mainMenuItemChosen (int itemId);
 
     //==============================================================================
-    /** The interface sizes; those that do not fit the room (InterfaceSizes) are greyed out. */
-    static juce::PopupMenu makeScaleMenu (juce::Rectangle<int> room = {});
+    /** The interface sizes for the settings' option: those that do not fit the room are
+        greyed out, the one the window shows is ticked (InterfaceSizes::menuItems). */
+    static juce::PopupMenu makeScaleMenu (int option, juce::Rectangle<int> room = {});
     /** The interface size in percent a scale-menu result stands for (100 for an unknown id). */
     static int percentForScaleMenuResult (int result);
     /** Opens the scale menu at the mouse position. */
@@ -111,6 +112,7 @@ public:
     static constexpr const char* noForumMessage = "No forum site is set up.";
     static constexpr const char* noSupportMessage = "No support site is set up for help.";
     static constexpr const char* noUpdateServiceMessage = "No update service is set up: updates cannot be checked.";
+    static constexpr const char* noNotificationServiceMessage = "No notification service is set up: notifications cannot be checked.";
 
 private:
     juce::String hostSetting (const char* key) const;

@@ -322,6 +322,7 @@ void MainControls::createEqAndDistortionControls()
 
     renderMarker = std::make_unique<juce::Label> (juce::String(), "*");
     renderMarker->setJustificationType (juce::Justification::centredLeft);
+    renderMarker->setColour (juce::Label::textColourId, juce::Colour (0xff5fa3b6));   // the skin's lit accent
     renderMarker->setInterceptsMouseClicks (false, false);
     editor.addAndMakeVisible (*renderMarker);
 }

@@ -47,6 +47,7 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
     presetManager.addListener (this);
 
     controls.showCompressorSectionButton->setToggleState (true, juce::sendNotificationSync);
+    addChildComponent (midiLearnMarker);
     online.start();
 
     // the popup is skinned from the Default skin now, and again with the editor's skin
@@ -149,7 +150,7 @@ void Thud2Editor::resized()
     place (controls.eqComponent.get(), 31, 105, 740, 317);
     place (&controls.subDisplay, 960, 502, 32, 26);
     files.placeDropOverlays (s);
-    place (controls.renderMarker.get(), 739, 470, 20, 20);
+    placeRenderMarker();
 
     const auto nearest = [] (float v) { return (int) std::nearbyint (v); };
     controls.aboutOpeners[0].setBounds (0, 0, nearest (150.0f * s), nearest (60.0f * s));
@@ -511,6 +512,36 @@ Thud2Editor::MidiLearnTarget Thud2Editor::getMidiLearnTarget (juce::Component* c
     return { slider, slider->getParameter().getParameterID() };
 }
 
+void Thud2Editor::placeRenderMarker()
+{
+    // Right after the RENDER tab it belongs to, wherever the skin puts the tab.
+    const auto tab = controls.showRenderSectionButton->getBounds();
+    const auto gap = juce::roundToInt (2.0f * interfaceScale);
+    controls.renderMarker->setBounds (tab.getRight() + gap, tab.getY(), juce::roundToInt (10.0f * interfaceScale), tab.getHeight());
+    controls.renderMarker->setFont (juce::Font ((float) tab.getHeight() * 0.9f, juce::Font::bold));
+    controls.renderMarker->setBorderSize ({});
+}
+
+juce::Component* Thud2Editor::findMidiLearnControl (const juce::String& targetId) const
+{
+    if (targetId.isEmpty())
+        return nullptr;
+
+    std::function<juce::Component*(const juce::Component&)> search = [&] (const juce::Component& parent) -> juce::Component* {
+        for (auto* child : parent.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            if (const auto target = getMidiLearnTarget (child); target.control == child && target.targetId == targetId)
+                return child;
+            if (auto* found = search (*child))
+                return found;
+        }
+        return nullptr;
+    };
+    return search (*this);
+}
+
 //==============================================================================
 void Thud2Editor::applyPendingFlags()
 {
@@ -574,10 +605,10 @@ void Thud2Editor::updateEqKnobs()
     for (int band = 0; band < 4; ++band)
     {
         const bool disabled = ! eqOn || eqParameters[band * 4 + 1]->getRealValue() > 0.5f;
-        auto& properties = controls.eqKnobs[band]->getProperties();
-        if (! properties.contains ("drawAsDisabled") || (bool) properties["drawAsDisabled"] != disabled)
+        auto& knobProperties = controls.eqKnobs[band]->getProperties();
+        if (! knobProperties.contains ("drawAsDisabled") || (bool) knobProperties["drawAsDisabled"] != disabled)
         {
-            properties.set ("drawAsDisabled", disabled);
+            knobProperties.set ("drawAsDisabled", disabled);
             controls.eqKnobs[band]->repaint();
         }
     }
@@ -592,6 +623,7 @@ void Thud2Editor::timerCallback()
 
     updateFrames();
     files.followWorkingSampleRate();
+    midiLearnMarker.follow (findMidiLearnControl (processor.getMidiLearn().getLearningTarget()), interfaceScale);
     controls.limiterThresholdFader->setEnabled (params.limiterActive->getRealValue() > 0.5f);
     controls.subHarmonicsMultiSlider->setEnabled (params.subHarmoLock->getRealValue() < 0.5f);
     updateEqKnobs();
@@ -622,10 +654,10 @@ void Thud2Editor::applySettings()
     chosenScale = EditorLayout::scaleForOption (settings.getIntValue ("defaultUIscaleOption", 100));
     interfaceScale = InterfaceSizes::fittingScale (chosenScale, InterfaceSizes::roomFor (*this));
 
-    for (auto* lookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &controls.compressorThresholdLookAndFeel,
-                                                                       &controls.limiterThresholdLookAndFeel, &controls.outputMeterLookAndFeel,
-                                                                       &presetsLookAndFeel, &popupLookAndFeel })
-        lookAndFeel->scale = interfaceScale;
+    for (auto* thudLookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &controls.compressorThresholdLookAndFeel,
+                                                                           &controls.limiterThresholdLookAndFeel, &controls.outputMeterLookAndFeel,
+                                                                           &presetsLookAndFeel, &popupLookAndFeel })
+        thudLookAndFeel->scale = interfaceScale;
     controls.numberSliderLookAndFeel.scale = interfaceScale;
     files.getFileChooser().setInterfaceScale (interfaceScale);
 
@@ -858,6 +890,7 @@ bool Thud2Editor::applyLayout (const juce::String& requestedName, bool hiDpiFlag
 
     editorLayout.apply (name, useDouble, scale, false);
     applyLayoutFonts();
+    placeRenderMarker();
     overlays.getAboutBox().setImage (BuiltInPictures::about (useDouble), useDouble, scale);
 
     if (getLocalBounds() != sizeBefore)
@@ -906,12 +939,12 @@ void Thud2Editor::loadSkinImages (const juce::String& skinName)
 
 void Thud2Editor::applyLayoutFonts()
 {
-    for (auto* lookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &presetsLookAndFeel, &popupLookAndFeel })
+    for (auto* thudLookAndFeel : std::initializer_list<ThudLookAndFeel*> { &defaultLookAndFeel.get(), &presetsLookAndFeel, &popupLookAndFeel })
     {
-        lookAndFeel->setComboBoxFont (editorLayout.getComboBoxFont());
-        lookAndFeel->setPopupMenuFont (editorLayout.getPopupMenuFont());
-        lookAndFeel->setLabelFont (editorLayout.getLabelFont());
-        lookAndFeel->setMainPresetFont (editorLayout.getMainPresetFont());
+        thudLookAndFeel->setComboBoxFont (editorLayout.getComboBoxFont());
+        thudLookAndFeel->setPopupMenuFont (editorLayout.getPopupMenuFont());
+        thudLookAndFeel->setLabelFont (editorLayout.getLabelFont());
+        thudLookAndFeel->setMainPresetFont (editorLayout.getMainPresetFont());
     }
 }
 

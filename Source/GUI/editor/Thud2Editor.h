@@ -6,6 +6,7 @@
 #include "GUI/editor/EditorLayout.h"
 #include "GUI/editor/EditorMenus.h"
 #include "GUI/editor/MainControls.h"
+#include "GUI/editor/MidiLearnMarker.h"
 #include "GUI/editor/OnlineController.h"
 #include "GUI/editor/OverlayManager.h"
 #include "GUI/editor/SkinLayout.h"
@@ -69,6 +70,11 @@ public:
         juce::String targetId;
     };
     MidiLearnTarget getMidiLearnTarget (juce::Component* clicked) const;
+    /** Puts the render marker ("*": the rendered hit is out of date) beside the RENDER tab. */
+    void placeRenderMarker();
+    /** The first shown control whose MIDI-learn target is this one, or null. */
+    juce::Component* findMidiLearnControl (const juce::String& targetId) const;
+    MidiLearnMarker& getMidiLearnMarker() noexcept { return midiLearnMarker; }
 
     void buttonClicked (juce::Button*) override;
     void timerCallback() override;
@@ -185,6 +191,7 @@ private:
     ContentBrowsers browsers;
 
     MainControls controls;
+    MidiLearnMarker midiLearnMarker;
     juce::OpenGLContext openGLContext;
 
     PluginParameter* subParameters[16] {};

@@ -102,18 +102,22 @@ void ThudPresetsComponentsLookAndFeel::drawRow (juce::Graphics& g, int width, in
 void ThudPresetsComponentsLookAndFeel::drawRecentFileRow (RecentFilesListComponent* owner, juce::Graphics& g,
                                                           int width, int height, const juce::String& text, bool isSelected)
 {
+    // The name ends where the highlight does: a long one is shortened inside it.
+    const auto right = width - rightMargin (owner);
+
     if (isSelected)
     {
         g.setColour (findColour (juce::DirectoryContentsDisplayComponent::highlightColourId));
-        g.fillRect (0, 0, width - rightMargin (owner), height);
+        g.fillRect (0, 0, right, height);
     }
 
     const auto inset = juce::roundToInt (4.0f * scale);
+    const auto room = juce::jmax (0, right - inset);
 
     g.setColour (findColour (juce::DirectoryContentsDisplayComponent::textColourId));
     const auto font = getPopupMenuFont();
     g.setFont (font);
-    g.drawFittedText (elideText (font, text, (float) (width - inset)), inset, 0, width - inset, height,
+    g.drawFittedText (elideText (font, text, (float) room), inset, 0, room, height,
                       juce::Justification::centredLeft, 1, 1.0f);
 }
 

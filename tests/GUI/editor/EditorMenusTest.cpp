@@ -205,7 +205,7 @@ TEST_F (EditorMenusTest, WebPagesOpenOnlyOnAConfiguredHost)
 TEST_F (EditorMenusTest, ItemsWithNowhereToGoSaySoInsteadOfDoingNothing)
 {
     int updateChecks = 0;
-    onMessageThread ([&] { menus->setOnlineActions ({ [&] { ++updateChecks; }, [] {} }); });
+    onMessageThread ([&] { menus->setOnlineActions ({ [&] { ++updateChecks; }, [&] { ++updateChecks; } }); });
 
     struct Row
     {
@@ -219,6 +219,7 @@ TEST_F (EditorMenusTest, ItemsWithNowhereToGoSaySoInsteadOfDoingNothing)
         { [&] { menus->mainMenuItemChosen (EditorMenus::forumItem); }, EditorMenus::forumHostKey, "forum.example.org", EditorMenus::noForumMessage },
         { [&] { menus->openSupportSite(); }, EditorMenus::supportSiteHostKey, "support.example.org", EditorMenus::noSupportMessage },
         { [&] { menus->mainMenuItemChosen (EditorMenus::checkForUpdatesItem); }, WebService::serviceHostKey, "api.example.org", EditorMenus::noUpdateServiceMessage },
+        { [&] { menus->mainMenuItemChosen (EditorMenus::checkNotificationsItem); }, WebService::serviceHostKey, "api.example.org", EditorMenus::noNotificationServiceMessage },
     };
 
     for (const auto& row : rows)
@@ -251,11 +252,11 @@ TEST_F (EditorMenusTest, ScaleMenuWritesThePercentOfTheChosenItem)
 {
     onMessageThread ([this] {
         juce::StringArray texts;
-        const auto scaleMenu = EditorMenus::makeScaleMenu();
+        const auto scaleMenu = EditorMenus::makeScaleMenu (100);
         for (juce::PopupMenu::MenuItemIterator it (scaleMenu); it.next();)
         {
             texts.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
-            EXPECT_FALSE (it.getItem().isTicked);
+            EXPECT_EQ (it.getItem().isTicked, it.getItem().itemID == 2) << "the window's size";
         }
         EXPECT_EQ (texts, juce::StringArray ({ "1 75%", "2 100%", "3 125%", "4 150%", "5 200%", "6 250%", "7 300%", "8 350%", "9 400%" }));
 
@@ -303,9 +304,25 @@ TEST_F (EditorMenusTest, MidiLearnMenuOffersLearnOrRemoval)
         menus->midiLearnMenuItemChosen (EditorMenus::setMidiLearnItem, target);
     });
 
+    EXPECT_EQ (itemOf(), "1002 Cancel Midi Learn") << "while armed";
+    onMessageThread ([&] {
+        menus->midiLearnMenuItemChosen (EditorMenus::cancelMidiLearnItem, "subGain");
+        EXPECT_EQ (processor->getMidiLearn().getLearningTarget(), target) << "another control's menu cancels nothing";
+    });
+
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 64), 0);
     processor->getMidiLearn().processMidi (midi);
     EXPECT_EQ (processor->getMidiLearn().getControllerForTarget (target), 21) << "the next controller binds the target";
     EXPECT_EQ (itemOf(), "1001 Remove CC: 21");
+
+    onMessageThread ([&] {
+        menus->midiLearnMenuItemChosen (EditorMenus::setMidiLearnItem, target);
+        menus->midiLearnMenuItemChosen (EditorMenus::cancelMidiLearnItem, target);
+    });
+    EXPECT_EQ (processor->getMidiLearn().getLearningTarget(), juce::String());
+    juce::MidiBuffer another;
+    another.addEvent (juce::MidiMessage::controllerEvent (1, 33, 64), 0);
+    processor->getMidiLearn().processMidi (another);
+    EXPECT_EQ (itemOf(), "1001 Remove CC: 21") << "a cancelled learn binds nothing";
 }

@@ -10,7 +10,9 @@
 #include "GUI/editor/Thud2Editor.h"
 #include "GUI/editor/displays/ThudDisplayEnvComp.h"
 #include "GUI/editor/displays/ThudZoomerComponent.h"
+#include "GUI/kit/FontSet.h"
 #include "GUI/kit/KitTestSupport.h"
+#include "GUI/kit/NumberSliderLookAndFeel.h"
 #include "GUI/kit/ThudLookAndFeel.h"
 #include "online/NewsReadState.h"
 #include "presets/PluginPresetManager.h"
@@ -20,6 +22,7 @@
 #include "support/TestEnvironment.h"
 
 #include <map>
+#include <set>
 #include <thread>
 
 using namespace thud::test;
@@ -429,6 +432,69 @@ TEST_F (Thud2EditorTest, RightClickMenusOfTheControls)
     });
 }
 
+// After "Set Midi Learn" the window marks the armed control until a controller is learned
+// or learning is cancelled; at every scale the ring lies around the control, the tag beside it.
+TEST_F (Thud2EditorTest, TheArmedControlIsMarkedUntilLearnedOrCancelled)
+{
+    const char* targets[] = { "outGain", "rendererKey", "nextPreset" };
+
+    for (auto scale : { "1", "2" })
+    {
+        onMessageThread ([&] { settings().setValue ("defaultUIscaleOption", scale); });
+        open();
+        auto& learn = processor->getMidiLearn();
+        onMessageThread ([&] { button ("showRenderSectionButton").setToggleState (true, juce::sendNotificationSync); });
+
+        for (auto* target : targets)
+        {
+            SCOPED_TRACE (juce::String (target) + " at scale " + scale);
+            for (const bool learned : { true, false })
+            {
+                onMessageThread ([&] {
+                    auto& marker = editor->getMidiLearnMarker();
+                    editor->timerCallback();
+                    EXPECT_FALSE (marker.isVisible()) << "nothing armed";
+
+                    auto* control = editor->findMidiLearnControl (target);
+                    ASSERT_NE (control, nullptr);
+                    ASSERT_TRUE (learn.startLearning (target));
+                    editor->timerCallback();
+                    ASSERT_TRUE (marker.isVisible());
+                    EXPECT_EQ (marker.getMarkedControl(), control);
+
+                    const auto controlArea = editor->getLocalArea (control, control->getLocalBounds()).toFloat();
+                    const auto ring = marker.getRingArea() + marker.getPosition().toFloat();
+                    const auto tag = marker.getTagArea() + marker.getPosition().toFloat();
+                    EXPECT_TRUE (ring.contains (controlArea)) << ring.toString() << " around " << controlArea.toString();
+                    EXPECT_FALSE (tag.intersects (controlArea)) << "the tag leaves the control readable";
+                    EXPECT_TRUE (editor->getLocalBounds().toFloat().contains (tag));
+                    bool clicks = true, childClicks = true;
+                    marker.getInterceptsMouseClicks (clicks, childClicks);
+                    EXPECT_FALSE (clicks || childClicks) << "a click reaches the control";
+                });
+
+                if (learned)
+                {
+                    juce::MidiBuffer midi;
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 64), 0);
+                    learn.processMidi (midi);
+                }
+                else
+                {
+                    onMessageThread ([&] { learn.cancelLearning(); });
+                }
+
+                onMessageThread ([&] {
+                    editor->timerCallback();
+                    EXPECT_FALSE (editor->getMidiLearnMarker().isVisible()) << (learned ? "learned" : "cancelled");
+                    EXPECT_EQ (learn.getControllerForTarget (target), learned ? 20 : -1);
+                    learn.removeTarget (target);
+                });
+            }
+        }
+    }
+}
+
 TEST_F (Thud2EditorTest, ARightClickFlipsNoToggle)
 {
     open();
@@ -554,30 +620,6 @@ TEST_F (Thud2EditorTest, ThePresetNameUsesTheSkinsMainPresetFontAndTheNumberBoxe
 
 namespace
 {
-/** The contrast of two colours after the web's accessibility rules: 1 for equal, 21 for black on white. */
-double contrast (juce::Colour a, juce::Colour b)
-{
-    auto luminance = [] (juce::Colour c) {
-        auto channel = [] (juce::uint8 v) {
-            const auto x = v / 255.0;
-            return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
-    };
-    const auto la = luminance (a), lb = luminance (b);
-    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
-}
-
-/** The colour most of an image's pixels have. */
-juce::Colour commonestColour (const juce::Image& image)
-{
-    std::map<juce::uint32, int> counts;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            ++counts[image.getPixelAt (x, y).getARGB()];
-    return juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; })->first);
-}
-
 /** Visible, and so are its parents below the top one (the editor, on no desktop in these tests). */
 bool shown (const juce::Component& c)
 {
@@ -666,6 +708,99 @@ TEST_F (Thud2EditorTest, NumberBoxesEditReadablyWhereTheNumberIs)
             }
         });
     }
+}
+
+namespace
+{
+/** The separate runs of ink in each pixel row of a character drawn at a font's pixel size. */
+std::vector<int> inkRunsPerRow (const juce::Font& font, juce::juce_wchar ch)
+{
+    juce::Image image (juce::Image::ARGB, 24, 24, true);
+    {
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawSingleLineText (juce::String::charToString (ch), 4, 16);
+    }
+
+    std::vector<int> runs;
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        int count = 0;
+        for (int x = 0, inked = 0; x < image.getWidth(); ++x)
+        {
+            const auto now = image.getPixelAt (x, y).getAlpha() > 127 ? 1 : 0;
+            count += now > inked ? 1 : 0;
+            inked = now;
+        }
+        runs.push_back (count);
+    }
+    return runs;
+}
+
+juce::String outlineOf (juce::Typeface& typeface, juce::juce_wchar ch)
+{
+    juce::Path path;
+    typeface.getOutlineForGlyph ((int) ch, path);
+    return path.toString();
+}
+}
+
+// Every character the window's texts draw in a pixel face is a glyph of that face, not its
+// missing-glyph box, and the emboldened face keeps each row's strokes apart as its source
+// face draws them ("#" once filled up into a block): the number boxes' values over their
+// whole ranges, and every printable ASCII character for the names a skin may set them for.
+TEST_F (Thud2EditorTest, PixelFacesHoldEveryCharacterTheWindowDrawsInThem)
+{
+    open();
+    onMessageThread ([&] {
+        FontSet fonts;
+        std::map<juce::String, std::set<juce::juce_wchar>> used;   // face name -> characters drawn in it
+        auto use = [&used] (const juce::String& face, const juce::String& text) {
+            for (auto ch : text)
+                used[face].insert (ch);
+        };
+
+        for (int index : { EmbeddedTypefaces::tavorCurve6, EmbeddedTypefaces::tavorCurveBit7, EmbeddedTypefaces::bitDustTwo })
+            for (juce::juce_wchar ch = 0x21; ch < 0x7f; ++ch)
+                used[fonts.getFont (index).getTypefaceName()].insert (ch);
+
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& parent) {
+            for (auto* c : parent.getChildren())
+            {
+                if (auto* slider = dynamic_cast<juce::Slider*> (c))
+                {
+                    juce::Font font;
+                    if (auto* numbers = dynamic_cast<NumberSliderLookAndFeel*> (&slider->getLookAndFeel()))
+                        font = numbers->getNumberFont (*slider);
+                    else if (auto* lf = dynamic_cast<ThudLookAndFeel*> (&slider->getLookAndFeel()); lf != nullptr && slider->getName() == "velocityFader")
+                        font = lf->getBitDustFont (8.0f);
+
+                    for (int step = 0; step <= 1000; ++step)
+                        use (font.getTypefaceName(), slider->getTextFromValue (slider->proportionOfLengthToValue (step / 1000.0)).removeCharacters (" "));
+                }
+                collect (*c);
+            }
+        };
+        collect (*editor);
+        const auto bitDust = fonts.getFont (EmbeddedTypefaces::bitDustTwo, 8.0f), source = fonts.getFont (EmbeddedTypefaces::tavorCurve6, 8.0f);
+        EXPECT_EQ (used[bitDust.getTypefaceName()].count ('#'), 1u) << "the render note's names are among the texts";
+
+        for (int index : { EmbeddedTypefaces::tavorCurve6, EmbeddedTypefaces::tavorCurveBit7, EmbeddedTypefaces::bitDustTwo })
+        {
+            const auto face = fonts.getFont (index).getTypefaceName();
+            auto typeface = fonts.getFont (index).getTypefacePtr();
+            const auto missing = outlineOf (*typeface, 0xe000);   // a private-use character: no face has it
+
+            for (auto ch : used[face])
+            {
+                SCOPED_TRACE (face + " '" + juce::String::charToString (ch) + "'");
+                EXPECT_NE (outlineOf (*typeface, ch), missing) << "drawn as the missing-glyph box";
+                if (index == EmbeddedTypefaces::bitDustTwo)
+                    EXPECT_EQ (inkRunsPerRow (bitDust, ch), inkRunsPerRow (source, ch)) << "strokes merged by the emboldening";
+            }
+        }
+    });
 }
 
 // The LENGTH and PITCH readouts hide in the equaliser view, and their slots with them:
@@ -830,6 +965,11 @@ TEST_F (Thud2EditorTest, RenderMarkerAndEnvelopeSlots)
     onMessageThread ([&] {
         auto& marker = editor->getRenderMarker();
         EXPECT_TRUE (marker.isVisible());
+        // beside the RENDER tab it belongs to
+        const auto tab = button ("showRenderSectionButton").getBounds();
+        EXPECT_GE (marker.getX(), tab.getRight());
+        EXPECT_LE (marker.getX(), tab.getRight() + 4);
+        EXPECT_EQ (marker.getY(), tab.getY());
         marker.setVisible (false);
         editor->parameterValueChanged (processor->getProductParameters().gate, 1.0, 1.0);
         EXPECT_TRUE (marker.isVisible());

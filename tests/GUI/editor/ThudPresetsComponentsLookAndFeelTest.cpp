@@ -224,3 +224,41 @@ TEST (ThudPresetsComponentsLookAndFeel, FileRowsShowNamesAndStopShortOfTheRightE
         }
     });
 }
+
+// A name longer than its list is shortened inside the highlight of its row, in the
+// content lists and in the recent folders alike.
+TEST (ThudPresetsComponentsLookAndFeel, ALongNameEndsInsideItsRowsHighlight)
+{
+    TempFolder few ({ "a.preset" });
+
+    TestEnvironment::runOnMessageThread ([&] {
+        ThudPresetsComponentsLookAndFeel lf;
+        lf.scale = 2.0f;
+        const juce::Colour highlight (0xff407382);
+        const int w = 200, h = 44, highlightRight = w - 32;
+        const juce::String longName ("Field Recordings From The Harbour At Night");
+        ListRig rig (few.folder, lf, w, 200, h);
+
+        const std::pair<const char*, std::function<juce::Image()>> rows[] = {
+            { "content row", [&] { return drawRow (lf, *rig.list, longName + ".preset", false, true, w, h); } },
+            { "recent row", [&] {
+                 juce::Image image (juce::Image::ARGB, w, h, true);
+                 juce::Graphics g (image);
+                 lf.drawRecentFileRow (nullptr, g, w, h, longName, true);
+                 return image;
+             } },
+        };
+
+        for (auto& [what, draw] : rows)
+        {
+            SCOPED_TRACE (what);
+            const auto row = draw();
+            EXPECT_EQ (row.getPixelAt (highlightRight - 1, 2), highlight);
+            EXPECT_EQ (row.getPixelAt (highlightRight, 2).getAlpha(), 0);
+
+            for (int x = highlightRight; x < w; ++x)
+                for (int y = 0; y < h; ++y)
+                    ASSERT_EQ (row.getPixelAt (x, y).getAlpha(), 0) << "text beyond the highlight at " << x << ", " << y;
+        }
+    });
+}
