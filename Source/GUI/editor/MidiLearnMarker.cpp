@@ -42,7 +42,6 @@ void MidiLearnMarker::follow (juce::Component* control, float newScale)
 
     if (changed)
     {
-        toFront (false);
         setVisible (true);
         repaint();
     }

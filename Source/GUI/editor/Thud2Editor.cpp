@@ -47,7 +47,6 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
     presetManager.addListener (this);
 
     controls.showCompressorSectionButton->setToggleState (true, juce::sendNotificationSync);
-    addChildComponent (midiLearnMarker);
     online.start();
 
     // the popup is skinned from the Default skin now, and again with the editor's skin
@@ -103,6 +102,10 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
 
     presetFileChanged (&presetManager, presetManager.getCurrentPresetFile());
     modifiedChanged (&presetManager, presetManager.isModified());
+
+    // Over every control, under the top bar's menu button and everything above it (the
+    // panels and messages that cover the controls).
+    addChildComponent (midiLearnMarker, getIndexOfChildComponent (controls.mainMenuButton.get()));
 }
 
 Thud2Editor::~Thud2Editor()

@@ -47,12 +47,13 @@ public:
         nothing, where even that is too wide. */
     static juce::String elideText (const juce::Font&, const juce::String& text, float width);
 
+    /** Where a row's highlight and name end, from the row's right: 16 design pixels at the
+        interface scale, less the list's visible vertical scrollbar. */
+    int rightMargin (const juce::ListBox* list) const;
+
 private:
     void drawRow (juce::Graphics&, int width, int height, const juce::String& filename, bool isDirectory,
                   bool isItemSelected, juce::Component* colourSource, const juce::ListBox* list);
-
-    /** 16 design pixels at the interface scale, less the list's visible vertical scrollbar. */
-    int rightMargin (const juce::ListBox* list) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThudPresetsComponentsLookAndFeel)
 };

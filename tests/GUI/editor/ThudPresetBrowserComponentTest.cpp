@@ -443,7 +443,8 @@ TEST_F (PresetBrowserTest, ALongRecentFolderNameIsCutShortNotSqueezed)
         ASSERT_EQ (row->getRowText(), longName);
 
         const auto font = lf->getPopupMenuFont();
-        const auto room = (float) (row->getWidth() - 4);
+        const auto right = row->getWidth() - lf->rightMargin (&browser->getRecentList());   // where a highlight would end
+        const auto room = (float) (right - 4);
         const auto shown = ThudPresetsComponentsLookAndFeel::elideText (font, longName, room);
         EXPECT_TRUE (shown.endsWith (juce::String::charToString ((juce::juce_wchar) 0x2026))) << shown;
         EXPECT_TRUE (longName.startsWith (shown.dropLastCharacters (1))) << shown;
@@ -457,7 +458,7 @@ TEST_F (PresetBrowserTest, ALongRecentFolderNameIsCutShortNotSqueezed)
         juce::Graphics e (expected);
         e.setColour (juce::Colours::white);
         e.setFont (font);
-        e.drawText (shown, 4, 0, row->getWidth() - 4, row->getHeight(), juce::Justification::centredLeft, false);
+        e.drawText (shown, 4, 0, right - 4, row->getHeight(), juce::Justification::centredLeft, false);
         for (int y = 0; y < shot.getHeight(); ++y)
             for (int x = 0; x < shot.getWidth(); ++x)
                 ASSERT_EQ (shot.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y;
