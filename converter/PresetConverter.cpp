@@ -349,7 +349,8 @@ void PresetConverter::addClick (juce::XmlElement& root, const juce::String& name
     if (pieces.isEmpty())
     {
         // A name that would leave the click library is never looked up nor named.
-        log << "ERROR : Could not find file : " << factory.getFullPathName() << "/" << withSlashes (name.replaceCharacter (':', '/')) << "\n";
+        log << clickNotFoundText << factory.getFullPathName() << "/" << withSlashes (name.replaceCharacter (':', '/')) << "\n"
+            << clickLeftOutText;
         root.setAttribute ("clicksFiles", ";;");
         return;
     }
@@ -364,7 +365,8 @@ void PresetConverter::addClick (juce::XmlElement& root, const juce::String& name
 
         if (match == juce::File())
         {
-            log << "ERROR : Could not find file : " << file.getFullPathName() << "\n";
+            log << clickNotFoundText << file.getFullPathName() << "\n"
+                << clickMarkedMissingText;
         }
         else
         {

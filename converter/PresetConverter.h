@@ -107,6 +107,11 @@ public:
     static constexpr const char* damagedText = "ERROR : The preset ends before its values, nothing converted\n";
     static constexpr const char* nameCutText = "Warning : The click sample name is cut short, converted without a click\n";
     static constexpr const char* unreadableText = "ERROR : Could not read the preset, nothing converted\n";
+    /** A click the old library does not hold: the preset is still written, so it is a warning.
+        The path follows, then one of the two lines below. */
+    static constexpr const char* clickNotFoundText = "Warning : Could not find file : ";
+    static constexpr const char* clickMarkedMissingText = " converted with the click marked missing\n";
+    static constexpr const char* clickLeftOutText = " converted without a click\n";
     static constexpr const char* defaultCategory = "Thud 1 Presets";
 
 private:

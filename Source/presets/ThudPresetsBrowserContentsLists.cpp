@@ -147,6 +147,9 @@ ContentIndex::ListingPtr ThudPresetsBrowserContentsLists::need (const juce::File
 
 std::optional<juce::File> ThudPresetsBrowserContentsLists::getAdjacentFile (const juce::File& current, int step)
 {
+    if (current != juce::File() && ! current.exists())
+        return findFromMissing (current, step);
+
     showFile (current);
 
     auto result = findAdjacentItem (current, step);
@@ -165,6 +168,79 @@ std::optional<juce::File> ThudPresetsBrowserContentsLists::getAdjacentFile (cons
     }
 
     setPresetsDirectory (result->getParentDirectory());
+    return result;
+}
+
+std::optional<juce::File> ThudPresetsBrowserContentsLists::findFromMissing (const juce::File& missing, int step)
+{
+    const auto category = missing.getParentDirectory();
+    const auto bank = category.getParentDirectory();
+    const auto top = bank.getParentDirectory();
+    const auto root = getContentRoot();
+    locked = false;
+
+    // A file of no library here (or of a library or pack that is gone or holds no category):
+    // the library from its start.
+    const auto fromStart = [this, step] {
+        setCategoriesDirectory (factoryFolder);
+        const auto first = findInNeighbourCategory ({}, step);
+
+        if (first.has_value() && *first != juce::File())
+            setPresetsDirectory (first->getParentDirectory());
+
+        return first;
+    };
+
+    if (! bank.isDirectory() || ! (ContentFiles::isSameFile (top, root) || top.isAChildOf (root)))
+        return fromStart();
+
+    bool missingListing = false;
+    const auto categories = need (bank, ContentIndex::Kind::categories, missingListing);
+
+    if (missingListing)
+        return std::nullopt;
+
+    const auto count = categories->size();
+
+    if (count == 0)
+        return fromStart();
+
+    // The place the file's category has, or would have, in its library's list: forward the
+    // first file from there on, backward the last file of the category before it.
+    auto at = categories->indexOf (category.getFileName());
+
+    if (at < 0)
+    {
+        at = 0;
+
+        while (at < count && ContentFiles::compareNames (categories->names[(size_t) at], category.getFileName()) < 0)
+            ++at;
+    }
+    else if (step > 0)
+    {
+        const auto own = need (categories->getFile (at), ContentIndex::Kind::files, missingListing);
+
+        if (missingListing)
+            return std::nullopt;
+
+        if (own->size() == 0)
+            ++at;
+    }
+
+    const auto h = step > 0 ? at % count : (at - 1 + count) % count;
+    const auto files = need (categories->getFile (h), ContentIndex::Kind::files, missingListing);
+
+    if (missingListing)
+        return std::nullopt;
+
+    const auto result = files->getFile (step > 0 ? 0 : files->size() - 1);
+
+    setBanksDirectory (top);
+    setCategoriesDirectory (bank);
+
+    if (result != juce::File())
+        setPresetsDirectory (result.getParentDirectory());
+
     return result;
 }
 

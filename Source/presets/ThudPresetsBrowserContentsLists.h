@@ -65,6 +65,9 @@ public:
     void showFile (const juce::File& file);
 
     /** The file after (step > 0) or before (step <= 0) current, or an empty file when there is none;
+        a current file that is missing (a preset's click this machine lacks) steps from the place its
+        category has, or would have, in its library (forward into it, backward to the category
+        before), and one of no library here from the library's start;
         nothing while a folder it needs has not been scanned yet (the scan is under way then).
         Points the lists at current's folders and then shows the result's folder. A look-up: it never
         reads a folder and never waits. */
@@ -102,6 +105,7 @@ private:
     /** The listing, asking for a scan when there is none or the folder changed; missing is set when there is none yet. */
     ContentIndex::ListingPtr need (const juce::File& folder, ContentIndex::Kind kind, bool& missing);
     std::optional<juce::File> findAdjacentItem (const juce::File& current, int step);
+    std::optional<juce::File> findFromMissing (const juce::File& missing, int step);
     std::optional<juce::File> findInNeighbourCategory (const juce::File& current, int step);
     void listingsChanged() override;
 

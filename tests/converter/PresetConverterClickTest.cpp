@@ -117,7 +117,7 @@ TEST_F (PresetConverterClickTest, AClickFoundNowhereIsNamedWithoutData)
     const auto root = convert ("Bass:Gone.wav");
     ASSERT_NE (root, nullptr);
 
-    EXPECT_EQ (log, "ERROR : Could not find file : " + factory().getChildFile ("Bass/Gone.wav").getFullPathName() + "\n");
+    EXPECT_EQ (log, PresetConverter::clickNotFoundText + factory().getChildFile ("Bass/Gone.wav").getFullPathName() + "\n" + PresetConverter::clickMarkedMissingText);
     EXPECT_EQ (root->getStringAttribute ("clicksFiles"), "Factory/Bass\\Gone.wav;;");
 
     auto* click = root->getChildByName ("clickFile0");
@@ -128,7 +128,7 @@ TEST_F (PresetConverterClickTest, AClickFoundNowhereIsNamedWithoutData)
     for (const std::string name : { "*", "*.wav", "Bass:*", "?ow01.wav", "Low0[1].wav" })
     {
         const auto other = convert (name);
-        EXPECT_TRUE (log.startsWith ("ERROR : Could not find file : ")) << name;
+        EXPECT_TRUE (log.startsWith (PresetConverter::clickNotFoundText)) << name;
         EXPECT_TRUE (embedded (*other).isEmpty()) << name;
     }
 }
@@ -160,7 +160,7 @@ TEST_F (PresetConverterClickTest, NamesThatWouldLeaveTheClickLibraryAreRefused)
         const auto root = convert (name);
         ASSERT_NE (root, nullptr);
 
-        EXPECT_TRUE (log.startsWith ("ERROR : Could not find file : ")) << name;
+        EXPECT_TRUE (log.startsWith (PresetConverter::clickNotFoundText)) << name;
         EXPECT_EQ (root->getStringAttribute ("clicksFiles"), ";;") << name;
         EXPECT_EQ (root->getChildByName ("clickFile0"), nullptr) << name;
     }
@@ -171,7 +171,7 @@ TEST_F (PresetConverterClickTest, NamesThatWouldLeaveTheClickLibraryAreRefused)
     for (const std::string name : { "secret.wav", "~:secret.wav" })
     {
         const auto root = convert (name);
-        EXPECT_TRUE (log.startsWith ("ERROR : Could not find file : ")) << name;
+        EXPECT_TRUE (log.startsWith (PresetConverter::clickNotFoundText)) << name;
         EXPECT_TRUE (embedded (*root).isEmpty()) << name;
     }
 
@@ -184,7 +184,7 @@ TEST_F (PresetConverterClickTest, SymbolicLinksOutOfTheLibraryAreNotFollowedBySe
     ASSERT_TRUE (library.maker.getChildFile ("Thud - Arlo Venn").createSymbolicLink (link, true));
 
     const auto root = convert ("Kicks:secret.wav");
-    EXPECT_TRUE (log.startsWith ("ERROR : Could not find file : "));
+    EXPECT_TRUE (log.startsWith (PresetConverter::clickNotFoundText));
     EXPECT_TRUE (embedded (*root).isEmpty());
 }
 

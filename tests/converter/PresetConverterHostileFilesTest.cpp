@@ -82,7 +82,7 @@ TEST_F (PresetConverterHostileFilesTest, SpecialFilesAreNeitherWaitedForNorReadF
 
     // The presets naming special clicks convert, naming the click without its data.
     // (a special file is no click: it is not found, not used)
-    EXPECT_EQ (occurrences (sink.log, "ERROR : Could not find file : "), 2);
+    EXPECT_EQ (occurrences (sink.log, PresetConverter::clickMarkedMissingText), 2);
     EXPECT_EQ (filesBelow (destination),
                juce::StringArray ("Clicks/Fifo.wav.preset", "Clicks/Zero.wav.preset", "Thud 1 Presets/Good.preset"));
 

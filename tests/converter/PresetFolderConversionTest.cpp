@@ -70,7 +70,7 @@ TEST_F (PresetFolderConversionTest, EveryPresetLandsInTheCategoryOfItsFolder)
     EXPECT_EQ (sink.count ("> converting "), 4);
     EXPECT_TRUE (sink.lines.contains ("> converting Deep/Deeper/Gone.preset..\n"));
     EXPECT_EQ (sink.count (PresetConverter::notThud1Text), 1);
-    EXPECT_EQ (sink.count ("ERROR : Could not find file : "), 1);
+    EXPECT_EQ (sink.count (PresetConverter::clickNotFoundText), 1);
     EXPECT_EQ (sink.lines[sink.lines.size() - 1], "done!");
     EXPECT_EQ (sink.progress.back(), 1.0);
 

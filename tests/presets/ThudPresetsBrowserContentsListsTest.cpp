@@ -256,6 +256,20 @@ TEST_F (ThudPresetsBrowserContentsListsTest, AdjacentFiles)
         { "Factory/Analog/A2.preset", +1, "a1", "Factory/Analog/A10.preset", false },   // hidden current counts as the first
         { "Factory/Analog/A2.preset", -1, "a1", "Factory/Bass/Deep BASS 01.preset", false },
         { "Factory/Empty/notes.txt", +1, "", "Factory/Bass/B1.preset", false },   // unlisted category counts as the first
+        // A missing file (a preset's click this machine lacks) steps from its category's place:
+        // forward into its category, backward to the one before; a category that is not there
+        // counts where its name would sort; a file of no library here starts from the library's start.
+        { "Factory/Bass/Gone.preset", +1, "", "Factory/Bass/B1.preset", false },
+        { "Factory/Bass/Gone.preset", -1, "", "Factory/Analog/A10.preset", false },
+        { "Factory/Brass/Gone.preset", +1, "", "Factory/Analog/A1.preset", false },
+        { "Factory/Brass/Gone.preset", -1, "", "Factory/Bass/Deep BASS 01.preset", false },
+        { "Factory/Acoustic/Gone.preset", +1, "", "Factory/Analog/A1.preset", false },
+        { "Factory/Acoustic/Gone.preset", -1, "", "Factory/Bass/Deep BASS 01.preset", false },
+        { "User/Bass/Low01.preset", +1, "", "User/Mine/U1.preset", false },
+        { "User/Bass/Low01.preset", -1, "", "User/Mine/U2.preset", false },
+        { "DLC/Pack1/Zeta/x.preset", +1, "", "DLC/Pack1/Cat1/D1.preset", false },
+        { "DLC/Lost/Cat/x.preset", +1, "", "Factory/Analog/A1.preset", false },
+        { "elsewhere/Gone.preset", -1, "", "Factory/Analog/A1.preset", false },
     };
 
     for (const auto& c : cases)
