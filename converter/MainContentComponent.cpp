@@ -13,6 +13,10 @@ MainContentComponent::MainContentComponent (ExternalOpener externalOpener)
       destinationChooser ("fileChooser2", {}, true, true, false, "*.preset", {}, "Choose your thud 2 presets folder"),
       opener (std::move (externalOpener))
 {
+    opener.setReport ([] (const juce::String& why) {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, showFailedTitle, why);
+    });
+
     title.setFont (ConverterLookAndFeel::getUiFont (16.0f, true));
     title.setJustificationType (juce::Justification::centredLeft);
     title.setBorderSize ({});

@@ -21,7 +21,8 @@ class MainContentComponent : public juce::Component,
                              private PresetConverter::LogSink
 {
 public:
-    /** opener: how the reveal buttons show a folder (the desktop's file manager by default). */
+    /** opener: how the reveal buttons show a folder (the desktop's file manager by default);
+        a folder that cannot be shown is explained in a message box titled showFailedTitle. */
     explicit MainContentComponent (ExternalOpener opener = ExternalOpener());
     ~MainContentComponent() override;
 
@@ -46,6 +47,7 @@ public:
     juce::TextEditor& getLog() noexcept { return logEditor; }
 
     static constexpr const char* windowTitle = "Thud Preset Converter";
+    static constexpr const char* showFailedTitle = "Show in Folder";
 
 private:
     void addToLog (const juce::String& text) override { appendToLog (text); }

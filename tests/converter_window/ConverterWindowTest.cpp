@@ -44,6 +44,10 @@ public:
 
         makeFixtures();
 
+        // The screenshots at 200 % are taken with THUD_TEST_SCALE=2 on a screen large enough.
+        if (const auto* scale = std::getenv ("THUD_TEST_SCALE"))
+            juce::Desktop::getInstance().setGlobalScaleFactor (juce::jlimit (1.0f, 4.0f, (float) std::atof (scale)));
+
         window = std::make_unique<PresetLoaderApplication::MainWindow> ("ThudPresetConverter");
         content = dynamic_cast<MainContentComponent*> (window->getContentComponent());
 
@@ -66,8 +70,11 @@ public:
             [this] { return takeScreenshot(); },
             [this] { return waitForScreenshot(); },
             [this] { return refuseSecondConversion(); },
-            [this] { return findErrorBox(); },
-            [this] { return dismissErrorBox(); },
+            [this] { return findBox ("error", "-error"); },
+            [this] { return dismissBox(); },
+            [this] { return failToShowFolder(); },
+            [this] { return findBox (MainContentComponent::showFailedTitle, "-show-failed"); },
+            [this] { return dismissBox(); },
             [this] { return closeWhileConverting(); },
             [this] { return finish(); },
         };
@@ -77,6 +84,7 @@ public:
 
     void shutdown() override
     {
+        failingContent.reset();
         window.reset();
 
         if (home.getFullPathName().startsWith ("/tmp/thud-converter-window-"))
@@ -186,7 +194,9 @@ private:
         expect (text.startsWith ("> converting Bank A/Deep Kick.preset..\n"), "the log starts elsewhere");
         expect (text.trimEnd().endsWith ("done!"), "the log does not end with done!");
         expect (text.contains ("Warning : Could not find file : "), "no warning for the moved click");
-        expect (text.contains ("ERROR : Could not find file : "), "no error for the lost click");
+        expect (text.contains (juce::String (PresetConverter::clickNotFoundText) + home.getFullPathName()) && text.contains (PresetConverter::clickMarkedMissingText),
+                "no warning for the lost click");
+        expect (! text.contains ("ERROR"), "a written preset reported as an error");
         expect (text.contains (PresetConverter::notThud1Text), "the junk file is not reported");
         expect (juce::StringArray::fromLines (text).joinIntoString ("\n").contains ("> converting Kick.preset..\n\n"), "no empty line after a clean preset");
 
@@ -237,22 +247,23 @@ private:
         return true;
     }
 
-    bool findErrorBox()
+    /** Finds the visible message box of that title and captures the screen with it. */
+    bool findBox (const juce::String& title, const juce::String& suffix)
     {
         for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
         {
             if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
             {
-                if (alert->getName() == "error" && alert->isVisible())
+                if (alert->getName() == title && alert->isVisible())
                 {
-                    errorBox = alert;
+                    shownBox = alert;
 
                     if (auto* peer = alert->getPeer())
                         peer->performAnyPendingRepaintsNow();   // on the screen before the picture is taken
 
                     if (screenshot != juce::File())
                         importer.start (juce::StringArray { "import", "-window", "root",
-                                                            screenshot.getSiblingFile (screenshot.getFileNameWithoutExtension() + "-error.png").getFullPathName() });
+                                                            screenshot.getSiblingFile (screenshot.getFileNameWithoutExtension() + suffix + ".png").getFullPathName() });
                     return true;
                 }
             }
@@ -261,14 +272,27 @@ private:
         return false;   // the box appears asynchronously
     }
 
-    bool dismissErrorBox()
+    bool dismissBox()
     {
         if (importer.isRunning())
             return false;
 
-        if (errorBox != nullptr)
-            errorBox->exitModalState (0);
+        if (shownBox != nullptr)
+            shownBox->exitModalState (0);
 
+        shownBox = nullptr;
+        return true;
+    }
+
+    /** "Show in Folder" with no program to show the folder says why in a message box. */
+    bool failToShowFolder()
+    {
+        auto opener = ExternalOpener();
+        opener.setProgram (home.getChildFile ("no-xdg-open/xdg-open").getFullPathName());
+        failingContent = std::make_unique<MainContentComponent> (opener);
+        failingContent->getSourceChooser().setCurrentFile (source, false, juce::sendNotificationSync);
+        failingContent->getDestinationChooser().setCurrentFile (destination, false, juce::sendNotificationSync);
+        failingContent->buttonClicked (&failingContent->getDestinationRevealButton());
         return true;
     }
 
@@ -320,11 +344,12 @@ private:
     juce::File screenshot;
     std::unique_ptr<PresetLoaderApplication::MainWindow> window;
     MainContentComponent* content = nullptr;
+    std::unique_ptr<MainContentComponent> failingContent;
     std::vector<std::function<bool()>> steps;
     size_t step = 0;
     juce::uint32 stepStarted = 0;
     juce::ChildProcess importer;
-    juce::Component::SafePointer<juce::AlertWindow> errorBox;
+    juce::Component::SafePointer<juce::AlertWindow> shownBox;
     juce::StringArray failures;
 };
 }

@@ -22,6 +22,7 @@ const char* const mainMenuTexts[] {
 EditorMenus::EditorMenus (Thud2AudioProcessor& p, juce::Component& e, EditorActions a, ExternalOpener o)
     : processor (p), editor (e), actions (std::move (a)), opener (std::move (o))
 {
+    opener.setReport ([this] (const juce::String& why) { tell (why); });
 }
 
 void EditorMenus::setOnlineActions (OnlineActions a)
@@ -74,8 +75,8 @@ void EditorMenus::mainMenuItemChosen (int itemId)
         case savePresetItem: clickChild ("savePresetButton2018"); break;
         case saveAsPresetItem: clickChild ("saveAsPresetButton2018"); break;
         case initPresetItem: clickChild ("resetButton2018"); break;
-        case openUserPresetFolderItem: opener.openFolder (processor.getPresetManager().getUserFolder()); break;
-        case openUserClickFolderItem: opener.openFolder (processor.getClicksFolder().getChildFile ("User")); break;
+        case openUserPresetFolderItem: showFolder (processor.getPresetManager().getUserFolder()); break;
+        case openUserClickFolderItem: showFolder (processor.getClicksFolder().getChildFile ("User")); break;
         case loadMidiMapItem:
             if (actions.loadMidiMap != nullptr)
                 actions.loadMidiMap();
@@ -92,7 +93,7 @@ void EditorMenus::mainMenuItemChosen (int itemId)
             break;
 
         case videoTutorialsItem: openLinkOrTell (getTutorialsAddress(), noTutorialsMessage); break;
-        case manualItem: opener.openFile (processor.getDataFolder().getChildFile ("manual.pdf")); break;
+        case manualItem: openManual(); break;
         case forumItem: openLinkOrTell (getForumAddress(), noForumMessage); break;
         case helpItem: clickChild ("helpButton2018"); break;
 
@@ -116,6 +117,32 @@ void EditorMenus::mainMenuItemChosen (int itemId)
 
         default: break;
     }
+}
+
+void EditorMenus::showFolder (const juce::File& folder) const
+{
+    // A fresh install has no user folders yet: the folder the item names is made first.
+    if (const auto made = folder.createDirectory(); made.failed())
+        tell ("The folder \"" + folder.getFullPathName() + "\" could not be made: " + made.getErrorMessage());
+    else
+        opener.openFolder (folder);
+}
+
+void EditorMenus::openManual() const
+{
+    const auto manual = getManualFile();
+
+    if (! manual.exists())
+        tell (noManualMessage);
+    else if (! ExternalOpener::isOpenableFile (manual))
+        tell ("\"" + manual.getFullPathName() + "\" is not a document that can be opened.");
+    else
+        opener.openFile (manual);
+}
+
+juce::File EditorMenus::getManualFile() const
+{
+    return processor.getDataFolder().getChildFile ("manual.pdf");
 }
 
 void EditorMenus::clickChild (const juce::String& name) const

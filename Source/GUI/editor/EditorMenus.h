@@ -17,7 +17,9 @@ class Thud2AudioProcessor;
     Folders, files and web pages open through ExternalOpener. The pages live on
     hosts named by settings keys, all empty by default: an empty or malformed
     host opens nothing and the window says so, as it does for an update check
-    without an update service.
+    without an update service. The user folders are made when missing; an item
+    that cannot do its work (no manual installed, a folder that cannot be made,
+    no "xdg-open" or one that fails) says why in the window's message box.
 
     Threads: message thread only. Owned by the editor; the processor must
     outlive it.
@@ -113,12 +115,19 @@ public:
     static constexpr const char* noSupportMessage = "No support site is set up for help.";
     static constexpr const char* noUpdateServiceMessage = "No update service is set up: updates cannot be checked.";
     static constexpr const char* noNotificationServiceMessage = "No notification service is set up: notifications cannot be checked.";
+    static constexpr const char* noManualMessage = "No manual is installed.";
+
+    /** Where "Manual PDF" looks for the manual. */
+    juce::File getManualFile() const;
 
 private:
     juce::String hostSetting (const char* key) const;
     /** Opens the address, or shows the message when there is none. */
     void openLinkOrTell (const juce::String& address, const char* message) const;
     void tell (const juce::String& message) const;
+    /** Makes the folder when missing, then shows it, or says why it cannot. */
+    void showFolder (const juce::File& folder) const;
+    void openManual() const;
     /** Clicks the editor's direct child of that name through its normal (asynchronous) click path. */
     void clickChild (const juce::String& name) const;
     /** Runs fn with the result only while the editor still exists. */

@@ -41,7 +41,7 @@ struct EditorMenusTest : public ::testing::Test
             menus = std::make_unique<EditorMenus> (*processor, editor, actions,
                                                    ExternalOpener ([this] (const juce::StringArray& args) {
                                                        launched.add (args.joinIntoString (" "));
-                                                       return true;
+                                                       return programStarts;
                                                    }));
         });
     }
@@ -67,6 +67,7 @@ struct EditorMenusTest : public ::testing::Test
     std::unique_ptr<EditorMenus> menus;
     juce::StringArray launched, messages;
     int loadRequests = 0, aboutRequests = 0;
+    bool programStarts = true;
 };
 }
 
@@ -142,40 +143,80 @@ TEST_F (EditorMenusTest, UpdateAndNotificationItemsAskTheEditorAndNotificationsC
     onMessageThread ([&] { EXPECT_EQ (clicks.names, juce::StringArray ({ "newsFeedButton" })); });
 }
 
-TEST_F (EditorMenusTest, FoldersAndManualOpenOnlyWhenTheyExistAndAreSafe)
+TEST_F (EditorMenusTest, FolderAndManualItemsOpenTheirTargetOrSayWhyNot)
 {
     const auto presetsUser = processor->getPresetManager().getUserFolder();
     const auto clicksUser = processor->getClicksFolder().getChildFile ("User");
     const auto manual = processor->getDataFolder().getChildFile ("manual.pdf");
-    manual.deleteFile();
 
-    onMessageThread ([&] {
-        ASSERT_TRUE (presetsUser.createDirectory());
-        clicksUser.deleteRecursively();
+    enum class State
+    {
+        missing,
+        there,
+        fileInItsPlace,
+        executable,
+        programMissing
+    };
 
-        menus->mainMenuItemChosen (EditorMenus::openUserPresetFolderItem);
-        menus->mainMenuItemChosen (EditorMenus::openUserClickFolderItem);
-        menus->mainMenuItemChosen (EditorMenus::manualItem);
-        EXPECT_EQ (launched, juce::StringArray ("xdg-open " + presetsUser.getFullPathName()))
-            << "a missing folder or manual opens nothing";
+    struct Row
+    {
+        const char* what;
+        EditorMenus::MainMenuItem item;
+        juce::File target;
+        State state;
+        bool opens;
+        juce::String message;
+    };
 
-        launched.clear();
-        ASSERT_TRUE (clicksUser.createDirectory());
-        ASSERT_TRUE (manual.replaceWithText ("#!/bin/sh\necho owned\n"));
-        ASSERT_TRUE (manual.setExecutePermission (true));
-        menus->mainMenuItemChosen (EditorMenus::manualItem);
-        EXPECT_TRUE (launched.isEmpty()) << "an executable manual.pdf is never run";
+    const auto cannotMake = [] (const juce::File& f) { return "The folder \"" + f.getFullPathName() + "\" could not be made: "; };
+    const Row rows[] {
+        { "a fresh install: the user presets folder is made", EditorMenus::openUserPresetFolderItem, presetsUser, State::missing, true, {} },
+        { "a fresh install: the user clicks folder is made", EditorMenus::openUserClickFolderItem, clicksUser, State::missing, true, {} },
+        { "the clicks folder there", EditorMenus::openUserClickFolderItem, clicksUser, State::there, true, {} },
+        { "a file where the presets folder goes", EditorMenus::openUserPresetFolderItem, presetsUser, State::fileInItsPlace, false, cannotMake (presetsUser) },
+        { "a file where the clicks folder goes", EditorMenus::openUserClickFolderItem, clicksUser, State::fileInItsPlace, false, cannotMake (clicksUser) },
+        { "no xdg-open", EditorMenus::openUserClickFolderItem, clicksUser, State::programMissing, true,
+          "Could not show the folder \"" + clicksUser.getFullPathName() + "\": \"xdg-open\" could not be started." },
+        { "no manual installed", EditorMenus::manualItem, manual, State::missing, false, EditorMenus::noManualMessage },
+        { "an executable manual.pdf is never run", EditorMenus::manualItem, manual, State::executable, false,
+          "\"" + manual.getFullPathName() + "\" is not a document that can be opened." },
+        { "the manual there", EditorMenus::manualItem, manual, State::there, true, {} },
+    };
 
-        ASSERT_TRUE (manual.setExecutePermission (false));
-        menus->mainMenuItemChosen (EditorMenus::openUserClickFolderItem);
-        menus->mainMenuItemChosen (EditorMenus::manualItem);
-        juce::StringArray expected;
-        expected.add ("xdg-open " + clicksUser.getFullPathName());
-        expected.add ("xdg-open " + manual.getFullPathName());
-        EXPECT_EQ (launched, expected);
-    });
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto isFolder = row.item != EditorMenus::manualItem;
+        row.target.deleteRecursively();
+        programStarts = row.state != State::programMissing;
 
-    manual.deleteFile();
+        if (row.state == State::fileInItsPlace)
+            ASSERT_TRUE (row.target.replaceWithText ("a user's file"));
+        else if (row.state != State::missing)
+            ASSERT_TRUE (isFolder ? row.target.createDirectory().wasOk() : row.target.replaceWithText ("%PDF-1.4\n"));
+
+        if (row.state == State::executable)
+            ASSERT_TRUE (row.target.setExecutePermission (true));
+
+        onMessageThread ([&] {
+            launched.clear();
+            messages.clear();
+            menus->mainMenuItemChosen (row.item);
+
+            EXPECT_EQ (launched, row.opens ? juce::StringArray ("xdg-open " + row.target.getFullPathName()) : juce::StringArray());
+            ASSERT_EQ (messages.size(), row.message.isEmpty() ? 0 : 1) << messages.joinIntoString ("\n");
+
+            if (row.message.isNotEmpty())
+                EXPECT_TRUE (messages[0].startsWith (row.message)) << messages[0];
+        });
+
+        if (row.state == State::fileInItsPlace)
+            EXPECT_EQ (row.target.loadFileAsString(), "a user's file") << "the user's file is kept";
+        else if (isFolder)
+            EXPECT_TRUE (row.target.isDirectory());
+
+        row.target.deleteRecursively();
+    }
 }
 
 TEST_F (EditorMenusTest, WebPagesOpenOnlyOnAConfiguredHost)
