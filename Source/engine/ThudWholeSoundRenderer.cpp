@@ -228,9 +228,15 @@ int ThudWholeSoundRenderer::renderHit()
 
 juce::File ThudWholeSoundRenderer::writeFile (int startSample, int numSamples) const
 {
+    const auto folder = source.getRenderFolder();
+
+    // No folder to write into (it cannot be made now): no file, never one beside the root.
+    if (folder == juce::File())
+        return {};
+
     const auto name = source.getRenderFileNamePrefix() + "_" + juce::String (juce::Time::currentTimeMillis()) + ".wav";
     // Joined as text: getChildFile would take a preset name starting with "~" for a home folder.
-    const juce::File file (source.getRenderFolder().getFullPathName() + "/" + name);
+    const juce::File file (folder.getFullPathName() + "/" + name);
     const auto wav = encodeWav (renderBuffer, startSample, numSamples, renderRate);
 
     // The whole file goes to the disk at once, checked, and appears only when complete:

@@ -45,7 +45,8 @@ public:
         /** The note and the velocity (0..1) to render. */
         virtual int getRenderNote() const = 0;
         virtual float getRenderVelocity() const = 0;
-        /** The start of the file's name (the time of the rendering and ".wav" follow) and its folder. */
+        /** The start of the file's name (the time of the rendering and ".wav" follow) and its
+            folder (an empty file when there is none to write into now). */
         virtual juce::String getRenderFileNamePrefix() const = 0;
         virtual juce::File getRenderFolder() const = 0;
         /** Puts the finished file on the disk whole or not at all (replacing one of the same

@@ -13,7 +13,8 @@
 #include "ProductIdentity.h"
 
 Thud2AudioProcessor::Thud2AudioProcessor()
-    : outputChain (eqSettings)
+    : renderedHits (DataFolders::getTemporaryFolder(), ProductIdentity::name),
+      outputChain (eqSettings)
 {
     auto& manager = getPresetManager();
     manager.setDefaultPresetFile (manager.getFactoryFolder().getChildFile ("Analog/default.preset"));
@@ -508,7 +509,16 @@ juce::String Thud2AudioProcessor::getRenderFileNamePrefix() const
 
 juce::File Thud2AudioProcessor::getRenderFolder() const
 {
-    return DataFolders::getTemporaryFolder();
+    return renderedHits.getInstanceFolder();
+}
+
+RenderedHitsFolder::Cleared Thud2AudioProcessor::clearRenderedHits()
+{
+    auto cleared = renderedHits.removeHitsOfClosedInstances();
+    cleared.removed += renderer->deleteWrittenFiles();
+    // What stays recorded could not be deleted.
+    cleared.failed += renderer->getWrittenFiles().size();
+    return cleared;
 }
 
 bool Thud2AudioProcessor::writeRenderFile (const juce::File& file, const juce::MemoryBlock& wav) const

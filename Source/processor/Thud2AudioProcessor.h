@@ -14,6 +14,7 @@
 #include "engine/ThudEnvelope.h"
 #include "engine/ThudSynth.h"
 #include "engine/ThudWholeSoundRenderer.h"
+#include "files/RenderedHitsFolder.h"
 #include "presets/PresetEditWatcher.h"
 #include "presets/ThudPresetsBrowserContentsLists.h"
 
@@ -142,6 +143,11 @@ public:
     ThudEnvelope* getCurveSlotEnvelope (int slot) noexcept;
     ThudSynth& getSynth() noexcept { return *synth; }
     ThudWholeSoundRenderer& getRenderer() noexcept { return *renderer; }
+    /** Where this instance's rendered hits go, beside those of the other instances. */
+    RenderedHitsFolder& getRenderedHitsFolder() noexcept { return renderedHits; }
+    /** The clear-cache button's work: this instance's rendered hits and those of every
+        instance that is gone are deleted; other open instances' hits stay. Message thread. */
+    RenderedHitsFolder::Cleared clearRenderedHits();
     /** Renders the envelopes' tables, loads the click files and renders exports. */
     BackgroundWorker& getWorker() noexcept { return worker; }
     /** The click layer i of the synthesiser's sound; null when out of range. */
@@ -266,8 +272,9 @@ private:
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<int> hostTimeSigNumerator { 4 }, hostTimeSigDenominator { 4 };
 
-    BackgroundWorker worker;         // before the engine, so that it outlives all that posts to it
-    MasterEq::Settings eqSettings;   // what the equaliser follows, kept by eq from its parameters
+    mutable RenderedHitsFolder renderedHits;   // before the renderer, which writes into it
+    BackgroundWorker worker;                   // before the engine, so that it outlives all that posts to it
+    MasterEq::Settings eqSettings;             // what the equaliser follows, kept by eq from its parameters
     OutputChain outputChain;
     std::unique_ptr<ProductParameters> params;
     std::unique_ptr<EqParameters> eq;

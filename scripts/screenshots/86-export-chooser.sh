@@ -1,7 +1,9 @@
 # Export on a fresh home (no Documents folder) on a desktop without zenity or
-# kdialog: the window's own file dialog, in the product's look, starts in the home
-# folder with the proposed name, and saving there writes the hit. A later export
-# whose rendered hit is gone says so in the window's message box.
+# kdialog: the window's own file dialog, in the product's look, titled with what
+# it does, starts in the home folder with the proposed name, and saving there
+# writes the hit. A later export whose rendered hit is gone says so in the
+# window's message box. "Load Preset" on that home (no Desktop folder) starts in
+# the home folder and proposes no file name.
 settings() {
     export TMPDIR="$home/tmp"
     mkdir -p "$TMPDIR"
@@ -40,7 +42,14 @@ steps() {
 
     click renderExportButton
     sleep 1
-    rm -f "$TMPDIR"/*.wav
+    rm -f "$TMPDIR"/*" rendered hits "*/*/*.wav
     click_save
     capture export-hit-gone
+    click_at 400 300   # a click on the message closes it
+
+    click mainMenuButton2018
+    sleep 0.5
+    key Down Return
+    capture_screen load-preset-dialog
+    key Escape
 }

@@ -144,7 +144,7 @@ protected:
 }
 
 //==============================================================================
-TEST_F (ThudWholeSoundRendererTest, FileIsNamedAfterPresetKeyAndTimeInTheTemporaryFolder)
+TEST_F (ThudWholeSoundRendererTest, FileIsNamedAfterPresetKeyAndTimeInTheInstancesFolder)
 {
     const auto preset = TestEnvironment::getHome().getChildFile ("Analog/default.preset");
     TestEnvironment::runOnMessageThread ([&] { processor->getPresetManager().setCurrentPresetFile (preset); });
@@ -164,7 +164,8 @@ TEST_F (ThudWholeSoundRendererTest, FileIsNamedAfterPresetKeyAndTimeInTheTempora
         const juce::File file (renderer().renderToFile());
         const auto after = juce::Time::currentTimeMillis();
 
-        EXPECT_EQ (file.getParentDirectory(), DataFolders::getTemporaryFolder());
+        EXPECT_EQ (file.getParentDirectory(), processor->getRenderedHitsFolder().getInstanceFolder());
+        EXPECT_EQ (file.getParentDirectory().getParentDirectory().getParentDirectory(), DataFolders::getTemporaryFolder());
         const auto prefix = "default_" + c.noteName + "_";
         ASSERT_TRUE (file.getFileName().startsWith (prefix)) << file.getFileName();
         ASSERT_TRUE (file.getFileName().endsWith (".wav"));
@@ -179,7 +180,7 @@ TEST_F (ThudWholeSoundRendererTest, FileIsNamedAfterPresetKeyAndTimeInTheTempora
     const juce::File tilde (TestEnvironment::getHome().getFullPathName() + "/Analog/~root.preset");
     TestEnvironment::runOnMessageThread ([&] { processor->getPresetManager().setCurrentPresetFile (tilde); });
     const juce::File file (renderer().renderToFile());
-    EXPECT_EQ (file.getParentDirectory(), DataFolders::getTemporaryFolder());
+    EXPECT_EQ (file.getParentDirectory(), processor->getRenderedHitsFolder().getInstanceFolder());
     EXPECT_TRUE (file.getFileName().startsWith ("~root_")) << file.getFullPathName();
     EXPECT_TRUE (file.existsAsFile());
 }
@@ -401,7 +402,7 @@ TEST (ThudWholeSoundRenderer, DestroyingTheProcessorDuringARenderingIsClean)
 
 TEST_F (ThudWholeSoundRendererTest, ARenderCutByAFullDiskGivesNoFileAndLeavesNothingBehind)
 {
-    const auto folder = DataFolders::getTemporaryFolder();
+    const auto folder = processor->getRenderedHitsFolder().getInstanceFolder();
     const auto filesIn = [&folder] {
         juce::StringArray names;
 

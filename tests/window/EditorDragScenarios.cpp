@@ -6,11 +6,12 @@
 // (XdndProbe) then looks at the drag as a drop target would: the editor's window
 // owns the drag-and-drop selection and hands out the exported file's URI.
 // Last, without the test's answer, the export opens a chooser titled
-// "THUD Export.wav" (JUCE's own, when zenity and kdialog are missing), which goes
+// "Export the rendered hit" (JUCE's own, when zenity and kdialog are missing), which goes
 // with the editor. Meanwhile a third client keeps some traffic going to the window,
 // as a desktop does (XEventNudger says why).
 //
 //   run_under_xvfb.sh thud_editor_drag_scenarios
+#include "GUI/editor/ContentFileHandler.h"
 #include "GUI/editor/ExportFileName.h"
 #include "GUI/editor/Thud2Editor.h"
 #include "window/ScenarioScript.h"
@@ -314,7 +315,10 @@ private:
                 return false;
             auto uris = juce::StringArray::fromTokens (juce::String (list), "\r\n", {});
             uris.removeEmptyStrings();
-            script.check (uris == juce::StringArray ("file://" + exportFile().getFullPathName()),
+            // The hits' folder has spaces in its name: a text/uri-list carries them as "%20".
+            const auto path = exportFile().getFullPathName();
+            script.check (path.containsChar (' '), "the hit's path has a space to encode: " + path);
+            script.check (uris == juce::StringArray ("file://" + path.replace ("%", "%25").replace (" ", "%20")),
                           "the list is " + uris.joinIntoString (" "));
             return true;
         });
@@ -337,7 +341,7 @@ private:
             return true;
         });
 
-        script.then ("a chooser titled \"THUD Export.wav\" opens", [] { return findChooserDialog ("THUD Export.wav") != nullptr; });
+        script.then ("a chooser titled \"Export the rendered hit\" opens", [] { return findChooserDialog (ContentFileHandler::exportTitle) != nullptr; });
 
         script.then ("close the editor with the chooser open", [this] {
             window.clearContentComponent();
@@ -345,7 +349,7 @@ private:
             return true;
         });
 
-        script.then ("the chooser went with the editor", [] { return findChooserDialog ("THUD Export.wav") == nullptr; });
+        script.then ("the chooser went with the editor", [] { return findChooserDialog (ContentFileHandler::exportTitle) == nullptr; });
     }
 };
 }

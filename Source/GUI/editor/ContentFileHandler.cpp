@@ -1,6 +1,7 @@
 #include "GUI/editor/ContentFileHandler.h"
 
 #include "GUI/editor/ExportFileName.h"
+#include "ProductIdentity.h"
 #include "presets/PluginPresetManager.h"
 #include "files/BoundedXmlReader.h"
 #include "files/FileCopy.h"
@@ -16,6 +17,18 @@ const juce::Colour dropOverlayColours[ContentFileHandler::numClickSlots] { juce:
 
 /** Exported hits are a few seconds long: anything far larger is not one. */
 constexpr size_t maxExportBytes = 64 * 1024 * 1024;
+
+/** An open dialog starts in a folder, never at a name that is no file (a missing Desktop
+    would be offered as the file to open): the folder, or the nearest one above it that exists. */
+juce::File nearestExistingFolder (const juce::File& folder)
+{
+    auto existing = folder;
+
+    while (existing != juce::File() && ! existing.isDirectory() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+
+    return existing.isDirectory() ? existing : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
 
 bool isSampleFile (const juce::File& file)
 {
@@ -59,6 +72,9 @@ ContentFileHandler::ContentFileHandler (Thud2AudioProcessor& p, juce::Component&
     for (auto* panel : { &overlays.getSaveCurvePanel(), &overlays.getSaveEqPanel(), &overlays.getSavePresetPanel() })
         panel->addListener (this);
     overlays.getConfirmOverwrite().addChangeListener (this);
+    overlays.getSettingsPanel().onCacheCleared = [this] (const RenderedHitsFolder::Cleared& cleared) {
+        renderedHitsCleared (cleared);
+    };
 }
 
 ContentFileHandler::~ContentFileHandler()
@@ -68,6 +84,7 @@ ContentFileHandler::~ContentFileHandler()
 
     processor.getSubsContentsLists().cancelPendingStep();
     overlays.getConfirmOverwrite().removeChangeListener (this);
+    overlays.getSettingsPanel().onCacheCleared = nullptr;
 }
 
 //==============================================================================
@@ -194,7 +211,7 @@ void ContentFileHandler::loadPresetFromFile()
 {
     AsyncFileChooser::Request request;
     request.title = "Load Preset";
-    request.initialFileOrDirectory = presetSourceFolder;
+    request.initialFileOrDirectory = nearestExistingFolder (presetSourceFolder);
     request.patterns = "*" + presetManager.getFileExtension();
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
@@ -210,7 +227,7 @@ void ContentFileHandler::loadMidiMapFromFile()
 {
     AsyncFileChooser::Request request;
     request.title = "Load MIDI Learn Mapping";
-    request.initialFileOrDirectory = midiMapFolder;
+    request.initialFileOrDirectory = nearestExistingFolder (midiMapFolder);
     request.patterns = "*.xml";
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
@@ -521,6 +538,36 @@ void ContentFileHandler::followWorkingSampleRate()
     renderWholeHit();
 }
 
+void ContentFileHandler::renderedHitsCleared (const RenderedHitsFolder::Cleared& cleared)
+{
+    if (lastExportedHit.isNotEmpty() && ! juce::File (lastExportedHit).existsAsFile())
+    {
+        lastExportedHit = {};
+        window.hitRendered ({});
+    }
+
+    overlays.showMessage (describeCleared (cleared));
+}
+
+juce::String ContentFileHandler::describeCleared (const RenderedHitsFolder::Cleared& cleared)
+{
+    const auto hits = [] (int n) { return n == 1 ? juce::String ("1 rendered hit") : juce::String (n) + " rendered hits"; };
+
+    if (cleared.removed + cleared.inUse + cleared.failed == 0)
+        return "There were no rendered hits to remove.";
+
+    juce::StringArray sentences;
+    sentences.add (cleared.removed > 0 ? "Removed " + hits (cleared.removed) + "." : juce::String ("No rendered hit was removed."));
+
+    if (cleared.inUse > 0)
+        sentences.add ("Kept " + hits (cleared.inUse) + " that other open " + ProductIdentity::name + " instances still hold.");
+
+    if (cleared.failed > 0)
+        sentences.add (hits (cleared.failed) + " could not be removed.");
+
+    return sentences.joinIntoString (" ");
+}
+
 void ContentFileHandler::exportRenderedHit()
 {
     const juce::File hit (lastExportedHit);
@@ -534,7 +581,7 @@ void ContentFileHandler::exportRenderedHit()
     const auto proposed = exportFolder.getChildFile (ExportFileName::initialName (hit.getFileName()));
 
     AsyncFileChooser::Request request;
-    request.title = "THUD Export.wav";
+    request.title = exportTitle;
     request.initialFileOrDirectory = proposed;
     request.patterns = "*.wav";
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles

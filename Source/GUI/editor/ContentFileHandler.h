@@ -44,7 +44,8 @@ public:
         virtual ThudEnvelope* getSelectedEnvelope() const = 0;
         /** Files of that kind changed in the processor: the window shows them again. */
         virtual void contentFilesChanged (Kind kind) = 0;
-        /** A new rendered hit: the window shows it and its marker says it is current. */
+        /** A new rendered hit: the window shows it and its marker says it is current. An
+            empty file: the hit shown is gone, so the window shows none and its marker says so. */
         virtual void hitRendered (const juce::File& hit) = 0;
     };
 
@@ -82,7 +83,8 @@ public:
     void chooseClickFile (int slot);
     /** An empty file (cancelled) does nothing. */
     void clickFileChosen (int slot, const juce::File& file);
-    /** The "Load Preset" command: asks for a preset file, starting where the last one came from;
+    /** The "Load Preset" command: asks for a preset file, starting in the folder the last one came
+        from (the Desktop at first; the nearest folder above it that exists when it does not);
         importPresetFile hears the answer. */
     void loadPresetFromFile();
     /** Loads a preset chosen anywhere: in place inside the Factory library, else through a copy in
@@ -129,6 +131,9 @@ public:
     void placeDropOverlays (float scale);
 
     //==============================================================================
+    /** The export dialog's title. */
+    static constexpr const char* exportTitle = "Export the rendered hit";
+
     /** Renders the hit to a file and shows it; a rendering that gives no file changes nothing
         but the message box, which says so. */
     void renderWholeHit();
@@ -142,6 +147,11 @@ public:
     static constexpr const char* renderFailedMessage = "The hit could not be rendered: try RENDER again.";
     static constexpr const char* nothingToExportMessage = "No rendered hit to export yet: press RENDER first.";
     const juce::File& getExportFolder() const noexcept { return exportFolder; }
+    /** After the clear-cache button: a hit whose file went is no longer shown nor offered
+        to drag, and the message box says what was cleared. */
+    void renderedHitsCleared (const RenderedHitsFolder::Cleared& cleared);
+    /** The message box's text for what clearing did. */
+    static juce::String describeCleared (const RenderedHitsFolder::Cleared& cleared);
     juce::File getExportFile() override { return juce::File (lastExportedHit); }
 
 private:

@@ -741,7 +741,7 @@ void Thud2Editor::contentFilesChanged (ContentKind kind)
 
 void Thud2Editor::hitRendered (const juce::File& hit)
 {
-    controls.renderMarker->setVisible (false);
+    controls.renderMarker->setVisible (hit == juce::File());
     controls.wholeWaveformDisplay->setFile (hit);
 }
 

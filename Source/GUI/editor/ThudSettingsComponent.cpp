@@ -127,7 +127,10 @@ void ThudSettingsComponent::buttonClicked (juce::Button* button)
     }
     else if (button == &clearCacheButton)
     {
-        processor.getRenderer().deleteWrittenFiles();
+        const auto cleared = processor.clearRenderedHits();
+
+        if (onCacheCleared != nullptr)
+            onCacheCleared (cleared);
     }
 }
 

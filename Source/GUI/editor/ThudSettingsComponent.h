@@ -5,6 +5,9 @@
 #include "GUI/kit/ParamTab.h"
 #include "GUI/kit/StripImageButton.h"
 #include "GUI/kit/StripImageToggle.h"
+#include "files/RenderedHitsFolder.h"
+
+#include <functional>
 
 class Thud2AudioProcessor;
 
@@ -12,7 +15,8 @@ class Thud2AudioProcessor;
     The settings panel: mono or stereo processing, the limiter's release and
     look-ahead, the envelope curve algorithm (these three are parameters, so
     undoable and saved with the preset), the skin, the interface size, a button
-    that deletes the hits the renderer wrote, and a close button.
+    that deletes the rendered hits (this instance's and those of closed ones),
+    and a close button.
 
     Processing, skin and size are keys of the settings file shared by every
     plug-in instance: the panel writes them and follows the file, so a change
@@ -47,6 +51,8 @@ public:
     juce::ComboBox& getSizeBox() noexcept { return sizeBox; }
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
     StripImageButton& getClearCacheButton() noexcept { return clearCacheButton; }
+    /** Told after the clear-cache button has cleared, with what it did. */
+    std::function<void (const RenderedHitsFolder::Cleared&)> onCacheCleared;
     /** The ten toggles, in the order of their names (mono, stereo, release x3, look-ahead x3, curve x2). */
     StripImageToggle& getToggle (int index) { return *toggles[index]; }
     int getNumToggles() const noexcept { return toggles.size(); }

@@ -5,6 +5,7 @@
 #include "GUI/editor/EditorLayout.h"
 #include "GUI/editor/OverlayManager.h"
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
+#include "ProductIdentity.h"
 #include "presets/PluginPresetManager.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/HostileFiles.h"
@@ -171,4 +172,46 @@ TEST_F (ContentFileHandlerTest, ASubThatDoesNotLoadShowsSineAndKeepsTheProcessor
         EXPECT_EQ (processor->getSubFilePath(), subBefore);
         EXPECT_TRUE (window.changes.isEmpty());
     });
+}
+
+TEST_F (ContentFileHandlerTest, ClearingTheCacheForgetsTheHitWhoseFileWentAndSaysWhatItDid)
+{
+    processor->prepareToPlay (48000.0, 512);
+
+    onMessageThread ([&] {
+        auto& panel = overlays->getSettingsPanel();
+        panel.buttonClicked (&panel.getClearCacheButton());   // what closed instances of earlier tests left
+
+        handler->renderWholeHit();
+        const auto hit = handler->getExportFile();
+        ASSERT_TRUE (hit.existsAsFile());
+        ASSERT_EQ (window.renderedHit, hit);
+
+        panel.buttonClicked (&panel.getClearCacheButton());
+
+        EXPECT_FALSE (hit.exists());
+        EXPECT_EQ (window.renderedHit, juce::File()) << "the display lets go of a hit whose file is gone";
+        EXPECT_EQ (handler->getExportFile(), juce::File()) << "and nothing offers it to drag or export";
+        EXPECT_TRUE (overlays->getInfoBox().isVisible());
+        EXPECT_EQ (overlays->getInfoBox().getMessage(), "Removed 1 rendered hit.");
+    });
+}
+
+TEST_F (ContentFileHandlerTest, TheClearedCacheIsDescribedInPlainWords)
+{
+    struct Case
+    {
+        RenderedHitsFolder::Cleared cleared;
+        const char* expected;
+    };
+
+    const Case cases[] {
+        { { 0, 0, 0 }, "There were no rendered hits to remove." },
+        { { 1, 0, 0 }, "Removed 1 rendered hit." },
+        { { 3, 2, 0 }, "Removed 3 rendered hits. Kept 2 rendered hits that other open Thud 2 instances still hold." },
+        { { 0, 1, 1 }, "No rendered hit was removed. Kept 1 rendered hit that other open Thud 2 instances still hold. 1 rendered hit could not be removed." },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ContentFileHandler::describeCleared (c.cleared), juce::String (c.expected).replace ("Thud 2", ProductIdentity::name));
 }

@@ -604,7 +604,7 @@ TEST_F (EditorRenderTest, ExportProposesTheNameInTheLastFolderAndCopiesTheHitWho
     onMessageThread ([&] {
         EXPECT_EQ (editor->getContentFiles().getExportFolder(), documents);
         editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a) {
-            EXPECT_EQ (r.title, "THUD Export.wav");
+            EXPECT_EQ (r.title, "Export the rendered hit");
             proposed = r.initialFileOrDirectory;
             answer = std::move (a);
         });

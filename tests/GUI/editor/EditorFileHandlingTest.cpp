@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GUI/editor/BrowseClickButton.h"
+#include "GUI/editor/MainControls.h"
 #include "GUI/editor/CategoriesBrowserComponent.h"
 #include "GUI/editor/EditorTestSupport.h"
 #include "GUI/editor/Thud2Editor.h"
@@ -363,6 +364,51 @@ TEST_F (EditorFileHandlingTest, ClickAndSubStepsWrapAsTheListsDecide)
         EXPECT_EQ (text ("subComboBox"), "round 1");
     });
 
+    // A converted preset whose click is not on this machine: the slot reads "Missing: ..." and its
+    // arrows step into the library from where the click's category is, or would be. (A missing
+    // factory click is looked for in "User", where its embedded copy would have gone.)
+    const auto userClicks = processor->getClicksFolder().getChildFile ("User");
+    const auto userClick = [&] (const char* path) { return userClicks.getChildFile (path); };
+    userClicks.deleteRecursively();
+
+    for (auto* path : { "Alpha/a.wav", "Mine/m1.wav", "Mine/m2.wav" })
+        writeBytes (userClick (path), clickWav (4));
+
+    struct MissingCase
+    {
+        const char* clicksFiles;
+        const char* button;
+        juce::File expected;
+    };
+
+    const MissingCase missingCases[] {
+        { "User/Mine\\gone.wav;;", "nextClickButton0", userClick ("Mine/m1.wav") },       // forward into its category
+        { "User/Mine\\gone.wav;;", "previousClickButton0", userClick ("Alpha/a.wav") },   // backward: the category before
+        { "Factory/Taps\\gone.wav;;", "nextClickButton0", userClick ("Alpha/a.wav") },    // "Taps" sorts last: round to the first
+        { "Factory/Taps\\gone.wav;;", "previousClickButton0", userClick ("Mine/m2.wav") },
+        { "../Elsewhere/gone.wav;;", "nextClickButton0", click (0) },   // of no library: from the start
+    };
+
+    for (const auto& c : missingCases)
+    {
+        SCOPED_TRACE (juce::String (c.clicksFiles) + " " + c.button);
+        const auto converted = TestEnvironment::getHome().getChildFile ("converted/Missing.preset");
+        ASSERT_TRUE (converted.getParentDirectory().createDirectory());
+        ASSERT_TRUE (converted.replaceWithText ("<thud2 clicksFiles=\"" + juce::String (c.clicksFiles) + "\"><clickFile0/></thud2>"));
+        onMessageThread ([&] {
+            for (int slot = 0; slot < ProductParameters::numClickLayers; ++slot)
+                processor->getClicksContentsLists (slot).refreshAll();
+            processor->getPresetManager().loadPreset (converted);
+            const auto missing = processor->getClickFiles()[0];
+            EXPECT_TRUE (MainControls::clickLabel (missing).startsWith ("Missing: ")) << missing;
+        });
+
+        press (c.button);
+        EXPECT_EQ (processor->getClickFiles()[0], c.expected.getFullPathName());
+    }
+
+    userClicks.deleteRecursively();
+
     // A library without any click: a step keeps the slot's file.
     processor->getClicksFolder().getChildFile ("Factory").deleteRecursively();
     const auto outside = TestEnvironment::getHome().getChildFile ("loose/solo.wav");
@@ -560,12 +606,25 @@ TEST_F (EditorFileHandlingTest, ImportKeepsEveryPresetOfOneName)
     importFolder.createDirectory();
     const auto desktop = TestEnvironment::getHome().getChildFile ("Desktop");
     const auto first = desktop.getChildFile ("one/Kick.preset"), second = desktop.getChildFile ("two/Kick.preset");
-    first.getParentDirectory().createDirectory();
-    second.getParentDirectory().createDirectory();
+    desktop.deleteRecursively();
 
     AsyncFileChooser::Request asked;
     AsyncFileChooser::Answer answer;
     open();
+    onMessageThread ([&] {
+        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a) { asked = r; answer = std::move (a); });
+
+        // A fresh home has no Desktop: the dialog starts in the home folder and proposes no name
+        // (a missing folder handed on would be offered as the name of the file to open).
+        editor->getMenus().mainMenuItemChosen (EditorMenus::loadPresetItem);
+        EXPECT_EQ (asked.initialFileOrDirectory, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+        EXPECT_TRUE (asked.initialFileOrDirectory.isDirectory());
+        answer ({});
+    });
+
+    first.getParentDirectory().createDirectory();
+    second.getParentDirectory().createDirectory();
+
     onMessageThread ([&] {
         auto& gain = *processor->getProductParameters().outGain;
         gain.setRealValueUndoable (-3.0f, nullptr);
@@ -573,11 +632,10 @@ TEST_F (EditorFileHandlingTest, ImportKeepsEveryPresetOfOneName)
         gain.setRealValueUndoable (-9.0f, nullptr);
         ASSERT_TRUE (manager.savePreset (second));
 
-        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& r, AsyncFileChooser::Answer a) { asked = r; answer = std::move (a); });
         editor->getMenus().mainMenuItemChosen (EditorMenus::loadPresetItem);
         EXPECT_EQ (asked.patterns, "*.preset");
         EXPECT_EQ (asked.title, "Load Preset");
-        EXPECT_EQ (asked.initialFileOrDirectory, juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
+        EXPECT_EQ (asked.initialFileOrDirectory, desktop);
 
         answer (first);
         const auto imported = importFolder.getChildFile ("Kick.preset");

@@ -2,6 +2,7 @@
 
 #include "GUI/editor/EditorMenus.h"
 #include "GUI/editor/LayoutsComboBox.h"
+#include "ProductIdentity.h"
 #include "GUI/editor/SkinLayout.h"
 #include "GUI/editor/ThudSettingsComponent.h"
 #include "GUI/kit/ThudLookAndFeel.h"
@@ -288,13 +289,29 @@ TEST_F (SettingsPanelTest, PanelPassesSnapAndTagsToTheSynthesiser)
     });
 }
 
-TEST_F (SettingsPanelTest, ClearCacheDeletesOnlyTheRenderersFiles)
+TEST_F (SettingsPanelTest, ClearCacheDeletesTheRenderedHitsOfThisAndOfClosedInstancesOnly)
 {
     processor->prepareToPlay (48000.0, 512);
     const juce::File rendered (processor->getRenderer().renderToFile());
     ASSERT_TRUE (rendered.existsAsFile());
+    EXPECT_EQ (rendered.getParentDirectory().getParentDirectory(), processor->getRenderedHitsFolder().getProductFolder())
+        << "the hits lie in the product's own folder, one folder per instance";
 
-    // Files of the same shape that the renderer did not write: another instance's hit, a user's file.
+    // Another instance still open, and one whose process has ended, with a hit each.
+    Thud2AudioProcessor other;
+    other.prepareToPlay (48000.0, 512);
+    const juce::File othersHit (other.getRenderer().renderToFile());
+    ASSERT_TRUE (othersHit.existsAsFile());
+    ASSERT_NE (othersHit.getParentDirectory(), rendered.getParentDirectory());
+
+    juce::File closedHit;
+    {
+        RenderedHitsFolder closed (DataFolders::getTemporaryFolder(), ProductIdentity::name);
+        closedHit = closed.getInstanceFolder().getChildFile ("default_C1_1234567890.wav");
+        ASSERT_TRUE (closedHit.replaceWithText ("RIFF"));
+    }
+
+    // Files of the same shape that no instance wrote: a user's files in the temporary folder.
     const auto temp = DataFolders::getTemporaryFolder();
     const auto lookalike = temp.getChildFile ("default_C1_1234567890.wav");
     const auto userFile = temp.getChildFile ("mine.wav");
@@ -302,17 +319,29 @@ TEST_F (SettingsPanelTest, ClearCacheDeletesOnlyTheRenderersFiles)
     userFile.replaceWithText ("RIFF");
 
     auto& panel = makePanel (*processor);
+    std::vector<RenderedHitsFolder::Cleared> told;
 
     onMessageThread ([&] {
-        EXPECT_TRUE (processor->getRenderer().getWrittenFiles().contains (rendered.getFullPathName()));
+        panel.onCacheCleared = [&] (const RenderedHitsFolder::Cleared& cleared) { told.push_back (cleared); };
         panel.buttonClicked (&panel.getClearCacheButton());
 
         EXPECT_FALSE (rendered.exists());
+        EXPECT_FALSE (closedHit.exists());
+        EXPECT_TRUE (othersHit.existsAsFile()) << "an open instance's hit is never taken from it";
         EXPECT_TRUE (lookalike.existsAsFile()) << "never matched by pattern";
         EXPECT_TRUE (userFile.existsAsFile());
         EXPECT_TRUE (processor->getRenderer().getWrittenFiles().isEmpty());
 
-        panel.buttonClicked (&panel.getClearCacheButton());   // nothing left: nothing happens
+        ASSERT_EQ (told.size(), 1u);
+        EXPECT_EQ (told[0].removed, 2);
+        EXPECT_EQ (told[0].inUse, 1);
+        EXPECT_EQ (told[0].failed, 0);
+
+        panel.buttonClicked (&panel.getClearCacheButton());   // nothing of its own left
+        ASSERT_EQ (told.size(), 2u);
+        EXPECT_EQ (told[1].removed, 0);
+        EXPECT_EQ (told[1].inUse, 1);
+        panel.onCacheCleared = nullptr;
     });
 
     lookalike.deleteFile();

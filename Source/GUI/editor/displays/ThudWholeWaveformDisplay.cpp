@@ -1,4 +1,5 @@
 #include "GUI/editor/displays/ThudWholeWaveformDisplay.h"
+#include "files/FileUri.h"
 
 namespace
 {
@@ -22,7 +23,11 @@ ThudWholeWaveformDisplay::~ThudWholeWaveformDisplay()
 
 void ThudWholeWaveformDisplay::setFile (const juce::File& file)
 {
-    thumbnail.setSource (new juce::FileInputSource (file, false));
+    if (file == juce::File())
+        thumbnail.clear();
+    else
+        thumbnail.setSource (new juce::FileInputSource (file, false));
+
     repaint();
 }
 
@@ -41,8 +46,10 @@ void ThudWholeWaveformDisplay::mouseDown (const juce::MouseEvent&)
 {
     const auto file = editor.getExportFile();
 
+    // Handed over as a "file:" address, which goes into the drag's text/uri-list as it is:
+    // a bare path would go in unescaped, and drop targets refuse a space in an address.
     if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
-        startExternalFileDrag (juce::StringArray (file.getFullPathName()));
+        startExternalFileDrag (juce::StringArray (FileUri::fromPath (file.getFullPathName())));
 }
 
 void ThudWholeWaveformDisplay::startExternalFileDrag (const juce::StringArray& files)

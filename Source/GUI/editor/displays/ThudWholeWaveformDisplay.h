@@ -26,7 +26,7 @@ public:
     ThudWholeWaveformDisplay (ExportFileSource& editor, juce::AudioThumbnailCache& cache);
     ~ThudWholeWaveformDisplay() override;
 
-    /** Shows a new rendered file (its time is left out of the thumbnail's hash). */
+    /** Shows a new rendered file (its time is left out of the thumbnail's hash); an empty file shows none. */
     void setFile (const juce::File& file);
 
     ThudAudioThumbnail& getThumbnail() noexcept { return thumbnail; }
@@ -35,7 +35,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
 protected:
-    /** Starts the operating system's drag of the files, moving allowed. */
+    /** Starts the operating system's drag of the files, given as percent-encoded "file:"
+        addresses (FileUri), moving allowed. */
     virtual void startExternalFileDrag (const juce::StringArray& files);
 
 private:

@@ -3,6 +3,7 @@
 #include "GUI/editor/displays/ClickThumbnail.h"
 #include "GUI/editor/displays/ThudWholeWaveformDisplay.h"
 #include "engine/ThudClick.h"
+#include "files/FileUri.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "support/TestEnvironment.h"
 
@@ -217,9 +218,12 @@ TEST (WholeWaveformDisplay, DragsOnlyAnExistingRenderedFileAndShowsIt)
 
         editor.file = rendered;
         press();
-        EXPECT_EQ (display.drags, juce::StringArray (rendered.getFullPathName()));
+        EXPECT_EQ (display.drags, juce::StringArray (FileUri::fromPath (rendered.getFullPathName())));
 
         display.setFile (rendered);
         EXPECT_DOUBLE_EQ (display.getThumbnail().getTotalLength(), 0.1);
+
+        display.setFile ({});
+        EXPECT_DOUBLE_EQ (display.getThumbnail().getTotalLength(), 0.0) << "no file: no waveform";
     });
 }
