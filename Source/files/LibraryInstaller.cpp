@@ -276,7 +276,8 @@ struct LibraryPlacement
             if (look == Look::failed || (look == Look::missing && ! S_ISLNK (info.st_mode)))
                 return false;
 
-            if (look == Look::file && present == bytes)
+            // Compared by size first: JUCE compares two empty blocks through memcmp of null pointers.
+            if (look == Look::file && present.getSize() == bytes.getSize() && (bytes.isEmpty() || present == bytes))
                 return true;
 
             // Still as this library's earlier version put it: the product's file, brought up to date.
