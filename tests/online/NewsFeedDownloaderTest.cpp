@@ -377,6 +377,14 @@ TEST_F (NewsFeedDownloaderTest, ABrokenStoredPictureIsFetchedAgainByADownloadBut
     EXPECT_EQ (server.countRequests (feedPath), 1);
 }
 
+// AddressSanitizer pads every allocation and holds freed memory back for a while: its
+// peaks are a few times the plain build's.
+#if defined(__SANITIZE_ADDRESS__)
+static constexpr double newsCacheSanitizerAllowance = 3.0;
+#else
+static constexpr double newsCacheSanitizerAllowance = 1.0;
+#endif
+
 TEST_F (NewsFeedDownloaderTest, TheLargestCacheOfEveryShapeIsReadWithinASmallMultipleOfItsSize)
 {
     using Shape = OnlineTestData::CacheShape;
@@ -416,6 +424,7 @@ TEST_F (NewsFeedDownloaderTest, TheLargestCacheOfEveryShapeIsReadWithinASmallMul
         juce::Array<Announcement> list;
         ASSERT_TRUE (PeakMemory::measure ([&] { list = runOnce ({}, true); }, peak)) << "the peak memory cannot be read from /proc/self";
         EXPECT_EQ (list.size(), c.rows);
-        EXPECT_LE ((double) peak, c.maxTimesSize * (double) size) << peak / 1024 << " KB for " << size / 1024 << " KB";
+        EXPECT_LE ((double) peak, newsCacheSanitizerAllowance * c.maxTimesSize * (double) size)
+            << peak / 1024 << " KB for " << size / 1024 << " KB";
     }
 }
