@@ -20,10 +20,6 @@ long long nowNs()
     return nanoseconds (t);
 }
 
-// Entries read per time slice: the scan gives the thread back often enough
-// to stop quickly and to let the other content kinds' scans run between.
-constexpr int entriesPerSlice = 256;
-
 // Staying on the thread while idle: taking the index off it could lose a request
 // made just as the thread takes it off.
 constexpr int idleMs = 500;

@@ -108,6 +108,10 @@ public:
     /** How long a folder must have been left alone before its listing is trusted while its stamp holds. */
     static constexpr long long settleNs = 2'000'000'000LL;
 
+    /** Folder entries read per time slice, wherever they lie: the scan gives the thread back
+        often enough to stop quickly and to let the other content kinds' scans run between. */
+    static constexpr int entriesPerSlice = 256;
+
 private:
     using Key = std::pair<juce::String, int>;
     static Key keyOf (const juce::File& folder, Kind kind) { return { folder.getFullPathName(), (int) kind }; }

@@ -13,7 +13,8 @@ using thud::test::TestEnvironment;
 namespace
 {
 /** Factory presets in the test data folder, each with its own output gain:
-    Analog/default (-1), Analog/P2 (-2), Bass/P3 (-3). */
+    Analog/default (-1), Analog/P2 (-2), Bass/P3 (-3), and names that differ from
+    others only in case: Bass/p3 (-4), bass/P5 (-5). */
 class Thud2AudioProcessorPresetsTest : public ::testing::Test
 {
 protected:
@@ -25,7 +26,9 @@ protected:
 
         for (const auto& [path, gain] : { std::pair { "Analog/default.preset", -1.0f },
                                           std::pair { "Analog/P2.preset", -2.0f },
-                                          std::pair { "Bass/P3.preset", -3.0f } })
+                                          std::pair { "Bass/P3.preset", -3.0f },
+                                          std::pair { "Bass/p3.preset", -4.0f },
+                                          std::pair { "bass/P5.preset", -5.0f } })
         {
             const auto file = factory.getChildFile (path);
             file.getParentDirectory().createDirectory();
@@ -35,6 +38,9 @@ protected:
             TestEnvironment::runOnMessageThread ([&] { saved = writer.getPresetManager().savePreset (file); });
             ASSERT_TRUE (saved);
         }
+
+        ASSERT_EQ (factory.getChildFile ("Bass").getNumberOfChildFiles (juce::File::findFiles), 2)
+            << "the test folder's file system ignores case";
     }
 
     void TearDown() override
@@ -70,21 +76,32 @@ TEST_F (Thud2AudioProcessorPresetsTest, TheEntryPointLoadsTheDefaultPresetAndThe
     EXPECT_EQ (manager.getCurrentPresetFile(), factory.getChildFile ("Analog/default.preset"));
     EXPECT_FLOAT_EQ (gainOf (*processor), -1.0f);
 
-    const std::pair<bool, const char*> steps[] = {
-        { true, "Analog/P2.preset" },
-        { true, "Bass/P3.preset" },
-        { true, "Analog/default.preset" },   // after the last category, the first
-        { false, "Bass/P3.preset" },
-        { false, "Analog/P2.preset" },
+    struct Step
+    {
+        bool forward;
+        const char* expected;
+        float gain;
     };
 
-    for (const auto& [forward, expected] : steps)
+    // Names that differ only in case are other files on this file system: upper case first.
+    const Step steps[] = {
+        { true, "Analog/P2.preset", -2.0f },
+        { true, "Bass/P3.preset", -3.0f },
+        { true, "Bass/p3.preset", -4.0f },
+        { true, "bass/P5.preset", -5.0f },
+        { true, "Analog/default.preset", -1.0f },   // after the last category, the first
+        { false, "bass/P5.preset", -5.0f },
+        { false, "Bass/p3.preset", -4.0f },
+        { false, "Bass/P3.preset", -3.0f },
+        { false, "Analog/P2.preset", -2.0f },
+    };
+
+    for (const auto& step : steps)
     {
-        SCOPED_TRACE (expected);
-        const auto stepForward = forward;   // clang before 16 cannot capture a structured binding
+        SCOPED_TRACE (step.expected);
 
         TestEnvironment::runOnMessageThread ([&] {
-            if (stepForward)
+            if (step.forward)
                 processor->stepToNextPreset();
             else
                 processor->stepToPreviousPreset();
@@ -95,10 +112,10 @@ TEST_F (Thud2AudioProcessorPresetsTest, TheEntryPointLoadsTheDefaultPresetAndThe
         EXPECT_TRUE (TestEnvironment::waitUntil ([&] {
             return ! processor->getPresetsContentsLists().isStillLoading() && manager.isIdle();
         }));
-        EXPECT_EQ (manager.getCurrentPresetFile(), factory.getChildFile (expected));
+        EXPECT_EQ (manager.getCurrentPresetFile().getFullPathName(), factory.getChildFile (step.expected).getFullPathName());
+        EXPECT_FLOAT_EQ (gainOf (*processor), step.gain);
     }
 
-    EXPECT_FLOAT_EQ (gainOf (*processor), -2.0f);
     TestEnvironment::runOnMessageThread ([&] { processor.reset(); });
 }
 

@@ -1050,6 +1050,45 @@ TEST_F (Thud2EditorTest, RestoreRefreshesNamesWithoutMarkingAnything)
     });
 }
 
+// A host may restore its session on a thread of its own while the window opens and closes:
+// the restore tells the processor's listeners while editors add and remove themselves
+// (ThreadSanitizer sees a race there; AddressSanitizer a call into a closed window).
+TEST_F (Thud2EditorTest, ARestoreOnAHostThreadWhileWindowsOpenAndClose)
+{
+    juce::MemoryBlock session;
+    processor->getStateInformation (session);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> restores { 0 };
+    std::thread host ([&] {
+        while (! done)
+        {
+            processor->setStateInformation (session.getData(), (int) session.getSize());
+            ++restores;
+        }
+    });
+
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return restores > 0; }));
+
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto before = restores.load();
+        open();
+        // Each window lives through restores of its own before it closes.
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return restores > before + 1; }));
+        onMessageThread ([&] { editor.reset(); });
+    }
+
+    done = true;
+    host.join();
+
+    open();
+    onMessageThread ([&] {
+        editor->timerCallback();
+        EXPECT_EQ (editor->getSubName(), "Sine");
+    });
+}
+
 // The preset's modified mark belongs to a preset file: the sound is no longer what that
 // file holds. With no preset file loaded (no factory library: the default preset's path
 // names nothing) there is nothing to differ from, and neither the state a host saves nor
