@@ -200,7 +200,8 @@ TEST_F (ContentIndexTest, ASliceReadsABoundedNumberOfEntriesWhereverTheyLie)
         for (int i = 0; i < entries; ++i)
             makeFile (folder.getChildFile (c.notePath (i)));
 
-        makeFile (folder.getChildFile (c.kind == Kind::files ? "deep.preset" : c.kind == Kind::categories ? "Deep/deep.preset" : "Deep/a/b/c/deep.preset"));
+        makeFile (folder.getChildFile (c.kind == Kind::files ? "deep.preset" : c.kind == Kind::categories ? "Deep/deep.preset"
+                                                                                                          : "Deep/a/b/c/deep.preset"));
 
         index->lookUp (folder, c.kind);
         const auto slices = runScan (folder, c.kind);
