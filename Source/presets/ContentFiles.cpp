@@ -1,8 +1,9 @@
 #include "presets/ContentFiles.h"
-#include "files/FileSafety.h"
+#include "presets/ContentWalk.h"
 
-#include <set>
-#include <vector>
+#include <sys/stat.h>
+
+#include <limits>
 
 bool ContentFiles::matchesWildcard (const juce::File& file, const juce::String& wildcard)
 {
@@ -19,72 +20,13 @@ bool ContentFiles::matchesWildcard (const juce::File& file, const juce::String& 
     return false;
 }
 
-namespace
-{
-// Deeper than any library's banks, categories and packs.
-constexpr int maxScanDepth = 16;
-
-/** Calls found (file) for each matching regular file below the folder, in no particular
-        order, until it returns false. Links are followed only while their real path stays
-        inside the folder's, and no real folder is entered twice, so a link loop or a link
-        out of the library ends nowhere. */
-template <typename Found>
-void scan (const juce::File& folder, const juce::String& wildcard, bool recursive, Found&& found)
-{
-    const auto root = FileSafety::realPath (folder);
-
-    if (root == juce::File() || ! root.isDirectory())
-        return;
-
-    std::set<juce::String> visited { root.getFullPathName() };
-    std::vector<std::pair<juce::File, int>> pending { { folder, 0 } };
-
-    while (! pending.empty())
-    {
-        const auto [current, depth] = pending.back();
-        pending.pop_back();
-
-        for (const auto& entry : juce::RangedDirectoryIterator (current, false, "*",
-                                                                juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
-                                                                juce::File::FollowSymlinks::no))
-        {
-            const auto file = entry.getFile();
-
-            if (! FileSafety::isUsablePathText (file.getFullPathName()))
-                continue;
-
-            if (entry.isDirectory())
-            {
-                if (! recursive || depth + 1 >= maxScanDepth)
-                    continue;
-
-                const auto real = FileSafety::realPath (file);
-
-                if (FileSafety::isInside (real, root) && visited.insert (real.getFullPathName()).second)
-                    pending.push_back ({ file, depth + 1 });
-            }
-            else if (ContentFiles::matchesWildcard (file, wildcard) && FileSafety::isRegularFile (file)
-                     && FileSafety::isInside (file, root))
-            {
-                if (! found (file))
-                    return;
-            }
-        }
-    }
-}
-}
-
-bool ContentFiles::containsAny (const juce::File& folder, const juce::String& wildcard, bool recursive)
-{
-    bool any = false;
-    scan (folder, wildcard, recursive, [&any] (const juce::File&) { any = true; return false; });
-    return any;
-}
-
 juce::Array<juce::File> ContentFiles::find (const juce::File& folder, const juce::String& wildcard, bool recursive)
 {
     juce::Array<juce::File> result;
-    scan (folder, wildcard, recursive, [&result] (const juce::File& file) { result.add (file); return true; });
+    ContentWalk walk (folder, wildcard, recursive);
+
+    for (auto unbounded = std::numeric_limits<int>::max(); walk.walk (unbounded) == ContentWalk::State::found;)
+        result.add (walk.getFound());
 
     std::sort (result.begin(), result.end(), [&folder] (const juce::File& a, const juce::File& b) {
         return compareNames (a.getRelativePathFrom (folder), b.getRelativePathFrom (folder)) < 0;
@@ -95,10 +37,28 @@ juce::Array<juce::File> ContentFiles::find (const juce::File& folder, const juce
 
 bool ContentFiles::isSameFile (const juce::File& a, const juce::File& b)
 {
-    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+    const auto pathA = a.getFullPathName(), pathB = b.getFullPathName();
+
+    if (pathA == pathB)
+        return true;
+
+    if (! pathA.equalsIgnoreCase (pathB))
+        return false;
+
+    // Spelled differently in case: one file only where the file system takes both for it.
+    struct stat infoA, infoB;
+    return ::stat (pathA.toRawUTF8(), &infoA) == 0 && ::stat (pathB.toRawUTF8(), &infoB) == 0
+        && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
 int ContentFiles::compareNames (const juce::String& a, const juce::String& b)
 {
-    return a.compareNatural (b, false);
+    if (const auto order = a.compareNatural (b, false))
+        return order;
+
+    // Names that differ only in case (other files where the file system tells case apart): upper case first.
+    if (const auto order = a.compareNatural (b, true))
+        return order;
+
+    return a.compare (b);
 }

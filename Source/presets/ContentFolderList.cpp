@@ -1,4 +1,5 @@
 #include "presets/ContentFolderList.h"
+#include "presets/ContentFiles.h"
 
 #include <algorithm>
 
@@ -165,7 +166,7 @@ int ContentFolderList::indexOf (const juce::File& file) const
 {
     const auto current = getRows();
 
-    if (current->listing == nullptr || ! file.getParentDirectory().getFullPathName().equalsIgnoreCase (current->folder.getFullPathName()))
+    if (current->listing == nullptr || ! ContentFiles::isSameFile (file.getParentDirectory(), current->folder))
         return -1;
 
     const auto entry = current->listing->indexOf (file.getFileName());

@@ -37,7 +37,7 @@ public:
     juce::File getDirectory() const;
     int getNumFiles() const;
     juce::File getFile (int index) const;
-    /** The position of the file (same path ignoring case), or -1. */
+    /** The position of the file (the same file, ContentFiles::isSameFile), or -1. */
     int indexOf (const juce::File& file) const;
     bool contains (const juce::File& file) const { return indexOf (file) >= 0; }
     bool isDirectoryList() const noexcept { return kind != ContentIndex::Kind::files; }

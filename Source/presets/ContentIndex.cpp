@@ -1,9 +1,12 @@
 #include "presets/ContentIndex.h"
 #include "presets/ContentFiles.h"
+#include "presets/ContentWalk.h"
+#include "files/FileSafety.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 
 namespace
@@ -33,7 +36,16 @@ ContentIndex::Stamp ContentIndex::Stamp::of (const juce::File& folder)
     {
     };
 
-    if (folder != juce::File() && ::stat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode))
+    if (folder == juce::File())
+        return stamp;
+
+    if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+    {
+        stamp.failed = errno != ENOENT;
+        return stamp;
+    }
+
+    if (S_ISDIR (info.st_mode))
     {
         stamp.exists = true;
         stamp.modifiedNs = nanoseconds (info.st_mtim);
@@ -46,7 +58,8 @@ ContentIndex::Stamp ContentIndex::Stamp::of (const juce::File& folder)
 
 bool ContentIndex::Stamp::operator== (const Stamp& other) const noexcept
 {
-    return exists == other.exists && modifiedNs == other.modifiedNs && changedNs == other.changedNs && inode == other.inode;
+    return exists == other.exists && failed == other.failed && modifiedNs == other.modifiedNs
+        && changedNs == other.changedNs && inode == other.inode;
 }
 
 juce::File ContentIndex::Listing::getFile (int index) const
@@ -56,12 +69,18 @@ juce::File ContentIndex::Listing::getFile (int index) const
 
 int ContentIndex::Listing::indexOf (const juce::String& name) const
 {
-    const auto found = positions.find (name.toLowerCase().toStdString());
-    return found != positions.end() ? found->second : -1;
+    if (const auto found = positions.find (name.toStdString()); found != positions.end())
+        return found->second;
+
+    for (int i = 0; i < size(); ++i)
+        if (names[(size_t) i].equalsIgnoreCase (name) && ContentFiles::isSameFile (getFile (i), folder.getChildFile (name)))
+            return i;
+
+    return -1;
 }
 
 //==============================================================================
-/** One folder being read on the scanning thread. */
+/** One folder being read on the scanning thread, slice by slice. */
 struct ContentIndex::Scan
 {
     Key key;
@@ -69,15 +88,17 @@ struct ContentIndex::Scan
     Kind kind;
     Stamp stamp;
     long long startedNs = 0;
-    std::unique_ptr<juce::RangedDirectoryIterator> entries;
+    std::unique_ptr<FolderReader> entries;   // nullptr once the folder is read
+    std::unique_ptr<ContentWalk> below;      // looking below a sub-folder for a content file
+    juce::String belowName;                  // that sub-folder's name
     std::vector<juce::String> names;
+    bool failed = false;
 };
 
-ContentIndex::ContentIndex (const juce::String& wildcard, juce::TimeSliceThread& threadToUse)
+ContentIndex::ContentIndex (const juce::String& wildcardToUse, juce::TimeSliceThread& threadToUse)
     : thread (threadToUse),
-      filesFilter ("files", wildcard.removeCharacters ("*")),
-      categoriesFilter ("categories", wildcard, false),
-      banksFilter ("banks", wildcard, true)
+      wildcard (wildcardToUse),
+      filesFilter ("files", wildcardToUse.removeCharacters ("*"))
 {
     delivery->index = this;
 }
@@ -106,9 +127,18 @@ void ContentIndex::removeListener (Listener* listener)
 //==============================================================================
 ContentIndex::ListingPtr ContentIndex::lookUp (const juce::File& folder, Kind kind)
 {
-    auto listing = latest (folder, kind);
+    const auto key = keyOf (folder, kind);
+    ListingPtr listing;
+    bool unreadSince;
 
-    if (listing == nullptr || ! listing->settled || listing->stamp != Stamp::of (folder))
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto found = listings.find (key);
+        listing = found != listings.end() ? found->second : nullptr;
+        unreadSince = unread.count (key) > 0;
+    }
+
+    if (listing == nullptr || unreadSince || ! listing->settled || listing->stamp != Stamp::of (folder))
         rescan (folder, kind);
 
     return listing;
@@ -150,20 +180,6 @@ bool ContentIndex::isScanning() const
 }
 
 //==============================================================================
-bool ContentIndex::isSuitable (const juce::RangedDirectoryIterator& entry, Kind kind) const
-{
-    const auto file = entry->getFile();
-
-    switch (kind)
-    {
-        case Kind::files: return ! entry->isDirectory() && filesFilter.isFileSuitable (file);
-        case Kind::categories: return entry->isDirectory() && categoriesFilter.isDirectorySuitable (file);
-        case Kind::banks: return entry->isDirectory() && banksFilter.isDirectorySuitable (file);
-    }
-
-    return false;
-}
-
 int ContentIndex::useTimeSlice()
 {
     if (scan == nullptr)
@@ -186,28 +202,90 @@ int ContentIndex::useTimeSlice()
         // The stamp is taken before the folder is read: a change while it is read shows as a newer stamp.
         next->startedNs = nowNs();
         next->stamp = Stamp::of (next->folder);
+        next->failed = next->stamp.failed;
 
         if (next->stamp.exists)
-        {
-            const auto what = next->kind == Kind::files ? juce::File::findFiles : juce::File::findDirectories;
-            next->entries = std::make_unique<juce::RangedDirectoryIterator> (next->folder, false, "*",
-                                                                             what | juce::File::ignoreHiddenFiles,
-                                                                             juce::File::FollowSymlinks::no);
-        }
+            next->entries = std::make_unique<FolderReader> (next->folder);
 
         scan = std::move (next);
     }
 
-    if (scan->entries != nullptr)
+    if (readSlice (*scan))
+        finish();
+
+    return 0;
+}
+
+bool ContentIndex::readSlice (Scan& s)
+{
+    auto budget = entriesPerSlice;
+
+    while (! s.failed)
     {
-        auto& entries = *scan->entries;
+        if (s.below != nullptr)
+        {
+            const auto state = s.below->walk (budget);
 
-        for (int i = 0; i < entriesPerSlice && entries != juce::RangedDirectoryIterator(); ++i, ++entries)
-            if (isSuitable (entries, scan->kind))
-                scan->names.push_back (entries->getFile().getFileName());
+            if (state == ContentWalk::State::walking)
+                return false;   // the slice's entries are read: on from here next time
 
-        if (entries != juce::RangedDirectoryIterator())
-            return 0;
+            if (state == ContentWalk::State::found)
+                s.names.push_back (s.belowName);
+
+            s.failed = state == ContentWalk::State::failed;
+            s.below.reset();
+            continue;
+        }
+
+        FolderReader::Entry entry;
+
+        if (s.entries == nullptr || budget <= 0)
+            return s.entries == nullptr;
+
+        if (! s.entries->next (entry))
+        {
+            s.failed = s.entries->getState() == FolderReader::State::failed;
+            s.entries.reset();
+            continue;
+        }
+
+        --budget;
+
+        if (entry.isHidden())
+            continue;
+
+        const auto file = s.folder.getChildFile (entry.name);
+
+        if (s.kind == Kind::files)
+        {
+            if (entry.type != FolderReader::Type::folder && filesFilter.isFileSuitable (file))
+                s.names.push_back (entry.name);
+        }
+        else if (entry.type == FolderReader::Type::folder && FileSafety::isUsablePathText (file.getFullPathName()))
+        {
+            // A category holds a content file directly; a bank anywhere below it.
+            s.below = std::make_unique<ContentWalk> (file, wildcard, s.kind == Kind::banks);
+            s.belowName = entry.name;
+        }
+    }
+
+    return true;
+}
+
+void ContentIndex::finish()
+{
+    if (scan->failed)
+    {
+        // Nothing is known of the folder: an earlier listing stands, nobody is told,
+        // and the next look-up asks for it again.
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            unread.insert (scan->key);
+            running = Key();
+        }
+
+        scan.reset();
+        return;
     }
 
     // The whole folder is read: sorted once, then published whole.
@@ -226,18 +304,18 @@ int ContentIndex::useTimeSlice()
     listing->positions.reserve (listing->names.size());
 
     for (size_t i = 0; i < listing->names.size(); ++i)
-        listing->positions.emplace (listing->names[i].toLowerCase().toStdString(), (int) i);
+        listing->positions.emplace (listing->names[i].toStdString(), (int) i);
 
     {
         const std::lock_guard<std::mutex> lock (mutex);
         listings[scan->key] = std::move (listing);
+        unread.erase (scan->key);
         running = Key();
     }
 
     scan.reset();
     ++numScans;
     post();
-    return 0;
 }
 
 void ContentIndex::post()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "presets/CategoriesFilter.h"
 #include "presets/PresetFilter.h"
 
 #include <juce_events/juce_events.h>
@@ -10,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +24,12 @@
     is then never changed: a newer scan replaces it whole. A folder whose
     modification stamp has moved since its listing was made is scanned again in
     the background when it is next looked up; until then the old listing stands.
+
+    A folder that cannot be read (too many open files, a network home that
+    hiccups) is not an empty one: nothing is published of that scan, an earlier
+    listing stands, and the next look-up asks for the folder again. Each time
+    slice reads a bounded number of entries, those of the folders below a bank
+    or a category that decide whether it is listed included.
 
     Threads: lookUp, rescan and the listeners belong to the message thread (the
     listeners are called there after each scan); latest, isScanning and
@@ -44,6 +50,7 @@ public:
     struct Stamp
     {
         bool exists = false;
+        bool failed = false;   // the file system could not tell (not "missing"): nothing is known
         long long modifiedNs = 0, changedNs = 0;
         unsigned long long inode = 0;
 
@@ -61,10 +68,11 @@ public:
 
         int size() const noexcept { return (int) names.size(); }
         juce::File getFile (int index) const;
-        /** The position of the first entry with the name, ignoring case, or -1. */
+        /** The position of the entry with the name, or -1. A name spelled differently in case
+            finds an entry only where the file system takes both spellings for the same file. */
         int indexOf (const juce::String& name) const;
 
-        std::unordered_map<std::string, int> positions;   // by lower-case name
+        std::unordered_map<std::string, int> positions;   // by name
     };
 
     using ListingPtr = std::shared_ptr<const Listing>;
@@ -117,6 +125,9 @@ private:
     static Key keyOf (const juce::File& folder, Kind kind) { return { folder.getFullPathName(), (int) kind }; }
 
     struct Scan;
+    /** Reads one slice of the scan; true when the scan is done, whole or failed. */
+    bool readSlice (Scan& scan);
+    void finish();
 
     /** Tells the listeners on the message thread that scans have finished; the index
         may go meanwhile, on any thread: it waits for a telling that is under way. */
@@ -130,14 +141,14 @@ private:
 
     int useTimeSlice() override;
     void post();
-    bool isSuitable (const juce::RangedDirectoryIterator& entry, Kind kind) const;
 
     juce::TimeSliceThread& thread;
+    const juce::String wildcard;
     PresetFilter filesFilter;
-    CategoriesFilter categoriesFilter, banksFilter;
 
-    mutable std::mutex mutex;   // guards the three below; never held while a folder is read
+    mutable std::mutex mutex;   // guards the four below; never held while a folder is read
     std::map<Key, ListingPtr> listings;
+    std::set<Key> unread;   // folders whose last scan failed: read again at the next look-up
     std::deque<Key> waiting;
     Key running;
 

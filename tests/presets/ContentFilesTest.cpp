@@ -44,8 +44,8 @@ TEST (ContentFilesTest, ScansNeitherLoopNorLeaveTheirRoot)
     EXPECT_TRUE (names.contains ("Junk/Kick.preset"));
     EXPECT_TRUE (names[0].endsWith ("/Inner.preset") || names[1].endsWith ("/Inner.preset"));
 
-    EXPECT_TRUE (ContentFiles::containsAny (root.getChildFile ("Junk"), "*.preset", true));
-    EXPECT_FALSE (ContentFiles::containsAny (root.getChildFile ("Junk"), "*.secret", true));
+    EXPECT_EQ (ContentFiles::find (root.getChildFile ("Junk"), "*.preset", false), juce::Array<juce::File> { root.getChildFile ("Junk/Kick.preset") });
+    EXPECT_TRUE (ContentFiles::find (root.getChildFile ("Junk"), "*.secret", true).isEmpty());
 
     root.deleteRecursively();
     elsewhere.deleteRecursively();
