@@ -559,11 +559,7 @@ void Thud2AudioProcessor::readExtraStateFromXml (const juce::XmlElement& element
 {
     ProcessorStateXml (*this).readExtraState (element);
 
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        listeners.getUnchecked (i)->stateRestored();
-        i = juce::jmin (i, listeners.size());
-    }
+    listeners.call ([] (Listener& l) { l.stateRestored(); });
 }
 
 bool Thud2AudioProcessor::loadSubsFile (const juce::File& file)
@@ -625,12 +621,13 @@ bool Thud2AudioProcessor::resolveSubFile (const juce::File& subsFolder, juce::St
 void Thud2AudioProcessor::addListener (Listener* listener)
 {
     if (listener != nullptr)
-        listeners.addIfNotAlreadyThere (listener);
+        listeners.add (listener);
 }
 
 void Thud2AudioProcessor::removeListener (Listener* listener)
 {
-    listeners.removeFirstMatchingValue (listener);
+    if (listener != nullptr)
+        listeners.remove (listener);
 }
 
 void Thud2AudioProcessor::stepToPreviousPreset()

@@ -212,6 +212,9 @@ public:
     bool hasFeedBeenDownloaded() const noexcept { return feedDownloaded; }
     void setFeedDownloaded (bool downloaded) noexcept { feedDownloaded = downloaded; }
 
+    /** Any thread; a listener removed is not called after removeListener returns. stateRestored
+        comes on the thread that restores the state, holding the listeners' lock: a listener
+        must not wait there for the message thread. */
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
     using juce::AudioProcessor::addListener;
@@ -267,7 +270,11 @@ private:
     bool feedDownloaded = false;
     MidiControllableAction previousPreset { "previousPreset" }, nextPreset { "nextPreset" };
     juce::UndoManager undoManager;
-    juce::Array<Listener*> listeners;
+    // Locked: a host may restore its state on its own thread while an editor adds or
+    // removes itself on the message thread. The lock is held while a listener is called,
+    // so a listener removed is never called after removeListener returns; listeners called
+    // off the message thread only hand over to it (Thud2Editor::stateRestored).
+    juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
     juce::AudioPlayHead::CurrentPositionInfo playPosition;
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<int> hostTimeSigNumerator { 4 }, hostTimeSigDenominator { 4 };
