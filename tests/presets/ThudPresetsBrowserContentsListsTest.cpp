@@ -93,6 +93,34 @@ protected:
     ThudPresetsBrowserContentsLists::Ptr lists;
 };
 
+/** Keeps the lists' scanning thread busy until let go: a scan asked for meanwhile waits. */
+class ScanningThreadHold : private juce::TimeSliceClient
+{
+public:
+    explicit ScanningThreadHold (juce::TimeSliceThread& threadToHold) : thread (threadToHold) { thread.addTimeSliceClient (this); }
+
+    ~ScanningThreadHold() override
+    {
+        letGo();
+        thread.removeTimeSliceClient (this);
+    }
+
+    /** True once the thread is held. */
+    bool isHolding() { return holding.wait (TestEnvironment::generousTimeoutMs); }
+    void letGo() { released.signal(); }
+
+private:
+    int useTimeSlice() override
+    {
+        holding.signal();
+        released.wait (TestEnvironment::generousTimeoutMs);
+        return -1;
+    }
+
+    juce::TimeSliceThread& thread;
+    juce::WaitableEvent holding, released;
+};
+
 juce::StringArray strings (std::initializer_list<const char*> items)
 {
     juce::StringArray result;
@@ -333,23 +361,32 @@ TEST_F (ThudPresetsBrowserContentsListsTest, ExtensionsMatchWhateverTheirCase)
 
 TEST_F (ThudPresetsBrowserContentsListsTest, ReleasingTheListsWhileTheyScanIsSafe)
 {
-    // New lists have scanned nothing yet: the step waits for the scans, and is
-    // forgotten with the lists.
-    std::atomic<bool> stepped { false };
+    // The scanning thread runs beside the message thread and may have read the folders a
+    // step needs before the step is asked for: the step then answers at once. Held until
+    // the step is asked for, it makes the step wait; the lists then go while their scans
+    // run, after one has landed (its news reaches the message thread once they are gone),
+    // and the waiting step goes with them: it is never answered.
+    std::atomic<int> answers { 0 };
 
     for (int i = 0; i < 20; ++i)
     {
+        ScanningThreadHold hold (lists->getIndex().getThread());
+        ASSERT_TRUE (hold.isHolding());
+
         onMessageThread ([&] {
             ThudPresetsBrowserContentsLists::Ptr scanning (new ThudPresetsBrowserContentsLists ("*.preset"));
             scanning->setFactoryFolder (content.getChildFile ("Factory"));
             scanning->showFile (file ("DLC/Pack1/Cat1/D1.preset"));
             scanning->setSearchText ("d");
-            scanning->stepFrom (file ("DLC/Pack1/Cat1/D1.preset"), 1, [&stepped] (const juce::File&) { stepped = true; });
+            scanning->stepFrom (file ("DLC/Pack1/Cat1/D1.preset"), 1, [&answers] (const juce::File&) { ++answers; });
+            EXPECT_TRUE (scanning->isStillLoading());
+            hold.letGo();
+            EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return scanning->getIndex().getNumScans() > 0; }));
         });
     }
 
     TestEnvironment::flushMessageThread();
-    EXPECT_FALSE (stepped.load());
+    EXPECT_EQ (answers.load(), 0);
 }
 
 /** A library of one User category of a few thousand presets, left alone for a while as a user's library is. */
