@@ -60,7 +60,7 @@ void ThudWholeSoundRenderer::prepare (double newSampleRate)
 //==============================================================================
 juce::String ThudWholeSoundRenderer::renderToFile()
 {
-    return startRendering() ? waitForFile (maxWaitMs) : juce::String();
+    return startRendering() ? waitForFile (getWaitMs()) : juce::String();
 }
 
 bool ThudWholeSoundRenderer::startRendering()
@@ -68,7 +68,7 @@ bool ThudWholeSoundRenderer::startRendering()
     const juce::ScopedLock sl (startLock);
 
     // A rendering that an earlier caller stopped waiting for finishes first.
-    if (busy.load() && ! done.wait (maxWaitMs))
+    if (busy.load() && ! done.wait (getWaitMs()))
         return false;
 
     done.reset();

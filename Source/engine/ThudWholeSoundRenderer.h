@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+
 /**
     Renders one whole hit of the plug-in's current sound away from the audio
     thread and writes it to a 16-bit WAV file, for the editor's export button and
@@ -28,6 +30,10 @@ public:
 
     /** How long renderToFile() waits for a rendering before it gives up. */
     static constexpr int maxWaitMs = 4000;
+
+    /** The wait in force: maxWaitMs, unless the tests lengthened it for a loaded machine
+        (tests/support/RendererWaitTestSeam.h). */
+    static int getWaitMs() noexcept { return waitMs.load(); }
 
     /** What the renderer reads of the plug-in. getVoiceContext() is called by prepare();
         the others on the worker's thread while a rendering starts and ends, so they
@@ -65,11 +71,11 @@ public:
 
     /** Renders the hit and returns the full path of its complete file, or an empty
         string when it could not be written whole (a full disk) or in time. Message
-        thread; blocks it for as long as the rendering takes (up to maxWaitMs). */
+        thread; blocks it for as long as the rendering takes (up to getWaitMs()). */
     juce::String renderToFile();
 
     /** The two halves of renderToFile(): start a rendering (after any running one has
-        finished; false when that one is still running after maxWaitMs), then wait for
+        finished; false when that one is still running after getWaitMs()), then wait for
         its file. waitForFile returns the path only once the
         file is complete, and an empty string on time-out or failure. */
     bool startRendering();
@@ -107,6 +113,9 @@ public:
     int deleteWrittenFiles();
 
 private:
+    friend struct RendererWaitTestSeam;
+    static inline std::atomic<int> waitMs { maxWaitMs };
+
     void run();
     void bindVoice();
     /** Renders the hit into the render buffer; returns the rendered length, or -1 when stopped. */

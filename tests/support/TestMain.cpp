@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "support/RendererWaitTestSeam.h"
 #include "support/TestEnvironment.h"
 
 #include <atomic>
@@ -15,6 +16,7 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
 
     juce::ScopedJuceInitialiser_GUI juceInit;
+    const RendererWaitTestSeam generousRenderWait { thud::test::TestEnvironment::generousTimeoutMs };
     auto* mm = juce::MessageManager::getInstance();
 
     std::atomic<int> result { 0 };
