@@ -84,13 +84,14 @@ struct NewsFeedDownloaderTest : ::testing::Test
     }
 
     /** One request from a fresh downloader; the list its listener got, after checking it got exactly one. */
-    juce::Array<Announcement> runOnce (const juce::String& address, bool readCacheFirst)
+    juce::Array<Announcement> runOnce (const juce::String& address, bool readCacheFirst,
+                                       int timeoutMs = TestEnvironment::generousTimeoutMs)
     {
         FeedRecorder recorder;
         auto downloader = make (recorder, address);
         TestEnvironment::runOnMessageThread ([&] { downloader->startDownload (readCacheFirst); });
 
-        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return recorder.calls > 0; }));
+        EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return recorder.calls > 0; }, timeoutMs));
         TestEnvironment::flushMessageThread();
         destroy (downloader);
 
@@ -420,9 +421,12 @@ TEST_F (NewsFeedDownloaderTest, TheLargestCacheOfEveryShapeIsReadWithinASmallMul
             ASSERT_TRUE (out.getStatus().wasOk());
         }
 
+        // Reading the largest cache is seconds of work for one core of a debug build: among
+        // eight tests a core it takes minutes.
         size_t peak = 0;
         juce::Array<Announcement> list;
-        ASSERT_TRUE (PeakMemory::measure ([&] { list = runOnce ({}, true); }, peak)) << "the peak memory cannot be read from /proc/self";
+        const auto readBoundMs = 4 * TestEnvironment::generousTimeoutMs;
+        ASSERT_TRUE (PeakMemory::measure ([&] { list = runOnce ({}, true, readBoundMs); }, peak)) << "the peak memory cannot be read from /proc/self";
         EXPECT_EQ (list.size(), c.rows);
         EXPECT_LE ((double) peak, newsCacheSanitizerAllowance * c.maxTimesSize * (double) size)
             << peak / 1024 << " KB for " << size / 1024 << " KB";
