@@ -86,6 +86,7 @@ struct ContentIndex::Scan
     Key key;
     juce::File folder;
     Kind kind;
+    bool everyFolder = false;   // every sub-folder is a category
     Stamp stamp;
     long long startedNs = 0;
     std::unique_ptr<FolderReader> entries;   // nullptr once the folder is read
@@ -159,6 +160,19 @@ void ContentIndex::rescan (const juce::File& folder, Kind kind)
     thread.addTimeSliceClient (this);
 }
 
+void ContentIndex::setUserLibrary (const juce::File& folder)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+
+    if (folder == userLibrary)
+        return;
+
+    // Listed by the other rule: looked at again when next asked for.
+    listings.erase (keyOf (userLibrary, Kind::categories));
+    listings.erase (keyOf (folder, Kind::categories));
+    userLibrary = folder;
+}
+
 ContentIndex::ListingPtr ContentIndex::latest (const juce::File& folder, Kind kind) const
 {
     const std::lock_guard<std::mutex> lock (mutex);
@@ -195,10 +209,11 @@ int ContentIndex::useTimeSlice()
             next->key = waiting.front();
             waiting.pop_front();
             running = next->key;
+            next->folder = juce::File (next->key.first);
+            next->kind = (Kind) next->key.second;
+            next->everyFolder = next->kind == Kind::categories && next->folder == userLibrary;
         }
 
-        next->folder = juce::File (next->key.first);
-        next->kind = (Kind) next->key.second;
         // The stamp is taken before the folder is read: a change while it is read shows as a newer stamp.
         next->startedNs = nowNs();
         next->stamp = Stamp::of (next->folder);
@@ -263,6 +278,12 @@ bool ContentIndex::readSlice (Scan& s)
         }
         else if (entry.type == FolderReader::Type::folder && FileSafety::isUsablePathText (file.getFullPathName()))
         {
+            if (s.everyFolder)
+            {
+                s.names.push_back (entry.name);
+                continue;
+            }
+
             // A category holds a content file directly; a bank anywhere below it.
             s.below = std::make_unique<ContentWalk> (file, wildcard, s.kind == Kind::banks);
             s.belowName = entry.name;

@@ -42,7 +42,7 @@ public:
     enum class Kind
     {
         files,        ///< the content files directly inside the folder
-        categories,   ///< sub-folders with a content file directly inside
+        categories,   ///< sub-folders with a content file directly inside; in the user's library every sub-folder
         banks         ///< sub-folders with a content file anywhere below
     };
 
@@ -96,6 +96,10 @@ public:
     /** Asks the scanning thread for a new listing of the folder, changed or not. */
     void rescan (const juce::File& folder, Kind kind);
 
+    /** The library whose categories are all its sub-folders, empty ones included: the user's own
+        folders, made to save into, are categories before anything is saved in them. */
+    void setUserLibrary (const juce::File& folder);
+
     /** The latest listing, without looking at the folder. */
     ListingPtr latest (const juce::File& folder, Kind kind) const;
 
@@ -146,11 +150,12 @@ private:
     const juce::String wildcard;
     PresetFilter filesFilter;
 
-    mutable std::mutex mutex;   // guards the four below; never held while a folder is read
+    mutable std::mutex mutex;   // guards the five below; never held while a folder is read
     std::map<Key, ListingPtr> listings;
     std::set<Key> unread;   // folders whose last scan failed: read again at the next look-up
     std::deque<Key> waiting;
     Key running;
+    juce::File userLibrary;
 
     std::unique_ptr<Scan> scan;   // the scanning thread's
     std::atomic<int> numScans { 0 };

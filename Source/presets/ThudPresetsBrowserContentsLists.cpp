@@ -51,6 +51,7 @@ ThudPresetsBrowserContentsLists::ScanThread::~ScanThread()
 void ThudPresetsBrowserContentsLists::setFactoryFolder (const juce::File& folder)
 {
     factoryFolder = folder;
+    index->setUserLibrary (getContentRoot().getChildFile ("User"));
 }
 
 void ThudPresetsBrowserContentsLists::setBanksDirectory (const juce::File& folder)
@@ -206,7 +207,7 @@ std::optional<juce::File> ThudPresetsBrowserContentsLists::findFromMissing (cons
         return fromStart();
 
     // The place the file's category has, or would have, in its library's list: forward the
-    // first file from there on, backward the last file of the category before it.
+    // first file from there on, backward the last file of the categories before it.
     auto at = categories->indexOf (category.getFileName());
 
     if (at < 0)
@@ -216,24 +217,13 @@ std::optional<juce::File> ThudPresetsBrowserContentsLists::findFromMissing (cons
         while (at < count && ContentFiles::compareNames (categories->names[(size_t) at], category.getFileName()) < 0)
             ++at;
     }
-    else if (step > 0)
-    {
-        const auto own = need (categories->getFile (at), ContentIndex::Kind::files, missingListing);
 
-        if (missingListing)
-            return std::nullopt;
+    const auto found = findInCategories (*categories, step > 0 ? at : at - 1, step);
 
-        if (own->size() == 0)
-            ++at;
-    }
-
-    const auto h = step > 0 ? at % count : (at - 1 + count) % count;
-    const auto files = need (categories->getFile (h), ContentIndex::Kind::files, missingListing);
-
-    if (missingListing)
+    if (! found.has_value())
         return std::nullopt;
 
-    const auto result = files->getFile (step > 0 ? 0 : files->size() - 1);
+    const auto result = *found;
 
     setBanksDirectory (top);
     setCategoriesDirectory (bank);
@@ -275,11 +265,7 @@ std::optional<juce::File> ThudPresetsBrowserContentsLists::findInNeighbourCatego
         if (missing)
             return std::nullopt;
 
-        if (categories->size() == 0)
-            return juce::File();
-
-        const auto files = need (categories->getFile (0), ContentIndex::Kind::files, missing);
-        return missing ? std::nullopt : std::optional<juce::File> (files->getFile (0));
+        return findInCategories (*categories, 0, +1);
     }
 
     if (! categoriesList->isListed())
@@ -288,20 +274,35 @@ std::optional<juce::File> ThudPresetsBrowserContentsLists::findInNeighbourCatego
     // The categories of one library or pack wrap around, those a search hides included;
     // without any there is no neighbour.
     const auto categories = categoriesList->getListing();
-    const auto count = categories != nullptr ? categories->size() : 0;
 
-    if (count == 0)
+    if (categories == nullptr)
         return juce::File();
 
     const auto inList = folder.getParentDirectory().getFullPathName().equalsIgnoreCase (categoriesList->getDirectory().getFullPathName());
     const auto i = juce::jmax (0, inList ? categories->indexOf (folder.getFileName()) : -1);
-    const auto h = step > 0 ? (i + 1) % count : (i - 1 + count) % count;
-    const auto files = need (categories->getFile (h), ContentIndex::Kind::files, missing);
+    return findInCategories (*categories, step > 0 ? i + 1 : i - 1, step);
+}
 
-    if (missing)
-        return std::nullopt;
+std::optional<juce::File> ThudPresetsBrowserContentsLists::findInCategories (const ContentIndex::Listing& categories, int start, int step)
+{
+    // The user's empty categories are listed too: a step passes over them, and after going
+    // round the whole library comes back to where it started.
+    const auto count = categories.size();
 
-    return files->getFile (step > 0 ? 0 : files->size() - 1);
+    for (int k = 0; k < count; ++k)
+    {
+        const auto h = ((start + (step > 0 ? k : -k)) % count + count) % count;
+        bool missing = false;
+        const auto files = need (categories.getFile (h), ContentIndex::Kind::files, missing);
+
+        if (missing)
+            return std::nullopt;
+
+        if (files->size() > 0)
+            return files->getFile (step > 0 ? 0 : files->size() - 1);
+    }
+
+    return juce::File();
 }
 
 //==============================================================================

@@ -107,6 +107,10 @@ private:
     std::optional<juce::File> findAdjacentItem (const juce::File& current, int step);
     std::optional<juce::File> findFromMissing (const juce::File& missing, int step);
     std::optional<juce::File> findInNeighbourCategory (const juce::File& current, int step);
+    /** The first (step > 0) or last file of the first category holding one, walking the categories
+        from position start in the step's direction and round; an empty file when none holds one,
+        nothing while a category's files are not listed yet. */
+    std::optional<juce::File> findInCategories (const ContentIndex::Listing& categories, int start, int step);
     void listingsChanged() override;
 
     /** The scanning thread, started by the first content list of the process and

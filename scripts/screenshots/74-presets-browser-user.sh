@@ -1,5 +1,6 @@
-# The presets browser's USER tab: the user's own categories and, until one is
-# picked, no presets at all (never the factory's).
+# The presets browser's USER tab: the user's own categories, the still empty
+# "User Presets" that the save panel offers as its default among them, and,
+# until one is picked, no presets at all (never the factory's).
 settings() {
     local user="$data_folder/presets/User"
     mkdir -p "$user/Sketches" "$user/Live Set"

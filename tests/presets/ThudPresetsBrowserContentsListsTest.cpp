@@ -319,6 +319,76 @@ TEST_F (ThudPresetsBrowserContentsListsTest, AdjacentFiles)
     }
 }
 
+// The user's own folders are categories from the moment they are made (the save panel's default
+// one before anything is saved in it); those of the factory and of add-on packs only while they
+// hold content. A step passes over empty categories and never stops at one.
+TEST_F (ThudPresetsBrowserContentsListsTest, TheUsersEmptyCategoriesAreListedAndSteppedOver)
+{
+    const auto root = base.getChildFile ("own");
+
+    for (auto* path : { "Factory/Analog/A1.preset", "User/Kicks/K1.preset", "User/Mine/U1.preset", "User/Mine/U2.preset",
+                        "DLC/Pack/Cat/D1.preset", "User/Notes/readme.txt" })
+        make (root.getChildFile (path));
+
+    for (auto* path : { "Factory/Hollow", "DLC/Pack/Hollow", "User/A Sketches", "User/Loose Ends", "User/User Presets" })
+        ASSERT_TRUE (root.getChildFile (path).createDirectory());
+
+    onMessageThread ([&] {
+        lists = new ThudPresetsBrowserContentsLists ("*.preset");
+        lists->setFactoryFolder (root.getChildFile ("Factory"));
+    });
+
+    const auto own = [&] (const char* path) { return root.getChildFile (path); };
+
+    const struct
+    {
+        const char* shown;
+        juce::StringArray categories;
+    } libraries[] = {
+        { "Factory/Analog/A1.preset", { "Analog" } },
+        { "User/Mine/U1.preset", { "A Sketches", "Kicks", "Loose Ends", "Mine", "Notes", "User Presets" } },
+        { "DLC/Pack/Cat/D1.preset", { "Cat" } },
+    };
+
+    for (const auto& library : libraries)
+    {
+        SCOPED_TRACE (library.shown);
+        show (own (library.shown));
+        EXPECT_EQ (names (lists->getCategoriesList()), library.categories) << names (lists->getCategoriesList()).joinIntoString (", ");
+    }
+
+    const struct
+    {
+        const char* current;
+        int step;
+        const char* expected;
+    } steps[] = {
+        { "User/Kicks/K1.preset", +1, "User/Mine/U1.preset" },   // over Loose Ends
+        { "User/Mine/U1.preset", -1, "User/Kicks/K1.preset" },
+        { "User/Mine/U2.preset", +1, "User/Kicks/K1.preset" },   // over Notes, User Presets and A Sketches, round
+        { "User/Kicks/K1.preset", -1, "User/Mine/U2.preset" },
+        { "User/Loose Ends/Gone.preset", +1, "User/Mine/U1.preset" },   // a missing file in an empty category
+        { "User/Loose Ends/Gone.preset", -1, "User/Kicks/K1.preset" },
+        { "User/User Presets/Gone.preset", +1, "User/Kicks/K1.preset" },
+        { "User/A Sketches/Gone.preset", -1, "User/Mine/U2.preset" },
+    };
+
+    for (const auto& c : steps)
+    {
+        SCOPED_TRACE (juce::String (c.current) + " step " + juce::String (c.step));
+        EXPECT_EQ (adjacent (own (c.current), c.step).getFullPathName(), own (c.expected).getFullPathName());
+    }
+
+    // A library whose only content is the current file's category comes back round to it.
+    ASSERT_TRUE (own ("User/Kicks").deleteRecursively());
+    onMessageThread ([&] {
+        lists = new ThudPresetsBrowserContentsLists ("*.preset");
+        lists->setFactoryFolder (root.getChildFile ("Factory"));
+    });
+    EXPECT_EQ (adjacent (own ("User/Mine/U2.preset"), +1), own ("User/Mine/U1.preset"));
+    EXPECT_EQ (adjacent (own ("User/Mine/U1.preset"), -1), own ("User/Mine/U2.preset"));
+}
+
 TEST_F (ThudPresetsBrowserContentsListsTest, NoCategoriesOfTheKindGiveNoNeighbour)
 {
     // The categories list of the library is empty: the step must not divide by its size.

@@ -151,6 +151,11 @@ void ThudSavePresetComp::buttonClicked (juce::Button* button)
 
         chosenFile = file;
 
+        // The category offered may have gone since it was made or chosen: made again, so that
+        // the preset lands where the panel says (a folder that cannot be made fails the write).
+        if (! categoryFolder.isDirectory())
+            categoryFolder.createDirectory();
+
         if (chosenFile.existsAsFile())
         {
             overwriteOverlay.setVisible (true);

@@ -621,3 +621,34 @@ TEST_F (PresetBrowserTest, UserTabListsOnlyTheUserLibraryWhateverComesAfter)
         TearDown();
     }
 }
+
+// On a fresh install the user library holds only the category the save panel made to offer as
+// its default: the USER tab lists it, and a preset saved into it (the editor then rescans the
+// lists) is selected in it when the browser opens next.
+TEST_F (PresetBrowserTest, UserTabListsTheEmptyDefaultCategoryAndThenWhatIsSavedInIt)
+{
+    const auto category = library.file ("User/User Presets");
+    ASSERT_TRUE (category.createDirectory());
+    open();
+    TestEnvironment::runOnMessageThread ([&] { browser->getUserTab().triggerClick(); });
+    settle();
+
+    const auto categoryNames = [&] {
+        return onMessageThread ([&] {
+            juce::StringArray result;
+            for (int i = 0; i < lists->getCategoriesList().getNumFiles(); ++i)
+                result.add (lists->getCategoriesList().getFile (i).getFileName());
+            return result;
+        });
+    };
+    EXPECT_EQ (categoryNames(), juce::StringArray ({ "Mine", "User Presets" })) << categoryNames().joinIntoString (", ");
+
+    const auto saved = category.getChildFile ("My Kit.preset");
+    Library::write (saved);
+    TestEnvironment::runOnMessageThread ([&] { lists->refreshAll(); });
+    open();
+    TestEnvironment::runOnMessageThread ([&] { browser->setCurrentFile (saved); });
+    EXPECT_TRUE (waitForItem (saved));
+    EXPECT_TRUE (onMessageThread ([&] { return browser->getUserTab().getToggleState(); }));
+    EXPECT_EQ (selectedIn (&ThudPresetBrowserComponent::getCategoriesList), category);
+}

@@ -133,10 +133,18 @@ TEST_F (SaveDialogTest, NamesBecomeFilesInTheCategory)
         TearDown();
     }
 
-    // The default category folder is made when it is missing.
+    // The default category folder is made when it is missing, and again at a save when it went since.
     open();
-    EXPECT_TRUE (userFolder.getChildFile ("User Presets").isDirectory());
+    const auto category = userFolder.getChildFile ("User Presets");
+    EXPECT_TRUE (category.isDirectory());
     EXPECT_EQ (onMessageThread ([&] { return panel->getCategoryButton().getButtonText(); }), "User Presets");
+
+    ASSERT_TRUE (category.deleteRecursively());
+    recorder.files.clear();
+    save ("My Kit");
+    EXPECT_TRUE (category.isDirectory());
+    ASSERT_EQ (recorder.files.size(), 1);
+    EXPECT_EQ (recorder.files[0], category.getChildFile ("My Kit.preset"));
 }
 
 TEST_F (SaveDialogTest, OverwriteAsksFirst)
