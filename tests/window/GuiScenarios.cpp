@@ -1,9 +1,11 @@
 // Runs the browsers on a real display, inside a JUCE application (JUCE installs
 // its X error handlers only for applications): keyboard focus and the arrow keys,
 // a double click that closes the call-out box, a click outside that closes the
-// categories browser. Events go in through the window's peer, as the X events do.
+// categories browser, a click on the product's file dialog at 100 % and 200 %.
+// Events go in through the window's peer, as the X events do.
 //
 //   run_under_xvfb.sh thud_gui_scenarios
+#include "GUI/editor/AsyncFileChooser.h"
 #include "GUI/editor/CategoriesBrowserComponent.h"
 #include "GUI/editor/FileChooserLookAndFeel.h"
 #include "GUI/editor/Thud2Editor.h"
@@ -14,6 +16,7 @@
 #include "window/WindowProgram.h"
 
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -32,22 +35,50 @@ void write (const juce::File& f)
     f.replaceWithText ("<Thud2/>");
 }
 
+/** Sends a left click (or two, as a double click) to a window at a place within it. */
+void clickInPeer (juce::ComponentPeer& peer, juce::Point<float> pos, int clicks = 1)
+{
+    auto time = juce::Time::currentTimeMillis();
+    using Source = juce::MouseInputSource;
+
+    peer.handleMouseEvent (Source::InputSourceType::mouse, pos, {}, Source::defaultPressure, Source::defaultOrientation, time);
+    for (int i = 0; i < clicks; ++i)
+    {
+        peer.handleMouseEvent (Source::InputSourceType::mouse, pos, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                               Source::defaultPressure, Source::defaultOrientation, time += 20);
+        peer.handleMouseEvent (Source::InputSourceType::mouse, pos, {}, Source::defaultPressure, Source::defaultOrientation, time += 20);
+    }
+}
+
 /** Sends a left click (or two, as a double click) at a point of a component through its peer. */
 void click (juce::Component& target, juce::Point<int> local, int clicks = 1)
 {
     auto* peer = target.getPeer();
     jassert (peer != nullptr);
-    const auto pos = peer->getComponent().getLocalPoint (&target, local).toFloat();
-    auto time = juce::Time::currentTimeMillis();
-    using Source = juce::MouseInputSource;
+    clickInPeer (*peer, peer->getComponent().getLocalPoint (&target, local).toFloat(), clicks);
+}
 
-    peer->handleMouseEvent (Source::InputSourceType::mouse, pos, {}, Source::defaultPressure, Source::defaultOrientation, time);
-    for (int i = 0; i < clicks; ++i)
+/** Clicks the middle of a component where it is seen on the screen, at the place within its
+    window that the X server reports for that point, whatever scale the window has. */
+void clickWhereSeen (juce::Component& target)
+{
+    auto* peer = target.getPeer();
+    jassert (peer != nullptr);
+    clickInPeer (*peer, peer->globalToLocal (target.getScreenBounds().getCentre().toFloat()));
+}
+
+juce::Button* findButton (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
     {
-        peer->handleMouseEvent (Source::InputSourceType::mouse, pos, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                Source::defaultPressure, Source::defaultOrientation, time += 20);
-        peer->handleMouseEvent (Source::InputSourceType::mouse, pos, {}, Source::defaultPressure, Source::defaultOrientation, time += 20);
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+
+        if (auto* found = findButton (*child, text))
+            return found;
     }
+
+    return nullptr;
 }
 
 bool pressKey (juce::Component& anyInWindow, int keyCode)
@@ -79,6 +110,7 @@ public:
         browserScenario();
         categoriesScenario();
         editorScenario();
+        scaledDialogScenario();
     }
 
     ~Scenarios()
@@ -90,6 +122,7 @@ public:
             box->exitModalState (0);
         }
         panel.reset();
+        chooser.reset();
         window.clearContentComponent();
         editorWindow.clearContentComponent();
         editor.reset();
@@ -118,6 +151,10 @@ private:
     juce::DocumentWindow editorWindow { "Thud 2", juce::Colours::black, juce::DocumentWindow::closeButton };
     juce::File editorPresets[2];
     juce::File clickSample;
+
+    FileChooserLookAndFeel chooserLookAndFeel;
+    std::unique_ptr<AsyncFileChooser> chooser;
+    std::optional<juce::File> chosen;
 
     static bool fileChooserShowing()
     {
@@ -327,6 +364,51 @@ private:
             script.check (! fileChooserShowing(), "no file chooser is left on the screen");
             return true;
         });
+    }
+
+    /** The product's own file dialog (no desktop dialog installed), at 100 % and 200 %: a click
+        where its Save button is seen saves. */
+    void scaledDialogScenario()
+    {
+        for (const auto scale : { 1.0f, 2.0f })
+        {
+            const auto at = " at " + juce::String (juce::roundToInt (scale * 100.0f)) + " %";
+
+            script.then ("open the product's save dialog" + at, [this, scale] {
+                chosen.reset();
+                chooser = std::make_unique<AsyncFileChooser> (&chooserLookAndFeel);
+                chooser->setUsesDesktopDialog (false);
+                chooser->setInterfaceScale (scale);
+                chooser->launch ({ "Export the rendered hit", base.getChildFile ("hit.wav"), "*.wav",
+                                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles },
+                                 [this] (const juce::File& file) { chosen = file; });
+                return true;
+            });
+
+            script.then ("click where its Save button is seen" + at, [this] {
+                auto* dialog = chooser->getDialogBox();
+
+                if (dialog == nullptr || ! dialog->isShowing() || dialog->getPeer() == nullptr)
+                    return false;
+
+                auto* save = findButton (*dialog, "Save");
+                script.check (save != nullptr && save->isShowing(), "the dialog has a Save button");
+
+                if (save != nullptr)
+                    clickWhereSeen (*save);
+                return true;
+            });
+
+            script.then ("the dialog saved" + at, [this] {
+                if (! chosen.has_value())
+                    return false;
+
+                script.check (*chosen == base.getChildFile ("hit.wav"), "the dialog answers with the file named in it");
+                script.check (chooser->getDialogBox() == nullptr, "the dialog is closed");
+                chooser.reset();
+                return true;
+            });
+        }
     }
 
     void categoriesScenario()

@@ -5,6 +5,26 @@ namespace
 constexpr int dialogWidth = 620, dialogHeight = 480;
 }
 
+/** JUCE's dialog at the interface scale, as a window of its own scale: JUCE applies that scale
+    to the drawing and to the mouse alike. (A transform on a window of its own is drawn, but the
+    mouse finds its controls where they would be without it.) */
+class AsyncFileChooser::ScaledDialogBox : public juce::FileChooserDialogBox
+{
+public:
+    ScaledDialogBox (const juce::String& title, juce::FileBrowserComponent& browserToShow, bool warnAboutOverwriting,
+                     juce::Colour background, float scaleToUse)
+        : juce::FileChooserDialogBox (title, juce::String(), browserToShow, warnAboutOverwriting, background),
+          scale (scaleToUse)
+    {
+    }
+
+    float getDesktopScaleFactor() const override { return scale * juce::Desktop::getInstance().getGlobalScaleFactor(); }
+
+private:
+    const float scale;
+};
+
+//==============================================================================
 AsyncFileChooser::AsyncFileChooser (juce::LookAndFeel* lookAndFeel)
     : dialogLookAndFeel (lookAndFeel)
 {
@@ -99,20 +119,18 @@ void AsyncFileChooser::showOwnDialog (const Request& request, Answer answer)
     auto* lookAndFeel = dialogLookAndFeel != nullptr ? dialogLookAndFeel : &juce::LookAndFeel::getDefaultLookAndFeel();
     browser->setLookAndFeel (lookAndFeel);
 
-    dialogBox = std::make_unique<juce::FileChooserDialogBox> (request.title, juce::String(), *browser,
-                                                              (request.flags & Browser::warnAboutOverwriting) != 0,
-                                                              lookAndFeel->findColour (juce::AlertWindow::backgroundColourId));
-    dialogBox->setLookAndFeel (lookAndFeel);
-
-    // Drawn at design size and scaled as a whole, as the window is: text, rows and
+    // Laid out at design size and scaled as a whole, as the window is: text, rows and
     // buttons keep their proportions at every interface size.
     const auto s = juce::jlimit (0.5f, 4.0f, interfaceScale);
+    dialogBox = std::make_unique<ScaledDialogBox> (request.title, *browser, (request.flags & Browser::warnAboutOverwriting) != 0,
+                                                   lookAndFeel->findColour (juce::AlertWindow::backgroundColourId), s);
+    dialogBox->setLookAndFeel (lookAndFeel);
+
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
         ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea
         : juce::Rectangle<int> (0, 0, 1280, 1024);
     const auto w = juce::jmin (dialogWidth, (int) ((float) area.getWidth() / s)),
                h = juce::jmin (dialogHeight, (int) ((float) area.getHeight() / s));
-    dialogBox->setTransform (juce::AffineTransform::scale (s));
     dialogBox->setBounds ((int) (((float) area.getCentreX() - (float) w * s / 2.0f) / s),
                           (int) (((float) area.getCentreY() - (float) h * s / 2.0f) / s), w, h);
 

@@ -72,6 +72,8 @@ public:
     static juce::File existingStart (const juce::File& wanted);
 
 private:
+    class ScaledDialogBox;
+
     void close();
     void showOwnDialog (const Request& request, Answer answer);
 
