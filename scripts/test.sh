@@ -20,7 +20,7 @@ export CCACHE_BASEDIR="$PWD"
 started=$SECONDS
 took() { echo "== $1: $(( SECONDS - started )) s"; started=$SECONDS; }
 # On CI a tree goes once its tests have passed: the run then needs the disk of one
-# tree at a time (the AddressSanitizer tree alone is about 7 GB).
+# tree at a time (the AddressSanitizer tree alone takes about 4 GB).
 passed() { if [ "${CI:-}" = true ]; then rm -rf "$1"; fi; }
 
 # Everything under AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests,
