@@ -31,6 +31,9 @@ void TestEnvironment::redirectUserFolders()
     ::setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
     ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     ::setenv ("TMPDIR", home.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
+    // JUCE asks gsettings for the desktop's theme; with its default store it writes
+    // ~/.cache/dconf, and a late answer would make the home again once it is gone.
+    ::setenv ("GSETTINGS_BACKEND", "memory", 1);
 
     if (shared == nullptr)
         std::atexit ([] { juce::File (homePath()).deleteRecursively(); });

@@ -4,6 +4,8 @@
 # XVFB_SCREEN may set the screen size before sourcing.
 home=$(mktemp -d)
 export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
+# gsettings (asked by JUCE for the theme) keeps its answers in memory, not in ~/.cache.
+export GSETTINGS_BACKEND=memory
 
 xvfb=""
 trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
