@@ -144,13 +144,11 @@ private:
     }
 
     /** The browser selects its current file only when the items are scanned by the time its
-        timer looks for it; on a busy machine a shot is taken again. */
+        timer looks for it; on a busy machine the shot is taken again until it shows the file
+        selected, within the generous bound (a number of tries would run out under load). */
     bool browserShot (const BrowserShot& shot, float scale, const juce::File& file)
     {
-        for (int attempt = 0; attempt < 4; ++attempt)
-            if (browserShotOnce (shot, scale, file))
-                return true;
-        return false;
+        return thud::test::TestEnvironment::waitUntil ([&] { return browserShotOnce (shot, scale, file); });
     }
 
     bool browserShotOnce (const BrowserShot& shot, float scale, const juce::File& file)
