@@ -76,13 +76,13 @@ public:
 
     /** The table that is not published, once nobody reads it; null when the worker
         asks the rendering to stop. A reader holds a table for about one audio block. */
-    float* waitForBackTable (const BackgroundWorker& worker)
+    float* waitForBackTable (const BackgroundWorker& renderer)
     {
         const auto back = 1 - published.load();
 
         while (readers[back].load() != 0)
         {
-            if (worker.shouldStop())
+            if (renderer.shouldStop())
                 return nullptr;
 
             juce::Thread::sleep (1);

@@ -66,9 +66,9 @@ struct ExternalOpener::Watcher : private juce::Timer
             getRunningPrograms().add (std::move (started.process));
     }
 
-    void watch (std::unique_ptr<juce::ChildProcess> process, const juce::String& what, const juce::String& program)
+    void watch (std::unique_ptr<juce::ChildProcess> process, const juce::String& what, const juce::String& opener)
     {
-        programName = program;
+        programName = opener;
         watched.push_back ({ std::move (process), what, juce::Time::getMillisecondCounter() });
         startTimer (50);
     }

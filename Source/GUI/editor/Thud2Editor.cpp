@@ -21,7 +21,7 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       editorLayout (*this, p.getCompanyName(), p.getName()),
       settings (p.getGlobalProperties()),
-      processor (p),
+      thudProcessor (p),
       params (p.getProductParameters()),
       presetManager (p.getPresetManager()),
       synth (p.getSynth()),
@@ -37,13 +37,13 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
     overlays.getAboutBox().addMouseListener (this, false);
 
     for (int slot = 0; slot < numSources; ++slot)
-        processor.getCurveSlotEnvelope (slot)->addListener (this);
+        thudProcessor.getCurveSlotEnvelope (slot)->addListener (this);
 
-    const auto mask = processor.getSubWaveformsViewState();
+    const auto mask = thudProcessor.getSubWaveformsViewState();
     for (int k = 0; k < 4; ++k)
         waveformMask[k] = ((mask >> k) & 1) != 0;
 
-    processor.addListener (static_cast<Thud2AudioProcessor::Listener*> (this));
+    thudProcessor.addListener (static_cast<Thud2AudioProcessor::Listener*> (this));
     presetManager.addListener (this);
 
     controls.showCompressorSectionButton->setToggleState (true, juce::sendNotificationSync);
@@ -71,7 +71,7 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
 
     for (int band = 0; band < 4; ++band)
     {
-        auto& eq = processor.getEq();
+        auto& eq = thudProcessor.getEq();
         eqParameters[band * 4 + 0] = eq.getQParameter (band);
         eqParameters[band * 4 + 1] = eq.getBypassParameter (band);
         eqParameters[band * 4 + 2] = eq.getFreqParameter (band);
@@ -84,12 +84,12 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
         subParameters[k * 2 + 1] = params.subFreqRatio[k];
     }
 
-    for (auto* parameter : processor.getPluginParameters())
+    for (auto* parameter : thudProcessor.getPluginParameters())
         parameter->addListener (this);
 
     addMouseListener (this, true);
 
-    menus = std::make_unique<EditorMenus> (processor, *this,
+    menus = std::make_unique<EditorMenus> (thudProcessor, *this,
                                            EditorMenus::EditorActions { [this] { files.loadPresetFromFile(); },
                                                                         [this] { controls.aboutOpeners[0].triggerClick(); },
                                                                         [this] { files.loadMidiMapFromFile(); },
@@ -113,15 +113,15 @@ Thud2Editor::~Thud2Editor()
     settings.removeChangeListener (this);
 
     settings.setValue ("lastLoadedClicksFolders",
-                       processor.getClicksContentsLists (0).getRecentFiles().getAllFilenames().joinIntoString ("\n"));
+                       thudProcessor.getClicksContentsLists (0).getRecentFiles().getAllFilenames().joinIntoString ("\n"));
 
     for (int slot = 0; slot < numSources; ++slot)
-        processor.getCurveSlotEnvelope (slot)->removeListener (this);
+        thudProcessor.getCurveSlotEnvelope (slot)->removeListener (this);
 
-    processor.removeListener (static_cast<Thud2AudioProcessor::Listener*> (this));
+    thudProcessor.removeListener (static_cast<Thud2AudioProcessor::Listener*> (this));
     presetManager.removeListener (this);
 
-    for (auto* parameter : processor.getPluginParameters())
+    for (auto* parameter : thudProcessor.getPluginParameters())
         parameter->removeListener (this);
 
     browsers.closeAll();
@@ -211,13 +211,13 @@ int Thud2Editor::getSelectedSource() const
 
 ThudEnvelope* Thud2Editor::getSelectedEnvelope() const
 {
-    return processor.getCurveSlotEnvelope (getSelectedSource());
+    return thudProcessor.getCurveSlotEnvelope (getSelectedSource());
 }
 
 int Thud2Editor::curveSlotForEnvelope (const ThudEnvelope* envelope) const
 {
     for (int slot = 0; slot < numSources; ++slot)
-        if (envelope == processor.getCurveSlotEnvelope (slot))
+        if (envelope == thudProcessor.getCurveSlotEnvelope (slot))
             return slot;
     return -1;
 }
@@ -231,8 +231,8 @@ void Thud2Editor::appendModifiedMarker (juce::TextButton& button)
 void Thud2Editor::refreshCurveButton()
 {
     const auto slot = getSelectedSource();
-    controls.curvePresetCombobox->setButtonText (processor.getCurveFilePath (slot).getFileNameWithoutExtension());
-    if (processor.isCurveModified (slot))
+    controls.curvePresetCombobox->setButtonText (thudProcessor.getCurveFilePath (slot).getFileNameWithoutExtension());
+    if (thudProcessor.isCurveModified (slot))
         appendModifiedMarker (*controls.curvePresetCombobox);
 }
 
@@ -283,7 +283,7 @@ void Thud2Editor::updateWaveformMask()
     for (int k = 0; k < 4; ++k)
         if (waveformMask[k])
             state |= 1 << k;
-    processor.setSubWaveformsViewState (state);
+    thudProcessor.setSubWaveformsViewState (state);
 }
 
 void Thud2Editor::showSection (bool render)
@@ -345,9 +345,9 @@ void Thud2Editor::buttonClicked (juce::Button* button)
         settings.setValue (isSnap ? "snap" : "tags", on);
     }
     else if (button == controls.previousPresetButton.get())
-        processor.stepToPreviousPreset();
+        thudProcessor.stepToPreviousPreset();
     else if (button == controls.nextPresetButton.get())
-        processor.stepToNextPreset();
+        thudProcessor.stepToNextPreset();
     else if (button == controls.helpButton.get())
         menus->openSupportSite();
     else if (button == controls.mainMenuButton.get())
@@ -559,18 +559,18 @@ void Thud2Editor::applyPendingFlags()
 
     if (pendingEqModified.exchange (false))
     {
-        processor.setEqModified (true);
+        thudProcessor.setEqModified (true);
         appendModifiedMarker (*controls.eqPresetCombobox);
     }
 
     if (pendingSubModified.exchange (false))
     {
-        processor.setSubModified (true);
+        thudProcessor.setSubModified (true);
         appendModifiedMarker (*controls.subComboBox);
     }
 
     // Told once in the process, by the first window that looks.
-    if (processor.getGlobalSettings().takeCannotSaveNotice())
+    if (thudProcessor.getGlobalSettings().takeCannotSaveNotice())
         overlays.showMessage ("Settings cannot be saved in \""
                               + PluginProcessor::GlobalSettings::getSettingsFile().getParentDirectory().getFullPathName()
                               + "\" now: changes are kept while the plug-in runs and saved as soon as that works.");
@@ -588,11 +588,11 @@ void Thud2Editor::updateFrames()
     for (auto& frame : controls.ampFrames)
         frame->setTimeRange (0.0f, juce::jmax (t, 0.0f));
 
-    const auto sampleRate = processor.getWorkingSampleRate();
-    const auto bpm = processor.getHostBpm();
-    controls.pitchFrame->setTempo (sampleRate, bpm, processor.getHostTimeSigNumerator(), processor.getHostTimeSigDenominator());
+    const auto sampleRate = thudProcessor.getWorkingSampleRate();
+    const auto bpm = thudProcessor.getHostBpm();
+    controls.pitchFrame->setTempo (sampleRate, bpm, thudProcessor.getHostTimeSigNumerator(), thudProcessor.getHostTimeSigDenominator());
     for (auto& frame : controls.ampFrames)
-        frame->setTempo (sampleRate, bpm, processor.getHostTimeSigNumerator(), processor.getHostTimeSigDenominator());
+        frame->setTempo (sampleRate, bpm, thudProcessor.getHostTimeSigNumerator(), thudProcessor.getHostTimeSigDenominator());
 
     controls.snapButton->setToggleState (synth.getSnap(), juce::dontSendNotification);
     controls.tagsButton->setToggleState (synth.getTags(), juce::dontSendNotification);
@@ -626,7 +626,7 @@ void Thud2Editor::timerCallback()
 
     updateFrames();
     files.followWorkingSampleRate();
-    midiLearnMarker.follow (findMidiLearnControl (processor.getMidiLearn().getLearningTarget()), interfaceScale);
+    midiLearnMarker.follow (findMidiLearnControl (thudProcessor.getMidiLearn().getLearningTarget()), interfaceScale);
     controls.limiterThresholdFader->setEnabled (params.limiterActive->getRealValue() > 0.5f);
     controls.subHarmonicsMultiSlider->setEnabled (params.subHarmoLock->getRealValue() < 0.5f);
     updateEqKnobs();
@@ -698,18 +698,18 @@ void Thud2Editor::refreshContentNames()
 void Thud2Editor::refreshClickButtons()
 {
     for (int i = 0; i < numClickLayers; ++i)
-        MainControls::showClickFile (*controls.clickSlotButtons[i], processor.getClickFile (i));
+        MainControls::showClickFile (*controls.clickSlotButtons[i], thudProcessor.getClickFile (i));
 }
 
 void Thud2Editor::refreshSubButton()
 {
-    controls.subComboBox->setButtonText (MainControls::withMarker (files.getSubName(), processor.isSubModified()));
+    controls.subComboBox->setButtonText (MainControls::withMarker (files.getSubName(), thudProcessor.isSubModified()));
 }
 
 void Thud2Editor::refreshEqButton()
 {
-    const auto name = processor.getEqFilePath().getFileNameWithoutExtension();
-    controls.eqPresetCombobox->setButtonText (MainControls::withMarker (name, processor.isEqModified()));
+    const auto name = thudProcessor.getEqFilePath().getFileNameWithoutExtension();
+    controls.eqPresetCombobox->setButtonText (MainControls::withMarker (name, thudProcessor.isEqModified()));
 }
 
 void Thud2Editor::contentFilesChanged (ContentKind kind)
@@ -757,7 +757,7 @@ void Thud2Editor::envelopeChanged (ThudEnvelope* envelope)
 {
     controls.renderMarker->setVisible (true);
     const auto slot = curveSlotForEnvelope (envelope);
-    processor.setCurveModified (slot, true);
+    thudProcessor.setCurveModified (slot, true);
     if (slot == getSelectedSource())
         appendModifiedMarker (*controls.curvePresetCombobox);
 }
@@ -765,7 +765,7 @@ void Thud2Editor::envelopeChanged (ThudEnvelope* envelope)
 void Thud2Editor::envelopeLoaded (ThudEnvelope* envelope)
 {
     const auto slot = curveSlotForEnvelope (envelope);
-    processor.setCurveModified (slot, false);
+    thudProcessor.setCurveModified (slot, false);
     if (slot == getSelectedSource())
         controls.curvePresetCombobox->setButtonText (controls.curvePresetCombobox->getButtonText().removeCharacters ("*"));
 }
@@ -785,7 +785,7 @@ void Thud2Editor::presetFileChanged (PluginPresetManager*, const juce::File& fil
         presetName = file.getFileNameWithoutExtension();
     }
 
-    if (processor.getSubFilePath().getFileName().isEmpty())
+    if (thudProcessor.getSubFilePath().getFileName().isEmpty())
         files.readSubName();
 }
 
@@ -823,17 +823,17 @@ void Thud2Editor::markParameterEdit (PluginParameter* parameter)
     controls.renderMarker->setVisible (true);
 
     // What a load sets is the loaded sub's and equaliser's own sound, not an edit of them.
-    if (processor.isLoadingState())
+    if (thudProcessor.isLoadingState())
         return;
 
     if (isEqParameter (parameter))
     {
-        processor.setEqModified (true);
+        thudProcessor.setEqModified (true);
         appendModifiedMarker (*controls.eqPresetCombobox);
     }
     else if (isSubParameter (parameter))
     {
-        processor.setSubModified (true);
+        thudProcessor.setSubModified (true);
         appendModifiedMarker (*controls.subComboBox);
     }
 }

@@ -174,7 +174,7 @@ private:
     juce::SharedResourcePointer<DefaultLookAndFeel> defaultLookAndFeel;
     EditorLayout editorLayout;
     juce::PropertiesFile& settings;
-    Thud2AudioProcessor& processor;
+    Thud2AudioProcessor& thudProcessor;
     const ProductParameters& params;
     PluginPresetManager& presetManager;
     ThudSynth& synth;

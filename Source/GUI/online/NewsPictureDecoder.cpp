@@ -92,11 +92,11 @@ public:
         thread = std::thread ([this] { run(); });
     }
 
-    void remove (const State& state, const Client* client)
+    void remove (const State& owner, const Client* client)
     {
         const std::lock_guard<std::mutex> l (lock);
         const auto matches = [&] (const Job& job) {
-            return job.state.get() == &state && (client == nullptr || job.client == client);
+            return job.state.get() == &owner && (client == nullptr || job.client == client);
         };
         jobs.erase (std::remove_if (jobs.begin(), jobs.end(), matches), jobs.end());
     }
