@@ -160,7 +160,7 @@ juce::Array<juce::Rectangle<float>> EnvelopeComponent::getNodeLabelBoxes() const
             { leftOf, below, tw, lh },
         };
 
-        for (int step = 1; step * lh < h; ++step)
+        for (int step = 1; (float) step * lh < h; ++step)
             for (auto x : { centred, rightOf, leftOf })
             {
                 candidates.push_back ({ x, above - (float) step * (lh + gap), tw, lh });
