@@ -96,7 +96,7 @@ public:
 
     /** The exact minimum and maximum of a stretch of the source, per channel, read
         from the file; false when the source cannot be read. */
-    bool readMaxLevels (juce::int64 start, juce::int64 count, juce::Range<float>* results, int numChannels)
+    bool readMaxLevels (juce::int64 start, juce::int64 count, juce::Range<float>* results, int channelsWanted)
     {
         const juce::ScopedLock sl (readerLock);
         openReader();
@@ -104,7 +104,7 @@ public:
         if (reader == nullptr)
             return false;
 
-        reader->readMaxLevels (start, count, results, numChannels);
+        reader->readMaxLevels (start, count, results, channelsWanted);
 
         if (input != nullptr && isFinished())
             reader.reset();
