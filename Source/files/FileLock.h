@@ -17,7 +17,7 @@
     (unavailable). For the last, wasRefused() tells a place that cannot serve as
     a lock (a folder, a link, a FIFO or a file this user may not open in its
     place) from a call that failed and may succeed later (too many open files,
-    an I/O error): only the first lets a caller turn to another lock.
+    an I/O error): only the first lets a caller do without this lock.
 
     Threads: an object is used by one thread at a time; the lock is held until the
     object goes. The locks of two objects conflict even within one process.

@@ -2,10 +2,10 @@
 #include "files/BoundedXmlReader.h"
 #include "files/FileLock.h"
 #include "files/FileSafety.h"
+#include "files/PendingChangeFiles.h"
 #include "files/SafeFileWriter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <unordered_map>
 #include <cerrno>
@@ -178,30 +178,59 @@ bool pendingText (const SharedPropertiesFile::Changes& changes, juce::MemoryBloc
         && std::all_of (changes.removed.begin(), changes.removed.end(), [&] (const auto& key) { return back.removed.contains (key, true); });
 }
 
-/** Takes the folder's lock, then the lock file's: every lock that can be had. */
+/** Takes the folder's lock, which every writer holds, then the lock file's, for older versions
+    that lock only it, when it can be opened: the lock file alone would not keep out a process
+    that can open only the folder. */
 FileLock::State takeLocks (FileLock& folderLock, FileLock& fileLock, int timeoutMs, const std::function<bool()>& shouldStop)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + juce::jmax (0, timeoutMs);
-    auto held = 0;
+    const auto folderState = folderLock.tryLockFor (timeoutMs, shouldStop);
 
-    for (auto* lock : { &folderLock, &fileLock })
-    {
-        const auto left = (int) juce::jmax (0.0, end - juce::Time::getMillisecondCounterHiRes());
-        const auto state = lock->tryLockFor (left, shouldStop);
+    if (folderState != FileLock::State::locked)
+        return folderState;   // nothing is written: busy, or no lock that every writer takes
 
-        if (state == FileLock::State::busy)
-            return state;
+    const auto left = (int) juce::jmax (0.0, end - juce::Time::getMillisecondCounterHiRes());
+    const auto fileState = fileLock.tryLockFor (left, shouldStop);
 
-        if (state == FileLock::State::locked)
-            ++held;
-        else if (! lock->wasRefused())
-            return state;   // a call failed: tried again later, as one lock alone could exclude no one
-    }
+    // What is in the lock file's way is passed by; a call that failed is tried again later.
+    if (fileState == FileLock::State::unavailable && fileLock.wasRefused())
+        return FileLock::State::locked;
 
-    return held > 0 ? FileLock::State::locked : FileLock::State::unavailable;
+    return fileState;
 }
 
-std::atomic<juce::uint32> pendingCounter { 0 };
+/** Applies the pending files, oldest first, and then the changes to the values. A pending file
+    that would take the result past what the reader takes (with the changes, which come
+    last) is set aside and leaves taken; with checkText the whole text is checked after
+    each, not only the number of values. Returns the pending files merged. */
+std::vector<juce::File> mergeInto (SharedPropertiesFile::Values& values, std::vector<PendingChangeFiles::Pending>& taken,
+                                   const SharedPropertiesFile::Changes& changes, PendingChangeFiles& pending, bool checkText)
+{
+    std::vector<juce::File> merged;
+
+    for (auto earlier = taken.begin(); earlier != taken.end();)
+    {
+        auto withEarlier = values;
+        SharedPropertiesFile::apply (earlier->changes, withEarlier);
+        auto result = withEarlier;
+        SharedPropertiesFile::apply (changes, result);
+        juce::MemoryBlock text;
+
+        if (result.size() > SharedPropertiesFile::maxValues || (checkText && ! SharedPropertiesFile::toText (result, text)))
+        {
+            pending.setAside (earlier->file);
+            earlier = taken.erase (earlier);
+            continue;
+        }
+
+        values = withEarlier;
+        merged.push_back (earlier->file);
+        ++earlier;
+    }
+
+    SharedPropertiesFile::apply (changes, values);
+    return merged;
+}
 }
 
 bool SharedPropertiesFile::Version::operator== (const Version& other) const noexcept
@@ -211,9 +240,11 @@ bool SharedPropertiesFile::Version::operator== (const Version& other) const noex
 }
 
 SharedPropertiesFile::SharedPropertiesFile (const juce::File& f)
-    : file (f), lockFile (f.getSiblingFile (f.getFileName() + ".lock"))
+    : file (f), lockFile (f.getSiblingFile (f.getFileName() + ".lock")), pending (std::make_unique<PendingChangeFiles> (f))
 {
 }
+
+SharedPropertiesFile::~SharedPropertiesFile() = default;
 
 SharedPropertiesFile::Values SharedPropertiesFile::readNow()
 {
@@ -246,9 +277,9 @@ bool SharedPropertiesFile::readIfChanged (Values& values)
     return outcome == Outcome::read;
 }
 
-bool SharedPropertiesFile::hasWaitingChanges() const
+bool SharedPropertiesFile::hasWaitingChanges()
 {
-    return ! pendingFiles().isEmpty();
+    return pending->areWaiting();
 }
 
 SharedPropertiesFile::Result SharedPropertiesFile::writeChanges (const Changes& changes, int lockTimeoutMs, WhenBusy whenBusy,
@@ -260,87 +291,91 @@ SharedPropertiesFile::Result SharedPropertiesFile::writeChanges (const Changes& 
     FileLock folderLock (file.getParentDirectory(), FileLock::Target::folder), fileLock (lockFile);
     const auto state = takeLocks (folderLock, fileLock, lockTimeoutMs, shouldStop);
 
-    if (state != FileLock::State::locked)
-    {
-        if (whenBusy == WhenBusy::keepAside)
-            return writePendingFile (changes);
+    if (state == FileLock::State::locked)
+        return writeLocked (changes, result);
 
-        return state == FileLock::State::busy ? Result::busy : Result::failed;
-    }
+    if (whenBusy == WhenBusy::keepAside)
+        return changes.isEmpty() || pending->keep (changes) ? Result::keptAside : Result::failed;
 
-    Values merged;
+    return state == FileLock::State::busy ? Result::busy : Result::failed;
+}
+
+SharedPropertiesFile::Result SharedPropertiesFile::writeLocked (const Changes& changes, Values& result)
+{
+    Values values;
     Version version;
-    const auto outcome = read (merged, version);
+    const auto outcome = read (values, version);
 
     if (outcome == Outcome::failed || outcome == Outcome::changing)
         return Result::failed;
 
     // What processes that could not wait for the lock left, oldest first, then this one's.
-    juce::Array<juce::File> merging, unparsed;
+    // What can never be merged is set aside first, whether anything is written or not; older
+    // changes that cannot be looked for now would later come over this process's newer ones.
+    std::vector<PendingChangeFiles::Pending> taken;
 
-    for (const auto& pending : pendingFiles())
+    if (! pending->take (taken))
+        return Result::failed;
+
+    const auto current = values;
+    auto own = current;
+    apply (changes, own);
+
+    if (own.size() > maxValues)
+        return Result::failed;   // this process's changes alone pass the reader's limit
+
+    auto merged = mergeInto (values, taken, changes, *pending, false);
+    juce::MemoryBlock text;
+
+    if (! merged.empty() && ! toText (values, text) && toText (own, text))
     {
-        juce::MemoryBlock bytes;
-        int error = 0;
-
-        if (FileSafety::readRegularFileReporting (pending, bytes, BoundedXmlReader::maxDocumentBytes, error) != FileSafety::Reading::read)
-            continue;   // left for a later write
-
-        Changes earlier;
-
-        if (parseDocument (bytes.getData(), bytes.getSize(), pendingTag, earlier) == nullptr)
-        {
-            unparsed.add (pending);
-            continue;
-        }
-
-        apply (earlier, merged);
-        merging.add (pending);
+        // Too large as text only with the pending files: merged again, each one checked.
+        values = current;
+        merged = mergeInto (values, taken, changes, *pending, true);
     }
 
-    if (changes.isEmpty() && merging.isEmpty())
+    if (changes.isEmpty() && merged.empty())
     {
-        // Nothing to write (a pending file that cannot be read stays for later): the file as it is.
+        // Nothing to write: the file as it is.
         lastSeen = version;
-        result = merged;
+        result = values;
         return Result::written;
     }
 
-    apply (changes, merged);
+    if (! replaceWith (values, outcome))
+        return Result::failed;
+
+    // A pending file left in place would be merged again later, over newer values.
+    pending->remove (merged);
+
+    // Still under the lock: no other writer can have replaced it since.
+    lastSeen = versionOf (file);
+    result = values;
+    return Result::written;
+}
+
+bool SharedPropertiesFile::replaceWith (const Values& values, Outcome current)
+{
     juce::MemoryBlock text;
 
-    if (! toText (merged, text))
-        return Result::failed;
+    if (! toText (values, text))
+        return false;
 
     // A settings file kept elsewhere through a link is written where the link points.
     const auto target = file.isSymbolicLink() ? file.getLinkedTarget() : file;
     juce::File unreadableCopy;
 
-    if (outcome == Outcome::unreadable && ! keepUnreadableCopy (target, unreadableCopy))
-        return Result::failed;
+    if (current == Outcome::unreadable && ! keepUnreadableCopy (target, unreadableCopy))
+        return false;
 
-    if (! SafeFileWriter::write (target, text, SafeFileWriter::Mode::replace))
-    {
-        // The unreadable file is still in its place: the copy is not needed.
-        if (unreadableCopy != juce::File())
-            unreadableCopy.deleteFile();
+    if (SafeFileWriter::write (target, text, SafeFileWriter::Mode::replace))
+        return true;
 
-        return Result::failed;
-    }
+    // The unreadable file is still in its place: the copy is not needed.
+    if (unreadableCopy != juce::File())
+        unreadableCopy.deleteFile();
 
-    // A pending file left in place would be merged again later, over newer values: every
-    // merged one goes now. One that does not parse is kept under the unreadable name (when
-    // that fails, it stays and is looked at again by the next write).
-    for (const auto& done : merging)
-        done.deleteFile();
-
-    for (const auto& bad : unparsed)
-        bad.moveFileTo (unreadableName());
-
-    // Still under the lock: no other writer can have replaced it since.
-    lastSeen = versionOf (file);
-    result = merged;
-    return Result::written;
+    return false;
 }
 
 SharedPropertiesFile::Changes SharedPropertiesFile::changesBetween (const Values& before, const Values& after)
@@ -397,6 +432,16 @@ bool SharedPropertiesFile::toText (const Values& values, juce::MemoryBlock& text
     Changes back;
     return text.getSize() <= BoundedXmlReader::maxDocumentBytes
         && parseDocument (text.getData(), text.getSize(), rootTag, back) != nullptr && sameValues (back.set, values);
+}
+
+bool SharedPropertiesFile::toPendingText (const Changes& changes, juce::MemoryBlock& text)
+{
+    return pendingText (changes, text);
+}
+
+bool SharedPropertiesFile::fromPendingText (const void* data, size_t numBytes, Changes& changes)
+{
+    return parseDocument (data, numBytes, pendingTag, changes) != nullptr;
 }
 
 SharedPropertiesFile::Version SharedPropertiesFile::versionOf (const juce::File& f)
@@ -465,40 +510,6 @@ SharedPropertiesFile::Outcome SharedPropertiesFile::read (Values& values, Versio
 
     values.clear();
     return Outcome::changing;
-}
-
-juce::Array<juce::File> SharedPropertiesFile::pendingFiles() const
-{
-    auto found = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, file.getFileName() + ".pending-*");
-
-    std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b) {
-        const auto ta = a.getLastModificationTime(), tb = b.getLastModificationTime();
-        return ta != tb ? ta < tb : a.getFileName() < b.getFileName();
-    });
-
-    if (found.size() > maxPendingFilesPerWrite)
-        found.removeRange (maxPendingFilesPerWrite, found.size());
-
-    return found;
-}
-
-SharedPropertiesFile::Result SharedPropertiesFile::writePendingFile (const Changes& changes) const
-{
-    juce::MemoryBlock text;
-
-    if (changes.isEmpty())
-        return Result::keptAside;
-
-    if (! pendingText (changes, text))
-        return Result::failed;
-
-    // A name no other process picks: created new, never replacing one.
-    const auto name = file.getFileName() + ".pending-" + juce::String::toHexString ((juce::int64)::getpid()) + "-"
-        + juce::String::toHexString (juce::Time::getHighResolutionTicks()) + "-"
-        + juce::String::toHexString ((int) pendingCounter.fetch_add (1));
-
-    return SafeFileWriter::write (file.getSiblingFile (name), text, SafeFileWriter::Mode::createNew) ? Result::keptAside
-                                                                                                     : Result::failed;
 }
 
 bool SharedPropertiesFile::keepUnreadableCopy (const juce::File& target, juce::File& copy) const

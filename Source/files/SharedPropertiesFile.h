@@ -3,6 +3,10 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+class PendingChangeFiles;
 
 /**
     A file in JUCE's XML properties format (a "PROPERTIES" root holding one
@@ -15,16 +19,19 @@
     whole; a reader tells that another process wrote it by the file's inode,
     size and modification time.
 
-    The lock is two flocks, taken in this order: on the folder itself and on a
-    file of its own beside this one ("<name>.lock", which older versions take
-    alone). What is in the way of one (the lock file as a folder, a link, a FIFO
-    or a file of another user) leaves the other; with neither, or when a call
-    fails on the way (too many open files), nothing is written and the caller
-    tries again later.
+    The lock is the flock of the folder itself, which every process takes: a
+    folder that can be read can be locked, whatever is in a lock file's place.
+    A file of its own beside this one ("<name>.lock", which older versions lock
+    alone) is locked too, after the folder, when it can be opened; what is in
+    its way (a folder, a link, a FIFO, a file this user may not open) is passed
+    by. Two processes thus never hold different locks. When the folder cannot be
+    locked (it cannot be read), or a call fails on the way (too many open
+    files), nothing is written and the caller tries again later.
 
     A write that cannot wait for the lock (a process about to end) keeps its
-    changes in a file of their own, "<name>.pending-<id>"; the next writer that
-    holds the lock merges them, oldest first, and removes the file.
+    changes in a file of their own that the next writer holding the lock merges
+    and removes (PendingChangeFiles: bounded, and what can never be merged is set
+    aside, whether or not this process changed anything).
 
     The file is read through BoundedXmlReader. Only a missing file means no
     values: a read that fails (no permission, an I/O error, too many open files)
@@ -70,10 +77,9 @@ public:
     };
 
     static constexpr int maxValues = 1024;
-    /** How many pending files one write merges at most; the rest wait for the next. */
-    static constexpr int maxPendingFilesPerWrite = 64;
 
     explicit SharedPropertiesFile (const juce::File& file);
+    ~SharedPropertiesFile();
 
     const juce::File& getFile() const noexcept { return file; }
 
@@ -87,12 +93,14 @@ public:
         read now (it is read again next time). */
     bool readIfChanged (Values& values);
 
-    /** Whether pending files wait for a lock holder to merge them. */
-    bool hasWaitingChanges() const;
+    /** Whether pending files wait for a lock holder to merge them (the folder is listed
+        only when it changed). */
+    bool hasWaitingChanges();
 
     /** Under the lock (waited for at most lockTimeoutMs; shouldStop ends the wait):
-        applies the pending files and then the changes to the file as it is now and
-        writes the result whole. On success the result is what the file now holds. */
+        applies the next pending files and then the changes to the file as it is now and
+        writes the result whole; pending files that can never be merged are set aside
+        even when nothing is written. On success the result is what the file now holds. */
     Result writeChanges (const Changes& changes, int lockTimeoutMs, WhenBusy whenBusy, Values& result,
                          const std::function<bool()>& shouldStop = {});
 
@@ -108,6 +116,13 @@ public:
     /** The text of a file holding the values, or false when the reader would not give
         back exactly these values (too many, an empty key). */
     static bool toText (const Values& values, juce::MemoryBlock& text);
+
+    /** The text of a pending file holding the changes, or false when the reader would not
+        give back exactly these changes. */
+    static bool toPendingText (const Changes& changes, juce::MemoryBlock& text);
+
+    /** The changes a pending file's text holds, or false when it is not a pending document. */
+    static bool fromPendingText (const void* data, size_t numBytes, Changes& changes);
 
 private:
     /** Which copy of the file a path names: another process's write makes a new one. */
@@ -133,13 +148,14 @@ private:
     static Version versionOf (const juce::File&);
 
     Outcome read (Values& values, Version& version) const;
-    juce::Array<juce::File> pendingFiles() const;
-    Result writePendingFile (const Changes&) const;
+    Result writeLocked (const Changes&, Values& result);
+    bool replaceWith (const Values&, Outcome current);
     bool keepUnreadableCopy (const juce::File& target, juce::File& copy) const;
     juce::File unreadableName() const;
 
     juce::File file, lockFile;
     Version lastSeen;
+    std::unique_ptr<PendingChangeFiles> pending;
 
     JUCE_DECLARE_NON_COPYABLE (SharedPropertiesFile)
 };

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "files/FileLock.h"
+#include "files/FolderReader.h"
 #include "files/SharedPropertiesFile.h"
 #include "support/ChildTestProcess.h"
+#include "support/RefusedOpen.h"
 #include "support/TestEnvironment.h"
 
 #include <sys/resource.h>
@@ -11,6 +14,7 @@
 #include <vector>
 
 using thud::test::ChildTestProcess;
+using thud::test::RefusedOpen;
 using thud::test::TestEnvironment;
 
 namespace
@@ -282,4 +286,117 @@ TEST (SharedPropertiesFile, WhatTheWriterWritesTheReaderReadsBack)
     EXPECT_EQ (writer.writeChanges (setting ("one more", "1"), 0, SharedPropertiesFile::WhenBusy::retryLater, written),
                SharedPropertiesFile::Result::failed);
     EXPECT_EQ (path.loadFileAsString(), full);
+}
+
+TEST (SharedPropertiesFile, WhatCanNeverBeMergedStopsNoSaveAndIsLookedAtOnce)
+{
+    const auto folder = TestEnvironment::getHome().getChildFile ("shared-pending");
+    const auto path = folder.getChildFile ("x.settings");
+    constexpr int filesPerWrite = 64;
+
+    // Entries named as pending files, older by name and by time than any a process leaves.
+    const auto plantedName = [&] (int i) {
+        return path.getSiblingFile (path.getFileName() + ".pending-0000000000000000-planted-" + juce::String (i).paddedLeft ('0', 5));
+    };
+    const auto makeOld = [] (const juce::File& f) {
+        const timespec times[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+        return ::utimensat (AT_FDCWD, f.getFullPathName().toRawUTF8(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    const auto plantFifos = [&] (int count) {
+        for (int i = 0; i < count; ++i)
+            if (::mkfifo (plantedName (i).getFullPathName().toRawUTF8(), 0600) != 0 || ! makeOld (plantedName (i)))
+                return false;
+
+        return true;
+    };
+    const auto keepAside = [&] (const SharedPropertiesFile::Changes& changes) {
+        // Left by a process that could not wait for the lock, which this one holds meanwhile.
+        FileLock held (folder, FileLock::Target::folder);
+        SharedPropertiesFile::Values none;
+        return held.tryLockFor (0) == FileLock::State::locked
+            && SharedPropertiesFile (path).writeChanges (changes, 0, SharedPropertiesFile::WhenBusy::keepAside, none)
+            == SharedPropertiesFile::Result::keptAside;
+    };
+    const auto namedAsPending = [&] {
+        FolderReader reader (folder);
+        FolderReader::Entry entry;
+        int count = 0;
+
+        while (reader.next (entry))
+            count += entry.name.startsWith (path.getFileName() + ".pending-") ? 1 : 0;
+
+        return count;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int planted;
+        std::function<bool()> plant;
+        bool soundFileAfter;   // a pending file that can be merged, newer than what was planted
+        bool changesHere;      // each write brings a change of this process, or none
+    };
+    const Case cases[] = {
+        { "a pending file of 1024 keys", 1, [&] {
+             SharedPropertiesFile::Changes many;
+
+             for (int i = 0; i < SharedPropertiesFile::maxValues; ++i)
+                 many.set.set ("many" + juce::String (i), "1");
+
+             return keepAside (many);
+         },
+          true, true },
+        { "64 FIFOs older than a sound pending file", 64, [&] { return plantFifos (64); }, true, true },
+        { "20 000 planted entries", 20000, [&] { return plantFifos (20000); }, true, true },
+        { "text that is not XML, nothing changed here", 1, [&] { return plantedName (0).replaceWithText ("<<<") && makeOld (plantedName (0)); }, false, false },
+        { "a FIFO, nothing changed here", 1, [&] { return plantFifos (1); }, false, false },
+        { "a pending file this user may not read, nothing changed here", 1, [&] {
+             RefusedOpen::refuse (plantedName (0).getFullPathName(), EACCES);
+             return plantedName (0).replaceWithText ("<PENDING><VALUE name=\"p\" val=\"1\"/></PENDING>") && makeOld (plantedName (0));
+         },
+          false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        SharedPropertiesFile file (path);
+        SharedPropertiesFile::Values values;
+        ASSERT_EQ (file.writeChanges (setting ("a", "1"), 0, SharedPropertiesFile::WhenBusy::retryLater, values),
+                   SharedPropertiesFile::Result::written);
+        ASSERT_TRUE (c.plant());
+
+        if (c.soundFileAfter)
+            ASSERT_TRUE (keepAside (setting ("sound", "1")));
+
+        // Every write is written and handles the oldest entries left, at most filesPerWrite of
+        // them; none is looked at twice, so the count falls each time until none is left.
+        juce::String expected = c.soundFileAfter ? "a=1 sound=1" : "a=1";
+        const auto writes = c.planted / filesPerWrite + 2;
+
+        for (int write = 0, left = namedAsPending(); write < writes && left > 0; ++write)
+        {
+            const auto changes = c.changesHere ? setting ("latest", juce::String (write)) : SharedPropertiesFile::Changes();
+            ASSERT_EQ (file.writeChanges (changes, 0, SharedPropertiesFile::WhenBusy::retryLater, values),
+                       SharedPropertiesFile::Result::written)
+                << "write " << write;
+            const auto before = left;
+            left = namedAsPending();
+            ASSERT_LE (left, before - std::min (before, filesPerWrite)) << "write " << write;
+
+            if (c.changesHere)
+                expected = "a=1 latest=" + juce::String (write) + (c.soundFileAfter ? " sound=1" : "");
+        }
+
+        RefusedOpen::refuseNothing();
+        EXPECT_EQ (namedAsPending(), 0);
+        EXPECT_FALSE (file.hasWaitingChanges());
+        EXPECT_EQ (linesOf (SharedPropertiesFile (path).readNow()), expected);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, path.getFileName() + ".unmerged-*"), c.planted)
+            << "kept aside, not deleted";
+    }
+
+    folder.deleteRecursively();
 }

@@ -7,6 +7,7 @@
 #include "processor/Thud2AudioProcessor.h"
 #include "processor/ThudMidiLearn.h"
 #include "support/ChildTestProcess.h"
+#include "support/RefusedOpen.h"
 #include "support/TestEnvironment.h"
 #include "ProductIdentity.h"
 
@@ -16,6 +17,7 @@
 
 using thud::test::ChildTestProcess;
 using thud::test::ProcessSignal;
+using thud::test::RefusedOpen;
 using thud::test::TestEnvironment;
 
 namespace
@@ -453,6 +455,82 @@ TEST (GlobalSettingsProcesses, FourProcessesKeepEveryKeyWhateverIsInTheLockFiles
         EXPECT_EQ (kept, processes * keysPerProcess);
     }
 
+    clearSettingsFolder();
+}
+
+TEST (GlobalSettingsProcesses, TwoProcessesThatCanEachOpenADifferentLockKeepEveryKey)
+{
+    constexpr int keysPerProcess = 200;
+    const juce::StringArray sides { "folder", "lockfile" };
+
+    if (ChildTestProcess::role() == "one lock")
+    {
+        // This process can open only the folder, or only the lock file (no single user's
+        // permissions give that, but another user's, a sandbox's or a file system's may).
+        const auto side = ChildTestProcess::argument();
+        const auto other = sides[1 - sides.indexOf (side)];
+        RefusedOpen::refuse (side == "folder" ? lockFileOfSettings().getFullPathName()
+                                              : PluginProcessor::GlobalSettings::getSettingsFile().getParentDirectory().getFullPathName(),
+                             EACCES);
+
+        PluginProcessor::GlobalSettings settings;
+        auto& properties = settings.getProperties();
+        ProcessSignal::raise ("ready " + side);
+        ASSERT_TRUE (ProcessSignal::waitFor ("ready " + other));
+
+        // Saved by the writer thread and here while the next keys are set; a save that
+        // gets no lock keeps its change for later.
+        for (int key = 0; key < keysPerProcess; ++key)
+        {
+            properties.setValue (side + juce::String (key), key);
+
+            if (key % 10 == 9)
+                settings.saveIfNeeded();
+        }
+
+        ProcessSignal::raise ("set " + side);
+        ASSERT_TRUE (ProcessSignal::waitFor ("set " + other));
+        settings.saveIfNeeded();
+
+        // No save took this process's own values from it.
+        const juce::ScopedLock sl (properties.getLock());
+        int own = 0;
+
+        for (int key = 0; key < keysPerProcess; ++key)
+            own += properties.getAllProperties()[side + juce::String (key)] == juce::String (key) ? 1 : 0;
+
+        EXPECT_EQ (own, keysPerProcess) << side;
+        return;   // what could not be saved is left for the next process that holds the lock
+    }
+
+    clearSettingsFolder();
+    std::vector<std::unique_ptr<ChildTestProcess>> children;
+
+    for (const auto& side : sides)
+        children.push_back (std::make_unique<ChildTestProcess> ("one lock", side));
+
+    for (auto& child : children)
+        EXPECT_EQ (child->waitForExit(), 0) << child->getLog();
+
+    // The next process to hold the lock merges what was left.
+    const auto kept = [&] {
+        const auto onDisk = SharedPropertiesFile (PluginProcessor::GlobalSettings::getSettingsFile()).readNow();
+        int count = 0;
+
+        for (const auto& side : sides)
+            for (int key = 0; key < keysPerProcess; ++key)
+                count += onDisk[side + juce::String (key)] == juce::String (key) ? 1 : 0;
+
+        return count;
+    };
+
+    {
+        PluginProcessor::GlobalSettings next;
+        TestEnvironment::waitUntil ([&] { return kept() == 2 * keysPerProcess; });
+    }
+
+    std::cout << "the file keeps " << kept() << " of " << 2 * keysPerProcess << " keys\n";
+    EXPECT_EQ (kept(), 2 * keysPerProcess);
     clearSettingsFolder();
 }
 
