@@ -357,9 +357,8 @@ TEST (SharedPropertiesFile, WhatCanNeverBeMergedStopsNoSaveAndIsLookedAtOnce)
           false, false },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
+    // Each case runs whole: a failed assertion ends that case only.
+    const auto run = [&] (const Case& c) {
         folder.deleteRecursively();
         ASSERT_TRUE (folder.createDirectory());
         SharedPropertiesFile file (path);
@@ -396,6 +395,13 @@ TEST (SharedPropertiesFile, WhatCanNeverBeMergedStopsNoSaveAndIsLookedAtOnce)
         EXPECT_EQ (linesOf (SharedPropertiesFile (path).readNow()), expected);
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, path.getFileName() + ".unmerged-*"), c.planted)
             << "kept aside, not deleted";
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        run (c);
+        RefusedOpen::refuseNothing();
     }
 
     folder.deleteRecursively();
