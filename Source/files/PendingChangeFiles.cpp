@@ -1,14 +1,15 @@
 #include "files/PendingChangeFiles.h"
 #include "files/BoundedXmlReader.h"
 #include "files/FileSafety.h"
-#include "files/FolderReader.h"
 #include "files/SafeFileWriter.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -147,7 +148,7 @@ bool PendingChangeFiles::take (std::vector<Pending>& taken)
             case Lookup::neverMergeable: setAside (file); break;
             case Lookup::tryLater:
                 forget (name);
-                triedLater.insert (name);
+                triedLater.insert (name.toStdString());
                 break;
         }
     }
@@ -161,7 +162,7 @@ void PendingChangeFiles::setAside (const juce::File& pending)
     forget (name);
 
     if (! moveToFreeName (pending, folder.getChildFile (asidePrefix + name.substring (prefix.length()))))
-        passedBy.insert (name);
+        passedBy.insert (name.toStdString());
 }
 
 void PendingChangeFiles::remove (const std::vector<juce::File>& merged)
@@ -172,7 +173,7 @@ void PendingChangeFiles::remove (const std::vector<juce::File>& merged)
 
         // Merged again later, it would bring back older values over newer ones.
         if (::unlink (file.getFullPathName().toRawUTF8()) != 0 && errno != ENOENT)
-            passedBy.insert (file.getFileName());
+            passedBy.insert (file.getFileName().toStdString());
     }
 }
 
@@ -202,6 +203,9 @@ bool PendingChangeFiles::needsListing() const
 
 bool PendingChangeFiles::list()
 {
+    const auto prefixBytes = prefix.toStdString();
+    const auto folderPath = folder.getFullPathName().toStdString();
+
     // A second pass, when only files whose read failed are left, looks at those again.
     for (int pass = 0; pass < 2; ++pass)
     {
@@ -209,39 +213,74 @@ bool PendingChangeFiles::list()
         const auto version = folderVersion();
         const auto started = wallClockNanoseconds();
 
-        FolderReader reader (folder);
-        FolderReader::Entry entry;
-        std::vector<juce::String> found;   // a heap: the newest of those kept on top
+        // The names are compared as bytes: a folder of many entries costs no text conversion.
+        std::vector<std::string> found;   // a heap: the newest of those kept on top
         auto more = false;
+        auto error = 0;
 
-        while (reader.next (entry))
+        if (auto* stream = ::opendir (folderPath.c_str()))
         {
-            if (! entry.name.startsWith (prefix) || passedBy.count (entry.name) > 0 || triedLater.count (entry.name) > 0)
-                continue;
-
-            if ((int) found.size() == maxFilesPerWrite)
+            for (;;)
             {
-                more = true;
+                // readdir gives nullptr at the end and on a failure alike: only errno tells them apart.
+                errno = 0;
+                const auto* entry = ::readdir (stream);
 
-                if (! (entry.name < found.front()))
+                if (entry == nullptr)
+                {
+                    error = errno;
+                    break;
+                }
+
+                if (std::strncmp (entry->d_name, prefixBytes.c_str(), prefixBytes.size()) != 0)
                     continue;
 
-                std::pop_heap (found.begin(), found.end());
-                found.pop_back();
+                std::string name (entry->d_name);
+
+                if (passedBy.count (name) > 0 || triedLater.count (name) > 0)
+                    continue;
+
+                // Never one of the names a process gives, and no path could be made of it.
+                if (! FileSafety::isValidUtf8 (name.data(), name.size()))
+                {
+                    passedBy.insert (name);
+                    continue;
+                }
+
+                if ((int) found.size() == maxFilesPerWrite)
+                {
+                    more = true;
+
+                    if (! (name < found.front()))
+                        continue;
+
+                    std::pop_heap (found.begin(), found.end());
+                    found.pop_back();
+                }
+
+                found.push_back (std::move (name));
+                std::push_heap (found.begin(), found.end());
             }
 
-            found.push_back (entry.name);
-            std::push_heap (found.begin(), found.end());
+            ::closedir (stream);
+        }
+        else if (errno != ENOENT)
+        {
+            error = errno;
         }
 
-        if (reader.getState() == FolderReader::State::failed)
+        if (error != 0)
         {
             listed = {};
             return false;
         }
 
         std::sort_heap (found.begin(), found.end());
-        oldest = std::move (found);
+        oldest.clear();
+
+        for (const auto& name : found)
+            oldest.push_back (juce::String::fromUTF8 (name.data(), (int) name.size()));
+
         moreThanListed = more;
         listed = version.known && version.seconds * 1000000000 + version.nanoseconds + untrustedNanoseconds < started
             ? version

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 /**
@@ -20,7 +21,8 @@
       read, one larger than the reader takes, not a pending document, or one whose
       keys would take the properties past what their reader takes) is set aside
       under "<name>.unmerged-<rest of its name>", kept as it is, and never looked at
-      again. When even that fails, it stays where it is and this object passes it by.
+      again. When even that fails, it stays where it is and this object passes it by,
+      as it does a name that is not UTF-8 (no process gives one).
     - A read that fails for another reason (too many open files, an I/O error) says
       nothing of the file: it is tried again once the files behind it have had
       their turn.
@@ -87,7 +89,7 @@ private:
     std::vector<juce::String> oldest;   // the oldest names of the last listing, in order
     bool moreThanListed = false;        // the last listing found more than it kept
     FolderVersion listed;               // the folder as the last listing saw it, when it can be trusted
-    std::set<juce::String> passedBy,    // could not be set aside: never looked at again
+    std::set<std::string> passedBy,     // not set aside, or not UTF-8: never looked at again
         triedLater;                     // a read failed: after the others
 
     JUCE_DECLARE_NON_COPYABLE (PendingChangeFiles)

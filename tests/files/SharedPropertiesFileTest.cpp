@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "files/FileLock.h"
-#include "files/FolderReader.h"
 #include "files/SharedPropertiesFile.h"
 #include "support/ChildTestProcess.h"
 #include "support/RefusedOpen.h"
 #include "support/TestEnvironment.h"
 
+#include <cstring>
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -318,14 +319,18 @@ TEST (SharedPropertiesFile, WhatCanNeverBeMergedStopsNoSaveAndIsLookedAtOnce)
             == SharedPropertiesFile::Result::keptAside;
     };
     const auto namedAsPending = [&] {
-        FolderReader reader (folder);
-        FolderReader::Entry entry;
+        // Counted as bytes: tens of thousands of names, after every write.
+        const auto prefix = (path.getFileName() + ".pending-").toStdString();
+        auto* stream = ::opendir (folder.getFullPathName().toRawUTF8());
         int count = 0;
 
-        while (reader.next (entry))
-            count += entry.name.startsWith (path.getFileName() + ".pending-") ? 1 : 0;
+        while (const auto* entry = stream != nullptr ? ::readdir (stream) : nullptr)
+            count += std::strncmp (entry->d_name, prefix.c_str(), prefix.size()) == 0 ? 1 : 0;
 
-        return count;
+        if (stream != nullptr)
+            ::closedir (stream);
+
+        return stream != nullptr ? count : -1;
     };
 
     struct Case
