@@ -150,10 +150,10 @@ juce::StringArray ThudWholeSoundRenderer::getWrittenFiles() const
     return writtenFiles;
 }
 
-int ThudWholeSoundRenderer::deleteWrittenFiles()
+ThudWholeSoundRenderer::Deletion ThudWholeSoundRenderer::deleteWrittenFiles()
 {
     const juce::ScopedLock fl (fileLock);
-    int deleted = 0;
+    Deletion deletion;
 
     for (int i = writtenFiles.size(); --i >= 0;)
     {
@@ -167,11 +167,15 @@ int ThudWholeSoundRenderer::deleteWrittenFiles()
         else if (file.existsAsFile() && file.deleteFile())
         {
             writtenFiles.remove (i);
-            ++deleted;
+            ++deletion.deleted;
+        }
+        else
+        {
+            ++deletion.failed;
         }
     }
 
-    return deleted;
+    return deletion;
 }
 
 int ThudWholeSoundRenderer::renderHit()

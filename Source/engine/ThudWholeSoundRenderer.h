@@ -108,9 +108,16 @@ public:
         Any thread. */
     juce::StringArray getWrittenFiles() const;
 
+    struct Deletion
+    {
+        int deleted = 0;   ///< files deleted
+        int failed = 0;    ///< files that would not go: they stay recorded
+    };
+
     /** Deletes the files this renderer wrote (and only those); one that cannot be
-        deleted stays recorded. Returns how many were deleted. Message thread. */
-    int deleteWrittenFiles();
+        deleted stays recorded. A file written while this runs is not one of them:
+        it counts neither way. Message thread. */
+    Deletion deleteWrittenFiles();
 
 private:
     friend struct RendererWaitTestSeam;

@@ -155,7 +155,7 @@ FileSafety::Reading FileSafety::readRegularFileReporting (const juce::File& file
 
     // Non-blocking, so that opening a FIFO returns at once; the type is then checked on
     // what was actually opened.
-    const auto fd = ::open (toNative (file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto fd = ::open (toNative (file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 
     if (fd < 0)
     {

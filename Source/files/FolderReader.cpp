@@ -1,5 +1,7 @@
 #include "files/FolderReader.h"
+#include "files/FileSafety.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -59,12 +61,35 @@ bool FolderReader::next (Entry& entry)
         if (std::strcmp (found->d_name, ".") == 0 || std::strcmp (found->d_name, "..") == 0)
             continue;
 
-        entry.name = juce::String (juce::CharPointer_UTF8 (found->d_name));
+        const auto length = std::strlen (found->d_name);
+        entry.isText = FileSafety::isValidUtf8 (found->d_name, length)
+            && std::none_of (found->d_name, found->d_name + length, [] (char c) { return (unsigned char) c < 0x20 || c == 0x7f; });
+        entry.name = FileSafety::fromUntrustedUtf8 (found->d_name, length);
         entry.type = found->d_type == DT_DIR ? Type::folder : found->d_type == DT_REG ? Type::regularFile
                                                                                       : Type::other;
+        entry.isLink = found->d_type == DT_LNK;
+        auto follow = entry.isLink;
 
-        // A link, or a file system that does not give the type: asked of what the name leads to.
-        if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN)
+        // A file system that does not give the type: asked of the entry itself.
+        if (found->d_type == DT_UNKNOWN)
+        {
+            struct stat own;
+
+            if (::fstatat (::dirfd (folder), found->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0)
+            {
+                entry.isLink = follow = S_ISLNK (own.st_mode);
+                entry.type = S_ISDIR (own.st_mode) ? Type::folder : S_ISREG (own.st_mode) ? Type::regularFile
+                                                                                          : Type::other;
+            }
+            else if (errno != ENOENT)
+            {
+                stop (errno);
+                return false;
+            }
+        }
+
+        // A link: asked of what it leads to.
+        if (follow)
         {
             struct stat info;
 

@@ -10,8 +10,11 @@
 
     Only a folder that is not there (ENOENT) counts as missing; any other
     failure means "try again later": nothing can be said of the contents.
-    "." and ".." are never returned; hidden entries are, so that a caller that
-    counts what it reads counts them too.
+    "." and ".." are never returned; hidden entries are, and so are names that
+    are not text (not well-formed UTF-8, or holding control characters), marked
+    as such, so that a caller that counts what it reads counts them too. A name
+    that is not text cannot be given back through a juce::File (the path made
+    of it names another entry or none): every caller passes over it.
 
     The folder stays open from the constructor until its end, a failure or the
     reader's destruction. One thread at a time.
@@ -36,8 +39,10 @@ public:
 
     struct Entry
     {
-        juce::String name;
+        juce::String name;   ///< for a name that is not text, a lossy rendering of it
         Type type = Type::other;
+        bool isLink = false;   ///< a symbolic link (type tells what it leads to)
+        bool isText = true;    ///< well-formed UTF-8 without control characters
 
         bool isHidden() const { return name.startsWithChar ('.'); }
     };

@@ -1,15 +1,13 @@
 #include "files/LibraryInstaller.h"
 
 #include "files/FileSafety.h"
+#include "files/FolderReader.h"
 #include "files/LibraryManifest.h"
 #include "files/SafeFileWriter.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,61 +22,23 @@ enum class Look
     failed     // the system said no: try again later
 };
 
-/** Reads a file (through links), telling a missing name from a failed read. */
+/** Reads a regular file (through links), telling a missing name from a failed read. */
 Look readLibraryFile (const juce::File& file, juce::MemoryBlock& bytes, size_t maxBytes)
 {
-    bytes.reset();
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int error = 0;
 
-    if (fd < 0)
-        return errno == ENOENT ? Look::missing : (errno == ELOOP || errno == ENXIO ? Look::other : Look::failed);
-
-    struct stat info;
-    auto look = Look::failed;
-
-    if (::fstat (fd, &info) == 0)
+    switch (FileSafety::readRegularFileReporting (file, bytes, maxBytes, error))
     {
-        if (! S_ISREG (info.st_mode) || info.st_size < 0 || (juce::uint64) info.st_size > maxBytes)
-        {
-            look = Look::other;
-        }
-        else
-        {
-            // Read to the end (the size may have changed since fstat), never past the bound.
-            bytes.setSize ((size_t) info.st_size + 1);
-            size_t done = 0;
-            look = Look::file;
-
-            for (;;)
-            {
-                if (done == bytes.getSize())
-                {
-                    if (done > maxBytes)
-                    {
-                        look = Look::other;
-                        break;
-                    }
-                    bytes.setSize (std::min (done * 2 + 1, maxBytes + 1));
-                }
-
-                const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + done, bytes.getSize() - done);
-
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0)
-                    look = Look::failed;
-                if (n <= 0)
-                    break;
-
-                done += (size_t) n;
-            }
-
-            bytes.setSize (done);
-        }
+        case FileSafety::Reading::read: return Look::file;
+        case FileSafety::Reading::missing: return Look::missing;
+        case FileSafety::Reading::notRegularFile:
+        case FileSafety::Reading::tooLarge: return Look::other;
+        // A loop of links or a socket will not be a file later either.
+        case FileSafety::Reading::failed: return error == ELOOP || error == ENXIO ? Look::other : Look::failed;
+        case FileSafety::Reading::stopped: break;
     }
 
-    ::close (fd);
-    return look;
+    return Look::failed;
 }
 
 /** The folder and its parents up to root, made when missing; one that another process
@@ -102,68 +62,36 @@ bool makeLibraryFolders (const juce::File& folder, const juce::File& root)
 }
 
 /** Every regular file below the library, as paths with "/" between folders; false when
-    a folder cannot be read or the library is larger than any library we make. */
+    a folder cannot be read or the library is larger than any library we make. A link,
+    or a name that is not text, is no part of a library. */
 bool listLibrary (const juce::File& folder, const juce::String& prefix, int depth, juce::StringArray& paths, int& entries)
 {
     if (depth > LibraryInstaller::maxDepth)
         return false;
 
-    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+    FolderReader reader (folder);
+    FolderReader::Entry entry;
 
-    if (dir == nullptr)
-        return false;
-
-    bool ok = true;
-
-    for (;;)
+    while (reader.next (entry))
     {
-        errno = 0;
-        const auto* entry = ::readdir (dir);
-
-        if (entry == nullptr)
-        {
-            ok = errno == 0;
-            break;
-        }
-
-        if (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0)
-            continue;
-
         if (++entries > LibraryInstaller::maxEntries)
-        {
-            ok = false;
-            break;
-        }
+            return false;
 
-        // A name that cannot be a path of ours (not UTF-8, control characters) is no part of a library.
-        if (! FileSafety::isValidUtf8 (entry->d_name, std::strlen (entry->d_name)))
+        if (entry.isLink || ! entry.isText)
             continue;
 
-        const auto name = juce::String::fromUTF8 (entry->d_name);
-
-        if (! FileSafety::isUsablePathText (name))
-            continue;
-
-        const auto child = folder.getChildFile (name);
-        struct stat info;
-
-        if (::lstat (child.getFullPathName().toRawUTF8(), &info) != 0)
+        if (entry.type == FolderReader::Type::folder)
         {
-            ok = false;
-            break;
+            if (! listLibrary (folder.getChildFile (entry.name), prefix + entry.name + "/", depth + 1, paths, entries))
+                return false;
         }
-
-        if (S_ISDIR (info.st_mode))
-            ok = listLibrary (child, prefix + name + "/", depth + 1, paths, entries);
-        else if (S_ISREG (info.st_mode))
-            paths.add (prefix + name);
-
-        if (! ok)
-            break;
+        else if (entry.type == FolderReader::Type::regularFile)
+        {
+            paths.add (prefix + entry.name);
+        }
     }
 
-    ::closedir (dir);
-    return ok;
+    return reader.getState() == FolderReader::State::ended;
 }
 
 /** The numbers of "major.minor.patch", with a beta "b4" after it sorting before the release
@@ -211,12 +139,42 @@ bool isAtLeast (const juce::String& installed, const juce::String& version)
     return true;
 }
 
-/** What the marker names: Look::file with its text, missing, or failed. */
+/** What the marker names: Look::file with its version, missing, failed, or other for
+    anything that is not a marker: a marker is a version as install writes it, with
+    nothing around it but white space. */
 Look readMarker (const juce::File& dataFolder, juce::String& version)
 {
     juce::MemoryBlock bytes;
-    const auto look = readLibraryFile (dataFolder.getChildFile (LibraryInstaller::markerName), bytes, 256);
-    version = look == Look::file ? bytes.toString().trim() : juce::String();
+    auto look = readLibraryFile (dataFolder.getChildFile (LibraryInstaller::markerName), bytes, 256);
+    version = {};
+
+    if (look != Look::file)
+        return look;
+
+    // Checked byte by byte: a NUL would end the text early and leave a version behind it.
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const auto* end = begin + bytes.getSize();
+    const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+
+    while (begin != end && isSpace (*begin))
+        ++begin;
+
+    while (end != begin && isSpace (end[-1]))
+        --end;
+
+    const auto isVersionChar = [] (char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'b'; };
+
+    if (begin == end || ! std::all_of (begin, end, isVersionChar))
+        return Look::other;
+
+    version = juce::String (begin, (size_t) (end - begin));
+
+    if (versionNumbers (version).isEmpty())
+    {
+        version = {};
+        return Look::other;
+    }
+
     return look;
 }
 

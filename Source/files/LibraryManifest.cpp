@@ -2,6 +2,8 @@
 
 #include "files/FileSafety.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr const char* manifestHeader = "thud factory library ";
@@ -63,7 +65,11 @@ std::optional<LibraryManifest> LibraryManifest::fromBytes (const juce::MemoryBlo
 {
     const auto* data = static_cast<const char*> (bytes.getData());
 
-    if (bytes.getSize() > maxBytes || ! FileSafety::isValidUtf8 (data, bytes.getSize()))
+    // Lines of text and nothing else: a NUL would end the text early and leave a list behind it.
+    const auto isTextByte = [] (char c) { return c == '\n' || ((unsigned char) c >= 0x20 && c != 0x7f); };
+
+    if (bytes.getSize() > maxBytes || ! FileSafety::isValidUtf8 (data, bytes.getSize())
+        || ! std::all_of (data, data + bytes.getSize(), isTextByte))
         return std::nullopt;
 
     // The last line holds the digest of everything before it.

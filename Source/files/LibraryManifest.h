@@ -14,8 +14,9 @@
 
     The text is one header line ("thud factory library" and the version), one line
     per file (digest, a space, the path with "/" between folders) and a last line
-    "end" with the digest of everything above it, so that a list cut short or
-    changed by hand is refused as a whole: a refused list counts as no list.
+    "end" with the digest of everything above it, so that a list cut short,
+    changed by hand or holding anything but lines of text (a NUL, a control
+    character) is refused as a whole: a refused list counts as no list.
 
     A digest is the byte count and a 64-bit FNV-1a hash of the bytes. It recognises
     a file as the library wrote it; it is no defence against someone forging one

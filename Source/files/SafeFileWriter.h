@@ -15,6 +15,15 @@
     target that is a link or no regular file, and creating refuses any name
     that exists (a dangling link included).
 
+    A writer killed between creating its temporary file and removing it leaves
+    that file behind. A write removes such leftovers of its own target: regular
+    files of this user named as this writer names the target's temporary files
+    (".<name>.<process>-<count>.tmp"), last changed more than leftoverAgeSeconds
+    ago, so that a writer still at work in another process is never disturbed.
+    Links are never followed, and nothing is removed when the folder or a file
+    cannot be looked at. A target's folder is looked through at most once every
+    leftoverSweepMs in a process.
+
     Any thread may call these; calls writing the same target must not overlap.
 */
 struct SafeFileWriter
@@ -24,6 +33,10 @@ struct SafeFileWriter
         replace,    // the target may exist as a regular file and is replaced
         createNew   // the target must not exist; one that appears meanwhile is never replaced
     };
+
+    /** Far longer than any write lasts. */
+    static constexpr long long leftoverAgeSeconds = 60 * 60;
+    static constexpr juce::uint32 leftoverSweepMs = 10 * 60 * 1000;
 
     static bool write (const juce::File& target, const void* data, size_t numBytes, Mode mode);
     static bool write (const juce::File& target, const juce::MemoryBlock& data, Mode mode);

@@ -266,7 +266,8 @@ bool ContentIndex::readSlice (Scan& s)
 
         --budget;
 
-        if (entry.isHidden())
+        // A name that is not text names no file of ours: the walks below pass over it too.
+        if (entry.isHidden() || ! entry.isText)
             continue;
 
         const auto file = s.folder.getChildFile (entry.name);
@@ -295,6 +296,22 @@ bool ContentIndex::readSlice (Scan& s)
 
 void ContentIndex::finish()
 {
+    {
+        // The user's library was named while its categories were read by the other rule:
+        // what was read is not its listing; the folder is read again at once.
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        if (scan->kind == Kind::categories && scan->everyFolder != (scan->folder == userLibrary))
+        {
+            if (std::find (waiting.begin(), waiting.end(), scan->key) == waiting.end())
+                waiting.push_front (scan->key);
+
+            running = Key();
+            scan.reset();
+            return;
+        }
+    }
+
     if (scan->failed)
     {
         // Nothing is known of the folder: an earlier listing stands, nobody is told,

@@ -19,7 +19,9 @@
     scan so that showing a folder or stepping to the next file is a look-up.
 
     A listing holds one folder's entries of one kind (its content files, its
-    categories or its banks) in the lists' order (natural, ignoring case). It is
+    categories or its banks) in the lists' order (natural, ignoring case); hidden
+    entries and names that are not text are left out, as the walks that count
+    content leave them out. It is
     made on the scanning thread in one pass over the folder and sorted once, and
     is then never changed: a newer scan replaces it whole. A folder whose
     modification stamp has moved since its listing was made is scanned again in

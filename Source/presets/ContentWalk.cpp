@@ -52,10 +52,10 @@ ContentWalk::State ContentWalk::walk (int& budget)
 
         --budget;
 
-        const auto file = current.getChildFile (entry.name);
-
-        if (entry.isHidden() || ! FileSafety::isUsablePathText (file.getFullPathName()))
+        if (entry.isHidden() || ! entry.isText)
             continue;
+
+        const auto file = current.getChildFile (entry.name);
 
         if (entry.type == FolderReader::Type::folder)
         {

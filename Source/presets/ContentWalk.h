@@ -14,11 +14,12 @@
     tree over many time slices.
 
     Only regular files whose name matches the wildcard ("*.wav;*.aif", ignoring
-    case) count; hidden entries and names that are not well-formed UTF-8 are
-    passed over. A link is followed only while its real path stays inside the
-    folder's, no real folder is entered twice and the walk goes at most
-    maxDepth levels down, so a link loop or a link out of the library neither
-    hangs nor leaks it. At most one folder is open at a time.
+    case) count; hidden entries and names that are not text (FolderReader) are
+    passed over, as the content index's listings pass over them. A link is
+    followed only while its real path stays inside the folder's, no real folder
+    is entered twice and the walk goes at most maxDepth levels down, so a link
+    loop or a link out of the library neither hangs nor leaks it. At most one
+    folder is open at a time.
 
     One thread at a time.
 */

@@ -278,7 +278,7 @@ std::optional<juce::File> ThudPresetsBrowserContentsLists::findInNeighbourCatego
     if (categories == nullptr)
         return juce::File();
 
-    const auto inList = folder.getParentDirectory().getFullPathName().equalsIgnoreCase (categoriesList->getDirectory().getFullPathName());
+    const auto inList = ContentFiles::isSameFile (folder.getParentDirectory(), categoriesList->getDirectory());
     const auto i = juce::jmax (0, inList ? categories->indexOf (folder.getFileName()) : -1);
     return findInCategories (*categories, step > 0 ? i + 1 : i - 1, step);
 }

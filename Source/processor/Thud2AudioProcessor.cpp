@@ -515,9 +515,10 @@ juce::File Thud2AudioProcessor::getRenderFolder() const
 RenderedHitsFolder::Cleared Thud2AudioProcessor::clearRenderedHits()
 {
     auto cleared = renderedHits.removeHitsOfClosedInstances();
-    cleared.removed += renderer->deleteWrittenFiles();
-    // What stays recorded could not be deleted.
-    cleared.failed += renderer->getWrittenFiles().size();
+    // Counted as they are deleted: a hit the worker writes meanwhile is a new one, not a failure.
+    const auto own = renderer->deleteWrittenFiles();
+    cleared.removed += own.deleted;
+    cleared.failed += own.failed;
     return cleared;
 }
 

@@ -203,6 +203,59 @@ TEST_F (LibraryInstallerTest, AFailedLookIsTriedAgainNextStart)
     EXPECT_FALSE (sticks.getChildFile ("stick.wav").exists()) << "the user deleted it";
 }
 
+// The marker is a version and nothing else (white space around it aside). Anything more,
+// a NUL with a version before it included, is no marker: the library is installed again
+// (a file new in the bundle arrives) and the marker written anew.
+TEST_F (LibraryInstallerTest, OnlyAVersionIsAMarker)
+{
+    using namespace std::string_literals;
+
+    const struct
+    {
+        std::string bytes;
+        bool marks;
+    } cases[] = {
+        { "1.1.4", true },
+        { "1.1.4\n", true },
+        { " 1.1.4\r\n", true },
+        { "1.2", true },
+        { "2.0.0b3", true },
+        { "1.1.4\0"s, false },
+        { "1.1.4\0\0\0\0"s, false },
+        { "1.1.4\0garbage"s, false },
+        { "9.9.9\0"s, false },
+        { "1.1.4\x01", false },
+        { "1.1.4 and more", false },
+        { "\xef\xbb\xbf"
+          "1.1.4",
+          false },
+        { "1.1.4\n1.1.4", false },
+        { "", false },
+        { "\n", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString (c.bytes.data(), (int) c.bytes.size()));
+        SetUp();
+        ASSERT_TRUE (LibraryInstaller::install (library, data, "1.1.4").complete);
+        const auto marker = data.getChildFile (LibraryInstaller::markerName);
+        ASSERT_TRUE (marker.replaceWithData (c.bytes.data(), c.bytes.size()));
+        ASSERT_TRUE (writeText (library.getChildFile ("presets/Factory/Digital/new.preset"), "<preset new=\"1\"/>"));
+
+        EXPECT_EQ (LibraryInstaller::isUpToDate (data, "1.1.4"), c.marks);
+        const auto again = LibraryInstaller::install (library, data, "1.1.4");
+        EXPECT_TRUE (again.complete);
+        EXPECT_EQ (again.filesWritten, c.marks ? 0 : 1);
+        EXPECT_EQ (data.getChildFile ("presets/Factory/Digital/new.preset").exists(), ! c.marks);
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (marker.loadFileAsData (after));
+        EXPECT_EQ (after.toString().toStdString(), c.marks ? c.bytes : "1.1.4");
+        EXPECT_TRUE (LibraryInstaller::isUpToDate (data, "1.1.4"));
+    }
+}
+
 // Without a library (a binary moved out of its bundle) or a data folder nothing is
 // written and nothing is marked, so that a later start tries again.
 TEST_F (LibraryInstallerTest, WithoutALibraryNothingIsMarked)

@@ -1,3 +1,4 @@
+#include "presets/ContentFiles.h"
 #include "presets/ContentIndex.h"
 #include "support/ChildTestProcess.h"
 #include "support/TestEnvironment.h"
@@ -209,4 +210,77 @@ TEST_F (ContentIndexTest, ASliceReadsABoundedNumberOfEntriesWhereverTheyLie)
         EXPECT_GE (slices, entries / ContentIndex::entriesPerSlice);
         EXPECT_EQ (namesOf (index->latest (folder, c.kind)), c.expected);
     }
+}
+
+// The user's library is named while a scan of it by the other rule is under way (the
+// lists are set up as the scanning thread reads the folder): what that scan read is
+// dropped and the folder read again, so that the empty categories are listed although
+// the folder, left alone for a while, never changes again.
+TEST_F (ContentIndexTest, NamingTheUsersLibraryOvertakesAScanAlreadyUnderWay)
+{
+    const auto user = base.getChildFile ("User");
+    makeFile (user.getChildFile ("Kicks/k.preset"));
+    ASSERT_TRUE (user.getChildFile ("Empty").createDirectory());
+
+    // More entries than one slice reads: the scan is still under way after its first slice.
+    for (int i = 0; i < 2 * ContentIndex::entriesPerSlice; ++i)
+        makeFile (user.getChildFile (".note" + juce::String (i)));
+
+    ASSERT_TRUE (user.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+
+    index->lookUp (user, Kind::categories);
+    thread.getClient (0)->useTimeSlice();
+    ASSERT_TRUE (index->isScanning (user, Kind::categories));
+
+    index->setUserLibrary (user);
+    runScan (user, Kind::categories);
+    index->lookUp (user, Kind::categories);
+    runScan (user, Kind::categories);
+
+    EXPECT_EQ (namesOf (index->latest (user, Kind::categories)), "Empty Kicks");
+}
+
+// A name that is not text (a file copied from an old archive in another encoding, a
+// control character) names no file a juce::File can reach: the listings leave it out as
+// the walks that decide whether a folder holds content do, so a category listed holds a
+// file listed, and a file listed makes its folder a category.
+TEST_F (ContentIndexTest, ListingsAndWalksPassOverTheSameNames)
+{
+    const auto bank = base.getChildFile ("Bank");
+    const auto makeRaw = [] (const juce::File& folder, const std::string& name) {
+        ASSERT_TRUE (folder.createDirectory());
+        const auto path = folder.getFullPathName().toStdString() + "/" + name;
+        const auto fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE (fd, 0) << path;
+        ASSERT_EQ (::write (fd, "<Thud2/>", 8), 8);
+        ::close (fd);
+    };
+
+    makeRaw (bank.getChildFile ("Text"), "Caf\xc3\xa9.preset");
+    makeRaw (bank.getChildFile ("Text"), "ok.preset");
+
+    const char* notText[] = { "Caf\xe9.preset", "\x80.preset", "\xc3.preset", "Tab\t.preset", "Bell\x07.preset",
+                              "\xed\xa0\x80.preset" };
+
+    for (int i = 0; i < (int) std::size (notText); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto only = bank.getChildFile ("Only" + juce::String (i));
+        makeRaw (only, notText[i]);
+        makeRaw (bank.getChildFile ("Text"), notText[i]);
+
+        index->lookUp (only, Kind::files);
+        runScan (only, Kind::files);
+        EXPECT_EQ (namesOf (index->latest (only, Kind::files)), "");
+        EXPECT_TRUE (ContentFiles::find (only, "*.preset", false).isEmpty());
+    }
+
+    index->lookUp (bank.getChildFile ("Text"), Kind::files);
+    runScan (bank.getChildFile ("Text"), Kind::files);
+    EXPECT_EQ (namesOf (index->latest (bank.getChildFile ("Text"), Kind::files)), "Caf\xc3\xa9.preset ok.preset");
+    EXPECT_EQ (ContentFiles::find (bank.getChildFile ("Text"), "*.preset", false).size(), 2);
+
+    index->lookUp (bank, Kind::categories);
+    runScan (bank, Kind::categories);
+    EXPECT_EQ (namesOf (index->latest (bank, Kind::categories)), "Text");
 }

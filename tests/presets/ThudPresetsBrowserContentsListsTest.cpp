@@ -389,6 +389,62 @@ TEST_F (ThudPresetsBrowserContentsListsTest, TheUsersEmptyCategoriesAreListedAnd
     EXPECT_EQ (adjacent (own ("User/Mine/U1.preset"), -1), own ("User/Mine/U2.preset"));
 }
 
+// Packs whose names differ only in case are two packs where the file system tells them
+// apart: each shows and steps through its own categories, never the other's.
+TEST_F (ThudPresetsBrowserContentsListsTest, PacksSpelledOtherwiseInCaseKeepTheirOwnCategories)
+{
+    const auto root = base.getChildFile ("cased");
+
+    for (auto* path : { "Factory/Analog/A1.preset", "DLC/Bank/Alpha/a1.preset", "DLC/Bank/Alpha/a2.preset",
+                        "DLC/Bank/Beta/b1.preset", "DLC/bank/Gamma/g1.preset", "DLC/bank/Gamma/g2.preset" })
+        make (root.getChildFile (path));
+
+    onMessageThread ([&] {
+        lists = new ThudPresetsBrowserContentsLists ("*.preset");
+        lists->setFactoryFolder (root.getChildFile ("Factory"));
+    });
+
+    const auto at = [&] (const char* path) { return root.getChildFile (path); };
+
+    const struct
+    {
+        const char* shown;
+        juce::StringArray categories;
+    } packs[] = {
+        { "DLC/Bank/Beta/b1.preset", { "Alpha", "Beta" } },
+        { "DLC/bank/Gamma/g1.preset", { "Gamma" } },
+    };
+
+    for (const auto& pack : packs)
+    {
+        SCOPED_TRACE (pack.shown);
+        show (at (pack.shown));
+        EXPECT_EQ (names (lists->getBanksList()), strings ({ "Bank", "bank" }));
+        EXPECT_EQ (names (lists->getCategoriesList()), pack.categories) << names (lists->getCategoriesList()).joinIntoString (", ");
+    }
+
+    const struct
+    {
+        const char* current;
+        int step;
+        const char* expected;
+    } steps[] = {
+        { "DLC/Bank/Alpha/a2.preset", +1, "DLC/Bank/Beta/b1.preset" },
+        { "DLC/Bank/Beta/b1.preset", +1, "DLC/Bank/Alpha/a1.preset" },
+        { "DLC/Bank/Alpha/a1.preset", -1, "DLC/Bank/Beta/b1.preset" },
+        { "DLC/bank/Gamma/g2.preset", +1, "DLC/bank/Gamma/g1.preset" },
+        { "DLC/bank/Gamma/g1.preset", -1, "DLC/bank/Gamma/g2.preset" },
+        { "DLC/bank/Delta/gone.preset", +1, "DLC/bank/Gamma/g1.preset" },
+        { "DLC/Bank/Delta/gone.preset", +1, "DLC/Bank/Alpha/a1.preset" },
+    };
+
+    for (const auto& c : steps)
+    {
+        SCOPED_TRACE (juce::String (c.current) + " step " + juce::String (c.step));
+        EXPECT_EQ (adjacent (at (c.current), c.step).getFullPathName(), at (c.expected).getFullPathName());
+    }
+}
+
 TEST_F (ThudPresetsBrowserContentsListsTest, NoCategoriesOfTheKindGiveNoNeighbour)
 {
     // The categories list of the library is empty: the step must not divide by its size.

@@ -72,3 +72,34 @@ TEST (Thud2AudioProcessorWorker, ClosingWhileTheWorkerIsBusyIsClean)
         processor.reset();
     }
 }
+
+// CLEAR CACHE while the worker renders hit after hit: a hit written during the removal is a
+// new hit, not one that could not be removed. Every hit here can be removed, so no clearing
+// may report a failure, whenever in the clearing the worker's file lands.
+TEST (Thud2AudioProcessorWorker, AHitWrittenWhileTheCacheIsClearedIsNoFailure)
+{
+    Thud2AudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    processor.getSubAmpEnvelope().resetNodes (1.0f, 0.0f);   // a short hit: many renderings
+
+    auto& renderer = processor.getRenderer();
+    int clearings = 0, failed = 0, removed = 0;
+
+    for (int hit = 0; hit < 300; ++hit)
+    {
+        ASSERT_TRUE (renderer.startRendering());
+
+        while (renderer.isRendering())
+        {
+            const auto cleared = processor.clearRenderedHits();
+            failed += cleared.failed;
+            removed += cleared.removed;
+            ++clearings;
+        }
+    }
+
+    const auto last = processor.clearRenderedHits();
+    EXPECT_EQ (failed + last.failed, 0) << "in " << clearings << " clearings";
+    EXPECT_GT (removed + last.removed, 0);
+    EXPECT_TRUE (renderer.getWrittenFiles().isEmpty());
+}

@@ -1,6 +1,7 @@
 #include "GUI/editor/RecentFilesListComponent.h"
 
 #include "GUI/editor/ThudPresetsComponentsLookAndFeel.h"
+#include "presets/ContentFiles.h"
 
 RecentFilesListComponent::RecentFilesListComponent (juce::RecentlyOpenedFilesList& folders)
     : juce::ListBox ({}, nullptr),
@@ -43,11 +44,10 @@ void RecentFilesListComponent::selectedRowsChanged (int)
 
 void RecentFilesListComponent::selectFile (const juce::File& file)
 {
-    const auto path = file.getFullPathName();
-
     for (int row = recentFolders->getNumFiles(); --row >= 0;)
     {
-        if (recentFolders->getFile (row).getFullPathName().equalsIgnoreCase (path))
+        // Spelled otherwise in case, another folder where the file system tells them apart.
+        if (ContentFiles::isSameFile (recentFolders->getFile (row), file))
         {
             selectRow (row);
             return;

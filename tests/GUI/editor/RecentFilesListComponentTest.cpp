@@ -28,3 +28,36 @@ TEST (RecentFilesListComponent, RowsShowThePlatformsFolderName)
         }
     });
 }
+
+// Two recent folders whose paths differ only in case are two folders here: each selects
+// its own row, never the other's.
+TEST (RecentFilesListComponent, SelectsTheFolderNotOneSpelledOtherwise)
+{
+    const auto base = TestEnvironment::getHome().getChildFile ("recent case");
+    base.deleteRecursively();
+    const juce::File folders[] = { base.getChildFile ("lib/bank/Cat"), base.getChildFile ("lib/Bank/Cat") };
+
+    for (const auto& folder : folders)
+        ASSERT_TRUE (folder.createDirectory());
+
+    TestEnvironment::runOnMessageThread ([&] {
+        juce::RecentlyOpenedFilesList recent;
+
+        for (const auto& folder : folders)
+            recent.addFile (folder);
+
+        RecentFilesListComponent list (recent);
+        list.updateContent();
+
+        for (const auto& folder : folders)
+        {
+            list.selectFile (folder);
+            EXPECT_EQ (list.getSelectedFile().getFullPathName(), folder.getFullPathName());
+        }
+
+        list.selectFile (base.getChildFile ("lib/BANK/Cat"));
+        EXPECT_EQ (list.getSelectedFile(), juce::File()) << "no folder of that name";
+    });
+
+    base.deleteRecursively();
+}
