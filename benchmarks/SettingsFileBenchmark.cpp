@@ -3,7 +3,8 @@
 // - SettingsSaveAmongPlantedEntries: one save of a changed key, the lock held meanwhile.
 // - SettingsIdleAmongPlantedEntries: the processor time of the whole process over 5 s in
 //   which no setting changes, the settings object (and its writer thread) alive; with
-//   afterCleanUp=1 measured once no entry is named as a pending file any more.
+//   afterCleanUp=1 measured once no entry is named as a pending file any more, and with
+//   planted=0 the same without any planted entry.
 
 #include <benchmark/benchmark.h>
 
@@ -18,11 +19,11 @@ namespace
 {
 constexpr int plantedEntries = 20000;
 
-void plantEntries (const juce::File& settingsFile)
+void plantEntries (const juce::File& settingsFile, int count = plantedEntries)
 {
     settingsFile.getParentDirectory().createDirectory();
 
-    for (int i = 0; i < plantedEntries; ++i)
+    for (int i = 0; i < count; ++i)
     {
         const auto name = settingsFile.getFileName() + ".pending-planted-" + juce::String (i).paddedLeft ('0', 5);
         ::mkfifo (settingsFile.getSiblingFile (name).getFullPathName().toRawUTF8(), 0600);
@@ -68,13 +69,13 @@ void SettingsIdleAmongPlantedEntries (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI gui;
     thud::bench::TemporaryHome home ("thud-settings-benchmark");
     const auto settingsFile = PluginProcessor::GlobalSettings::getSettingsFile();
-    plantEntries (settingsFile);
+    plantEntries (settingsFile, (int) state.range (0));
 
     for (auto _ : state)
     {
         PluginProcessor::GlobalSettings settings;
 
-        if (state.range (0) != 0)
+        if (state.range (1) != 0)
         {
             const auto end = juce::Time::getMillisecondCounterHiRes() + 600000.0;
 
@@ -95,5 +96,11 @@ void SettingsIdleAmongPlantedEntries (benchmark::State& state)
         state.counters["cpuMsPer5s"] = (processorSeconds() - before) * 1000.0;
     }
 }
-BENCHMARK (SettingsIdleAmongPlantedEntries)->Arg (0)->Arg (1)->ArgName ("afterCleanUp")->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (SettingsIdleAmongPlantedEntries)
+    ->Args ({ plantedEntries, 0 })
+    ->Args ({ plantedEntries, 1 })
+    ->Args ({ 0, 0 })
+    ->ArgNames ({ "planted", "afterCleanUp" })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
 }

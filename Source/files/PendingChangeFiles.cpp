@@ -235,6 +235,13 @@ bool PendingChangeFiles::list()
                 if (std::strncmp (entry->d_name, prefixBytes.c_str(), prefixBytes.size()) != 0)
                     continue;
 
+                // Newer than every one kept: nothing more to learn of it.
+                if ((int) found.size() == maxFilesPerWrite && std::strcmp (entry->d_name, found.front().c_str()) >= 0)
+                {
+                    more = true;
+                    continue;
+                }
+
                 std::string name (entry->d_name);
 
                 if (passedBy.count (name) > 0 || triedLater.count (name) > 0)
@@ -250,10 +257,6 @@ bool PendingChangeFiles::list()
                 if ((int) found.size() == maxFilesPerWrite)
                 {
                     more = true;
-
-                    if (! (name < found.front()))
-                        continue;
-
                     std::pop_heap (found.begin(), found.end());
                     found.pop_back();
                 }
