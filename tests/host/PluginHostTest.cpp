@@ -899,25 +899,27 @@ TEST_P (PluginHost, StartsWholeFromAnEmptyDataFolder)
 
     // The editor as the host shows it, compared with the built Default skin's picture of it.
     installed.getChildFile ("GUI").deleteRecursively();   // drawn from the bundle alone
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-
-    // At 100 %, the size of the built skin's background.
     const auto background = juce::ImageFileFormat::loadFrom (juce::File (THUD_DEFAULT_SKIN_DIR).getChildFile ("background.png"));
     ASSERT_TRUE (background.isValid());
-    dispatchUntil ([&] { return editor->getWidth() == background.getWidth() && editor->getHeight() == background.getHeight(); }, 20000);
-    ASSERT_EQ (editor->getWidth(), background.getWidth());
-    ASSERT_EQ (editor->getHeight(), background.getHeight());
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    const auto open = [&] {
+        editor.reset();
+        editor.reset (plugin->createEditorIfNeeded());
+        if (editor == nullptr)
+            return false;
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        // At 100 %, the size of the built skin's background.
+        return dispatchUntil ([&] { return editor->getWidth() == background.getWidth() && editor->getHeight() == background.getHeight(); },
+                              20000);
+    };
+    ASSERT_TRUE (open()) << "no editor of the size of the skin's background";
 
     // The plug-in draws into a window of its own inside the host's: what the screen shows
-    // there is taken from the display, again until every control is drawn as the built
-    // skin composes it (thud_window_check) or time is up.
-    const auto screenshot = juce::File (THUD_SCREENSHOT_DIR).getChildFile (juce::String ("editor-empty-data-folder-") + GetParam().name + ".png");
-    screenshot.getParentDirectory().createDirectory();
+    // there is taken from the display, again until thud_window_check finds it as the
+    // built skin composes it (every control, or every control but one left out) or time is up.
     thud::test::XEventNudger nudger;
-    const auto compare = [&] (const juce::StringArray& extra, juce::String& output) {
+    const auto compare = [&] (const juce::File& screenshot, const juce::StringArray& extra, juce::String& output) {
         juce::ChildProcess check;
         juce::StringArray command { THUD_WINDOW_CHECK, screenshot.getFullPathName() };
         command.addArray (extra);
@@ -929,34 +931,53 @@ TEST_P (PluginHost, StartsWholeFromAnEmptyDataFolder)
         output = check.readAllProcessOutput();
         return check.waitForProcessToFinish (60000) && check.getExitCode() == 0;
     };
-    juce::String report = "no picture of the editor could be taken (ImageMagick's import)\n";
+    const auto shownAsChecked = [&] (const juce::String& stem, const juce::StringArray& extra, juce::String& report) {
+        const auto screenshot = juce::File (THUD_SCREENSHOT_DIR).getChildFile (stem + GetParam().name + ".png");
+        screenshot.getParentDirectory().createDirectory();
+        report = "no picture of the editor could be taken (ImageMagick's import)\n";
+        const auto seen = dispatchUntil ([&] {
+            if (auto* peer = editor->getPeer())
+                nudger.nudgeNow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
 
-    const auto alike = dispatchUntil ([&] {
-        if (auto* peer = editor->getPeer())
-            nudger.nudgeNow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+            const auto area = editor->getScreenBounds();
+            juce::ChildProcess grab;
+            if (! grab.start (juce::StringArray { "import", "-window", "root", "-crop",
+                                                  juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                                                      + juce::String (area.getX()) + "+" + juce::String (area.getY()),
+                                                  "+repage", screenshot.getFullPathName() })
+                || ! grab.waitForProcessToFinish (20000) || grab.getExitCode() != 0)
+                return false;
 
-        const auto area = editor->getScreenBounds();
-        juce::ChildProcess grab;
-        if (! grab.start (juce::StringArray { "import", "-window", "root", "-crop",
-                                              juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
-                                                  + juce::String (area.getX()) + "+" + juce::String (area.getY()),
-                                              "+repage", screenshot.getFullPathName() })
-            || ! grab.waitForProcessToFinish (20000) || grab.getExitCode() != 0)
-            return false;
+            // The envelope, waveform and level displays draw what plays; every control is the skin's.
+            return compare (screenshot, extra, report);
+        },
+                                         60000);
+        report << "see " << screenshot.getFullPathName() << "\n";
+        return std::make_pair (seen, screenshot);
+    };
 
-        // The envelope, waveform and level displays draw what plays; every control is the skin's.
-        return compare ({}, report);
-    },
-                                      60000);
-    EXPECT_TRUE (alike) << report << "see " << screenshot.getFullPathName();
+    juce::String report;
+    const auto [alike, whole] = shownAsChecked ("editor-empty-data-folder-", {}, report);
+    EXPECT_TRUE (alike) << report;
     std::cout << report;
 
-    // The same comparison sees a switch that is not there: the picture once more, with the
-    // switch's place painted over by the skin's background.
+    // The same comparison sees a switch the window leaves out: not in the picture of the
+    // whole window, but in the window opened again without it (this tree's build of the
+    // editor leaves out the control THUD_TEST_HIDDEN_CONTROL names).
     if (alike)
     {
+        const juce::String hidden = "keytrackButton0";
+        juce::String shownWithIt;
+        EXPECT_FALSE (compare (whole, { "--without", hidden }, shownWithIt)) << "a window with the switch passes as one without it\n"
+                                                                             << shownWithIt;
+        std::cout << shownWithIt;
+
+        ::setenv ("THUD_TEST_HIDDEN_CONTROL", hidden.toRawUTF8(), 1);
+        const bool reopened = open();
+        ::unsetenv ("THUD_TEST_HIDDEN_CONTROL");
+        ASSERT_TRUE (reopened);
         juce::String missing;
-        EXPECT_TRUE (compare ({ "--without", "keytrackButton0" }, missing)) << missing;
+        EXPECT_TRUE (shownAsChecked ("editor-without-" + hidden + "-", { "--without", hidden }, missing).first) << missing;
         std::cout << missing;
     }
 

@@ -3,7 +3,9 @@
 # nothing in its data folder:
 #   1. at 100 %: the factory library and the Default skin it carries are installed, and
 #      the window shows the skin (every control compared with the built skin's picture
-#      of the window, by thud_window_check, which must also see a switch painted over);
+#      of the window, by thud_window_check, which must also see a switch the window
+#      leaves out: started again with THUD_TEST_HIDDEN_CONTROL, which this tree's build
+#      honours);
 #   2. at 200 %, chosen on a larger screen: the window shows the largest size that fits
 #      (150 %), its title-bar buttons in reach (the close button quits it), and the
 #      settings still hold 200 %.
@@ -38,10 +40,11 @@ settle() {
     done
 }
 
-# start_app SCALE: the settings file holds the scale; sets $pid and $window.
+# start_app SCALE [HIDDEN]: the settings file holds the scale; the window leaves out the
+# control HIDDEN names; sets $pid and $window.
 start_app() {
     printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="defaultUIscaleOption" val="%s"/>\n</PROPERTIES>\n' "$1" >"$settings"
-    "$app" >"$home/app.log" 2>&1 &
+    THUD_TEST_HIDDEN_CONTROL="${2:-}" "$app" >"$home/app.log" 2>&1 &
     pid=$!
     if ! wait_for_window "$pid"; then
         echo "no window appeared"; cat "$home/app.log"; kill -9 "$pid" 2>/dev/null; exit 1
@@ -81,9 +84,18 @@ grab "$shot"
 editor="$home/editor-100.png"
 convert "$shot" -crop "${ref_w}x${ref_h}+${editor_x}+${editor_y}" +repage "$editor" || fail "no picture of the editor"
 "$check" "$editor" || fail "the window is not drawn as the skin composes it"
-# The same comparison sees a switch that is not there (its place painted over by the background).
-"$check" "$editor" --without keytrackButton0 || fail "the comparison does not see a missing switch"
 quit_by_title_bar || fail "the app did not quit from its title bar at 100 %"
+
+# The same comparison sees a switch the window leaves out, and a window with it is not
+# one without it.
+"$check" "$editor" --without keytrackButton0 && fail "a window with keytrackButton0 passes as one without it"
+start_app 100 keytrackButton0
+without="$home/editor-100-without-keytrackButton0.png"
+grab "$home/without.png"
+convert "$home/without.png" -crop "${ref_w}x${ref_h}+${editor_x}+${editor_y}" +repage "$without" || fail "no picture of the editor"
+[ -n "$shots" ] && cp "$without" "$shots/standalone-without-keytrackButton0-100.png"
+"$check" "$without" --without keytrackButton0 || fail "the comparison does not see the switch the window leaves out"
+quit_by_title_bar || fail "the app did not quit from its title bar without keytrackButton0"
 
 # ---- 2. 200 %, on a screen too small for it
 start_app 200

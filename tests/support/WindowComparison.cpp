@@ -20,12 +20,26 @@ float WindowComparison::Finding::share() const
     return drawn > 0 ? (float) unlike / (float) drawn : 1.0f;
 }
 
+float WindowComparison::Finding::valueShare() const
+{
+    return changing > 0 ? (float) changingUnlike / (float) changing : 0.0f;
+}
+
+bool WindowComparison::Finding::isUnlike() const
+{
+    return drawn == 0 || share() > tolerance || valueShare() > valueTolerance;
+}
+
 juce::String WindowComparison::Finding::describe() const
 {
     if (drawn == 0)
         return name + ": the reference draws nothing there to compare";
-    return name + ": " + juce::String (unlike) + " of its " + juce::String (drawn) + " pixels unlike the reference ("
-        + juce::String (juce::roundToInt (share() * 100.0f)) + " %)";
+    const auto percent = [] (float s) { return juce::String (s * 100.0f, s > 0.0f && s < 0.1f ? 1 : 0) + " %"; };
+    auto text = name + ": " + juce::String (unlike) + " of its " + juce::String (drawn) + " pixels unlike the reference ("
+        + percent (share()) + ")";
+    if (changing > 0)
+        text << ", " << changingUnlike << " of the " << changing << " its value moves (" << percent (valueShare()) << ")";
+    return text;
 }
 
 WindowComparison::WindowComparison (const juce::Image& r, const juce::Image& b)
@@ -45,16 +59,29 @@ std::vector<WindowComparison::Finding> WindowComparison::measure (const juce::Im
     {
         Finding f { region.name };
         const auto area = region.area.getIntersection (reference.getBounds());
+        const bool follows = region.changing.isValid();
+        jassert (! follows || region.changing.getBounds() == region.area.withZeroOrigin());
+        const auto changing = follows ? region.changing : juce::Image (juce::Image::SingleChannel, 1, 1, true);
+        const juce::Image::BitmapData c (changing, juce::Image::BitmapData::readOnly);
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
             {
                 const auto expected = r.getPixelColour (x, y);
-                if (! differs (expected, b.getPixelColour (x, y)))
+                const bool moves = follows && c.getPixelColour (x - region.area.getX(), y - region.area.getY()).getAlpha() != 0;
+                if (! moves && ! differs (expected, b.getPixelColour (x, y)))
                     continue;
-                ++f.drawn;
                 // A window of another size shows nothing where the reference draws.
-                if (shown.getBounds() != reference.getBounds() || differs (w.getPixelColour (x, y), expected))
-                    ++f.unlike;
+                const bool unlike = shown.getBounds() != reference.getBounds() || differs (w.getPixelColour (x, y), expected);
+                if (differs (expected, b.getPixelColour (x, y)))
+                {
+                    ++f.drawn;
+                    f.unlike += unlike ? 1 : 0;
+                }
+                if (moves)
+                {
+                    ++f.changing;
+                    f.changingUnlike += unlike ? 1 : 0;
+                }
             }
         findings.push_back (f);
     }
@@ -65,7 +92,7 @@ std::vector<WindowComparison::Finding> WindowComparison::unlike (const juce::Ima
 {
     auto findings = measure (window, regions);
     findings.erase (std::remove_if (findings.begin(), findings.end(),
-                                    [] (const Finding& f) { return f.drawn > 0 && f.share() <= tolerance; }),
+                                    [] (const Finding& f) { return ! f.isUnlike(); }),
                     findings.end());
     return findings;
 }
@@ -78,6 +105,22 @@ juce::Image WindowComparison::without (const juce::Image& window, juce::Rectangl
     g.reduceClipRegion (area);
     g.drawImageAt (background, 0, 0);
     return copy;
+}
+
+void WindowComparison::addChangingPixels (juce::Image& changing, juce::Rectangle<int> area, const juce::Image& other) const
+{
+    if (! changing.isValid())
+        changing = juce::Image (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+    jassert (changing.getBounds() == area.withZeroOrigin() && other.getBounds() == area.withZeroOrigin());
+
+    const auto drawn = other.convertedToFormat (juce::Image::ARGB);
+    const juce::Image::BitmapData o (drawn, juce::Image::BitmapData::readOnly), r (reference, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData mask (changing, juce::Image::BitmapData::readWrite);
+    const auto inside = area.getIntersection (reference.getBounds());
+    for (int y = inside.getY(); y < inside.getBottom(); ++y)
+        for (int x = inside.getX(); x < inside.getRight(); ++x)
+            if (differs (o.getPixelColour (x - area.getX(), y - area.getY()), r.getPixelColour (x, y)))
+                mask.setPixelColour (x - area.getX(), y - area.getY(), juce::Colours::white);
 }
 
 juce::String WindowComparison::describe (const std::vector<Finding>& findings)

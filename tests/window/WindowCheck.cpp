@@ -4,10 +4,11 @@
 // preset). The comparison is the window test's own (ExpectedEditorWindow).
 //
 //   thud_window_check <window.png>                   every control drawn as the skin composes it
-//   thud_window_check <window.png> --without <name>  the picture with <name>'s area painted over
-//                                                    by the background: the comparison must
-//                                                    report <name>, and nothing more than the
-//                                                    picture itself
+//                                                    (a knob at the frame its value selects)
+//   thud_window_check <window.png> --without <name>  a window that left <name> out (a test tree's
+//                                                    build run with THUD_TEST_HIDDEN_CONTROL=<name>):
+//                                                    the comparison must report <name>, and
+//                                                    nothing else
 // Exit status 0 when so, 1 when not (the controls found unlike are printed), 2 when the
 // picture cannot be read or is no editor window.
 
@@ -51,27 +52,24 @@ int check (const juce::File& file, const juce::String& without)
     {
         const auto all = thud::test::WindowComparison (expected.getReference(), expected.getBackground()).measure (window, expected.getCompared());
         const auto largest = std::max_element (all.begin(), all.end(), [] (const auto& a, const auto& b) { return a.share() < b.share(); });
+        const auto moved = std::max_element (all.begin(), all.end(), [] (const auto& a, const auto& b) { return a.valueShare() < b.valueShare(); });
         if (largest != all.end())
-            std::cout << "the most unlike: " << largest->describe() << "\n";
+            std::cout << "the most unlike: " << largest->describe() << "\n"
+                      << "the most unlike where its value shows: " << moved->describe() << "\n";
         std::cout << (unlike.empty() ? juce::String ("all alike") : "FAIL: unlike the skin:\n" + thud::test::WindowComparison::describe (unlike))
                   << "\n";
         status = unlike.empty() ? 0 : 1;
     }
     else
     {
-        const auto place = std::find_if (expected.getCompared().begin(), expected.getCompared().end(),
-                                         [&] (const auto& r) { return r.name == without; });
-        if (place == expected.getCompared().end())
+        if (std::none_of (expected.getCompared().begin(), expected.getCompared().end(), [&] (const auto& r) { return r.name == without; }))
         {
             std::cout << "FAIL: " << without << " is not compared\n";
             return 2;
         }
-        const auto missing = expected.unlike (thud::test::WindowComparison (expected.getReference(), expected.getBackground())
-                                                  .without (window, place->area));
-        const auto found = std::find_if (missing.begin(), missing.end(), [&] (const auto& f) { return f.name == without; });
-        const bool seen = found != missing.end() && missing.size() == unlike.size() + 1;
-        std::cout << (seen ? "" : "FAIL: not seen: ") << "with " << without << " painted over: "
-                  << thud::test::WindowComparison::describe (missing) << "\n";
+        const bool seen = unlike.size() == 1 && unlike.front().name == without;
+        std::cout << (seen ? "" : "FAIL: not seen alone: ") << "the window without " << without << ": "
+                  << (unlike.empty() ? juce::String ("all alike") : thud::test::WindowComparison::describe (unlike)) << "\n";
         status = seen ? 0 : 1;
     }
 

@@ -31,8 +31,44 @@ juce::Rectangle<int> SkinComposite::capBounds (const DefaultSkin::Entry& e, cons
     return { area.getX() + (int) (value * (float) (e.w - cap.width) * r), area.getY(), cap.width * resolution, cap.height * resolution };
 }
 
+std::vector<SkinComposite::State> SkinComposite::valuesOf (const DefaultSkin::Entry& e, const DefaultSkin::Picture& picture, State state,
+                                                           int resolution)
+{
+    const auto at = [state] (float value, bool on) {
+        auto s = state;
+        s.value = value;
+        s.on = on;
+        return s;
+    };
+    std::vector<State> values;
+    switch (shapeOf (e, &picture))
+    {
+        case Shape::filmStrip:
+            for (int frame = 0; frame < picture.frames; ++frame)
+                values.push_back (at ((float) frame / (float) (picture.frames - 1), state.on));
+            break;
+        case Shape::twoRows:
+            values = { at (state.value, false), at (state.value, true) };
+            break;
+        case Shape::cap:
+        {
+            // Both ends, and the middle of each whole pixel of the travel between: every place capBounds gives.
+            const int travel = (e.h > e.w ? e.h - picture.height : e.w - picture.width) * resolution;
+            values.push_back (at (0.0f, state.on));
+            for (int place = 0; place < travel; ++place)
+                values.push_back (at (((float) place + 0.5f) / (float) travel, state.on));
+            values.push_back (at (1.0f, state.on));
+            break;
+        }
+        case Shape::picture:
+        case Shape::none:
+            break;
+    }
+    return values;
+}
+
 void SkinComposite::drawControls (juce::Graphics& g, const DefaultSkin& skin, const Pictures& pictures, int resolution,
-                                  const States& states)
+                                  const States& states, juce::Rectangle<int> area)
 {
     std::map<juce::String, juce::Image> loaded;
     auto imageOf = [&] (const juce::String& file) -> const juce::Image& {
@@ -44,6 +80,8 @@ void SkinComposite::drawControls (juce::Graphics& g, const DefaultSkin& skin, co
 
     for (auto& e : skin.getEntries())
     {
+        if (! e.inEditor || (! area.isEmpty() && ! (juce::Rectangle<int> (e.x, e.y, e.w, e.h) * resolution).intersects (area)))
+            continue;
         const auto* picture = skin.findPicture (e.source);
         const auto shape = shapeOf (e, picture);
         if (! e.inEditor || shape == Shape::none)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 /**
     Composes the editor window from the skin's pictures: the background, then
@@ -43,9 +44,15 @@ struct SkinComposite
     using States = std::function<std::optional<State> (const DefaultSkin::Entry&)>;
 
     /** Draws every control of the window the states name over what g holds, at a
-        resolution of 1 or 2, in the layout's order. */
+        resolution of 1 or 2, in the layout's order; with an area (in the window's pixels
+        at the resolution), only the controls that reach into it. */
     static void drawControls (juce::Graphics& g, const DefaultSkin& skin, const Pictures& pictures, int resolution,
-                              const States& states);
+                              const States& states, juce::Rectangle<int> area = {});
+
+    /** The states in which a control shows each look its value can give it, from the one
+        it is in (disabled or not, as it is): every frame of a film strip, both rows of a
+        two-row picture, every whole-pixel place of a fader's cap. None for one picture. */
+    static std::vector<State> valuesOf (const DefaultSkin::Entry&, const DefaultSkin::Picture&, State, int resolution);
 
     /** Where a cap lies in a fader's rectangle at a value, in design pixels scaled by the
         resolution: at whole pixels, as a fader places it. */

@@ -2,7 +2,8 @@
 // layout places on the window is there, where the layout puts it, shown, reached by a
 // click at its middle, and drawn as the skin's own composition of its pictures draws it
 // in the states the parameters and the view give (a switch left out fails the same
-// comparison); and a click on every switch edits its parameter.
+// comparison, and so does every knob, fader and switch drawn at another value than its
+// parameter's); and a click on every switch edits its parameter.
 
 #include "GUI/editor/EditorTestSupport.h"
 #include "GUI/editor/ExpectedEditorWindow.h"
@@ -198,6 +199,76 @@ TEST_F (EditorWindowTest, EveryControlOfTheLayoutIsInTheWindowWhereTheSkinPutsIt
                           << "\n";
             });
         }
+    }
+}
+
+TEST_F (EditorWindowTest, EveryControlBoundToAParameterDrawnAtAnotherValueIsSeen)
+{
+    // Each control drawn away from its parameter's value while the parameter keeps it: a
+    // knob or fader at 10 % and at 90 % of its range (where that is more than five frames
+    // from its value), a switch the other way. The comparison reports that control alone.
+    struct Away
+    {
+        const char* name;
+        float proportion;   // of a slider's range; below 0: a switch flipped
+    };
+    const Away aways[] { { "at 10 %", 0.1f }, { "at 90 %", 0.9f }, { "flipped", -1.0f } };
+    constexpr float nearerThanFiveFrames = 0.05f;
+
+    for (int option : { 100, 200 })
+    {
+        SCOPED_TRACE (juce::String (option) + " %");
+        juce::StringArray tried;
+        for (const auto& view : views)
+        {
+            SCOPED_TRACE (view.name);
+            const auto expected = openIn (option, view.view);
+            onMessageThread ([&] {
+                const auto window = editor->getLocalBounds();
+                const auto live = editor->createComponentSnapshot (window, true, 1.0f);
+                ASSERT_TRUE (expected->unlike (live).empty()) << WindowComparison::describe (expected->unlike (live));
+
+                for (const auto& region : expected->getCompared())
+                {
+                    auto* control = editor->findChild (region.name);
+                    auto* slider = dynamic_cast<ParamSlider*> (control);
+                    auto* button = dynamic_cast<ParamButton*> (control);
+                    if ((slider == nullptr && button == nullptr) || tried.contains (region.name))
+                        continue;
+                    tried.add (region.name);
+                    SCOPED_TRACE (region.name);
+                    ASSERT_TRUE (region.changing.isValid()) << "the comparison knows which of its pixels its value moves";
+                    auto& parameter = slider != nullptr ? slider->getParameter() : button->getParameter();
+                    const auto value = parameter.getValue();
+
+                    for (const auto& away : aways)
+                    {
+                        if ((slider != nullptr) != (away.proportion >= 0.0f)
+                            || (slider != nullptr && std::abs (away.proportion - value) < nearerThanFiveFrames))
+                            continue;
+                        SCOPED_TRACE (away.name);
+                        if (slider != nullptr)
+                            slider->setValue (slider->proportionOfLengthToValue (away.proportion), juce::dontSendNotification);
+                        else
+                            button->getButton().setToggleState (! button->getButton().getToggleState(), juce::dontSendNotification);
+
+                        // The window as it was, the control's area painted again.
+                        auto shown = live.createCopy();
+                        juce::Graphics (shown).drawImageAt (editor->createComponentSnapshot (region.area, true, 1.0f),
+                                                            region.area.getX(), region.area.getY());
+                        slider != nullptr ? slider->syncFromParameter() : button->syncFromParameter();
+                        EXPECT_EQ (parameter.getValue(), value) << "drawn away, the parameter keeps its value";
+
+                        const auto unlike = expected->unlike (shown);
+                        ASSERT_EQ (unlike.size(), 1u) << WindowComparison::describe (unlike);
+                        EXPECT_EQ (unlike.front().name, region.name) << WindowComparison::describe (unlike);
+                        std::cout << option << " %, value " << juce::String (value, 3) << ", drawn " << away.name << ": "
+                                  << unlike.front().describe() << "\n";
+                    }
+                }
+            });
+        }
+        EXPECT_FALSE (tried.isEmpty());
     }
 }
 

@@ -4,6 +4,9 @@
 #include "GUI/kit/ParamSlider.h"
 #include "presets/PluginPresetManager.h"
 
+#include <map>
+#include <memory>
+
 const std::vector<ExpectedEditorWindow::Exemption>& ExpectedEditorWindow::exemptions()
 {
     // Drawn by code rather than with the skin's pictures (the displays, meters and boxes
@@ -80,7 +83,15 @@ ExpectedEditorWindow::ExpectedEditorWindow (const Thud2Editor& e, Thud2AudioProc
         if (entry.inEditor && entry.w > 0 && entry.h > 0)
             controls.push_back (entry);
 
-    const auto pictures = SkinComposite::fromFolder (juce::File (THUD_DEFAULT_SKIN_DIR));
+    // Each picture read once: the controls that follow a value are composed again in each of their looks.
+    const auto pictures = [files = SkinComposite::fromFolder (juce::File (THUD_DEFAULT_SKIN_DIR)),
+                           read = std::make_shared<std::map<std::pair<juce::String, int>, juce::Image>>()] (const juce::String& file,
+                                                                                                            int r) {
+        auto found = read->find ({ file, r });
+        if (found == read->end())
+            found = read->emplace (std::make_pair (file, r), files (file, r)).first;
+        return found->second;
+    };
     background = pictures ("background.png", resolution).convertedToFormat (juce::Image::ARGB);
     reference = background.createCopy();
     {
@@ -98,8 +109,42 @@ ExpectedEditorWindow::ExpectedEditorWindow (const Thud2Editor& e, Thud2AudioProc
         if (SkinComposite::shapeOf (entry, skin.findPicture (entry.source)) == SkinComposite::Shape::none)
             unpictured.add (entry.name);
         else
-            compared.push_back ({ entry.name, scaled (entry, resolution) });
+            compared.push_back ({ entry.name, scaled (entry, resolution), changingPixels (entry, resolution, pictures) });
     }
+}
+
+juce::Image ExpectedEditorWindow::changingPixels (const DefaultSkin::Entry& e, int resolution, const SkinComposite::Pictures& pictures) const
+{
+    // A control follows a value when a parameter or the view sets it: a knob, a fader, a
+    // switch. A button that is only pressed shows its up row in every state.
+    auto* control = editor.findChild (e.name);
+    auto* button = dynamic_cast<juce::Button*> (control);
+    const auto state = stateOf (e);
+    const auto* picture = skin.findPicture (e.source);
+    const bool switched = dynamic_cast<ParamButton*> (control) != nullptr || (button != nullptr && button->getClickingTogglesState());
+    if (! state.has_value() || picture == nullptr
+        || (SkinComposite::shapeOf (e, picture) == SkinComposite::Shape::twoRows && ! switched))
+        return {};
+
+    // The control's area composed as the reference is, with the control in each of its looks.
+    const auto area = scaled (e, resolution);
+    const thud::test::WindowComparison comparison (reference, background);
+    juce::Image changing;
+    for (const auto& look : SkinComposite::valuesOf (e, *picture, *state, resolution))
+    {
+        juce::Image other (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        {
+            juce::Graphics g (other);
+            g.setOrigin (-area.getPosition());
+            g.drawImageAt (background, 0, 0);
+            SkinComposite::drawControls (
+                g, skin, pictures, resolution,
+                [&] (const DefaultSkin::Entry& x) { return x.name == e.name ? std::optional<SkinComposite::State> (look) : stateOf (x); },
+                area);
+        }
+        comparison.addChangingPixels (changing, area, other);
+    }
+    return changing;
 }
 
 std::optional<SkinComposite::State> ExpectedEditorWindow::stateOf (const DefaultSkin::Entry& e) const

@@ -54,7 +54,8 @@ public:
     const juce::Image& getBackground() const { return background; }
 
     /** The controls compared by pixels: shown, drawn with a picture the composition
-        knows, not exempt. */
+        knows, not exempt. A control that follows a value (a knob, a fader, a switch) names
+        the pixels its other values would draw differently. */
     const std::vector<thud::test::WindowComparison::Region>& getCompared() const { return compared; }
 
     /** Shown controls that are not exempt and have no picture the composition knows:
@@ -79,5 +80,6 @@ private:
     juce::StringArray unpictured;
 
     bool disabledByModel (const juce::String& name) const;
+    juce::Image changingPixels (const DefaultSkin::Entry&, int resolution, const SkinComposite::Pictures&) const;
     bool onByModel (const juce::String& name) const;
 };
