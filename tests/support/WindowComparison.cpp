@@ -34,7 +34,9 @@ juce::String WindowComparison::Finding::describe() const
 {
     if (drawn == 0)
         return name + ": the reference draws nothing there to compare";
-    const auto percent = [] (float s) { return juce::String (s * 100.0f, s > 0.0f && s < 0.1f ? 1 : 0) + " %"; };
+    const auto percent = [] (float s) {
+        return (s > 0.0f && s < 0.1f ? juce::String (s * 100.0f, 1) : juce::String (juce::roundToInt (s * 100.0f))) + " %";
+    };
     auto text = name + ": " + juce::String (unlike) + " of its " + juce::String (drawn) + " pixels unlike the reference ("
         + percent (share()) + ")";
     if (changing > 0)

@@ -52,10 +52,12 @@ int check (const juce::File& file, const juce::String& without)
     {
         const auto all = thud::test::WindowComparison (expected.getReference(), expected.getBackground()).measure (window, expected.getCompared());
         const auto largest = std::max_element (all.begin(), all.end(), [] (const auto& a, const auto& b) { return a.share() < b.share(); });
-        const auto moved = std::max_element (all.begin(), all.end(), [] (const auto& a, const auto& b) { return a.valueShare() < b.valueShare(); });
+        const auto moved = std::max_element (all.begin(), all.end(), [] (const auto& a, const auto& b) {
+            return std::make_pair (a.changing > 0, a.valueShare()) < std::make_pair (b.changing > 0, b.valueShare());
+        });
         if (largest != all.end())
             std::cout << "the most unlike: " << largest->describe() << "\n"
-                      << "the most unlike where its value shows: " << moved->describe() << "\n";
+                      << "the most unlike of those that show a value: " << moved->describe() << "\n";
         std::cout << (unlike.empty() ? juce::String ("all alike") : "FAIL: unlike the skin:\n" + thud::test::WindowComparison::describe (unlike))
                   << "\n";
         status = unlike.empty() ? 0 : 1;

@@ -205,14 +205,16 @@ TEST_F (EditorWindowTest, EveryControlOfTheLayoutIsInTheWindowWhereTheSkinPutsIt
 TEST_F (EditorWindowTest, EveryControlBoundToAParameterDrawnAtAnotherValueIsSeen)
 {
     // Each control drawn away from its parameter's value while the parameter keeps it: a
-    // knob or fader at 10 % and at 90 % of its range (where that is more than five frames
-    // from its value), a switch the other way. The comparison reports that control alone.
+    // knob or fader at 10 % and at 90 % of its range (where that is more than five of a
+    // knob's frames from its value), and six frames off (up, or down from the top); a
+    // switch the other way. The comparison reports that control.
     struct Away
     {
         const char* name;
         float proportion;   // of a slider's range; below 0: a switch flipped
+        bool fromValue;     // the proportion is an offset from the value
     };
-    const Away aways[] { { "at 10 %", 0.1f }, { "at 90 %", 0.9f }, { "flipped", -1.0f } };
+    const Away aways[] { { "at 10 %", 0.1f, false }, { "at 90 %", 0.9f, false }, { "six frames off", 0.06f, true }, { "flipped", -1.0f, false } };
     constexpr float nearerThanFiveFrames = 0.05f;
 
     for (int option : { 100, 200 })
@@ -227,6 +229,9 @@ TEST_F (EditorWindowTest, EveryControlBoundToAParameterDrawnAtAnotherValueIsSeen
                 const auto window = editor->getLocalBounds();
                 const auto live = editor->createComponentSnapshot (window, true, 1.0f);
                 ASSERT_TRUE (expected->unlike (live).empty()) << WindowComparison::describe (expected->unlike (live));
+                // The window as it is, but for the area of the control drawn away; the others are alike.
+                auto shown = live.createCopy();
+                const WindowComparison comparison (expected->getReference(), expected->getBackground());
 
                 for (const auto& region : expected->getCompared())
                 {
@@ -241,30 +246,44 @@ TEST_F (EditorWindowTest, EveryControlBoundToAParameterDrawnAtAnotherValueIsSeen
                     auto& parameter = slider != nullptr ? slider->getParameter() : button->getParameter();
                     const auto value = parameter.getValue();
 
+                    int drawnAway = 0;
                     for (const auto& away : aways)
                     {
-                        if ((slider != nullptr) != (away.proportion >= 0.0f)
-                            || (slider != nullptr && std::abs (away.proportion - value) < nearerThanFiveFrames))
+                        if ((slider != nullptr) != (away.proportion >= 0.0f))
                             continue;
                         SCOPED_TRACE (away.name);
                         if (slider != nullptr)
-                            slider->setValue (slider->proportionOfLengthToValue (away.proportion), juce::dontSendNotification);
+                        {
+                            // A slider of few steps lands on the step nearest.
+                            const auto drawn = ! away.fromValue   ? away.proportion
+                                : value + away.proportion <= 1.0f ? value + away.proportion
+                                                                  : value - away.proportion;
+                            slider->setValue (slider->proportionOfLengthToValue (drawn), juce::dontSendNotification);
+                            if (std::abs (slider->valueToProportionOfLength (slider->getValue()) - value) < nearerThanFiveFrames)
+                            {
+                                slider->syncFromParameter();
+                                continue;
+                            }
+                        }
                         else
                             button->getButton().setToggleState (! button->getButton().getToggleState(), juce::dontSendNotification);
 
-                        // The window as it was, the control's area painted again.
-                        auto shown = live.createCopy();
+                        shown.clear (region.area);
                         juce::Graphics (shown).drawImageAt (editor->createComponentSnapshot (region.area, true, 1.0f),
                                                             region.area.getX(), region.area.getY());
                         slider != nullptr ? slider->syncFromParameter() : button->syncFromParameter();
                         EXPECT_EQ (parameter.getValue(), value) << "drawn away, the parameter keeps its value";
 
-                        const auto unlike = expected->unlike (shown);
-                        ASSERT_EQ (unlike.size(), 1u) << WindowComparison::describe (unlike);
-                        EXPECT_EQ (unlike.front().name, region.name) << WindowComparison::describe (unlike);
+                        ++drawnAway;
+                        const auto measured = comparison.measure (shown, { region }).front();
+                        EXPECT_TRUE (measured.isUnlike()) << measured.describe();
                         std::cout << option << " %, value " << juce::String (value, 3) << ", drawn " << away.name << ": "
-                                  << unlike.front().describe() << "\n";
+                                  << measured.describe() << "\n";
                     }
+                    EXPECT_GT (drawnAway, 0) << "no value away from " << value;
+                    juce::Graphics restore (shown);
+                    restore.reduceClipRegion (region.area);
+                    restore.drawImageAt (live, 0, 0);
                 }
             });
         }
