@@ -3,7 +3,12 @@
 //   1024 x 1024, 21 664 scans: about 20 s of decoding when it was let through; now
 //   refused before decoding), of the most scans let through (64 at 1024 x 1024), and
 //   of a photograph-like picture of 1024 x 768 as libjpeg writes it, progressive (ten
-//   scans) and baseline. Target: each under 100 ms.
+//   scans) and baseline; of a GIF whose codes loop in the code table, a 1024 x 1024 GIF
+//   cut inside its first data block (both refused) and a whole interlaced 1024 x 1024
+//   GIF. Target: each under 100 ms.
+// - LastDecoderGoesWithAPictureInFlight: deleting the process's last news picture
+//   decoder while it decodes the photograph-like picture (progressive): the wait for
+//   the decode in flight, as when the last instance goes. Target: under 0.1 s.
 // - EditorCloseWithNews: deleting an editor whose news panel has been drawn, its cache
 //   holding twenty hostile pictures, or twenty photograph-like ones still being
 //   decoded. Target: under 0.2 s.
@@ -15,12 +20,15 @@
 
 #include "BenchmarkSupport.h"
 #include "GUI/editor/Thud2Editor.h"
+#include "GUI/online/NewsPictureDecoder.h"
 #include "files/UntrustedImage.h"
 #include "online/NewsFeedDownloader.h"
 #include "processor/Thud2AudioProcessor.h"
 #include "../tests/online/OnlineTestData.h"
 #include "../tests/support/JpegTestData.h"
 #include "../tests/support/PeakMemory.h"
+
+#include <thread>
 
 namespace
 {
@@ -33,14 +41,23 @@ juce::MemoryBlock newsPicture (int which)
         case 0: return JpegTestData::scanFlood (1024, 21662);
         case 1: return JpegTestData::scanFlood (1024, 62);
         case 2: return JpegTestData::encode (JpegTestData::photographLike (1024, 768), true, 75);
-        default: return JpegTestData::encode (JpegTestData::photographLike (1024, 768), false, 75);
+        case 3: return JpegTestData::encode (JpegTestData::photographLike (1024, 768), false, 75);
+        case 4: return thud::test::OnlineTestData::codeTableLoopGif();
+        case 5: return thud::test::OnlineTestData::cutGif();
+        default:
+        {
+            std::vector<int> indices;
+            for (int i = 0; i < 1024 * 1024; ++i)
+                indices.push_back ((i / 1024 + i % 1024) % 256);
+            return thud::test::OnlineTestData::gifWithCodes (1024, 1024, thud::test::OnlineTestData::gifLiterals (indices), true);
+        }
     }
 }
 
 void NewsPictureDecode (benchmark::State& state)
 {
     const auto bytes = newsPicture ((int) state.range (0));
-    const bool refused = state.range (0) == 0;
+    const bool refused = state.range (0) == 0 || state.range (0) == 4 || state.range (0) == 5;
 
     if (bytes.getSize() > UntrustedImage::maxBytes)
         state.SkipWithError ("the picture is over the size limit");
@@ -55,7 +72,38 @@ void NewsPictureDecode (benchmark::State& state)
 
     state.counters["bytes"] = (double) bytes.getSize();
 }
-BENCHMARK (NewsPictureDecode)->DenseRange (0, 3)->ArgName ("hostile_64scans_progressive_baseline")->Unit (benchmark::kMillisecond);
+BENCHMARK (NewsPictureDecode)->DenseRange (0, 6)->ArgName ("hostile_64scans_progressive_baseline_gifLoop_gifCut_gif")->Unit (benchmark::kMillisecond);
+
+void LastDecoderGoesWithAPictureInFlight (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    const auto bytes = newsPicture (2);
+    Announcement announcement (juce::JSON::parse ("{\"id\":1}"));
+    announcement.setSmallPicture (bytes);
+
+    struct Receiver : NewsPictureDecoder::Client
+    {
+        void pictureDecoded (const juce::Image&) override {}
+    } receiver;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto started = std::make_shared<std::atomic<bool>> (false);
+        auto decoder = std::make_unique<NewsPictureDecoder> ([started] (const juce::MemoryBlock& b) {
+            *started = true;
+            return UntrustedImage::decode (b);
+        });
+        decoder->request (receiver, announcement, { 200, 150 });
+
+        while (! started->load())
+            std::this_thread::yield();
+
+        state.ResumeTiming();
+        decoder.reset();
+    }
+}
+BENCHMARK (LastDecoderGoesWithAPictureInFlight)->Unit (benchmark::kMillisecond)->Iterations (10);
 
 void EditorCloseWithNews (benchmark::State& state)
 {

@@ -11,7 +11,7 @@ tree="${1:-build-fuzz}"
 runs="${2:-${THUD_FUZZ_RUNS:-1000}}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/thud-fuzz-XXXXXX")"
 
-for name in HostChunk StateXml Subs Eq Curve Click MidiMap Settings SkinLayout Thud1Preset NewsJson; do
+for name in HostChunk StateXml Subs Eq Curve Click MidiMap Settings SkinLayout Thud1Preset NewsJson Image; do
     mkdir -p "$work/$name"
     echo "fuzzing $name: $runs inputs"
     # New inputs go to the work folder; the committed corpus is only read.

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source openssl libpugixml-dev rapidjson-dev
+    libgif-dev  # giflib: the GIF pictures from outside (news pictures, skins), never JUCE's own GIF reader
     lv2-dev  # LV2's core vocabulary: hosts learn from it that an instrument is a generator
     libjack-jackd2-dev  # JACK's headers: the Standalone app's JACK driver (libjack itself is loaded when present)
     clang libclang-rt-14-dev clang-format-14

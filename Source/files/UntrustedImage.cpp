@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -165,8 +166,7 @@ Format readGif (const juce::uint8* b, size_t n, int& w, int& h)
         if (block != 0x21 || i >= n)
             return Format::none;
 
-        const auto label = b[i++];
-        bool first = true;
+        ++i;   // the extension's label
 
         for (;;)
         {
@@ -176,15 +176,9 @@ Format readGif (const juce::uint8* b, size_t n, int& w, int& h)
             const auto size = b[i++];
 
             if (size == 0)
-            {
-                if (first && label == 0xf9)
-                    return Format::none;   // the decoder reads one more block here
-
                 break;
-            }
 
             i += size;
-            first = false;
         }
     }
 
@@ -311,29 +305,147 @@ juce::Image decodeUntrustedJpeg (const void* data, size_t numBytes, int width, i
     jpeg_destroy_decompress (&jpeg);
     return image;
 }
+
+/** The bytes giflib reads, handed out up to their end and no further. */
+struct UntrustedGifInput
+{
+    const GifByteType* data;
+    size_t size, position;
+
+    static int read (GifFileType* gif, GifByteType* into, int wanted)
+    {
+        auto& in = *static_cast<UntrustedGifInput*> (gif->UserData);
+        const auto n = juce::jmin ((size_t) juce::jmax (0, wanted), in.size - in.position);
+        memcpy (into, in.data + in.position, n);
+        in.position += n;
+        return (int) n;
+    }
+};
+
+struct GifCloser
+{
+    void operator() (GifFileType* gif) const
+    {
+        int error = 0;
+        DGifCloseFile (gif, &error);
+    }
+};
+
+/** The first frame through giflib, record by record (DGifSlurp would read every frame): the
+    graphics control extension before it names its transparent colour, its rows may come
+    interlaced. Any error giflib reports, in the records or in the picture data, refuses
+    the picture. width and height are the first frame's, checked against the limits by the
+    caller; giflib's own allocations are its state and colour tables. */
+juce::Image decodeUntrustedGif (const void* data, size_t numBytes, int width, int height)
+{
+    UntrustedGifInput input { static_cast<const GifByteType*> (data), numBytes, 0 };
+    int error = 0;
+    const std::unique_ptr<GifFileType, GifCloser> gif (DGifOpen (&input, &UntrustedGifInput::read, &error));
+
+    if (gif == nullptr)
+        return {};
+
+    int transparent = NO_TRANSPARENT_COLOR;
+
+    for (;;)
+    {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+
+        if (DGifGetRecordType (gif.get(), &record) == GIF_ERROR || record != EXTENSION_RECORD_TYPE)
+        {
+            if (record != IMAGE_DESC_RECORD_TYPE)
+                return {};
+
+            break;
+        }
+
+        int code = 0;
+        GifByteType* block = nullptr;
+
+        if (DGifGetExtension (gif.get(), &code, &block) == GIF_ERROR)
+            return {};
+
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr)
+        {
+            GraphicsControlBlock control {};
+
+            if (DGifExtensionToGCB (block[0], block + 1, &control) == GIF_OK)
+                transparent = control.TransparentColor;
+        }
+
+        while (block != nullptr)
+            if (DGifGetExtensionNext (gif.get(), &block) == GIF_ERROR)
+                return {};
+    }
+
+    if (DGifGetImageDesc (gif.get()) == GIF_ERROR || gif->Image.Width != width || gif->Image.Height != height)
+        return {};
+
+    const auto* colours = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
+
+    if (colours == nullptr || colours->Colors == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    std::vector<GifPixelType> line ((size_t) width);
+
+    // Interlaced rows come every 8th from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
+    const int starts[] = { 0, 4, 2, 1 }, steps[] = { 8, 8, 4, 2 };
+    const int passes = gif->Image.Interlace ? 4 : 1;
+
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        for (int y = passes > 1 ? starts[pass] : 0; y<height; y += passes> 1 ? steps[pass] : 1)
+        {
+            if (DGifGetLine (gif.get(), line.data(), width) == GIF_ERROR)
+                return {};
+
+            auto* out = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+
+            for (int x = 0; x < width; ++x)
+            {
+                const int index = line[(size_t) x];
+
+                // A transparent pixel, or one past the table, stays clear.
+                if (index != transparent && index < colours->ColorCount)
+                {
+                    const auto& c = colours->Colors[index];
+                    out[x].setARGB (0xff, c.Red, c.Green, c.Blue);
+                }
+            }
+        }
+    }
+
+    return image;
+}
 }
 
-juce::Image UntrustedImage::decode (const void* data, size_t numBytes, const Limits& limits)
+juce::Image UntrustedImage::decode (const void* data, size_t numBytes, const Limits& limits, Format only)
 {
     if (numBytes == 0 || numBytes > limits.maxBytes)
         return {};
 
     int w = 0, h = 0;
     const auto format = readHeader (data, numBytes, w, h);
+    const auto withinLimits = [&limits] (int width, int height) {
+        return width >= 1 && height >= 1 && width <= limits.maxSide && height <= limits.maxSide
+            && (juce::int64) width * height <= limits.maxPixels;
+    };
 
-    if (format == Format::none || w < 1 || h < 1 || w > limits.maxSide || h > limits.maxSide
-        || (juce::int64) w * h > limits.maxPixels)
+    if (format == Format::none || (only != Format::none && format != only) || ! withinLimits (w, h))
+        return {};
+
+    // A GIF's screen is checked as well: it is the size the picture says it has.
+    if (format == Format::gif
+        && ! withinLimits (littleEndian16 (static_cast<const juce::uint8*> (data) + 6), littleEndian16 (static_cast<const juce::uint8*> (data) + 8)))
         return {};
 
     switch (format)
     {
         case Format::png: return decodeUntrustedPng (data, numBytes, w, h);
         case Format::jpeg: return decodeUntrustedJpeg (data, numBytes, w, h);
-        case Format::gif:
-        {
-            juce::MemoryInputStream in (data, numBytes, false);
-            return juce::GIFImageFormat().decodeImage (in);
-        }
+        case Format::gif: return decodeUntrustedGif (data, numBytes, w, h);
         case Format::none: break;
     }
 
@@ -370,4 +482,17 @@ bool UntrustedImage::decodeBase64 (const juce::String& text, juce::MemoryBlock& 
         return false;
 
     return result.fromBase64Encoding (text) && result.getSize() == count;
+}
+
+UntrustedImage::Format UntrustedImage::formatOfFileName (const juce::String& fileName)
+{
+    const auto extension = fileName.fromLastOccurrenceOf (".", false, false).toLowerCase();
+
+    if (! fileName.containsChar ('.'))
+        return Format::none;
+
+    return extension == "png"                       ? Format::png
+        : extension == "jpg" || extension == "jpeg" ? Format::jpeg
+        : extension == "gif"                        ? Format::gif
+                                                    : Format::none;
 }

@@ -12,6 +12,10 @@
     segments are walked to its end first: one with more than maxJpegScans
     scans is refused, since each scan costs a pass over the whole picture.
 
+    The decoders are Debian's libpng, libjpeg and giflib, called with their
+    errors honoured (never JUCE's own readers); a GIF gives its first frame,
+    read record by record, whose screen and frame sizes are both checked.
+
     Also reads the news cache's stored pictures (juce::MemoryBlock's base-64
     text: a byte count, a ".", then the characters), checking the count and
     the characters before anything is allocated. Any thread.
@@ -46,8 +50,13 @@ struct UntrustedImage
         a JPEG has more than maxJpegScans scans. */
     static Format readHeader (const void* data, size_t numBytes, int& width, int& height);
 
-    /** A null image unless every check passes and the decoder succeeds. */
-    static juce::Image decode (const void* data, size_t numBytes, const Limits& limits);
+    /** A null image unless every check passes and the decoder succeeds. When a format
+        is given (a skin's file name names one), bytes of another format are refused. */
+    static juce::Image decode (const void* data, size_t numBytes, const Limits& limits, Format only = Format::none);
+
+    /** The format a skin's picture file name gives (".png", ".jpg" or ".jpeg", ".gif", in
+        any case); Format::none for any other name. */
+    static Format formatOfFileName (const juce::String& fileName);
 
     /** decode() within the news pictures' limits. */
     static juce::Image decode (const void* data, size_t numBytes)

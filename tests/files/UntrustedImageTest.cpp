@@ -7,21 +7,6 @@
 using thud::test::JpegTestData;
 using thud::test::OnlineTestData;
 
-// gcc says so with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define THUD_SANITIZED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define THUD_SANITIZED_BUILD 1
-#endif
-#endif
-
-#ifdef THUD_SANITIZED_BUILD
-static constexpr bool sanitizedBuild = true;
-#else
-static constexpr bool sanitizedBuild = false;
-#endif
-
 TEST (UntrustedImage, DecodesSmallPicturesOfEachFormat)
 {
     const auto png = OnlineTestData::png (8, 6);
@@ -39,10 +24,8 @@ TEST (UntrustedImage, DecodesSmallPicturesOfEachFormat)
     EXPECT_EQ (w, 2);
     EXPECT_EQ (h, 2);
 
-    // JUCE 7.0.5's GIF reader reads two bytes before its buffer on its first
-    // code (never used, but the sanitizer build stops there).
-    if (! sanitizedBuild)
-        EXPECT_EQ (UntrustedImage::decode (gif).getBounds(), juce::Rectangle<int> (2, 2));
+    const auto whole = OnlineTestData::gifWithCodes (2, 2, OnlineTestData::gifLiterals ({ 0, 1, 1, 0 }));
+    EXPECT_EQ (UntrustedImage::decode (whole).getBounds(), juce::Rectangle<int> (2, 2));
 }
 
 TEST (UntrustedImage, RefusesBombsAndStrangersBeforeDecoding)
@@ -68,6 +51,73 @@ TEST (UntrustedImage, RefusesBombsAndStrangersBeforeDecoding)
         EXPECT_TRUE (UntrustedImage::decode (c.bytes).isNull()) << c.name;
 
     EXPECT_LT (OnlineTestData::pngClaiming (900000, 900000, 0).getSize(), 70u);
+}
+
+TEST (UntrustedImage, HostileGifsAreRefusedOrDecodedWithinTheirBuffers)
+{
+    // Each within every size limit; a reader that trusts the codes writes or reads outside
+    // its buffers on them (the sanitizer build stops there).
+    const auto ones = OnlineTestData::gifLiterals (std::vector<int> (64 * 64, 1));
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "1024 x 1024, cut inside its first data block", OnlineTestData::cutGif() },
+        { "codes looping in the code table", OnlineTestData::codeTableLoopGif() },
+        { "cut after its frame's header", OnlineTestData::gifWithCodes (64, 64, ones, false, {}, -1, 792) },
+        { "cut inside its last data block", OnlineTestData::gifWithCodes (64, 64, ones, false, {}, -1, 4000) },
+        { "first code beyond the table", OnlineTestData::gifWithCodes (64, 64, { 4000 % 512, 511, 257 }) },
+        { "codes only clears", OnlineTestData::gifWithCodes (64, 64, std::vector<int> (3000, 256)) },
+        { "end code at once", OnlineTestData::gifWithCodes (64, 64, { 257 }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto picture = UntrustedImage::decode (c.bytes);
+        EXPECT_TRUE (picture.isNull() || picture.getBounds() == juce::Rectangle<int> (64, 64)
+                     || picture.getBounds() == juce::Rectangle<int> (1024, 1024));
+    }
+
+    EXPECT_LT (OnlineTestData::codeTableLoopGif().getSize(), 900u);
+    EXPECT_EQ (OnlineTestData::cutGif().getSize(), 802u);
+}
+
+TEST (UntrustedImage, GifsGiveTheirFirstFrameWithItsTransparencyInterlacedOrNot)
+{
+    // 5 x 11: row y of index y % 3, but column 0 of index 3.
+    const std::vector<juce::Colour> colours { juce::Colours::red, juce::Colours::lime, juce::Colours::blue, juce::Colours::white };
+    const auto expected = [&] (int x, int y, bool clear) {
+        return x == 0 ? (clear ? juce::Colour (0x00000000) : colours[3]) : colours[(size_t) (y % 3)];
+    };
+
+    for (const bool interlaced : { false, true })
+        for (const int transparent : { -1, 3 })
+        {
+            SCOPED_TRACE (juce::String (interlaced ? "interlaced" : "in order") + ", transparent " + juce::String (transparent));
+            std::vector<int> indices;
+            for (const auto& [first, step] : interlaced ? std::vector<std::pair<int, int>> { { 0, 8 }, { 4, 8 }, { 2, 4 }, { 1, 2 } }
+                                                        : std::vector<std::pair<int, int>> { { 0, 1 } })
+                for (int y = first; y < 11; y += step)
+                    for (int x = 0; x < 5; ++x)
+                        indices.push_back (x == 0 ? 3 : y % 3);
+
+            auto bytes = OnlineTestData::gifWithCodes (5, 11, OnlineTestData::gifLiterals (indices), interlaced, colours, transparent);
+
+            // A second frame is never read, whatever it holds.
+            bytes.setSize (bytes.getSize() - 1);
+            const juce::uint8 second[] = { 0x2c, 0, 0, 0, 0, 0x60, 0xea, 0x60, 0xea, 0, 8, 0xff, 1, 2, 3 };
+            bytes.append (second, sizeof (second));
+
+            const auto picture = UntrustedImage::decode (bytes);
+            ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (5, 11));
+
+            for (int y = 0; y < 11; ++y)
+                for (int x = 0; x < 5; ++x)
+                    ASSERT_EQ (picture.getPixelAt (x, y), expected (x, y, transparent == 3)) << x << ", " << y;
+        }
 }
 
 TEST (UntrustedImage, Base64CountsAreCheckedBeforeAnythingIsAllocated)

@@ -224,3 +224,81 @@ for name, text in {
     "not-json": "<html><body>Maintenance</body></html>",
 }.items():
     put("NewsJson", name + ".json", text)
+
+
+def png(width, height, rows=None, colour_type=6, interlace=0):
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    channels = {0: 1, 2: 3, 3: 1, 6: 4}[colour_type]
+    if rows is None:
+        rows = b"".join(b"\0" + bytes((x * 37 + y * 11) & 0xFF for x in range(width * channels)) for y in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, interlace)
+    extra = chunk(b"PLTE", bytes(range(48))) if colour_type == 3 else b""
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + extra
+            + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def gif(width, height, codes, interlaced=False, transparent=None, keep=None, colours=256):
+    # One frame with a table of 256 colours; its LZW codes each written 9 bits wide
+    # (minimum code size 8), in sub-blocks of 255 bytes.
+    out = b"GIF89a" + struct.pack("<HHBBB", width, height, 0x87, 0, 0)
+    out += bytes((i * 7 + c * 50) & 0xFF for i in range(colours) for c in range(3))
+    if transparent is not None:
+        out += bytes([0x21, 0xF9, 4, 1, 0, 0, transparent, 0])
+    out += b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0x40 if interlaced else 0) + b"\x08"
+    bits = sum((code & 0x1FF) << (9 * i) for i, code in enumerate(codes))
+    data = bits.to_bytes((9 * len(codes) + 7) // 8, "little")
+    for i in range(0, len(data), 255):
+        out += bytes([len(data[i:i + 255])]) + data[i:i + 255]
+    out += b"\0;"
+    return out[:keep] if keep is not None else out
+
+
+def gif_literals(indices):
+    # One literal per pixel, a clear code every 200 so that every code stays 9 bits wide.
+    codes = [256]
+    for i, index in enumerate(indices):
+        if i and i % 200 == 0:
+            codes.append(256)
+        codes.append(index)
+    return codes + [257]
+
+
+def jpeg_scans(side, refinements):
+    # A progressive grey JPEG of side x side: a DC scan, a first AC scan and the refinement
+    # scans, each an end-of-band run over every block (2 + refinements scans in all).
+    out = b"\xff\xd8\xff\xdb\x00\x43\x00" + bytes([1] * 64)
+    out += bytes([0xFF, 0xC2, 0x00, 0x0B, 0x08, side >> 8, side & 0xFF, side >> 8, side & 0xFF, 0x01, 0x01, 0x11, 0x00])
+    out += bytes([0xFF, 0xC4, 0x00, 0x14, 0x00, 1] + [0] * 15 + [0x00])
+    out += bytes([0xFF, 0xC4, 0x00, 0x14, 0x10, 1] + [0] * 15 + [0xE0])
+    out += bytes([0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00]) + bytes(((side // 8) ** 2 + 7) // 8)
+    ac_scan = lambda approximation: bytes([0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3F, approximation, 0x00, 0x01])
+    out += ac_scan(0x01) + b"".join(ac_scan(0x10) for _ in range(refinements))
+    return out + b"\xff\xd9"
+
+
+# The pictures' fuzzer: a first byte choosing the limits (bit 0: a skin's) and the format the
+# bytes must have (bits 1-2: any, PNG, JPEG, GIF), then the picture.
+loop_codes = [256, 0, 300, 301] + [0] * 39 + [259, 0, 259, 257]
+pictures = {
+    "png-rgba": png(24, 16),
+    "png-palette-interlaced": png(9, 7, rows=b"".join(b"\0" + bytes(range(9)) for _ in range(7)), colour_type=3, interlace=1),
+    "png-claiming-20000": png(20000, 20000, rows=b""),
+    "jpeg-64-scans": jpeg_scans(64, 62),
+    "jpeg-65-scans": jpeg_scans(64, 63),
+    "gif-interlaced-transparent": gif(10, 9, gif_literals([(i // 10) % 3 for i in range(90)]), True, 2),
+    "gif-code-table-loop": gif(64, 64, loop_codes),
+    "gif-cut-in-first-block": gif(1024, 1024, gif_literals([1] * 2000), keep=802),
+    "gif-cut-in-last-block": gif(64, 64, gif_literals([1] * 4096), keep=4000),
+    "gif-end-at-once": gif(64, 64, [257]),
+}
+small = gif(1, 1, [256, 0, 257])
+pictures["gif-frame-60000"] = small[:786] + struct.pack("<HH", 60000, 60000) + small[790:]
+for name, data in pictures.items():
+    for control, where in ((0, "news"), (1, "skin")):
+        put("Image", "%s-%s" % (name, where), bytes([control]) + data)
+put("Image", "gif-as-png-skin", bytes([1 | (1 << 1)]) + pictures["gif-interlaced-transparent"])
+put("Image", "gif-as-gif-skin", bytes([1 | (3 << 1)]) + pictures["gif-interlaced-transparent"])
+put("Image", "jpeg-as-jpeg-skin", bytes([1 | (2 << 1)]) + pictures["jpeg-64-scans"])

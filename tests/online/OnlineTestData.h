@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 #include <string>
+#include <vector>
 
 namespace thud::test
 {
@@ -119,6 +120,113 @@ struct OnlineTestData
         const juce::uint8 data[] = { 0, 2, 2, 0x44, 0x01, 0, 0x3b };
         out.write (data, sizeof (data));
         return out.getMemoryBlock();
+    }
+
+    /** A GIF of one frame (after a graphics control extension naming the transparent index,
+        when there is one) with a table of 256 colours, index i being colours[i] (black past
+        the list), whose LZW data is the codes as given, each written 9 bits wide (minimum
+        code size 8: 256 clears, 257 ends, a decoder keeps reading 9 bits up to entry 511),
+        in sub-blocks of 255 bytes. keep: how many bytes of the file are kept (a cut one). */
+    static juce::MemoryBlock gifWithCodes (int width, int height, const std::vector<int>& codes, bool interlaced = false,
+                                           const std::vector<juce::Colour>& colours = {}, int transparent = -1,
+                                           size_t keep = std::string::npos)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("GIF89a", 6);
+        out.writeShort ((short) width);
+        out.writeShort ((short) height);
+        const juce::uint8 screen[] = { 0x87, 0, 0 };
+        out.write (screen, sizeof (screen));
+
+        for (int i = 0; i < 256; ++i)
+        {
+            const auto c = i < (int) colours.size() ? colours[(size_t) i] : juce::Colours::black;
+            out.writeByte ((char) c.getRed());
+            out.writeByte ((char) c.getGreen());
+            out.writeByte ((char) c.getBlue());
+        }
+
+        if (transparent >= 0)
+        {
+            const juce::uint8 control[] = { 0x21, 0xf9, 4, 1, 0, 0, (juce::uint8) transparent, 0 };
+            out.write (control, sizeof (control));
+        }
+
+        out.writeByte (0x2c);
+        out.writeShort (0);
+        out.writeShort (0);
+        out.writeShort ((short) width);
+        out.writeShort ((short) height);
+        out.writeByte (interlaced ? 0x40 : 0);
+        out.writeByte (8);
+
+        juce::MemoryBlock data;
+        juce::uint32 bits = 0;
+        int count = 0;
+
+        for (auto code : codes)
+        {
+            bits |= (juce::uint32) (code & 0x1ff) << count;
+
+            for (count += 9; count >= 8; count -= 8, bits >>= 8)
+                data.append (&bits, 1);
+        }
+
+        if (count > 0)
+            data.append (&bits, 1);
+
+        for (size_t i = 0; i < data.getSize(); i += 255)
+        {
+            const auto n = juce::jmin ((size_t) 255, data.getSize() - i);
+            out.writeByte ((char) n);
+            out.write (static_cast<const char*> (data.getData()) + i, n);
+        }
+
+        out.writeByte (0);
+        out.writeByte (0x3b);
+        auto file = out.getMemoryBlock();
+
+        if (keep < file.getSize())
+            file.setSize (keep);
+
+        return file;
+    }
+
+    /** The codes of a picture of these indices, one literal each, a clear code every 200
+        (so every code stays 9 bits wide), then the end code. */
+    static std::vector<int> gifLiterals (const std::vector<int>& indices)
+    {
+        std::vector<int> codes { 256 };
+
+        for (size_t i = 0; i < indices.size(); ++i)
+        {
+            if (i > 0 && i % 200 == 0)
+                codes.push_back (256);
+
+            codes.push_back (indices[i]);
+        }
+
+        codes.push_back (257);
+        return codes;
+    }
+
+    /** A 64 x 64 GIF of 847 bytes whose codes make entry 259's prefix 300 and entry 300's
+        prefix 259, then ask for 259: a decoder that follows prefixes without a bound never
+        ends that walk. (A code beyond the next free entry gives that entry the code itself
+        as its prefix in a decoder that takes such codes.) */
+    static juce::MemoryBlock codeTableLoopGif()
+    {
+        std::vector<int> codes { 256, 0, 300, 301 };
+        codes.insert (codes.end(), 39, 0);       // entries 260 to 298
+        for (auto code : { 259, 0, 259, 257 })   // entry 299, entry 300 after 259, then the loop
+            codes.push_back (code);
+        return gifWithCodes (64, 64, codes);
+    }
+
+    /** A 1024 x 1024 GIF cut inside its first data block. */
+    static juce::MemoryBlock cutGif()
+    {
+        return gifWithCodes (1024, 1024, gifLiterals (std::vector<int> (2000, 1)), false, {}, -1, 802);
     }
 
     /** A PNG that claims width x height; its picture data is a little compressed nothing. */

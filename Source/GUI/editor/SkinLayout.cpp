@@ -136,13 +136,15 @@ juce::File resolveImageFile (const juce::File& folder, const juce::String& sourc
     return file;
 }
 
-/** Reads and decodes one picture within the skin limits; any thread. */
+/** Reads and decodes one picture within the skin limits, as the format its name gives
+    (a ".png" holding other bytes is no picture); any thread. */
 juce::Image decodeSkinPicture (const juce::File& file)
 {
+    const auto format = UntrustedImage::formatOfFileName (file.getFileName());
     juce::MemoryBlock data;
-    if (! FileSafety::readRegularFile (file, data, SkinLimits::picture.maxBytes))
+    if (format == UntrustedImage::Format::none || ! FileSafety::readRegularFile (file, data, SkinLimits::picture.maxBytes))
         return {};
-    return UntrustedImage::decode (data.getData(), data.getSize(), SkinLimits::picture);
+    return UntrustedImage::decode (data.getData(), data.getSize(), SkinLimits::picture, format);
 }
 
 /** The image files the walk will load for this tree, found by the same rules. */

@@ -47,7 +47,8 @@ juce::Font loadLayoutFont (const juce::File& layoutFile, const juce::XmlElement&
 
 /** The "@2" twin when allowed and present (isDouble true), else the file's image,
     else a null image. A picture that is not a regular file, is too large, declares
-    more pixels than SkinLimits::picture allows or does not decode counts as missing. */
+    more pixels than SkinLimits::picture allows, is not of the format its name gives
+    (PNG, JPEG or GIF) or does not decode counts as missing. */
 juce::Image loadSkinImage (const juce::File& imageFile, bool allowDouble, bool& isDouble);
 
 /** One skin picture, from JUCE's image cache or read and decoded within SkinLimits::picture

@@ -477,6 +477,52 @@ TEST_F (EditorLayoutTest, PictureBombsCountAsMissingAndAreNeverDecoded)
     });
 }
 
+TEST_F (EditorLayoutTest, APictureIsReadOnlyAsTheFormatItsNameGives)
+{
+    const auto gif = OnlineTestData::gifWithCodes (4, 4, OnlineTestData::gifLiterals (std::vector<int> (16, 1)), false, { {}, juce::Colours::red });
+    const auto png = OnlineTestData::png (4, 4);
+    const auto jpeg = OnlineTestData::jpeg (16, 16);
+    struct Case
+    {
+        const char* file;
+        juce::MemoryBlock bytes;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] = {
+        { "gif.png", gif, {} },
+        { "loop.png", OnlineTestData::codeTableLoopGif(), {} },
+        { "cut.png", OnlineTestData::cutGif(), {} },
+        { "loop.gif", OnlineTestData::codeTableLoopGif(), {} },
+        { "cut.gif", OnlineTestData::cutGif(), {} },
+        { "jpeg.png", jpeg, {} },
+        { "png.jpg", png, {} },
+        { "png.bmp", png, {} },
+        { "plain.png", png, { 4, 4 } },
+        { "plain.GIF", gif, { 4, 4 } },
+        { "plain.jpg", jpeg, { 16, 16 } },
+        { "plain.jpeg", jpeg, { 16, 16 } },
+    };
+    const auto folder = skin ("Formats", "<comp name=\"background\" source=\"loop.png\"/><comp name=\"b\" source=\"cut.png\"/>");
+
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (c.file);
+        file.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+        onMessageThread ([&] { EXPECT_EQ (loadSkinPicture (file).getBounds(), c.expected) << c.file; });
+    }
+
+    // Through the skin: the pictures count as missing.
+    onMessageThread ([&] {
+        auto* button = new StripImageButton ("b");
+        editor.addAndMakeVisible (button);
+        editor.setSize (10, 10);
+        layoutState->apply ("Formats", false, 1.0f, false);
+        EXPECT_EQ (editor.getWidth(), 10);
+        EXPECT_FALSE (layoutState->getBackgroundImage().isValid());
+        EXPECT_FALSE (button->getImage().isValid());
+    });
+}
+
 TEST_F (EditorLayoutTest, PictureLimitHoldsTheLargestRealPictureAt400Percent)
 {
     // The Default background at 400 % is 4320 x 2560, its longest knob strip 14544 pixels.
