@@ -14,6 +14,7 @@
 #include "engine/ThudEnvelope.h"
 #include "engine/ThudSynth.h"
 #include "engine/ThudWholeSoundRenderer.h"
+#include "files/PictureThread.h"
 #include "files/RenderedHitsFolder.h"
 #include "presets/PresetEditWatcher.h"
 #include "presets/ThudPresetsBrowserContentsLists.h"
@@ -268,6 +269,9 @@ private:
         subsContentsLists, curvesContentsLists, eqsContentsLists;
     LevelCapture levelCaptures[numCaptures];
     bool feedDownloaded = false;
+    // The news pictures' thread lives while the instance does: closing a window never waits
+    // for a picture, and the last instance to go waits for the one in progress.
+    const juce::SharedResourcePointer<PictureThread> pictureThread;
     MidiControllableAction previousPreset { "previousPreset" }, nextPreset { "nextPreset" };
     juce::UndoManager undoManager;
     // Locked: a host may restore its state on its own thread while an editor adds or

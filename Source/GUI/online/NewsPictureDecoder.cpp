@@ -3,7 +3,7 @@
 
 #include <deque>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 /** What a decoder shares with the thread: it outlives the decoder while work of it runs. */
 struct NewsPictureDecoder::State
@@ -54,132 +54,154 @@ struct NewsPictureDecoder::Job
     juce::Rectangle<int> size;
 };
 
-/** The process's one picture thread: started when work arrives, it ends when there is none left. */
-class NewsPictureDecoder::Worker
+void NewsPictureDecoder::serve (const Job& job)
 {
-public:
-    static Worker& getInstance()
+    auto& state = *job.state;
+    juce::Image picture;
+    bool known = false;
+
     {
-        static Worker worker;
-        return worker;
-    }
-
-    ~Worker()
-    {
-        {
-            const std::lock_guard<std::mutex> l (lock);
-            jobs.clear();
-        }
-
-        // At most the picture in progress is left to finish (the library is being unloaded).
-        if (thread.joinable())
-            thread.join();
-    }
-
-    void add (Job job)
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        jobs.push_back (std::move (job));
-
-        if (running)
-            return;
-
-        // A thread that found the queue empty has let go of the lock for the last time.
-        if (thread.joinable())
-            thread.join();
-
-        running = true;
-        thread = std::thread ([this] { run(); });
-    }
-
-    void remove (const State& owner, const Client* client)
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        const auto matches = [&] (const Job& job) {
-            return job.state.get() == &owner && (client == nullptr || job.client == client);
-        };
-        jobs.erase (std::remove_if (jobs.begin(), jobs.end(), matches), jobs.end());
-    }
-
-private:
-    Worker() = default;
-
-    void run()
-    {
-        juce::Thread::setCurrentThreadName ("News pictures");
-
-        for (;;)
-        {
-            Job job;
-
-            {
-                const std::lock_guard<std::mutex> l (lock);
-
-                if (jobs.empty())
-                {
-                    running = false;
-                    return;
-                }
-
-                job = std::move (jobs.front());
-                jobs.pop_front();
-            }
-
-            serve (job);
-        }
-    }
-
-    static void serve (const Job& job)
-    {
-        auto& state = *job.state;
-        juce::Image picture;
-        bool known = false;
-
-        {
-            const std::lock_guard<std::mutex> l (state.lock);
-
-            if (state.owner == nullptr)
-                return;
-
-            known = state.findKept (*job.bytes, picture);
-        }
-
-        if (! known)
-        {
-            picture = state.decode (*job.bytes);
-            ++state.decodes;
-
-            if (picture.isValid() && juce::jmax (picture.getWidth(), picture.getHeight()) > keptSide)
-            {
-                const auto kept = getDecodedSize (picture.getBounds(), { keptSide, keptSide }, 1.0f);
-                picture = picture.rescaled (kept.getWidth(), kept.getHeight(), juce::Graphics::highResamplingQuality);
-            }
-
-            const std::lock_guard<std::mutex> l (state.lock);
-
-            if (state.kept.size() >= (size_t) maxKeptPictures)
-                state.kept.pop_front();
-
-            state.kept.push_back ({ job.bytes, picture });
-        }
-
-        if (picture.isValid() && picture.getBounds() != job.size)
-            picture = picture.rescaled (job.size.getWidth(), job.size.getHeight(), juce::Graphics::highResamplingQuality);
-
         const std::lock_guard<std::mutex> l (state.lock);
 
         if (state.owner == nullptr)
             return;
 
-        state.results.push_back ({ job.client, job.ticket, picture });
-        state.owner->triggerAsyncUpdate();
+        known = state.findKept (*job.bytes, picture);
     }
 
-    std::mutex lock;
-    std::deque<Job> jobs;
-    bool running = false;
-    std::thread thread;
+    if (! known)
+    {
+        picture = state.decode (*job.bytes);
+        ++state.decodes;
+
+        if (picture.isValid() && juce::jmax (picture.getWidth(), picture.getHeight()) > keptSide)
+        {
+            const auto kept = getDecodedSize (picture.getBounds(), { keptSide, keptSide }, 1.0f);
+            picture = resize (picture, kept.getWidth(), kept.getHeight());
+        }
+
+        const std::lock_guard<std::mutex> l (state.lock);
+
+        if (state.kept.size() >= (size_t) maxKeptPictures)
+            state.kept.pop_front();
+
+        state.kept.push_back ({ job.bytes, picture });
+    }
+
+    if (picture.isValid() && picture.getBounds() != job.size)
+        picture = resize (picture, job.size.getWidth(), job.size.getHeight());
+
+    const std::lock_guard<std::mutex> l (state.lock);
+
+    if (state.owner == nullptr)
+        return;
+
+    state.results.push_back ({ job.client, job.ticket, picture });
+    state.owner->triggerAsyncUpdate();
+}
+
+namespace
+{
+/** For each of count cells over length source pixels: the source pixels it covers and
+    their shares of it (summing to 1). */
+struct ResizeSpans
+{
+    ResizeSpans (int length, int count)
+    {
+        const auto step = (double) length / count;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto from = i * step, to = (i + 1) * step;
+            first.push_back ((int) weights.size());
+            start.push_back ((int) from);
+
+            for (auto p = (int) from; p < length && p < to; ++p)
+                weights.push_back ((float) ((juce::jmin (to, p + 1.0) - juce::jmax (from, (double) p)) / step));
+        }
+
+        first.push_back ((int) weights.size());
+    }
+
+    std::vector<int> first, start;
+    std::vector<float> weights;
 };
+
+/** A pixel as four premultiplied channels, whatever the image's format. */
+void readPixel (const juce::Image::BitmapData& pixels, int x, int y, float* out)
+{
+    const auto* p = pixels.getPixelPointer (x, y);
+
+    if (pixels.pixelFormat == juce::Image::ARGB)
+    {
+        const auto c = *reinterpret_cast<const juce::PixelARGB*> (p);
+        out[0] = c.getAlpha(), out[1] = c.getRed(), out[2] = c.getGreen(), out[3] = c.getBlue();
+    }
+    else if (pixels.pixelFormat == juce::Image::RGB)
+    {
+        const auto& c = *reinterpret_cast<const juce::PixelRGB*> (p);
+        out[0] = 255.0f, out[1] = c.getRed(), out[2] = c.getGreen(), out[3] = c.getBlue();
+    }
+    else
+    {
+        out[0] = out[1] = out[2] = out[3] = *p;
+    }
+}
+}
+
+juce::Image NewsPictureDecoder::resize (const juce::Image& picture, int width, int height)
+{
+    if (! picture.isValid() || width < 1 || height < 1)
+        return {};
+
+    const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
+    const ResizeSpans across (source.width, width), down (source.height, height);
+
+    // Across first, into one row of four channels per cell for every source row.
+    std::vector<float> rows ((size_t) source.height * (size_t) width * 4);
+
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            auto* sum = &rows[((size_t) y * (size_t) width + (size_t) x) * 4];
+
+            for (int k = across.first[(size_t) x]; k < across.first[(size_t) x + 1]; ++k)
+            {
+                float pixel[4];
+                readPixel (source, across.start[(size_t) x] + k - across.first[(size_t) x], y, pixel);
+
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += across.weights[(size_t) k] * pixel[c];
+            }
+        }
+
+    juce::Image result (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData target (result, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < height; ++y)
+    {
+        auto* line = reinterpret_cast<juce::PixelARGB*> (target.getLinePointer (y));
+
+        for (int x = 0; x < width; ++x)
+        {
+            float sum[4] = {};
+
+            for (int k = down.first[(size_t) y]; k < down.first[(size_t) y + 1]; ++k)
+            {
+                const auto* cell = &rows[((size_t) (down.start[(size_t) y] + k - down.first[(size_t) y]) * (size_t) width + (size_t) x) * 4];
+
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += down.weights[(size_t) k] * cell[c];
+            }
+
+            const auto channel = [&sum] (int c) { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (sum[c])); };
+            const auto alpha = channel (0);
+            line[x].setARGB (alpha, juce::jmin (alpha, channel (1)), juce::jmin (alpha, channel (2)), juce::jmin (alpha, channel (3)));
+        }
+    }
+
+    return result;
+}
 
 NewsPictureDecoder::NewsPictureDecoder (Decode decode)
     : state (std::make_shared<State> (decode != nullptr ? std::move (decode)
@@ -196,7 +218,7 @@ NewsPictureDecoder::~NewsPictureDecoder()
         state->results.clear();
     }
 
-    Worker::getInstance().remove (*state, nullptr);
+    pictureThread->remove (state.get(), nullptr);
     cancelPendingUpdate();
 }
 
@@ -230,7 +252,7 @@ bool NewsPictureDecoder::request (Client& client, const Announcement& announceme
     shares[&client] = { ticket, pixels };
     totalPixels += pixels;
 
-    Worker::getInstance().add ({ state, &client, ticket, announcement.getSharedSmallPicture(), size });
+    pictureThread->add (state.get(), &client, [job = Job { state, &client, ticket, announcement.getSharedSmallPicture(), size }] { serve (job); });
     return true;
 }
 
@@ -244,7 +266,7 @@ void NewsPictureDecoder::cancel (Client& client)
     totalPixels -= share->second.pixels;
     shares.erase (share);
 
-    Worker::getInstance().remove (*state, &client);
+    pictureThread->remove (state.get(), &client);
 
     const std::lock_guard<std::mutex> l (state->lock);
     const auto isTheClients = [&client] (const auto& item) { return item.client == &client; };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/PictureThread.h"
 #include "online/Announcement.h"
 
 #include <juce_events/juce_events.h>
@@ -19,11 +20,14 @@
     All drawn pictures of one decoder together hold at most maxTotalPixels; a
     request beyond that gets no picture (the row stays without one).
 
-    The work is done by one thread of the process ("News pictures"), shared
-    by every decoder, which runs while there is work and then ends. Deleting
-    a decoder never waits for it: its queued work is dropped, and a decode in
-    progress finishes on its own (one picture within UntrustedImage's limits)
-    and its result is thrown away.
+    The work is done by the process's PictureThread ("News pictures"), shared
+    by every decoder and every plug-in instance. Deleting a decoder drops its
+    queued work and the result of a decode in progress; it waits for that
+    decode (one picture within UntrustedImage's limits) only when it is the
+    last holder of the thread, never while its instance lives. The thread's
+    work uses no graphics context or font: pictures are resized by averaging
+    their pixels, so a decode in progress needs nothing of JUCE's that goes
+    when JUCE shuts down.
 
     A row asks with request() when it is drawn and hears the picture with
     Client::pictureDecoded on the message thread; cancel() (a row that goes)
@@ -67,14 +71,19 @@ public:
         fitted, aspect kept, never larger than the picture itself. */
     static juce::Rectangle<int> getDecodedSize (juce::Rectangle<int> pictureSize, juce::Rectangle<int> area, float scale);
 
+    /** The picture at that size, each pixel the average of the pixels of the area it
+        covers (partly covered ones by their share); no graphics context is used. */
+    static juce::Image resize (const juce::Image& picture, int width, int height);
+
 private:
     struct State;
     struct Job;
-    class Worker;
 
     void handleAsyncUpdate() override;
+    static void serve (const Job& job);
 
-    std::shared_ptr<State> state;   // shared with the thread's queued and running work
+    const juce::SharedResourcePointer<PictureThread> pictureThread;   // first: let go of last
+    std::shared_ptr<State> state;                                     // shared with the thread's queued and running work
 
     // Message thread only.
     struct Share
