@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -33,6 +34,27 @@ juce::File findProgramOnPath (const juce::String& name)
 }
 
 bool isSet (int flags, int flag) { return (flags & flag) != 0; }
+
+/** A handle on the process that no other process can take over; -1 where the kernel has none. */
+int openPidfd (pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return (int) ::syscall (SYS_pidfd_open, pid, 0);
+#else
+    juce::ignoreUnused (pid);
+    return -1;
+#endif
+}
+
+bool killThroughPidfd (int pidfd)
+{
+#ifdef SYS_pidfd_send_signal
+    return ::syscall (SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0;
+#else
+    juce::ignoreUnused (pidfd);
+    return false;
+#endif
+}
 
 /** Arguments as the spawn call takes them: kept alive as long as the list. */
 struct CStrings
@@ -173,8 +195,11 @@ bool DesktopFileDialog::launch (const juce::File& program, const Request& reques
 
     ::fcntl (fds[0], F_SETFL, ::fcntl (fds[0], F_GETFL) | O_NONBLOCK);
     pid = child;
+    pidfd = openPidfd (child);   // close-on-exec, as every pidfd
+
     output = fds[0];
     chosen.reset();
+    tooLong = false;
     start = request.start;
     answer = std::move (onFinished);
     startTimer (100);
@@ -193,8 +218,10 @@ void DesktopFileDialog::readOutput()
 
         if (n > 0)
         {
-            if (chosen.getSize() < maxOutput)
-                chosen.append (buffer, juce::jmin ((size_t) n, maxOutput - chosen.getSize()));
+            tooLong = tooLong || chosen.getSize() + (size_t) n > maxOutput;
+
+            if (! tooLong)
+                chosen.append (buffer, (size_t) n);
 
             continue;
         }
@@ -206,27 +233,65 @@ void DesktopFileDialog::readOutput()
     }
 }
 
+juce::File DesktopFileDialog::parseAnswer (const juce::MemoryBlock& output)
+{
+    auto size = output.getSize();
+    const auto* text = static_cast<const char*> (output.getData());
+
+    if (size > 0 && text[size - 1] == '\n')
+        --size;
+
+    if (size == 0 || text[0] != '/' || std::memchr (text, '\n', size) != nullptr || std::memchr (text, 0, size) != nullptr
+        || ! juce::CharPointer_UTF8::isValidString (text, (int) size))
+        return {};
+
+    return juce::File (juce::String::fromUTF8 (text, (int) size));
+}
+
 void DesktopFileDialog::timerCallback()
 {
     readOutput();
 
-    int status = 0;
-    const auto result = ::waitpid (pid, &status, WNOHANG);
+    // Through the pidfd, only this process is waited for, reaped or not (a host that reaps
+    // its children itself may have reaped it: then no status). Without one, by its id.
+    bool ok = false;
 
-    if (result == 0 || (result < 0 && errno == EINTR))
-        return;
+    if (pidfd >= 0)
+    {
+        siginfo_t info {};
+        const auto result = ::waitid (P_PIDFD, (id_t) pidfd, &info, WEXITED | WNOHANG);
 
-    // Ended (or reaped by a host that ignores its children's ends: then no status).
+        if (result == 0 && info.si_pid == 0)
+            return;
+
+        if (result < 0 && errno == EINTR)
+            return;
+
+        ok = result < 0 || (info.si_code == CLD_EXITED && info.si_status == 0);
+    }
+    else
+    {
+        int status = 0;
+        const auto result = ::waitpid (pid, &status, WNOHANG);
+
+        if (result == 0 || (result < 0 && errno == EINTR))
+            return;
+
+        ok = result == -1 || (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    }
+
     readOutput();
     stopTimer();
     ::close (output);
     output = -1;
     pid = -1;
 
-    const auto ok = result == -1 || (WIFEXITED (status) && WEXITSTATUS (status) == 0);
-    const auto text = chosen.toString().upToFirstOccurrenceOf ("\n", false, false);
-    const auto folder = start.isDirectory() ? start : start.getParentDirectory();
-    const auto file = ok && text.isNotEmpty() ? folder.getChildFile (text) : juce::File();
+    if (pidfd >= 0)
+        ::close (pidfd);
+
+    pidfd = -1;
+
+    const auto file = ok && ! tooLong ? parseAnswer (chosen) : juce::File();
 
     // Last: the answer may start the next dialog.
     auto finished = std::move (answer);
@@ -241,8 +306,23 @@ void DesktopFileDialog::close()
     stopTimer();
     answer = nullptr;
 
-    if (pid > 0)
+    if (pidfd >= 0)
     {
+        // Names this process alone, even once reaped elsewhere: then the signal and the wait fail.
+        if (killThroughPidfd (pidfd))
+        {
+            siginfo_t info {};
+
+            while (::waitid (P_PIDFD, (id_t) pidfd, &info, WEXITED) < 0 && errno == EINTR)
+            {
+            }
+        }
+
+        ::close (pidfd);
+    }
+    else if (pid > 0 && ::waitpid (pid, nullptr, WNOHANG) == 0)
+    {
+        // Still an unreaped child of ours: its id cannot have been given to another process.
         ::kill (pid, SIGKILL);
 
         while (::waitpid (pid, nullptr, 0) < 0 && errno == EINTR)
@@ -254,5 +334,6 @@ void DesktopFileDialog::close()
         ::close (output);
 
     pid = -1;
+    pidfd = -1;
     output = -1;
 }

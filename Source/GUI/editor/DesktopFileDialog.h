@@ -14,8 +14,17 @@
     the dialog over reaches it in its own environment (WINDOWID) or as an
     argument (kdialog), so dialogs of several windows can be open at once.
 
-    Deleting the object ends a dialog still open (its own process, by its
-    id) and drops the answer.
+    The answer is the program's whole output but its final line end: one
+    absolute path, which it prints as it is. An output no such program gives
+    for one file (a second line, as a name holding a line end comes out, a
+    NUL, a relative path, text that is not UTF-8, more than fits a path) is
+    refused, never cut down to a part.
+
+    Deleting the object ends a dialog still open and drops the answer. The
+    process is ended and waited for through a pidfd taken right after it
+    started, which names that process alone even after a host that reaps its
+    children itself has reaped it; where the kernel has no pidfd, it is ended
+    by its id only while it is still this process's unreaped child.
 
     Threads: message thread only.
 */
@@ -55,9 +64,14 @@ private:
     void timerCallback() override;
     void readOutput();
 
+    /** The file the program's output names, or an empty one when it names none. */
+    static juce::File parseAnswer (const juce::MemoryBlock& output);
+
     int pid = -1;
+    int pidfd = -1;
     int output = -1;
     juce::MemoryBlock chosen;
+    bool tooLong = false;
     juce::File start;
     Answer answer;
 
