@@ -1,5 +1,7 @@
 #include "processor/SoundFollower.h"
 
+#include <chrono>
+
 SoundFollower::SoundFollower (const ProductParameters& p, ThudSynth& s, ThudEnvelope* const (&e)[numEnvelopes])
     : parameters (p),
       synth (s)
@@ -21,22 +23,59 @@ SoundFollower::SoundFollower (const ProductParameters& p, ThudSynth& s, ThudEnve
     for (auto* parameter : followed)
         parameter->addListener (this);
 
-    write();
+    MessageThreadPoller::add (this);
+    request();
 }
 
 SoundFollower::~SoundFollower()
 {
+    MessageThreadPoller::remove (this);
+
     for (auto* parameter : followed)
         parameter->removeListener (this);
 }
 
-void SoundFollower::parameterValueChanged (PluginParameter*, double, double)
+juce::int64 SoundFollower::nowNs() noexcept
 {
-    write();
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void SoundFollower::write() noexcept
+bool SoundFollower::isAudioRunning() const noexcept
 {
+    return nowNs() < audioUntilNs.load();
+}
+
+void SoundFollower::blockStarting (int numSamples, double sampleRate) noexcept
+{
+    const auto fourBlocksNs = sampleRate > 0.0 ? (juce::int64) (4.0e9 * numSamples / sampleRate) : juce::int64 {};
+    audioUntilNs = nowNs() + juce::jmax ((juce::int64) audioWindowMs * 1000000, fourBlocksNs);
+}
+
+void SoundFollower::writeForBlock() noexcept
+{
+    // Cleared before the values are read: a value set after this waits for the next block.
+    leftToAudio = false;
+    writeSound();
+}
+
+void SoundFollower::audioStopped() noexcept
+{
+    audioUntilNs = 0;
+}
+
+void SoundFollower::parameterValueChanged (PluginParameter*, double, double)
+{
+    request();
+}
+
+void SoundFollower::request() noexcept
+{
+    if (isAudioRunning())
+    {
+        leftToAudio = true;
+        return;
+    }
+
     // The first to ask writes; a request arriving meanwhile makes it write again, after
     // that request's value was set, so none waits and the last value set lands.
     auto asked = requests.fetch_add (1) + 1;
@@ -49,8 +88,16 @@ void SoundFollower::write() noexcept
     while (! requests.compare_exchange_strong (asked, 0));
 }
 
+void SoundFollower::deliverPendingNotifications()
+{
+    // A value set while audio ran, and audio stopped before a block took it up.
+    if (leftToAudio.load() && ! isAudioRunning() && leftToAudio.exchange (false))
+        request();
+}
+
 void SoundFollower::writeSound() noexcept
 {
+    ++writes;
     const auto& p = parameters;
     // A gain at or below the quietest setting is silence.
     const auto gainOf = [] (const FloatParameter& db) { return juce::Decibels::decibelsToGain (db.getRealValue(), -60.0f); };

@@ -284,10 +284,18 @@ void Thud2AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     preparedBlockSize = juce::jmax (preparedBlockSize, samplesPerBlock);
     pieceMidi.ensureSize (midiPieceCapacity);
 
-    updateDspFromParameters();
+    // No block runs while the host prepares: the sound is written here, at once.
+    outputChain.setSettings (makeOutputChainSettings());
+    soundFollower->audioStopped();
+    soundFollower->request();
     updateLatency();
     reportLatency();
     prepared = true;
+}
+
+void Thud2AudioProcessor::releaseResources()
+{
+    soundFollower->audioStopped();
 }
 
 void Thud2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -305,11 +313,14 @@ void Thud2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
 void Thud2AudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const auto numSamples = buffer.getNumSamples();
+
+    // From here the audio thread writes the sound; what is set meanwhile waits for it.
+    soundFollower->blockStarting (numSamples, workingSampleRate.load());
+
     // First, so that values set by controllers reach the engine in this block,
     // and controllers arriving with an empty block still count.
     midiLearn->processMidi (midi);
-
-    const auto numSamples = buffer.getNumSamples();
 
     if (numSamples <= 0)
         return;
@@ -465,7 +476,7 @@ OutputChain::Settings Thud2AudioProcessor::makeOutputChainSettings() const
 void Thud2AudioProcessor::updateDspFromParameters()
 {
     outputChain.setSettings (makeOutputChainSettings());
-    soundFollower->write();
+    soundFollower->writeForBlock();
 }
 
 void Thud2AudioProcessor::processOutputChain (juce::AudioBuffer<float>& buffer, int numSamples)

@@ -85,13 +85,13 @@ public:
     int getBetaNumber() const override { return 0; }
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
 
-    /** Copies changed parameter values into the engine; called every block. */
+    /** Copies the parameters' values into the engine; audio thread, once every block. */
     void updateDspFromParameters();
     /** Turns the synthesiser's two layer buses into the host's output. */
     void processOutputChain (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -162,6 +162,8 @@ public:
     const ProductParameters& getProductParameters() const noexcept { return *params; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     ThudMidiLearn& getMidiLearn() noexcept { return *midiLearn; }
+    /** Writes the parameters' values into the sound the voices play (see SoundFollower). */
+    const SoundFollower& getSoundFollower() const noexcept { return *soundFollower; }
 
     juce::File getDataFolder() const { return dataFolder; }
     juce::File getClicksFolder() const { return clicksFolder; }

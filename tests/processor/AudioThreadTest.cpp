@@ -6,11 +6,22 @@
 #include "engine/AudioThreadMarker.h"
 #include "engine/MessageThreadPoller.h"
 #include "processor/Thud2AudioProcessor.h"
+#include "engine/SynthTestRig.h"
+#include "presets/PluginPresetManager.h"
+#include "support/AudioThreadRules.h"
 #include "support/AudioThreadWrites.h"
 #include "support/ChangeCounter.h"
+#include "support/RunningAudio.h"
 #include "support/TestEnvironment.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using thud::test::AudioThreadRules;
 using thud::test::AudioThreadWrites;
+using thud::test::onMessageThread;
 using thud::test::ChangeCounter;
 using thud::test::TestEnvironment;
 
@@ -41,6 +52,82 @@ TEST (AudioThread, TheWriteCounterSeesAMessagePostedFromAMarkedThread)
     EXPECT_FALSE (AudioThreadMarker::isCurrentThread());
     EXPECT_EQ (AudioThreadWrites::count(), 1);
     TestEnvironment::flushMessageThread();
+}
+
+// Each kind of call the rules forbid is counted on a marked thread, and only there.
+TEST (AudioThread, TheRulesCountersSeeEveryKindOfCallOnAMarkedThreadOnly)
+{
+    using Counts = AudioThreadRules::Counts;
+    std::mutex heldElsewhere;
+    std::condition_variable condition;
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> call;
+        int Counts::*counter;
+        int expected;
+    } cases[] = {
+        { "new and delete", [] { delete new int (1); }, &Counts::allocations, 1 },
+        { "a vector's growth", [] { std::vector<float> v; v.resize (100); }, &Counts::frees, 1 },
+        { "malloc", [] { ::free (std::malloc (16)); }, &Counts::allocations, 1 },
+        { "realloc", [] { ::free (std::realloc (nullptr, 16)); }, &Counts::allocations, 1 },
+        { "calloc, then free", [] { ::free (std::calloc (4, 4)); }, &Counts::frees, 1 },
+        { "a String", [] { juce::String s ("a text longer than what a string keeps in place"); }, &Counts::allocations, 1 },
+        { "a free lock", [] { juce::CriticalSection c; const juce::ScopedLock sl (c); }, &Counts::lockWaits, 0 },
+        { "a lock held elsewhere",
+          [&] {
+              std::thread holder ([&] {
+                  const std::lock_guard held (heldElsewhere);
+                  juce::Thread::sleep (50);
+              });
+              while (heldElsewhere.try_lock())
+                  heldElsewhere.unlock();
+              {
+                  const std::lock_guard waited (heldElsewhere);
+              }
+              holder.join();
+          },
+          &Counts::lockWaits, 1 },
+        { "a timed condition wait",
+          [&] {
+              std::unique_lock l (heldElsewhere);
+              condition.wait_for (l, std::chrono::milliseconds (1));
+          },
+          &Counts::conditionWaits, 1 },
+        { "a waitable event", [] { juce::WaitableEvent e; e.wait (1); }, &Counts::conditionWaits, 1 },
+        { "a condition wait",
+          [&] {
+              // The waker notifies once it has the lock, which the wait gives up.
+              std::unique_lock l (heldElsewhere);
+              std::thread waker ([&] {
+                  const std::lock_guard held (heldElsewhere);
+                  condition.notify_all();
+              });
+              condition.wait (l);
+              l.unlock();
+              waker.join();
+          },
+          &Counts::conditionWaits, 1 },
+        { "a yield", [] { juce::Thread::yield(); }, &Counts::yieldsAndSleeps, 1 },
+        { "a sleep", [] { juce::Thread::sleep (1); }, &Counts::yieldsAndSleeps, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        AudioThreadRules::reset();
+        c.call();
+        EXPECT_EQ (AudioThreadRules::counts().*c.counter, 0) << "unmarked";
+
+        {
+            const AudioThreadMarker::Scope audio;
+            c.call();
+        }
+
+        const auto counted = AudioThreadRules::counts().*c.counter;
+        EXPECT_TRUE (c.expected == 0 ? counted == 0 : counted >= c.expected) << counted;
+    }
 }
 
 TEST (AudioThread, BlocksAutomationAndMidiLearnPostNothingAndTheMessageThreadStillHears)
@@ -126,4 +213,106 @@ TEST (AudioThread, BlocksAutomationAndMidiLearnPostNothingAndTheMessageThreadSti
     }));
 
     TestEnvironment::runOnMessageThread ([&] { envelope.removeListener (&envelopeListener); });
+}
+
+// The audio thread never allocates or frees, never waits for a lock, a condition, a
+// yield or a sleep and never writes (a posted message): counted on the thread the
+// processor marks while it plays notes and the other threads do what a session does.
+TEST (AudioThread, NothingOnTheAudioThreadAllocatesWaitsOrPostsWhileTheOtherThreadsWork)
+{
+    Thud2AudioProcessor processor;
+    auto& manager = processor.getPresetManager();
+    auto& learn = processor.getMidiLearn();
+    auto& worker = processor.getWorker();
+    const auto& params = processor.getProductParameters();
+
+    // Two presets of different sounds, each with click files of its own.
+    juce::File presets[2], clicks[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::AudioBuffer<float> content (2, 4000 + 2000 * i);
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < content.getNumSamples(); ++s)
+                content.setSample (c, s, std::sin ((float) s * 0.05f * (float) (i + 1)) * (1.0f - (float) s / (float) content.getNumSamples()));
+
+        clicks[i] = processor.getClicksFolder().getChildFile ("User/rules-" + juce::String (i) + ".wav");
+        clicks[i].getParentDirectory().createDirectory();
+        ASSERT_TRUE (thud::test::writeTestWav (clicks[i], content, 44100.0 + 4000.0 * i));
+
+        processor.setClickFile (0, clicks[i].getFullPathName());
+        processor.setClickFile (1, clicks[1 - i].getFullPathName());
+        for (auto* p : { (PluginParameter*) params.subPitch, (PluginParameter*) params.startClick[0], (PluginParameter*) params.maxEnvTime,
+                         (PluginParameter*) params.distoOnOff, (PluginParameter*) params.limiterActive, (PluginParameter*) params.eqOnOff })
+            p->setValueNotifyingHost (i == 0 ? 0.2f : 0.9f);
+        if (auto* node = parameterWithId (processor, "subAmpnode2Y"))
+            node->setValueNotifyingHost (i == 0 ? 0.3f : 0.7f);
+
+        presets[i] = manager.getUserFolder().getChildFile ("rules-" + juce::String (i) + ".preset");
+        presets[i].getParentDirectory().createDirectory();
+        ASSERT_TRUE (onMessageThread ([&] { return manager.savePreset (presets[i]); }));
+    }
+
+    ASSERT_TRUE (worker.waitUntilIdle (TestEnvironment::generousTimeoutMs));
+    processor.prepareToPlay (48000.0, thud::test::RunningAudio::blockSize);
+    AudioThreadRules::reset();
+    thud::test::RunningAudio audio (processor);
+
+    const auto untilTheWorkerRests = [&] { ASSERT_TRUE (worker.waitUntilIdle (TestEnvironment::generousTimeoutMs)); };
+
+    const struct
+    {
+        const char* path;
+        std::function<void()> work;
+    } paths[] = {
+        { "blocks with notes", [] {} },
+        { "automation from a host thread",
+          [&] {
+              std::thread host ([&] {
+                  for (int round = 0; round < 4; ++round)
+                      for (auto* p : processor.getPluginParameters())
+                          p->setValueNotifyingHost ((float) ((round * 37 + p->getParameterIndex() * 11) % 100) / 99.0f);
+              });
+              host.join();
+              untilTheWorkerRests();
+          } },
+        { "a preset load on the message thread",
+          [&] {
+              for (int load = 0; load < 6; ++load)
+              {
+                  onMessageThread ([&] { manager.loadPreset (presets[load % 2]); });
+                  untilTheWorkerRests();
+                  ASSERT_TRUE (audio.waitForBlocks (4));
+              }
+          } },
+        { "MIDI learn on the message thread",
+          [&] {
+              for (int round = 0; round < 4; ++round)
+              {
+                  onMessageThread ([&] { learn.assignController ("subGain", 20 + round); });
+                  audio.sendController (20 + round, 30 * round);
+                  ASSERT_TRUE (audio.waitForBlocks (2));
+                  ASSERT_TRUE (onMessageThread ([&] { return learn.startLearning ("pitchClick1"); }));
+                  audio.sendController (40 + round, 64);
+                  ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return learn.getControllerForTarget ("pitchClick1") == 40 + round; }));
+                  onMessageThread ([&] { learn.removeTarget ("subGain"); });
+              }
+          } },
+        { "a render running",
+          [&] {
+              for (int render = 0; render < 3; ++render)
+                  EXPECT_TRUE (juce::File (onMessageThread ([&] { return processor.getRenderer().renderToFile(); })).existsAsFile());
+          } },
+    };
+
+    for (const auto& p : paths)
+    {
+        SCOPED_TRACE (p.path);
+        AudioThreadRules::reset();
+        p.work();
+        ASSERT_TRUE (audio.waitForBlocks (32));
+        TestEnvironment::flushMessageThread();
+
+        const auto counts = AudioThreadRules::counts();
+        EXPECT_TRUE (counts.isClean()) << p.path << ": " << counts.describe();
+    }
 }

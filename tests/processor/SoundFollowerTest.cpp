@@ -5,11 +5,14 @@
 #include "support/AudioThreadWrites.h"
 #include "support/TestEnvironment.h"
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
 using thud::test::AudioThreadWrites;
 using thud::test::onMessageThread;
+using thud::test::TestEnvironment;
 
 namespace
 {
@@ -111,4 +114,101 @@ TEST (SoundFollower, TheSoundFollowsItsParametersWithoutAudio)
         EXPECT_NEAR (c.read(), c.expected, 1.0e-5f * std::max (1.0f, std::abs (c.expected)));
         EXPECT_EQ (AudioThreadWrites::count(), 0);
     }
+}
+
+// While audio runs, the audio thread alone writes the sound, once at the start of every
+// block, from the parameters' present values: whatever a host's thread and the message
+// thread set meanwhile, the sound after a block holds every value set before that block,
+// the one MIDI learn set in the block included, and no other thread's write lands later.
+// When the blocks stop (without the host releasing anything), what was set meanwhile
+// reaches the sound from the message thread; once released, a value set lands at once.
+TEST (SoundFollower, WhileAudioRunsEveryBlockHoldsEveryValueSetBeforeIt)
+{
+    Thud2AudioProcessor processor;
+    auto& params = processor.getProductParameters();
+    const auto& sub = processor.getSynth().getSound().getSub();
+    const auto& click = *processor.getClick (0);
+    const auto& follower = processor.getSoundFollower();
+    onMessageThread ([&] { processor.getMidiLearn().assignController ("lengthClick1", 21); });
+    processor.prepareToPlay (48000.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    int blocks = 0;
+
+    const auto playBlock = [&] (int controllerValue) {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, controllerValue), 0);
+        processor.processBlock (buffer, midi);
+        ++blocks;
+    };
+
+    playBlock (0);
+    const auto writesBefore = follower.getWriteCount();
+    const auto blocksBefore = blocks;
+
+    // Each thread raises its own parameter step by step and publishes the value it set.
+    constexpr int steps = 3000;
+    struct Setter
+    {
+        PluginParameter* parameter;
+        std::function<float()> inSound;
+        std::atomic<float> lastSet { -1.0f };
+        std::atomic<bool> finished { false };
+
+        void run()
+        {
+            for (int i = 1; i <= steps; ++i)
+            {
+                parameter->setValueNotifyingHost ((float) i / steps);
+                lastSet = parameter->getValue();
+            }
+
+            finished = true;
+        }
+    } host { params.subPan, [&] { return sub.getPan(); } }, message { params.startClick[0], [&] { return click.getStart(); } };
+
+    std::thread hostThread ([&] { host.run(); });
+    std::thread messageThread ([&] { onMessageThread ([&] { message.run(); }); });
+
+    int missed = 0, missedLearned = 0;
+
+    while (! host.finished.load() || ! message.finished.load())
+    {
+        const auto hostSet = host.lastSet.load(), messageSet = message.lastSet.load();
+        const auto controllerValue = blocks % 128;
+        playBlock (controllerValue);
+
+        if (host.inSound() < hostSet || message.inSound() < messageSet)
+            ++missed;
+
+        if (click.getLengthFraction() != params.lengthClick[0]->getValue())
+            ++missedLearned;
+    }
+
+    hostThread.join();
+    messageThread.join();
+    playBlock (0);
+
+    EXPECT_EQ (missed, 0) << "of " << blocks << " blocks";
+    EXPECT_EQ (missedLearned, 0) << "of " << blocks << " blocks";
+    EXPECT_EQ (follower.getWriteCount() - writesBefore, blocks - blocksBefore) << "writes of the sound: once per block";
+    EXPECT_EQ (sub.getPan(), params.subPan->getValue());
+    EXPECT_EQ (click.getStart(), params.startClick[0]->getValue());
+
+    // The blocks stop; the host keeps the resources. A value set now waits for audio to
+    // count as stopped, then lands without a block.
+    params.subPan->setValueNotifyingHost (0.25f);
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return sub.getPan() == params.subPan->getValue(); }));
+    EXPECT_EQ (follower.getWriteCount() - writesBefore, blocks - blocksBefore + 1);
+
+    // Released, then prepared again: no block runs, and a value set lands at once.
+    playBlock (0);
+    processor.releaseResources();
+    params.startClick[0]->setValueNotifyingHost (0.75f);
+    EXPECT_EQ (click.getStart(), params.startClick[0]->getValue());
+    processor.prepareToPlay (44100.0, 64);
+    params.subPan->setValueNotifyingHost (0.5f);
+    EXPECT_EQ (sub.getPan(), params.subPan->getValue());
 }

@@ -19,6 +19,8 @@
 #include "processor/EnvelopeUndo.h"
 #include "processor/GlobalSettings.h"
 #include "processor/Thud2AudioProcessor.h"
+#include "support/AudioThreadRules.h"
+#include "support/RunningAudio.h"
 #include "support/TestEnvironment.h"
 
 #include <map>
@@ -1362,4 +1364,27 @@ TEST_F (Thud2EditorTest, ChoicesMadeInTheWindowReachTheDiskWhileItIsOpen)
 
     onMessageThread ([&] { editor.reset(); settings().removeValue (NewsReadState::seenKey); settings().removeValue ("snap"); });
     night.deleteRecursively();
+}
+
+// The editor opens, draws its displays and closes while the audio thread plays notes: the
+// audio thread allocates, frees, waits for and posts nothing for it.
+TEST_F (Thud2EditorTest, TheAudioThreadKeepsItsRulesWhileTheEditorOpensAndCloses)
+{
+    processor->prepareToPlay (48000.0, RunningAudio::blockSize);
+    RunningAudio audio (*processor);
+    ASSERT_TRUE (audio.waitForBlocks (8));
+    AudioThreadRules::reset();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        open();
+        onMessageThread ([this] { editor->getTopLevelComponent()->createComponentSnapshot (editor->getLocalBounds()); });
+        ASSERT_TRUE (audio.waitForBlocks (64));
+        TestEnvironment::flushMessageThread();
+        onMessageThread ([this] { editor.reset(); });
+    }
+
+    ASSERT_TRUE (audio.waitForBlocks (16));
+    const auto counts = AudioThreadRules::counts();
+    EXPECT_TRUE (counts.isClean()) << counts.describe();
 }
