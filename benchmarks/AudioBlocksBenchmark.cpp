@@ -4,7 +4,9 @@
 //   with the factory library, while the message thread loads the factory presets one after
 //   the other, as fast as it can, for two rounds. Counters: the longest block and the
 //   99th percentile in ms, against the block's own duration (5.3 ms): target the longest
-//   under a tenth of it. Argument 0 plays without loading presets, for comparison.
+//   under a tenth of it; and the longest in the audio thread's own CPU time, which leaves
+//   out the time a loaded machine gave to other threads meanwhile. Argument 0 plays
+//   without loading presets, for comparison.
 //   build-release/benchmarks/thud_benchmarks --benchmark_filter=AudioBlocks
 
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -32,6 +35,7 @@ public:
     explicit RealTimeAudio (Thud2AudioProcessor& p) : processor (p)
     {
         durationsMs.reserve (1 << 16);
+        cpuDurationsMs.reserve (1 << 16);
         thread = std::thread ([this] { run(); });
     }
 
@@ -45,9 +49,16 @@ public:
             thread.join();
     }
 
-    std::vector<double> durationsMs;
+    std::vector<double> durationsMs, cpuDurationsMs;
 
 private:
+    static double threadCpuMs() noexcept
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    }
+
     void run()
     {
         using clock = std::chrono::steady_clock;
@@ -66,11 +77,16 @@ private:
                 midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
 
             const auto start = clock::now();
+            const auto cpuStart = threadCpuMs();
             processor.processBlock (buffer, midi);
+            const auto cpuEnd = threadCpuMs();
             const auto end = clock::now();
 
             if (durationsMs.size() < durationsMs.capacity())
+            {
                 durationsMs.push_back (std::chrono::duration<double, std::milli> (end - start).count());
+                cpuDurationsMs.push_back (cpuEnd - cpuStart);
+            }
 
             next += period;
             std::this_thread::sleep_until (next);
@@ -90,7 +106,7 @@ void BM_AudioBlocksDuringPresetLoads (benchmark::State& state)
 
     juce::ScopedJuceInitialiser_GUI juce;
     thud::bench::TimedMessageLoop loop;
-    double longest = 0.0, p99 = 0.0;
+    double longest = 0.0, p99 = 0.0, longestCpu = 0.0;
     int loads = 0;
 
     for (auto _ : state)
@@ -132,6 +148,7 @@ void BM_AudioBlocksDuringPresetLoads (benchmark::State& state)
         {
             longest = std::max (longest, durations.back());
             p99 = std::max (p99, durations[(size_t) ((double) (durations.size() - 1) * 0.99)]);
+            longestCpu = std::max (longestCpu, *std::max_element (audio.cpuDurationsMs.begin(), audio.cpuDurationsMs.end()));
         }
 
         processor.reset();
@@ -139,6 +156,7 @@ void BM_AudioBlocksDuringPresetLoads (benchmark::State& state)
 
     state.counters["longest_block_ms"] = longest;
     state.counters["p99_block_ms"] = p99;
+    state.counters["longest_block_cpu_ms"] = longestCpu;
     state.counters["block_budget_ms"] = 1000.0 * audioBlockSize / audioRate;
     state.counters["preset_loads"] = loads;
 }
