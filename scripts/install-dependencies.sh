@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-14-dev clang-format-14
     libgtest-dev libbenchmark-dev
     xvfb xdotool imagemagick
+    openbox  # a window manager without a compositor: the dialogs' window test runs under it
     python3 python3-fonttools fonts-spleen fonts-texgyre fonts-dejavu-extra
 )
 # libcurl's development files, in whichever flavour is there (juce-modules-source brings one).

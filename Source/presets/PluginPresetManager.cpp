@@ -162,6 +162,7 @@ bool PluginPresetManager::applyPresetFile (const juce::File& file)
     {
         const juce::ScopedLock sl (target.getStateLock());
         target.readStateFromXml (*document);
+        target.stateIsPresetFile();
     }
 
     // Listeners still see the previous file as current while they hear of the new one.
@@ -215,6 +216,13 @@ bool PluginPresetManager::savePreset (const juce::File& file)
     // Written whole or not at all: a failed save keeps the old file and reports false.
     if (file == juce::File() || ! SafeFileWriter::writeXml (file, state, SafeFileWriter::Mode::replace))
         return false;
+
+    {
+        // What was written is the state of a moment ago: the same unless it changed meanwhile,
+        // which then shows as a difference at the next change.
+        const juce::ScopedLock sl (target.getStateLock());
+        target.stateIsPresetFile();
+    }
 
     {
         const juce::ScopedLock sl (fileLock);

@@ -28,6 +28,10 @@ public:
     /** Restores the whole state from the element; called with the state lock held. */
     virtual void readStateFromXml (const juce::XmlElement& element) = 0;
 
+    /** A load or a save has just made the state the current preset file's own; called with
+        the state lock held, before the listeners hear of the file. */
+    virtual void stateIsPresetFile() {}
+
     /** Held while the whole state is read or written. */
     virtual juce::CriticalSection& getStateLock() const noexcept = 0;
 };

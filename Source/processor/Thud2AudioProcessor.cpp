@@ -86,7 +86,8 @@ Thud2AudioProcessor::Thud2AudioProcessor()
     prepareEngine (defaultSampleRate, defaultBlockSize);
 
     // Every parameter exists by now, the envelopes' node parameters included.
-    presetEditWatcher = std::make_unique<PresetEditWatcher> (getPresetManager(), getPluginParameters());
+    presetEditWatcher = std::make_unique<PresetEditWatcher> (getPresetManager(), getPluginParameters(),
+                                                             [this] { return getClickFiles(); });
 }
 
 Thud2AudioProcessor::~Thud2AudioProcessor()
@@ -564,7 +565,26 @@ void Thud2AudioProcessor::writeExtraStateToXml (juce::XmlElement& element)
 void Thud2AudioProcessor::readStateFromXml (const juce::XmlElement& element)
 {
     const PresetEditWatcher::ScopedLoad load (presetEditWatcher.get());
+
+    // A preset load says right after this that the state is its file's; a host's does not.
+    if (presetEditWatcher != nullptr)
+        presetEditWatcher->forgetFileSound();
+
     PluginProcessor::readStateFromXml (element);
+}
+
+void Thud2AudioProcessor::stateIsPresetFile()
+{
+    if (presetEditWatcher != nullptr)
+        presetEditWatcher->rememberFileSound();
+}
+
+void Thud2AudioProcessor::presetSoundChanged()
+{
+    if (presetEditWatcher != nullptr)
+        presetEditWatcher->otherSoundChanged();
+    else
+        getPresetManager().setModified (true);
 }
 
 void Thud2AudioProcessor::readExtraStateFromXml (const juce::XmlElement& element)

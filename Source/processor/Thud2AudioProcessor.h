@@ -108,6 +108,7 @@ public:
     /** Reads a state document (a preset or the host's state); what it sets does not count as
         a change of the preset. */
     void readStateFromXml (const juce::XmlElement&) override;
+    void stateIsPresetFile() override;
 
     /** Reads a ".subs" file into the sub parameters; false when it does not parse. */
     bool loadSubsFile (const juce::File& file);
@@ -185,6 +186,10 @@ public:
     /** True while a preset or a host's state is being read: its parameter changes are the
         preset's own, not edits (no modified marks). Any thread. */
     bool isLoadingState() const noexcept { return presetEditWatcher != nullptr && presetEditWatcher->isLoading(); }
+
+    /** The click files or the sub file changed: the preset's mark follows whether the sound
+        is its file's again. Message thread. */
+    void presetSoundChanged();
 
     /** The editor's marks. */
     void setSubModified (bool isModified);

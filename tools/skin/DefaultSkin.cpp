@@ -649,7 +649,8 @@ void DefaultSkin::buildDialogs()
         });
     };
     small ("createCategoryBackground.png", "NEW CATEGORY", {}, true);
-    small ("confirmOverwriteComponent.png", "REPLACE FILE?", "A file of this name exists already.", false);
+    // The question itself (the file it would replace) is the overlay's own line of text.
+    small ("confirmOverwriteComponent.png", "FILE EXISTS", {}, false);
 
     addPicture ("categoriesBrowser.png", 202, 215, [this] (juce::Graphics& g) {
         p.panel (g, { 0.0f, 0.0f, 202.0f, 215.0f });

@@ -25,6 +25,33 @@ private:
 };
 
 //==============================================================================
+void AsyncFileChooser::FocusTaker::start (juce::Component& dialogToFocus)
+{
+    dialog = &dialogToFocus;
+    triesLeft = 40;   // two seconds: a window manager that has not mapped it by then never will
+    startTimer (50);
+}
+
+void AsyncFileChooser::FocusTaker::timerCallback()
+{
+    auto* d = dialog.getComponent();
+
+    if (d == nullptr || --triesLeft < 0)
+    {
+        stopTimer();
+        return;
+    }
+
+    if (auto* peer = d->getPeer(); peer != nullptr && d->isShowing())
+    {
+        if (peer->isFocused())
+            stopTimer();
+        else
+            d->toFront (true);
+    }
+}
+
+//==============================================================================
 AsyncFileChooser::AsyncFileChooser (juce::LookAndFeel* lookAndFeel)
     : dialogLookAndFeel (lookAndFeel)
 {
@@ -38,6 +65,7 @@ AsyncFileChooser::~AsyncFileChooser()
 void AsyncFileChooser::close()
 {
     currentRequest.reset();
+    focusTaker.stop();
     desktopDialog.close();   // its answer is never heard afterwards
 
     if (dialogBox != nullptr)
@@ -141,10 +169,12 @@ void AsyncFileChooser::showOwnDialog (const Request& request, Answer answer)
 
                                     // Read, then closed, before the answer: it may start the next request.
                                     const auto file = result != 0 ? browser->getSelectedFile (0) : juce::File();
+                                    focusTaker.stop();
                                     dialogBox.reset();
                                     browser.reset();
                                     filter.reset();
                                     answer (file);
                                 }),
                                 false);
+    focusTaker.start (*dialogBox);
 }

@@ -12,8 +12,10 @@
     owner. Every file dialog of the window goes through it. The desktop's own
     dialog (zenity or kdialog, DesktopFileDialog) is used when one is
     installed; without one the chooser shows JUCE's dialog drawn in the
-    product's look (the look-and-feel given), at the interface scale. Neither
-    changes the process's working folder or environment (the host's).
+    product's look (the look-and-feel given), at the interface scale, which
+    takes the keyboard focus as soon as its window is on the screen (Escape
+    cancels, Return confirms). Neither changes the process's working folder or
+    environment (the host's).
 
     A request never starts in a folder that does not exist: a start whose
     folder is missing becomes the nearest existing folder above it (keeping a
@@ -74,6 +76,19 @@ public:
 private:
     class ScaledDialogBox;
 
+    /** Asks again for the focus the dialog asked for when it opened: a window manager maps a
+        new window later, and the window system gives no focus to a window not yet mapped. */
+    struct FocusTaker : private juce::Timer
+    {
+        void start (juce::Component& dialog);
+        void stop() { stopTimer(); }
+
+    private:
+        void timerCallback() override;
+        juce::Component::SafePointer<juce::Component> dialog;
+        int triesLeft = 0;
+    };
+
     void close();
     void showOwnDialog (const Request& request, Answer answer);
 
@@ -83,7 +98,8 @@ private:
     std::unique_ptr<juce::WildcardFileFilter> filter;
     std::unique_ptr<juce::FileBrowserComponent> browser;
     std::unique_ptr<juce::FileChooserDialogBox> dialogBox;   // goes before the browser it shows
-    std::shared_ptr<int> currentRequest;                     // an answer counts only while its request is current
+    FocusTaker focusTaker;
+    std::shared_ptr<int> currentRequest;   // an answer counts only while its request is current
     Request lastRequest;
     float interfaceScale = 1.0f;
     bool open = false, useDesktopDialog = true;

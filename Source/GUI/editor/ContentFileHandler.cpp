@@ -91,7 +91,7 @@ ContentFileHandler::~ContentFileHandler()
 void ContentFileHandler::setClickFile (int slot, const juce::String& path)
 {
     processor.setClickFile (slot, path);
-    presetManager.setModified (true);
+    processor.presetSoundChanged();
     window.contentFilesChanged (Kind::clicks);
 }
 
@@ -115,7 +115,7 @@ void ContentFileHandler::setSubFile (const juce::String& path)
     processor.setSubModified (false);
     subName = file.getFileNameWithoutExtension();
     window.contentFilesChanged (Kind::subs);
-    presetManager.setModified (true);
+    processor.presetSoundChanged();
 }
 
 void ContentFileHandler::readSubName()
@@ -315,12 +315,33 @@ void ContentFileHandler::loadEqPreset (const juce::File& file)
 }
 
 //==============================================================================
+bool ContentFileHandler::isLibraryPreset (const juce::File& file) const
+{
+    return file.isAChildOf (presetManager.getPresetsFolder()) && ! file.isAChildOf (presetManager.getUserFolder())
+        && ! file.isAChildOf (presetManager.getFactoryFolder().getChildFile ("User"));
+}
+
 void ContentFileHandler::savePreset()
 {
-    if (pendingSaveTarget.existsAsFile())
-        overlays.show (overlays.getConfirmOverwrite());
+    auto& panel = overlays.getSavePresetPanel();
+
+    if (isLibraryPreset (pendingSaveTarget))
+    {
+        // As SAVE AS, with the preset's name and category offered in the user's library.
+        panel.setCategoryFolder (presetManager.getUserFolder().getChildFile (pendingSaveTarget.getParentDirectory().getFileName()));
+        panel.offerName (pendingSaveTarget.getFileNameWithoutExtension());
+        overlays.show (panel);
+    }
+    else if (pendingSaveTarget.existsAsFile())
+    {
+        auto& question = overlays.getConfirmOverwrite();
+        question.setQuestion (ConfirmOverwriteComponent::questionFor (pendingSaveTarget, presetManager.getPresetsFolder()));
+        overlays.show (question);
+    }
     else
-        overlays.show (overlays.getSavePresetPanel());
+    {
+        overlays.show (panel);
+    }
 }
 
 void ContentFileHandler::saveContentFile (ThudSavePresetComp& panel, const juce::File& file)
@@ -375,6 +396,10 @@ void ContentFileHandler::changeListenerCallback (juce::ChangeBroadcaster*)
     confirmOverwrite.setVisible (false);
 
     if (! confirmOverwrite.isConfirmed())
+        return;
+
+    // The question was asked about this file: one of the library is not written even so.
+    if (isLibraryPreset (pendingSaveTarget))
         return;
 
     collectUserClicks();

@@ -103,8 +103,13 @@ public:
     void loadEqPreset (const juce::File& file);
 
     //==============================================================================
-    /** "Save": asks before saving over the preset's file, else opens the save panel. */
+    /** "Save": asks before saving over the preset's file (the question names it), else opens
+        the save panel. A preset of the library (factory or add-on) is never saved over: the
+        save panel opens with its name, in the user's category of the same name. */
     void savePreset();
+    /** Whether a preset file belongs to the library the user does not write: below the
+        presets folder, outside "User" and the import folder "Factory/User". */
+    bool isLibraryPreset (const juce::File& file) const;
     const juce::File& getPendingSaveTarget() const noexcept { return pendingSaveTarget; }
     void setPendingSaveTarget (const juce::File& f) { pendingSaveTarget = f; }
     /** A save panel's answer: the preset, curve or equaliser file to write. */

@@ -30,10 +30,21 @@ OverlayManager::OverlayManager (Thud2AudioProcessor& processor, EditorLayout& la
 
     settingsPanel = std::make_unique<ThudSettingsComponent> (processor);
     settingsPanel->setName ("settingsPanel2018");
+
+    for (auto* overlay : { static_cast<juce::Component*> (&aboutBox), static_cast<juce::Component*> (settingsPanel.get()),
+                           static_cast<juce::Component*> (&infoBox) })
+    {
+        overlay->setWantsKeyboardFocus (true);
+        overlay->addKeyListener (this);
+    }
 }
 
 OverlayManager::~OverlayManager()
 {
+    for (auto* overlay : { static_cast<juce::Component*> (&aboutBox), static_cast<juce::Component*> (settingsPanel.get()),
+                           static_cast<juce::Component*> (&infoBox) })
+        overlay->removeKeyListener (this);
+
     for (auto* panel : { saveCurvePanel.get(), saveEqPanel.get(), savePresetPanel.get() })
         panel->setLookAndFeel (nullptr);
 }
@@ -57,11 +68,37 @@ void OverlayManager::show (juce::Component& overlay)
             other->setVisible (false);
 
     // The settings panel keeps its place among the editor's children, under the news panel and
-    // the update popup; the others come to the front, the information box without the focus.
-    if (&overlay != settingsPanel.get())
-        overlay.toFront (&overlay != &infoBox);
-
+    // the update popup; the others come to the front. Shown first: only a component on the
+    // screen can take the focus. A message may come while the user works in another window:
+    // it takes the focus only from within its own window.
     overlay.setVisible (true);
+
+    auto* peer = overlay.getPeer();
+    const auto takesFocus = overlay.isShowing() && (&overlay != &infoBox || (peer != nullptr && peer->isFocused()));
+
+    if (&overlay != settingsPanel.get())
+        overlay.toFront (takesFocus);
+    else if (takesFocus)
+        overlay.grabKeyboardFocus();
+}
+
+bool OverlayManager::keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent)
+{
+    const auto escape = key == juce::KeyPress::escapeKey;
+    const auto closesOnReturn = originatingComponent == &aboutBox || originatingComponent == &infoBox;
+
+    for (auto* overlay : { static_cast<juce::Component*> (&aboutBox), static_cast<juce::Component*> (settingsPanel.get()),
+                           static_cast<juce::Component*> (&infoBox) })
+    {
+        if (overlay->isVisible() && (overlay == originatingComponent || overlay->isParentOf (originatingComponent))
+            && (escape || (key == juce::KeyPress::returnKey && closesOnReturn)))
+        {
+            overlay->setVisible (false);
+            return true;
+        }
+    }
+
+    return false;
 }
 
 void OverlayManager::toggleSettings()

@@ -16,17 +16,20 @@ class Thud2AudioProcessor;
     at a time; the editor adds them as its children, in its own order, and
     places them through layOut().
 
-    Each panel closes itself (its buttons, a click, Escape where it listens for
-    keys); the editor closes the settings panel on any other button and the
-    about box on any click.
+    A panel shown takes the keyboard focus; Escape closes it (the save panels
+    and the question answer their keys themselves: Escape cancels, Return
+    confirms), and Return closes the about box and the information box too.
+    Each panel closes itself (its buttons, a click, its keys); the editor
+    closes the settings panel on any other button and the about box on any
+    click.
 
     Threads: message thread only.
 */
-class OverlayManager
+class OverlayManager : private juce::KeyListener
 {
 public:
     OverlayManager (Thud2AudioProcessor& processor, EditorLayout& layout, juce::LookAndFeel& savePanelLookAndFeel);
-    ~OverlayManager();
+    ~OverlayManager() override;
 
     ThudAboutComp& getAboutBox() noexcept { return aboutBox; }
     ThudSettingsComponent& getSettingsPanel() noexcept { return *settingsPanel; }
@@ -36,8 +39,8 @@ public:
     ConfirmOverwriteComponent& getConfirmOverwrite() noexcept { return confirmOverwrite; }
     InfoComponent& getInfoBox() noexcept { return infoBox; }
 
-    /** Hides every other panel and brings this one to the front, visible; the
-        information box leaves the keyboard focus where it is. */
+    /** Hides every other panel and brings this one to the front, visible, with the keyboard focus
+        (the information box only when its window has the focus already). */
     void show (juce::Component& overlay);
     /** Shows the information box with this message: what the window tells the user
         about an action that did nothing else they could see. */
@@ -53,6 +56,7 @@ public:
 
 private:
     juce::Array<juce::Component*> getOverlays();
+    bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
 
     ThudAboutComp aboutBox;
     ConfirmOverwriteComponent confirmOverwrite;

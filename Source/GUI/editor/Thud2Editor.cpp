@@ -8,6 +8,26 @@
 
 namespace
 {
+std::array<float, 16> valuesOf (PluginParameter* const (&parameters)[16])
+{
+    std::array<float, 16> values {};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = parameters[i] != nullptr ? parameters[i]->getValue() : 0.0f;
+    return values;
+}
+
+bool differsFrom (const std::optional<std::array<float, 16>>& loaded, PluginParameter* const (&parameters)[16])
+{
+    if (! loaded.has_value())
+        return true;
+
+    const auto now = valuesOf (parameters);
+    for (size_t i = 0; i < now.size(); ++i)
+        if (std::abs (now[i] - (*loaded)[i]) > 1.0e-6f)
+            return true;
+    return false;
+}
+
 /** True on the message thread or on a thread holding the message-manager lock. */
 bool mayTouchComponents()
 {
@@ -102,6 +122,7 @@ Thud2Editor::Thud2Editor (Thud2AudioProcessor& p)
 
     presetFileChanged (&presetManager, presetManager.getCurrentPresetFile());
     modifiedChanged (&presetManager, presetManager.isModified());
+    rememberLoadedEqAndSub();
 
     // Over every control, under the top bar's menu button and everything above it (the
     // panels and messages that cover the controls).
@@ -558,16 +579,10 @@ void Thud2Editor::applyPendingFlags()
         modifiedChanged (&presetManager, presetManager.isModified());
 
     if (pendingEqModified.exchange (false))
-    {
-        thudProcessor.setEqModified (true);
-        appendModifiedMarker (*controls.eqPresetCombobox);
-    }
+        followEqMark();
 
     if (pendingSubModified.exchange (false))
-    {
-        thudProcessor.setSubModified (true);
-        appendModifiedMarker (*controls.subComboBox);
-    }
+        followSubMark();
 
     // Told once in the process, by the first window that looks.
     if (thudProcessor.getGlobalSettings().takeCannotSaveNotice())
@@ -631,6 +646,7 @@ void Thud2Editor::timerCallback()
     controls.subHarmonicsMultiSlider->setEnabled (params.subHarmoLock->getRealValue() < 0.5f);
     updateEqKnobs();
     online.timerTick();
+    windowRepainter.check();
 
     const auto onHiDpi = isOnHiDpiDisplay();
     if (onHiDpi != hiDpi)
@@ -688,8 +704,35 @@ void Thud2Editor::keepWindowOnScreen()
         window->setBounds (window->getBounds().constrainedWithin (area));
 }
 
+void Thud2Editor::rememberLoadedEqAndSub()
+{
+    eqAsLoaded.reset();
+    subAsLoaded.reset();
+
+    if (! thudProcessor.isEqModified())
+        eqAsLoaded = valuesOf (eqParameters);
+    if (! thudProcessor.isSubModified())
+        subAsLoaded = valuesOf (subParameters);
+}
+
+void Thud2Editor::followEqMark()
+{
+    thudProcessor.setEqModified (differsFrom (eqAsLoaded, eqParameters));
+    refreshEqButton();
+}
+
+void Thud2Editor::followSubMark()
+{
+    thudProcessor.setSubModified (differsFrom (subAsLoaded, subParameters));
+    refreshSubButton();
+}
+
 void Thud2Editor::refreshContentNames()
 {
+    // A restored state's values: what its files hold is not known here.
+    eqAsLoaded.reset();
+    subAsLoaded.reset();
+
     refreshClickButtons();
     files.readSubName();
     refreshSubButton();
@@ -722,6 +765,7 @@ void Thud2Editor::contentFilesChanged (ContentKind kind)
 
         case ContentKind::subs:
             pendingSubModified = false;
+            subAsLoaded = valuesOf (subParameters);
             refreshSubButton();
             break;
 
@@ -731,6 +775,8 @@ void Thud2Editor::contentFilesChanged (ContentKind kind)
 
         case ContentKind::eqs:
             pendingEqModified = false;
+            if (! thudProcessor.isEqModified())
+                eqAsLoaded = valuesOf (eqParameters);
             refreshEqButton();
             break;
 
@@ -785,6 +831,11 @@ void Thud2Editor::presetFileChanged (PluginPresetManager*, const juce::File& fil
         presetName = file.getFileNameWithoutExtension();
     }
 
+    // After a load the equaliser and the sub are the preset's (a host's restore forgets them
+    // again once its state is read).
+    if (mayTouchComponents())
+        rememberLoadedEqAndSub();
+
     if (thudProcessor.getSubFilePath().getFileName().isEmpty())
         files.readSubName();
 }
@@ -827,15 +878,9 @@ void Thud2Editor::markParameterEdit (PluginParameter* parameter)
         return;
 
     if (isEqParameter (parameter))
-    {
-        thudProcessor.setEqModified (true);
-        appendModifiedMarker (*controls.eqPresetCombobox);
-    }
+        followEqMark();
     else if (isSubParameter (parameter))
-    {
-        thudProcessor.setSubModified (true);
-        appendModifiedMarker (*controls.subComboBox);
-    }
+        followSubMark();
 }
 
 void Thud2Editor::parameterValueChanged (PluginParameter* parameter, double, double)

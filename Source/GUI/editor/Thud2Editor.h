@@ -3,6 +3,7 @@
 #include "GUI/editor/ContentBrowsers.h"
 #include "GUI/editor/ContentFileHandler.h"
 #include "GUI/editor/DefaultLookAndFeel.h"
+#include "GUI/editor/DesktopWindowRepainter.h"
 #include "GUI/editor/EditorLayout.h"
 #include "GUI/editor/EditorMenus.h"
 #include "GUI/editor/MainControls.h"
@@ -17,6 +18,9 @@
 #include "processor/Thud2AudioProcessor.h"
 
 #include <juce_opengl/juce_opengl.h>
+
+#include <array>
+#include <optional>
 
 /**
     The plug-in window. It answers its controls, applies the skin and the
@@ -169,6 +173,13 @@ private:
     int curveSlotForEnvelope (const ThudEnvelope*) const;
     bool isEqParameter (const PluginParameter*) const;
     bool isSubParameter (const PluginParameter*) const;
+    /** The equaliser's and the sub's values as their files (or the preset) left them, for
+        the marks to follow whether they still differ; none when not known (a host's restore,
+        a mark the preset kept). */
+    void rememberLoadedEqAndSub();
+    /** The equaliser's or the sub's mark after one of its parameters changed. */
+    void followEqMark();
+    void followSubMark();
 
     //==============================================================================
     juce::SharedResourcePointer<DefaultLookAndFeel> defaultLookAndFeel;
@@ -192,11 +203,13 @@ private:
 
     MainControls controls;
     MidiLearnMarker midiLearnMarker;
+    DesktopWindowRepainter windowRepainter;
     juce::OpenGLContext openGLContext;
 
     PluginParameter* subParameters[16] {};
     bool waveformMask[4] {};
     PluginParameter* eqParameters[16] {};
+    std::optional<std::array<float, 16>> eqAsLoaded, subAsLoaded;
     juce::String presetName;
     std::unique_ptr<EditorMenus> menus;
     juce::PopupMenu mainMenu;

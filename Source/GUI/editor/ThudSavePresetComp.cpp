@@ -34,8 +34,23 @@ ThudSavePresetComp::ThudSavePresetComp (const juce::File& user, const juce::Stri
 
     nameBox.setOpaque (false);
     nameBox.setSelectAllWhenFocused (true);
+    nameBox.onReturnKey = [this] { save(); };
+    nameBox.onEscapeKey = [this] { setVisible (false); };
+    nameBox.onTextChange = [this] { refusal.setText ({}, juce::dontSendNotification); };
     addAndMakeVisible (nameBox);
     addAndMakeVisible (categoryButton);
+
+    refusal.setName ("saveNameRefusal");
+    refusal.setJustificationType (juce::Justification::centred);
+    refusal.setColour (juce::Label::textColourId, juce::Colour (0xffe8a35a));
+    refusal.setInterceptsMouseClicks (false, false);
+    refusal.setMinimumHorizontalScale (0.7f);
+    addAndMakeVisible (refusal);
+
+    // The keys go to the name box (Return, Escape); those it leaves reach the panel.
+    saveButton.setWantsKeyboardFocus (false);
+    cancelButton.setWantsKeyboardFocus (false);
+    categoryButton.setWantsKeyboardFocus (false);
 
     saveButton.addListener (this);
     cancelButton.addListener (this);
@@ -110,13 +125,36 @@ void ThudSavePresetComp::callListeners (const juce::File& file)
     callListenersWhileAlive (*this, listeners, [this, &file] (Listener& l) { l.saveFileChosen (this, file); });
 }
 
+juce::String ThudSavePresetComp::refusalFor (const juce::String& name)
+{
+    const auto legal = juce::File::createLegalFileName (name);
+
+    if (name.trim().isEmpty())
+        return "Type a name to save under.";
+
+    if (legal.trim().isEmpty())
+        return "\"" + name + "\" holds no letter a file name can have.";
+
+    if (legal.startsWithChar ('.'))
+        return "A name cannot begin with a dot: the file would be hidden.";
+
+    return {};
+}
+
+void ThudSavePresetComp::offerName (const juce::String& name)
+{
+    nameBox.setText (name, juce::dontSendNotification);
+    refusal.setText ({}, juce::dontSendNotification);
+}
+
 juce::File ThudSavePresetComp::fileForName (const juce::File& category, const juce::String& name, const juce::String& ext)
 {
     // "" would name the category folder itself, ".." the user folder, and a name
-    // starting with a dot a hidden file: none of them shows in the category.
+    // starting with a dot a hidden file: none of them shows in the category. Nor
+    // does a name of spaces alone read as one in a list.
     const auto legal = juce::File::createLegalFileName (name);
 
-    if (legal.isEmpty() || legal.containsOnly ("."))
+    if (legal.trim().isEmpty() || legal.containsOnly ("."))
         return {};
 
     const auto file = category.getChildFile (legal).withFileExtension (ext);
@@ -140,31 +178,41 @@ void ThudSavePresetComp::buttonClicked (juce::Button* button)
     }
     else if (button == &saveButton)
     {
-        const auto file = fileForName (categoryFolder, nameBox.getText(), extension);
+        save();
+    }
+}
 
-        if (file == juce::File())
-        {
-            if (nameBox.isShowing())
-                nameBox.grabKeyboardFocus();
-            return;
-        }
+void ThudSavePresetComp::save()
+{
+    const auto file = fileForName (categoryFolder, nameBox.getText(), extension);
 
-        chosenFile = file;
+    if (file == juce::File())
+    {
+        const auto why = refusalFor (nameBox.getText());
+        refusal.setText (why.isNotEmpty() ? why : juce::String ("This name makes no file in the category."),
+                         juce::dontSendNotification);
 
-        // The category offered may have gone since it was made or chosen: made again, so that
-        // the preset lands where the panel says (a folder that cannot be made fails the write).
-        if (! categoryFolder.isDirectory())
-            categoryFolder.createDirectory();
+        if (nameBox.isShowing())
+            nameBox.grabKeyboardFocus();
+        return;
+    }
 
-        if (chosenFile.existsAsFile())
-        {
-            overwriteOverlay.setVisible (true);
-            overwriteOverlay.toFront (false);
-        }
-        else
-        {
-            callListeners (chosenFile);
-        }
+    chosenFile = file;
+
+    // The category offered may have gone since it was made or chosen: made again, so that
+    // the preset lands where the panel says (a folder that cannot be made fails the write).
+    if (! categoryFolder.isDirectory())
+        categoryFolder.createDirectory();
+
+    if (chosenFile.existsAsFile())
+    {
+        overwriteOverlay.setQuestion (ConfirmOverwriteComponent::questionFor (chosenFile, userFolder.getParentDirectory()));
+        overwriteOverlay.setVisible (true);
+        overwriteOverlay.toFront (overwriteOverlay.isShowing());
+    }
+    else
+    {
+        callListeners (chosenFile);
     }
 }
 
@@ -204,6 +252,8 @@ void ThudSavePresetComp::changeListenerCallback (juce::ChangeBroadcaster* source
 
         if (overwriteOverlay.isConfirmed())
             callListeners (chosenFile);
+        else if (nameBox.isShowing())
+            nameBox.grabKeyboardFocus();
     }
     else if (auto* browser = getCategoriesBrowser(); browser != nullptr && source == browser)
     {
@@ -216,10 +266,28 @@ void ThudSavePresetComp::changeListenerCallback (juce::ChangeBroadcaster* source
 }
 
 //==============================================================================
+bool ThudSavePresetComp::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+        setVisible (false);
+    else if (key == juce::KeyPress::returnKey)
+        save();
+    else
+        return false;
+
+    return true;
+}
+
 void ThudSavePresetComp::visibilityChanged()
 {
-    if (isVisible())
-        resized();
+    if (! isVisible())
+        return;
+
+    refusal.setText ({}, juce::dontSendNotification);
+    resized();
+
+    if (isShowing())
+        nameBox.grabKeyboardFocus();
 }
 
 void ThudSavePresetComp::lookAndFeelChanged()
@@ -242,5 +310,7 @@ void ThudSavePresetComp::resized()
     cancelButton.setBounds (bx + px (175), by + px (157), px (72), px (18));
     nameBox.setBounds (bx + px (137), by + px (65), px (151), px (22));
     categoryButton.setBounds (bx + px (142), by + px (103), px (151), px (22));
+    refusal.setBounds (bx + px (20), by + px (130), px (280), px (20));
+    refusal.setFont (refusal.getFont().withHeight (12.0f * s));
     overwriteOverlay.setBounds (0, 0, getWidth(), getHeight());
 }

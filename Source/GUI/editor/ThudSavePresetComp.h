@@ -11,8 +11,11 @@ class CategoriesBrowserComponent;
     save it in (presets, curves or equaliser settings). It reports the file
     through Listener::saveFileChosen, after asking before an existing file is
     replaced; it writes nothing but category folders. A name that would not
-    make a file inside the category (empty, or only dots) is refused: nothing
-    is reported and the name box keeps the focus.
+    make a file inside the category (empty, only dots, or starting with a dot)
+    is refused: nothing is reported, the panel says why under the category
+    and the name box keeps the focus. Shown, the panel gives the name box the
+    keyboard focus: Return saves, Escape cancels; the question before a
+    replace names the file and takes the keys while it is shown.
 
     Threads: message thread only. The skin state must outlive the panel.
 */
@@ -45,6 +48,13 @@ public:
     /** The file a name makes in a category, or an empty file for a name that makes none there. */
     static juce::File fileForName (const juce::File& categoryFolder, const juce::String& name,
                                    const juce::String& extension);
+    /** Why a name makes no file (shown in the panel), or an empty text for a name that does. */
+    static juce::String refusalFor (const juce::String& name);
+    /** What the panel says now about the name: empty unless a save was refused. */
+    juce::String getRefusal() const { return refusal.getText(); }
+
+    /** Puts a name into the name box, as if typed. */
+    void offerName (const juce::String& name);
 
     //==============================================================================
     void visibilityChanged() override;
@@ -52,6 +62,7 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     juce::ImageComponent& getBackground() noexcept { return background; }
     StripImageButton& getSaveButton() noexcept { return saveButton; }
@@ -66,6 +77,7 @@ public:
 private:
     void openCategoriesBrowser();
     void callListeners (const juce::File& file);
+    void save();
 
     juce::Array<Listener*> listeners;
     const EditorLayout* skinState;
@@ -77,6 +89,7 @@ private:
     juce::Component::SafePointer<juce::Component> categoriesBrowser;
     StripImageButton saveButton, cancelButton;
     juce::TextEditor nameBox;
+    juce::Label refusal;
     juce::TextButton categoryButton { "categoryNameButton" };
     juce::File categoryFolder;
     ConfirmOverwriteComponent overwriteOverlay;

@@ -432,7 +432,9 @@ TEST_F (EditorFileHandlingTest, RemoveClickEmptiesTheSlot)
         EXPECT_EQ (items.getItem().itemID, 1);
         EXPECT_EQ (items.getItem().text, "Remove click");
 
+        // saved with the click: its removal is a change from the file
         editor->getContentFiles().setClickFile (1, click (0).getFullPathName());
+        ASSERT_TRUE (processor->getPresetManager().savePreset (presetB));
         processor->getPresetManager().setModified (false);
 
         editor->getContentFiles().clickSlotMenuItemChosen (1, 0);   // dismissed
@@ -577,6 +579,132 @@ TEST_F (EditorFileHandlingTest, SavesReportOnlyWhatWasWritten)
         EXPECT_FALSE (processor->isCurveModified (2));
         EXPECT_EQ (text ("curvePresetCombobox"), "Mine");
     });
+}
+
+TEST_F (EditorFileHandlingTest, SaveOnALibraryPresetSavesIntoTheUsersLibraryAndTheQuestionNamesTheFile)
+{
+    auto& manager = processor->getPresetManager();
+    const auto userCopy = manager.getUserFolder().getChildFile ("Test Kit/Preset A.preset");
+    const auto factoryBytes = presetA.loadFileAsString();
+
+    open();
+    onMessageThread ([&] {
+        manager.loadPreset (presetA);
+        auto* gate = processor->getProductParameters().gate;
+        gate->setValueNotifyingHost (gate->getValue() < 0.5f ? 1.0f : 0.0f);
+
+        // SAVE on a factory preset: the save panel, with its name, in the user's category of its name
+        auto* panel = child<ThudSavePresetComp> ("savePresetBackground");
+        editor->buttonClicked (&button ("savePresetButton2018"));
+        EXPECT_TRUE (panel->isVisible());
+        EXPECT_FALSE (child<ConfirmOverwriteComponent> ("saveConfirmOverwriteComponent")->isVisible());
+        EXPECT_EQ (panel->getNameBox().getText(), "Preset A");
+        EXPECT_EQ (panel->getCategoryFolder(), manager.getUserFolder().getChildFile ("Test Kit"));
+
+        panel->getNameBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));   // Return saves
+    });
+    TestEnvironment::flushMessageThread();
+
+    EXPECT_EQ (presetA.loadFileAsString(), factoryBytes);
+    EXPECT_TRUE (userCopy.existsAsFile());
+
+    onMessageThread ([&] {
+        EXPECT_EQ (manager.getCurrentPresetFile(), userCopy);
+        EXPECT_EQ (editor->getPresetName(), "Preset A");
+
+        // SAVE on the user's copy asks first, naming what it would replace
+        auto* overwrite = child<ConfirmOverwriteComponent> ("saveConfirmOverwriteComponent");
+        editor->buttonClicked (&button ("savePresetButton2018"));
+        EXPECT_TRUE (overwrite->isVisible());
+        EXPECT_EQ (overwrite->getQuestion(), "Replace \"Preset A\" in User/Test Kit?");
+        EXPECT_TRUE (overwrite->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    });
+    TestEnvironment::flushMessageThread();
+    onMessageThread ([&] { EXPECT_FALSE (child<ConfirmOverwriteComponent> ("saveConfirmOverwriteComponent")->isVisible()); });
+
+    // Asked about a factory file all the same (the file became current another way), it is not written.
+    onMessageThread ([&] {
+        editor->getContentFiles().setPendingSaveTarget (presetA);
+        auto* overwrite = child<ConfirmOverwriteComponent> ("saveConfirmOverwriteComponent");
+        overwrite->setVisible (true);
+        overwrite->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    });
+    TestEnvironment::flushMessageThread();
+    EXPECT_EQ (presetA.loadFileAsString(), factoryBytes);
+
+    manager.getUserFolder().getChildFile ("Test Kit").deleteRecursively();
+}
+
+TEST_F (EditorFileHandlingTest, MarksFollowWhetherTheSoundDiffersFromItsFile)
+{
+    open();
+    onMessageThread ([&] {
+        auto& manager = processor->getPresetManager();
+        auto& undo = processor->getUndoManager();
+        manager.loadPreset (presetA);
+        ASSERT_EQ (editor->getPresetName(), "Preset A");
+
+        // a change and its undo: marked, then not
+        auto* gate = processor->getProductParameters().gate;
+        undo.beginNewTransaction();
+        gate->setRealValueUndoable (gate->getRealValue() < 0.5f ? 1.0f : 0.0f, &undo);
+        EXPECT_EQ (editor->getPresetName(), "Preset A*");
+        undo.undo();
+        EXPECT_EQ (editor->getPresetName(), "Preset A");
+        EXPECT_FALSE (manager.isModified());
+
+        // two changes undone one by one: the mark goes with the last
+        auto* boost = processor->getEq().getGainParameter (1);
+        undo.beginNewTransaction();
+        gate->setRealValueUndoable (gate->getRealValue() < 0.5f ? 1.0f : 0.0f, &undo);
+        undo.beginNewTransaction();
+        boost->setRealValueUndoable (boost->getRealValue() + 3.0f, &undo);
+        undo.undo();
+        EXPECT_EQ (editor->getPresetName(), "Preset A*");
+        undo.undo();
+        EXPECT_EQ (editor->getPresetName(), "Preset A");
+
+        // a click file changed and changed back
+        const auto clickBefore = processor->getClickFile (0);
+        editor->getContentFiles().setClickFile (0, click (1).getFullPathName());
+        EXPECT_EQ (editor->getPresetName(), "Preset A*");
+        editor->getContentFiles().setClickFile (0, clickBefore);
+        EXPECT_EQ (editor->getPresetName(), "Preset A");
+
+        // the equaliser's mark against its file
+        editor->getContentFiles().loadEqPreset (eq (0));
+        undo.beginNewTransaction();
+        processor->getEq().getGainParameter (2)->setRealValueUndoable (1.5f, &undo);
+        EXPECT_TRUE (processor->isEqModified());
+        EXPECT_EQ (text ("eqPresetCombobox"), "tilt 0*");
+        undo.undo();
+        EXPECT_FALSE (processor->isEqModified());
+        EXPECT_EQ (text ("eqPresetCombobox"), "tilt 0");
+
+        // the sub's mark against its file
+        editor->getContentFiles().setSubFile (sub (0).getFullPathName());
+        auto* harmonic = processor->getProductParameters().subHarmo[3];
+        undo.beginNewTransaction();
+        harmonic->setRealValueUndoable (harmonic->getRealValue() * 0.5f + 0.1f, &undo);
+        EXPECT_TRUE (processor->isSubModified());
+        undo.undo();
+        EXPECT_FALSE (processor->isSubModified());
+        editor->timerCallback();
+        EXPECT_EQ (text ("subComboBox"), "round 0");
+
+        // after a save the saved sound is the file's
+        const auto mine = manager.getUserFolder().getChildFile ("Test Kit/Mine.preset");
+        mine.getParentDirectory().createDirectory();
+        undo.beginNewTransaction();
+        gate->setRealValueUndoable (gate->getRealValue() < 0.5f ? 1.0f : 0.0f, &undo);
+        editor->getContentFiles().saveFileChosen (child<ThudSavePresetComp> ("savePresetBackground"), mine);
+        EXPECT_EQ (editor->getPresetName(), "Mine");
+        undo.undo();
+        EXPECT_EQ (editor->getPresetName(), "Mine*");
+        undo.redo();
+        EXPECT_EQ (editor->getPresetName(), "Mine");
+    });
+    processor->getPresetManager().getUserFolder().getChildFile ("Test Kit").deleteRecursively();
 }
 
 TEST_F (EditorFileHandlingTest, ASubLoadShowsNoMarker)

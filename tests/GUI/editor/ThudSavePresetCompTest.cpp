@@ -189,6 +189,54 @@ TEST_F (SaveDialogTest, OverwriteAsksFirst)
     EXPECT_TRUE (recorder.files.isEmpty());
 }
 
+TEST_F (SaveDialogTest, RefusedNamesSayWhyAndKeysAnswerThePanelAndTheQuestion)
+{
+    open();
+
+    // Each refusal says why, under the category; typing clears it.
+    for (auto* name : { "", "   ", "../../Factory/Analog/Round", "...", ".hidden", "/:*?" })
+    {
+        SCOPED_TRACE (juce::String ("'") + name + "'");
+        recorder.files.clear();
+        save (name);
+        EXPECT_TRUE (recorder.files.isEmpty());
+        EXPECT_TRUE (onMessageThread ([&] { return panel->isVisible(); }));
+        EXPECT_TRUE (onMessageThread ([&] { return panel->getRefusal(); }).isNotEmpty());
+    }
+    TestEnvironment::runOnMessageThread ([&] { panel->getNameBox().setText ("x", true); });
+    EXPECT_EQ (onMessageThread ([&] { return panel->getRefusal(); }), "");
+    EXPECT_EQ (ThudSavePresetComp::refusalFor ("My Kit"), "");
+
+    // Return in the name box saves, Escape cancels.
+    recorder.files.clear();
+    TestEnvironment::runOnMessageThread ([&] {
+        panel->getNameBox().setText ("Old", false);
+        panel->getNameBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    });
+    TestEnvironment::flushMessageThread();   // the name box tells of its keys by a message
+    ASSERT_EQ (recorder.files.size(), 1);
+    EXPECT_EQ (recorder.files[0], userFolder.getChildFile ("User Presets/Old.preset"));
+    recorder.files[0].replaceWithText ("<Thud2/>");
+
+    // The question names the file; Escape answers no, Return yes.
+    for (auto key : { juce::KeyPress::escapeKey, juce::KeyPress::returnKey })
+    {
+        recorder.files.clear();
+        TestEnvironment::runOnMessageThread ([&] { panel->getNameBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); });
+        TestEnvironment::flushMessageThread();
+        ASSERT_TRUE (onMessageThread ([&] { return panel->getOverwriteOverlay().isVisible(); }));
+        EXPECT_EQ (onMessageThread ([&] { return panel->getOverwriteOverlay().getQuestion(); }), "Replace \"Old\" in User/User Presets?");
+        TestEnvironment::runOnMessageThread ([&] { panel->getOverwriteOverlay().keyPressed (juce::KeyPress (key)); });
+        TestEnvironment::flushMessageThread();
+        EXPECT_FALSE (onMessageThread ([&] { return panel->getOverwriteOverlay().isVisible(); }));
+        EXPECT_EQ (recorder.files.size(), key == juce::KeyPress::returnKey ? 1 : 0);
+    }
+
+    TestEnvironment::runOnMessageThread ([&] { panel->getNameBox().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
+    TestEnvironment::flushMessageThread();
+    EXPECT_FALSE (onMessageThread ([&] { return panel->isVisible(); }));
+}
+
 TEST_F (SaveDialogTest, CategoriesBrowserOkCancelAndNoSelection)
 {
     userFolder.getChildFile ("Bright").createDirectory();
