@@ -8,6 +8,7 @@ packages=(
     libgif-dev  # giflib: the GIF pictures from outside (news pictures, skins), never JUCE's own GIF reader
     lv2-dev  # LV2's core vocabulary: hosts learn from it that an instrument is a generator
     libjack-jackd2-dev  # JACK's headers: the Standalone app's JACK driver (libjack itself is loaded when present)
+    jackd2  # the JACK server (dummy driver) and jack_lsp: the test of the Standalone app reconnecting
     clang libclang-rt-14-dev clang-format-14
     libgtest-dev libbenchmark-dev
     xvfb xdotool imagemagick

@@ -27,6 +27,7 @@ const std::vector<Layer>& layers()
         { "GUI/kit", { "engine", "files", "parameters" } },
         { "GUI/online", { "files", "online", "GUI/kit" } },
         { "GUI/editor", { "engine", "files", "parameters", "presets", "processor", "online", "GUI/kit", "GUI/online" } },
+        { "GUI/standalone", { "engine", "files", "parameters", "presets", "processor", "online", "GUI/kit", "GUI/online", "GUI/editor" } },
         { "converter", { "engine", "files", "parameters", "presets", "processor" } },
         { "tools/factory", { "engine", "files", "parameters", "presets", "processor" } },
         { "tools/skin", { "engine", "files", "parameters", "presets", "processor", "online", "GUI/kit", "GUI/online", "GUI/editor" } },

@@ -41,17 +41,34 @@ juce::Component* ContentListComponent::refreshComponentForRow (int row, bool isS
 void ContentListComponent::selectedRowsChanged (int)
 {
     selectedFile = getSelectedFile (0);
-    listeners.call ([] (juce::FileBrowserListener& l) { l.selectionChanged(); });
+    tellListeners ([] (juce::FileBrowserListener& l) { l.selectionChanged(); });
 }
 
 void ContentListComponent::fileClicked (const juce::File& file, const juce::MouseEvent& e)
 {
-    listeners.call ([&] (juce::FileBrowserListener& l) { l.fileClicked (file, e); });
+    tellListeners ([&] (juce::FileBrowserListener& l) { l.fileClicked (file, e); });
 }
 
 void ContentListComponent::fileDoubleClicked (const juce::File& file)
 {
-    listeners.call ([&] (juce::FileBrowserListener& l) { l.fileDoubleClicked (file); });
+    tellListeners ([&] (juce::FileBrowserListener& l) { l.fileDoubleClicked (file); });
+}
+
+void ContentListComponent::tellListeners (const std::function<void (juce::FileBrowserListener&)>& call)
+{
+    // A listener may remove another one, or close the browser and with it this list
+    // (a double click that loads): each is told only while it and the list are there.
+    const juce::Component::SafePointer<ContentListComponent> alive (this);
+    const auto toTell = listeners;
+
+    for (auto* listener : toTell)
+    {
+        if (alive == nullptr)
+            return;
+
+        if (listeners.contains (listener))
+            call (*listener);
+    }
 }
 
 void ContentListComponent::returnKeyPressed (int row)

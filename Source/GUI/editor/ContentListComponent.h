@@ -4,6 +4,8 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <functional>
+
 /**
     One list of a content browser on screen: the entries of a ContentFolderList,
     one row each, drawn through ThudPresetsComponentsLookAndFeel (names without
@@ -26,8 +28,8 @@ public:
     /** The file of the index-th selected row, or an empty file. */
     juce::File getSelectedFile (int index = 0) const;
 
-    void addListener (juce::FileBrowserListener* listener) { listeners.add (listener); }
-    void removeListener (juce::FileBrowserListener* listener) { listeners.remove (listener); }
+    void addListener (juce::FileBrowserListener* listener) { listeners.addIfNotAlreadyThere (listener); }
+    void removeListener (juce::FileBrowserListener* listener) { listeners.removeFirstMatchingValue (listener); }
 
     ContentFolderList& getContents() noexcept { return contents; }
 
@@ -64,9 +66,10 @@ private:
 
     void fileClicked (const juce::File& file, const juce::MouseEvent& e);
     void fileDoubleClicked (const juce::File& file);
+    void tellListeners (const std::function<void (juce::FileBrowserListener&)>& call);
 
     ContentFolderList& contents;
-    juce::ListenerList<juce::FileBrowserListener> listeners;
+    juce::Array<juce::FileBrowserListener*> listeners;
     juce::File shownFolder, selectedFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentListComponent)
