@@ -4,8 +4,8 @@
 # The dialog is a window of its own, centred on the screen: the whole screen is taken.
 steps() {
     xdotool mousemove --sync $(( window_x + 25 )) $(( window_y + 13 )) click 1
-    sleep 0.5
-    xdotool mousemove --sync $(( window_x + 91 )) $(( window_y + 25 )) click 1
+    sleep 1
+    xdotool key --delay 80 Down Return
     local dialog=""
     for _ in $(seq 100); do
         dialog=$(xdotool search --onlyvisible --name "Audio/MIDI Settings" 2>/dev/null | head -n 1)

@@ -45,7 +45,7 @@ stop_server() {
 
 "$app" >"$home/app.log" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; [ -n "$jackd_pid" ] && kill $jackd_pid 2>/dev/null; wait 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; [ -n "$jackd_pid" ] && kill $jackd_pid 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
 
 status=0
 fail() { echo "FAIL: $*"; status=1; }
