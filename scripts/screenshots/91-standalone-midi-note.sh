@@ -5,7 +5,7 @@
 steps() {
     xdotool mousemove --sync $(( window_x + 25 )) $(( window_y + 13 )) click 1
     sleep 1
-    xdotool key --delay 80 Down Return
+    xdotool key Return   # the menu opens with its first item under the mouse
     local dialog=""
     for _ in $(seq 100); do
         dialog=$(xdotool search --onlyvisible --name "Audio/MIDI Settings" 2>/dev/null | head -n 1)

@@ -2,6 +2,8 @@
 # this run's own) that is stopped: the window's message box and its title bar say the
 # audio stopped; the server started again, the app reconnects by itself and says so.
 settings() {
+    # No ALSA device to fall back to: JACK alone plays.
+    rm -f "$home/.asoundrc"
     export JACK_DEFAULT_SERVER="thud-shots-$$-$RANDOM" JACK_NO_AUDIO_RESERVATION=1
     mkdir -p "$HOME/.config"
     cat >"$HOME/.config/$product.settings" <<'XML'

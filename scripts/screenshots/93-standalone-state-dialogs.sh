@@ -16,12 +16,13 @@ capture_screen() {
     echo "  $scale/$1.png"
 }
 
-# Options, then the menu's item N (keys: the menu skips its separators).
+# Options, then the menu's item N (it opens with the first item under the mouse; keys
+# skip its separators).
 options_item() {
     xdotool mousemove --sync $(( window_x + 25 )) $(( window_y + 13 )) click 1
-    sleep 0.5
+    sleep 1
     local downs=()
-    for _ in $(seq "$1"); do downs+=(Down); done
+    for _ in $(seq $(( $1 - 1 ))); do downs+=(Down); done
     xdotool key --delay 80 "${downs[@]}" Return
     sleep 1
 }
