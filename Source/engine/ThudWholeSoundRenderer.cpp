@@ -60,55 +60,100 @@ void ThudWholeSoundRenderer::prepare (double newSampleRate)
 //==============================================================================
 juce::String ThudWholeSoundRenderer::renderToFile()
 {
-    return startRendering() ? waitForFile (getWaitMs()) : juce::String();
+    startRendering();
+    return waitForFile (getWaitMs());
 }
 
-bool ThudWholeSoundRenderer::startRendering()
+void ThudWholeSoundRenderer::startRendering()
 {
     const juce::ScopedLock sl (startLock);
-
-    // A rendering that an earlier caller stopped waiting for finishes first.
-    if (busy.load() && ! done.wait (getWaitMs()))
-        return false;
-
-    done.reset();
+    juce::uint64 number;
 
     {
-        const juce::ScopedLock fl (fileLock);
-        lastFile = {};
+        const std::lock_guard<std::mutex> lock (resultLock);
+        number = ++requested;
+        requestedAtMs = juce::Time::getMillisecondCounterHiRes();
     }
 
-    busy = true;
-    getWorker().post (this, [this] { run(); });
-    return true;
+    // Behind a running rendering; in place of one that waits to start.
+    getWorker().post (this, [this, number] { run (number); });
+}
+
+ThudWholeSoundRenderer::Progress ThudWholeSoundRenderer::getProgress (juce::String& path) const
+{
+    const std::lock_guard<std::mutex> lock (resultLock);
+
+    if (finished >= requested)
+    {
+        path = lastFile;
+        return lastStopped ? Progress::stopped : Progress::finished;
+    }
+
+    return juce::Time::getMillisecondCounterHiRes() - requestedAtMs > getWaitMs() ? Progress::overdue : Progress::rendering;
+}
+
+bool ThudWholeSoundRenderer::isRendering() const
+{
+    const std::lock_guard<std::mutex> lock (resultLock);
+    return finished < requested;
 }
 
 juce::String ThudWholeSoundRenderer::waitForFile (int timeoutMs)
 {
-    if (! done.wait (timeoutMs))
+    std::unique_lock<std::mutex> lock (resultLock);
+    const auto awaited = requested;
+
+    if (! resultChanged.wait_for (lock, std::chrono::milliseconds (juce::jmax (0, timeoutMs)),
+                                  [this, awaited] { return finished >= awaited; }))
         return {};
 
-    const juce::ScopedLock fl (fileLock);
     return lastFile;
 }
 
 void ThudWholeSoundRenderer::stopRendering()
 {
     getWorker().cancel (this);
+    juce::uint64 last;
+
+    {
+        const std::lock_guard<std::mutex> lock (resultLock);
+        last = requested;
+    }
 
     // A rendering dropped before it started has no file; its waiter hears so at once.
-    if (busy.exchange (false))
-        done.signal();
+    finish (last, {}, 0, 0, true);
+}
+
+void ThudWholeSoundRenderer::finish (juce::uint64 number, const juce::String& file, int hitStart, int hitLength, bool stopped)
+{
+    {
+        const std::lock_guard<std::mutex> lock (resultLock);
+
+        if (number <= finished)
+            return;
+
+        finished = number;
+        lastStopped = stopped;
+        lastFile = file;
+        lastHitStart = hitStart;
+        lastHitLength = hitLength;
+
+        if (lastFile.isNotEmpty())
+            writtenFiles.addIfNotAlreadyThere (lastFile);
+    }
+
+    resultChanged.notify_all();
 }
 
 //==============================================================================
-void ThudWholeSoundRenderer::run()
+void ThudWholeSoundRenderer::run (juce::uint64 number)
 {
     juce::ScopedNoDenormals noDenormals;
     juce::File file;
     auto start = 0, length = 0;
+    const auto rendered = renderHit();
 
-    if (const auto rendered = renderHit(); rendered >= 0)
+    if (rendered >= 0)
     {
         start = juce::jmin (chain.getLatencySamples(), rendered);
         length = rendered - start;
@@ -119,23 +164,12 @@ void ThudWholeSoundRenderer::run()
     if (file == juce::File())
         length = 0;
 
-    {
-        const juce::ScopedLock fl (fileLock);
-        lastFile = file.getFullPathName();
-        lastHitStart = start;
-        lastHitLength = length;
-
-        if (lastFile.isNotEmpty())
-            writtenFiles.addIfNotAlreadyThere (lastFile);
-    }
-
-    busy = false;
-    done.signal();
+    finish (number, file.getFullPathName(), start, length, rendered < 0 && getWorker().shouldStop());
 }
 
 juce::AudioBuffer<float> ThudWholeSoundRenderer::getLastHit() const
 {
-    const juce::ScopedLock fl (fileLock);
+    const std::lock_guard<std::mutex> lock (resultLock);
     juce::AudioBuffer<float> hit (renderBuffer.getNumChannels(), lastHitLength);
 
     for (int ch = 0; ch < hit.getNumChannels(); ++ch)
@@ -146,13 +180,13 @@ juce::AudioBuffer<float> ThudWholeSoundRenderer::getLastHit() const
 
 juce::StringArray ThudWholeSoundRenderer::getWrittenFiles() const
 {
-    const juce::ScopedLock fl (fileLock);
+    const std::lock_guard<std::mutex> lock (resultLock);
     return writtenFiles;
 }
 
 ThudWholeSoundRenderer::Deletion ThudWholeSoundRenderer::deleteWrittenFiles()
 {
-    const juce::ScopedLock fl (fileLock);
+    const std::lock_guard<std::mutex> lock (resultLock);
     Deletion deletion;
 
     for (int i = writtenFiles.size(); --i >= 0;)

@@ -6,6 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 /**
     Renders one whole hit of the plug-in's current sound away from the audio
@@ -28,10 +30,11 @@ public:
     static constexpr int blockLength = 1024;
     static constexpr double maxLengthSeconds = 3.0;
 
-    /** How long renderToFile() waits for a rendering before it gives up. */
+    /** The longest a rendering may take from its request before whoever waits for it
+        gives up: renderToFile() returns without a file, and getProgress() says overdue. */
     static constexpr int maxWaitMs = 4000;
 
-    /** The wait in force: maxWaitMs, unless the tests lengthened it for a loaded machine
+    /** The bound in force: maxWaitMs, unless a test changed it for a while
         (tests/support/RendererWaitTestSeam.h). */
     static int getWaitMs() noexcept { return waitMs.load(); }
 
@@ -69,24 +72,40 @@ public:
     /** Stops a running rendering, then sizes everything for the rate. */
     void prepare (double newSampleRate);
 
-    /** Renders the hit and returns the full path of its complete file, or an empty
-        string when it could not be written whole (a full disk) or in time. Message
-        thread; blocks it for as long as the rendering takes (up to getWaitMs()). */
+    /** Renders the hit and waits for it: the full path of its complete file, or an empty
+        string when it could not be written whole (a full disk) or within getWaitMs().
+        Blocks the calling thread, so never the window's: the editor starts a rendering
+        and asks for its progress instead. */
     juce::String renderToFile();
 
-    /** The two halves of renderToFile(): start a rendering (after any running one has
-        finished; false when that one is still running after getWaitMs()), then wait for
-        its file. waitForFile returns the path only once the
-        file is complete, and an empty string on time-out or failure. */
-    bool startRendering();
+    /** Asks for a rendering and returns at once. It runs after a rendering still running;
+        a request that has not started yet is replaced by this one. Any thread but the
+        audio thread. */
+    void startRendering();
+
+    /** Where the rendering asked for last stands. */
+    enum class Progress
+    {
+        rendering,   ///< waiting or running, within getWaitMs() of its request
+        overdue,     ///< still not finished getWaitMs() after its request: give up on it
+        stopped,     ///< stopped before it finished (a prepare() or stopRendering()): no file
+        finished     ///< done; its file is complete, or there is none (it could not be written)
+    };
+
+    /** Asks without waiting; path receives the file of a finished rendering (empty when it
+        could not be written). Before any request: finished, without a file. */
+    Progress getProgress (juce::String& path) const;
+
+    /** Waits up to timeoutMs for the rendering asked for last: the path of its complete
+        file, or an empty string when it gave none or did not finish in time. */
     juce::String waitForFile (int timeoutMs);
 
     /** Drops a rendering that has not started; asks a running one to stop after its
         current block and waits for it. */
     void stopRendering();
 
-    /** True from startRendering() until that rendering has finished or been stopped. */
-    bool isRendering() const { return busy.load(); }
+    /** True from startRendering() until the rendering asked for last has finished or been stopped. */
+    bool isRendering() const;
 
     /** The hit of the last finished rendering as written to its file, in floats; empty
         before the first and when the last one wrote no file. Call once waitForFile() has returned. */
@@ -123,7 +142,9 @@ private:
     friend struct RendererWaitTestSeam;
     static inline std::atomic<int> waitMs { maxWaitMs };
 
-    void run();
+    void run (juce::uint64 number);
+    /** Counts the renderings up to number as finished, with what the last one left. */
+    void finish (juce::uint64 number, const juce::String& file, int hitStart, int hitLength, bool stopped);
     void bindVoice();
     /** Renders the hit into the render buffer; returns the rendered length, or -1 when stopped. */
     int renderHit();
@@ -139,11 +160,15 @@ private:
     int lastHitStart = 0, lastHitLength = 0;
 
     juce::CriticalSection startLock;
-    juce::CriticalSection fileLock;
+
+    // The renderings asked for and finished, counted, and what the last finished one left.
+    mutable std::mutex resultLock;
+    std::condition_variable resultChanged;
+    juce::uint64 requested = 0, finished = 0;   // guarded by resultLock, like everything to writtenFiles
+    double requestedAtMs = 0.0;
+    bool lastStopped = false;
     juce::String lastFile;
-    juce::StringArray writtenFiles;   // guarded by fileLock
-    juce::WaitableEvent done;
-    std::atomic<bool> busy { false };
+    juce::StringArray writtenFiles;
 
     OutputChain chain;
 

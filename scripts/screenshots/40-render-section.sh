@@ -2,5 +2,6 @@
 steps() {
     click showRenderSectionButton
     click renderGenerateButton
+    sleep 2   # the window goes on while the hit renders: until it is drawn
     capture render-section
 }

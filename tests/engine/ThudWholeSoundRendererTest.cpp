@@ -4,7 +4,9 @@
 #include "presets/PluginPresetManager.h"
 #include "files/DataFolders.h"
 #include "processor/Thud2AudioProcessor.h"
+#include "support/HeldWorker.h"
 #include "support/HostileFiles.h"
+#include "support/RendererWaitTestSeam.h"
 #include "support/TestEnvironment.h"
 
 #include <atomic>
@@ -360,7 +362,7 @@ TEST_F (ThudWholeSoundRendererTest, ExportsNeverTakeTheLiveSynthesisersLock)
 TEST_F (ThudWholeSoundRendererTest, ACallAfterARenderingThatOutlivedTheWaitGetsItsOwnFile)
 {
     setReal (params().rendererKey, 9.0f);
-    ASSERT_TRUE (renderer().startRendering());
+    renderer().startRendering();
     const auto early = renderer().waitForFile (0);
 
     // Whatever the first call saw, it is a complete file or nothing.
@@ -376,9 +378,56 @@ TEST_F (ThudWholeSoundRendererTest, ACallAfterARenderingThatOutlivedTheWaitGetsI
     EXPECT_EQ (readWav (path).audio.getNumSamples(), fullLength (rate) - processor->getLatencySamples());
 }
 
+// The renderer's own bound, shortened here (the test programs lengthen it for loaded machines):
+// a rendering that cannot finish, the worker held by other work, is given up after it, by a
+// blocking wait and by a look at its progress alike. The bound is the one it was again after,
+// the late rendering finishes once the worker is free, and the next one renders as before.
+TEST_F (ThudWholeSoundRendererTest, ARenderingThatCannotFinishIsGivenUpAfterTheRenderersOwnBound)
+{
+    using Progress = ThudWholeSoundRenderer::Progress;
+    const auto boundBefore = ThudWholeSoundRenderer::getWaitMs();
+    thud::test::HeldWorker held (processor->getWorker());
+    ASSERT_TRUE (held.isHeld);
+
+    {
+        const RendererWaitTestSeam shortBound (300);
+        ASSERT_EQ (ThudWholeSoundRenderer::getWaitMs(), 300);
+
+        juce::String progressPath;
+        renderer().startRendering();
+        EXPECT_EQ (renderer().getProgress (progressPath), Progress::rendering) << "within the bound";
+
+        // The blocking wait runs on a thread of its own: a wait without its bound never returns.
+        std::atomic<bool> returned { false };
+        juce::String path { "no answer" };
+        std::thread caller ([&] {
+            path = renderer().renderToFile();
+            returned = true;
+        });
+        const auto gaveUp = TestEnvironment::waitUntil ([&] { return returned.load(); }, 20000);
+        const auto progress = renderer().getProgress (progressPath);
+        held.release();
+        caller.join();
+
+        EXPECT_TRUE (gaveUp) << "the blocking wait gave up";
+        EXPECT_EQ (path, "");
+        EXPECT_EQ (progress, Progress::overdue);
+    }
+
+    EXPECT_EQ (ThudWholeSoundRenderer::getWaitMs(), boundBefore);
+
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return ! renderer().isRendering(); }));
+    juce::String late;
+    EXPECT_EQ (renderer().getProgress (late), Progress::finished);
+    EXPECT_TRUE (juce::File (late).existsAsFile()) << "the late rendering wrote its file";
+
+    const auto path = renderer().renderToFile();
+    EXPECT_EQ (readWav (path).audio.getNumSamples(), fullLength (rate) - processor->getLatencySamples());
+}
+
 TEST_F (ThudWholeSoundRendererTest, PrepareDuringARenderingStopsItFirst)
 {
-    ASSERT_TRUE (renderer().startRendering());
+    renderer().startRendering();
     processor->prepareToPlay (44100.0, blockSize);
     EXPECT_FALSE (renderer().isRendering());
 
@@ -394,7 +443,7 @@ TEST (ThudWholeSoundRenderer, DestroyingTheProcessorDuringARenderingIsClean)
     {
         auto processor = std::make_unique<Thud2AudioProcessor>();
         processor->prepareToPlay (48000.0, 256);
-        ASSERT_TRUE (processor->getRenderer().startRendering());
+        processor->getRenderer().startRendering();
         juce::Thread::sleep (i);   // at different points of the rendering; any of them must be clean
         processor.reset();
     }

@@ -62,7 +62,7 @@ TEST (Thud2AudioProcessorWorker, ClosingWhileTheWorkerIsBusyIsClean)
         processor->getSynth().setClickFile (0, largest.getFullPathName());
         processor->getSubAmpEnvelope().resetNodes (1.0f, 0.0f);
         processor->getClickAmpEnvelope (1)->addNode (0.4f, 0.3f);
-        ASSERT_TRUE (processor->getRenderer().startRendering());
+        processor->getRenderer().startRendering();
 
         if (moment == Moment::whileTheJobsWait)
             EXPECT_FALSE (worker.isIdle());
@@ -89,7 +89,7 @@ TEST (Thud2AudioProcessorWorker, AHitWrittenWhileTheCacheIsClearedIsNoFailure)
 
     for (int hit = 0; hit < 50; ++hit)
     {
-        ASSERT_TRUE (renderer.startRendering());
+        renderer.startRendering();
 
         while (renderer.isRendering())
         {

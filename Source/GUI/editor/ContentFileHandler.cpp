@@ -79,6 +79,8 @@ ContentFileHandler::ContentFileHandler (Thud2AudioProcessor& p, juce::Component&
 
 ContentFileHandler::~ContentFileHandler()
 {
+    stopTimer();
+
     for (int slot = 0; slot < ProductParameters::numClickLayers; ++slot)
         processor.getClicksContentsLists (slot).cancelPendingStep();
 
@@ -535,8 +537,44 @@ void ContentFileHandler::placeDropOverlays (float s)
 //==============================================================================
 void ContentFileHandler::renderWholeHit()
 {
-    const auto rate = processor.getWorkingSampleRate();
-    const auto path = processor.getRenderer().renderToFile();
+    // The message thread never waits for a rendering: it looks at it every few milliseconds.
+    renderingRate = processor.getWorkingSampleRate();
+    processor.getRenderer().startRendering();
+
+    if (! rendering)
+    {
+        rendering = true;
+        window.hitRendering (true);
+        startTimer (renderPollMs);
+    }
+}
+
+void ContentFileHandler::timerCallback()
+{
+    juce::String path;
+
+    switch (processor.getRenderer().getProgress (path))
+    {
+        case ThudWholeSoundRenderer::Progress::rendering:
+            return;
+
+        case ThudWholeSoundRenderer::Progress::stopped:
+            // A host prepared the plug-in meanwhile: the hit is rendered at its rate.
+            renderWholeHit();
+            return;
+
+        case ThudWholeSoundRenderer::Progress::overdue:
+            // Left to finish on its own; the next RENDER comes after it.
+            renderingEnded();
+            overlays.showMessage (renderTooLongMessage);
+            return;
+
+        case ThudWholeSoundRenderer::Progress::finished:
+            break;
+    }
+
+    const auto exportNow = exportWhenRendered;
+    renderingEnded();
 
     // No file: the last hit stays shown and exportable, and the marker still says it is old.
     if (path.isEmpty())
@@ -546,21 +584,38 @@ void ContentFileHandler::renderWholeHit()
     }
 
     lastExportedHit = path;
-    hitSampleRate = rate;
+    hitSampleRate = renderingRate;
     window.hitRendered (juce::File (lastExportedHit));
+
+    if (exportNow)
+        exportRenderedHit();
+}
+
+void ContentFileHandler::renderingEnded()
+{
+    stopTimer();
+    rendering = false;
+    exportWhenRendered = false;
+    window.hitRendering (false);
 }
 
 void ContentFileHandler::followWorkingSampleRate()
 {
     // Until a host or an audio device gives the plug-in a rate, hits are rendered at the
     // rate it works at meanwhile; the hit shown is rendered again at the new one, once.
+    // A rendering under way is looked at when it ends.
     const auto rate = processor.getWorkingSampleRate();
 
-    if (lastExportedHit.isEmpty() || hitSampleRate == rate)
+    if (rendering || lastExportedHit.isEmpty() || hitSampleRate == rate)
         return;
 
     hitSampleRate = rate;
     renderWholeHit();
+}
+
+void ContentFileHandler::dragWhileRendering()
+{
+    overlays.showMessage (stillRenderingMessage);
 }
 
 void ContentFileHandler::renderedHitsCleared (const RenderedHitsFolder::Cleared& cleared)
@@ -595,6 +650,12 @@ juce::String ContentFileHandler::describeCleared (const RenderedHitsFolder::Clea
 
 void ContentFileHandler::exportRenderedHit()
 {
+    if (rendering)
+    {
+        exportWhenRendered = true;
+        return;
+    }
+
     const juce::File hit (lastExportedHit);
 
     if (lastExportedHit.isEmpty() || ! hit.existsAsFile())

@@ -28,6 +28,7 @@ class ThudEnvelope;
 */
 class ContentFileHandler : private ThudSavePresetComp::Listener,
                            private juce::ChangeListener,
+                           private juce::Timer,
                            public ThudWholeWaveformDisplay::ExportFileSource
 {
 public:
@@ -47,6 +48,8 @@ public:
         /** A new rendered hit: the window shows it and its marker says it is current. An
             empty file: the hit shown is gone, so the window shows none and its marker says so. */
         virtual void hitRendered (const juce::File& hit) = 0;
+        /** A rendering started (true) or ended (false): the window shows that it renders. */
+        virtual void hitRendering (bool rendering) = 0;
     };
 
     ContentFileHandler (Thud2AudioProcessor& processor, juce::Component& windowComponent, Window& window,
@@ -139,18 +142,26 @@ public:
     /** The export dialog's title. */
     static constexpr const char* exportTitle = "Export the rendered hit";
 
-    /** Renders the hit to a file and shows it; a rendering that gives no file changes nothing
-        but the message box, which says so. */
+    /** Starts rendering the hit and returns: the window shows that it renders, then the
+        hit once its file is there. A rendering that gives no file, or none within the
+        renderer's bound, changes nothing but the message box, which says so. A rendering
+        stopped by a new rate (a host preparing) starts again at that rate. */
     void renderWholeHit();
+    /** True from renderWholeHit() until its hit is shown or the rendering has given up. */
+    bool isRenderingHit() const noexcept { return rendering; }
     /** Renders the shown hit again when the processor's working rate is no longer the one it
         was rendered at (a host or an audio device gave one since). The window's timer calls it. */
     void followWorkingSampleRate();
     /** Asks where to export the rendered hit (through the file chooser) and copies it there; a
         copy that cannot be made, or no rendered hit, is reported in the message box and the
-        folder is not remembered. */
+        folder is not remembered. While a hit renders, the question comes once it is there. */
     void exportRenderedHit();
     static constexpr const char* renderFailedMessage = "The hit could not be rendered: try RENDER again.";
+    static constexpr const char* renderTooLongMessage = "The hit took too long to render: try RENDER again.";
     static constexpr const char* nothingToExportMessage = "No rendered hit to export yet: press RENDER first.";
+    static constexpr const char* stillRenderingMessage = "The hit is still rendering: drag it out once it is drawn.";
+    /** How often a running rendering is looked at. */
+    static constexpr int renderPollMs = 10;
     const juce::File& getExportFolder() const noexcept { return exportFolder; }
     /** After the clear-cache button: a hit whose file went is no longer shown nor offered
         to drag, and the message box says what was cleared. */
@@ -158,9 +169,13 @@ public:
     /** The message box's text for what clearing did. */
     static juce::String describeCleared (const RenderedHitsFolder::Cleared& cleared);
     juce::File getExportFile() override { return juce::File (lastExportedHit); }
+    void dragWhileRendering() override;
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** Looks at the rendering under way; shows its hit, or says why there is none, once it ends. */
+    void timerCallback() override;
+    void renderingEnded();
     /** Writes a curve or equaliser file chosen in its save panel, and loads it. */
     void saveContentFile (ThudSavePresetComp&, const juce::File&);
     void presetSaved();
@@ -179,6 +194,9 @@ private:
     juce::File pendingSaveTarget;
     juce::String lastExportedHit;
     double hitSampleRate = 0.0;   // the working rate the hit was rendered at
+    bool rendering = false;       // a rendering asked for here, not yet shown nor given up
+    double renderingRate = 0.0;   // the working rate it was asked for at
+    bool exportWhenRendered = false;
     juce::File exportFolder { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) };
     juce::File presetSourceFolder { juce::File::getSpecialLocation (juce::File::userDesktopDirectory) };
     juce::File midiMapFolder { juce::File::getSpecialLocation (juce::File::userHomeDirectory) };

@@ -544,6 +544,7 @@ void Thud2Editor::placeRenderMarker()
     controls.renderMarker->setBounds (tab.getRight() + gap, tab.getY(), juce::roundToInt (10.0f * interfaceScale), tab.getHeight());
     controls.renderMarker->setFont (juce::Font ((float) tab.getHeight() * 0.9f, juce::Font::bold));
     controls.renderMarker->setBorderSize ({});
+    controls.wholeWaveformDisplay->setTextHeight (12.0f * interfaceScale);
 }
 
 juce::Component* Thud2Editor::findMidiLearnControl (const juce::String& targetId) const
@@ -789,6 +790,11 @@ void Thud2Editor::hitRendered (const juce::File& hit)
 {
     controls.renderMarker->setVisible (hit == juce::File());
     controls.wholeWaveformDisplay->setFile (hit);
+}
+
+void Thud2Editor::hitRendering (bool rendering)
+{
+    controls.wholeWaveformDisplay->setRendering (rendering);
 }
 
 void Thud2Editor::stateRestored()

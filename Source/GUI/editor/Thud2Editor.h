@@ -155,6 +155,7 @@ private:
 
     void contentFilesChanged (ContentKind kind) override;
     void hitRendered (const juce::File& hit) override;
+    void hitRendering (bool rendering) override;
 
     void showSection (bool render);
     void refreshCurveButton();

@@ -37,6 +37,7 @@ struct FakeWindow : ContentFileHandler::Window
     ThudEnvelope* getSelectedEnvelope() const override { return nullptr; }
     void contentFilesChanged (Kind kind) override { changes.add (kind); }
     void hitRendered (const juce::File& hit) override { renderedHit = hit; }
+    void hitRendering (bool) override {}
 };
 
 /** The handler over a real processor, without an editor: nothing but the handler reads or writes the files. */
@@ -181,8 +182,12 @@ TEST_F (ContentFileHandlerTest, ClearingTheCacheForgetsTheHitWhoseFileWentAndSay
     onMessageThread ([&] {
         auto& panel = overlays->getSettingsPanel();
         panel.buttonClicked (&panel.getClearCacheButton());   // what closed instances of earlier tests left
-
         handler->renderWholeHit();
+    });
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return ! onMessageThread ([this] { return handler->isRenderingHit(); }); }));
+
+    onMessageThread ([&] {
+        auto& panel = overlays->getSettingsPanel();
         const auto hit = handler->getExportFile();
         ASSERT_TRUE (hit.existsAsFile());
         ASSERT_EQ (window.renderedHit, hit);

@@ -10,7 +10,9 @@
 #include "processor/Thud2AudioProcessor.h"
 #include "support/FolderContents.h"
 #include "support/FrozenSound.h"
+#include "support/HeldWorker.h"
 #include "support/HostileFiles.h"
+#include "support/RendererWaitTestSeam.h"
 #include "support/SignalAnalysis.h"
 #include "support/TestEnvironment.h"
 
@@ -37,6 +39,38 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     juce::MemoryBlock block;
     file.loadFileAsData (block);
     return block;
+}
+
+/** Ticks on the message thread every few milliseconds for as long as the thread is free,
+    counting the ticks that find the whole-hit display showing that a hit renders. */
+struct RenderingProbe : private juce::Timer
+{
+    explicit RenderingProbe (ThudWholeWaveformDisplay& d) : display (d) { startTimer (5); }
+    ~RenderingProbe() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        if (display.isRendering())
+            ++ticksWhileRendering;
+    }
+
+    ThudWholeWaveformDisplay& display;
+    std::atomic<int> ticksWhileRendering { 0 };
+};
+
+/** A press of the mouse on a component, as the window delivers it. */
+void press (juce::Component& component)
+{
+    const auto now = juce::Time::getCurrentTime();
+    component.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0,
+                                           &component, &component, now, {}, now, 1, false));
+}
+
+double wavRate (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    return reader != nullptr && reader->lengthInSamples > 0 ? reader->sampleRate : 0.0;
 }
 
 /** A processor with the Default skin installed and an editor on it; files from
@@ -82,6 +116,19 @@ struct EditorDropsExportTest : public ::testing::Test
     {
         for (int i = 0; i < Thud2Editor::numClickLayers; ++i)
             ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return ! processor->getClick (i)->isLoading(); }));
+    }
+
+    /** Until the window shows the hit it renders, or has given up on it. */
+    void waitForRender()
+    {
+        ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return ! onMessageThread ([this] { return editor->getContentFiles().isRenderingHit(); }); }));
+    }
+
+    /** RENDER, and the wait for its end. */
+    void renderAndWait()
+    {
+        onMessageThread ([this] { editor->getContentFiles().renderWholeHit(); });
+        waitForRender();
     }
 
     /** The message the window shows (empty when it shows none), which is then closed. */
@@ -138,8 +185,21 @@ struct EditorRenderTest : public EditorDropsExportTest
         for (int i = 0; i < 8; ++i)
             processor->processBlock (block, midi);
 
-        onMessageThread ([&] { editor->getContentFiles().renderWholeHit(); });
+        renderAndWait();
         return processor->getRenderer().getLastHit();
+    }
+
+    ThudWholeWaveformDisplay& display()
+    {
+        return *dynamic_cast<ThudWholeWaveformDisplay*> (editor->findChild ("thudWholeWaveformDisplay"));
+    }
+
+    /** A probe ticking on the message thread, made and deleted there. */
+    std::shared_ptr<RenderingProbe> makeProbe()
+    {
+        std::shared_ptr<RenderingProbe> probe;
+        onMessageThread ([&] { probe.reset (new RenderingProbe (display()), [] (RenderingProbe* p) { juce::MessageManager::callAsync ([p] { delete p; }); }); });
+        return probe;
     }
 
     juce::File exportFile()
@@ -534,9 +594,9 @@ TEST_F (EditorDropsExportTest, RenderAndExportWorkBeforeAnyPrepareAndFollowTheRa
     EXPECT_EQ (takeMessage(), ContentFileHandler::nothingToExportMessage);
 
     juce::File hit;
+    onMessageThread ([&] { editor->getRenderMarker().setVisible (true); });
+    renderAndWait();
     onMessageThread ([&] {
-        editor->getRenderMarker().setVisible (true);
-        editor->getContentFiles().renderWholeHit();
         EXPECT_FALSE (editor->getRenderMarker().isVisible());
         hit = editor->getContentFiles().getExportFile();
         editor->getContentFiles().exportRenderedHit();
@@ -548,10 +608,12 @@ TEST_F (EditorDropsExportTest, RenderAndExportWorkBeforeAnyPrepareAndFollowTheRa
     // The rate comes: the window's timer renders the shown hit again, once.
     processor->prepareToPlay (44100.0, 512);
     juce::File again;
+    onMessageThread ([&] { editor->getContentFiles().followWorkingSampleRate(); });
+    waitForRender();
     onMessageThread ([&] {
-        editor->getContentFiles().followWorkingSampleRate();
         again = editor->getContentFiles().getExportFile();
         editor->getContentFiles().followWorkingSampleRate();
+        EXPECT_FALSE (editor->getContentFiles().isRenderingHit());
         EXPECT_EQ (editor->getContentFiles().getExportFile(), again);
     });
     EXPECT_NE (again, hit);
@@ -570,7 +632,7 @@ TEST_F (EditorRenderTest, AFailedRenderKeepsThePreviousHitAndTheMarker)
     const auto aside = renderFolder.getSiblingFile ("tmp-aside");
     ASSERT_TRUE (renderFolder.moveFileTo (aside));
     ASSERT_TRUE (renderFolder.replaceWithText ("not a folder"));
-    onMessageThread ([&] { editor->getContentFiles().renderWholeHit(); });
+    renderAndWait();
     ASSERT_TRUE (renderFolder.deleteFile());
     ASSERT_TRUE (aside.moveFileTo (renderFolder));
 
@@ -708,7 +770,7 @@ TEST_F (EditorRenderTest, ACutRenderIsNeitherShownNorExportedAndACutHitNeverRepl
     // The disk fills up before the end of the next render: the previous hit stays.
     {
         ScopedFileSizeLimit limit ((rlim_t) hit.getSize() - 1024);
-        onMessageThread ([&] { editor->getContentFiles().renderWholeHit(); });
+        renderAndWait();
     }
     EXPECT_EQ (exportFile(), hit);
     onMessageThread ([&] { EXPECT_TRUE (editor->getRenderMarker().isVisible()); });
@@ -728,4 +790,106 @@ TEST_F (EditorRenderTest, ACutRenderIsNeitherShownNorExportedAndACutHitNeverRepl
     ASSERT_TRUE (hit.replaceWithData (whole.getData(), whole.getSize()));
     onMessageThread ([&] { editor->getContentFiles().exportRenderedHit(); });
     EXPECT_EQ (bytesOf (target), whole);
+}
+
+//==============================================================================
+// RENDER starts a rendering and returns: the window goes on (its timers tick) while the hit
+// renders, which here waits behind other work; the display says it renders; EXPORT asks
+// where to once the hit is there, and a press on the display says it is still rendering.
+// Then the display fills with the hit.
+TEST_F (EditorRenderTest, RenderReturnsAtOnceAndTheDisplayShowsItRendersUntilTheHitIsThere)
+{
+    waitForClicks();
+    int asked = 0;
+    juce::File proposed;
+    onMessageThread ([&] {
+        editor->getContentFiles().getFileChooser().setLauncher ([&] (const AsyncFileChooser::Request& request, AsyncFileChooser::Answer) {
+            ++asked;
+            proposed = request.initialFileOrDirectory;
+        });
+    });
+    const auto probe = makeProbe();
+    HeldWorker held (processor->getWorker());
+    ASSERT_TRUE (held.isHeld);
+
+    juce::MessageManager::callAsync ([this] { editor->getContentFiles().renderWholeHit(); });
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return probe->ticksWhileRendering >= 10; }, 20000))
+        << "the message thread runs on and the display shows that the hit renders";
+
+    onMessageThread ([&] {
+        EXPECT_EQ (editor->getContentFiles().getExportFile(), juce::File()) << "no hit before its file is there";
+        EXPECT_EQ (display().getThumbnail().getTotalLength(), 0.0);
+        editor->getContentFiles().exportRenderedHit();
+        EXPECT_EQ (asked, 0) << "EXPORT waits for the hit";
+        press (display());
+    });
+    EXPECT_EQ (takeMessage(), ContentFileHandler::stillRenderingMessage);
+
+    held.release();
+    waitForRender();
+    const auto hit = exportFile();
+    EXPECT_TRUE (hit.existsAsFile());
+    EXPECT_TRUE (TestEnvironment::waitUntil ([&] { return onMessageThread ([&] { return display().getThumbnail().getTotalLength() > 0.0; }); }))
+        << "the display fills with the hit";
+    onMessageThread ([&] {
+        EXPECT_FALSE (display().isRendering());
+        EXPECT_EQ (asked, 1) << "EXPORT's question came with the hit";
+        EXPECT_EQ (proposed.getFileName(), ExportFileName::initialName (hit.getFileName()));
+    });
+    EXPECT_EQ (takeMessage(), "");
+}
+
+// A host prepares at a new rate while a hit is shown: the window's timer renders it again at
+// that rate without waiting for it; a second new rate while that rendering still waits stops
+// it, and the hit comes at the latest rate, without a word of failure.
+TEST_F (EditorRenderTest, ARateChangeRendersTheShownHitAgainWhileTheWindowGoesOn)
+{
+    renderThroughTheEditor();
+    const auto first = exportFile();
+    ASSERT_EQ (wavRate (first), 48000.0);
+    const auto probe = makeProbe();
+    HeldWorker held (processor->getWorker());
+    ASSERT_TRUE (held.isHeld);
+
+    processor->prepareToPlay (44100.0, 512);
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return probe->ticksWhileRendering >= 10; }, 20000))
+        << "the message thread runs on and the display shows that the hit renders";
+    EXPECT_EQ (exportFile(), first) << "the hit shown stays until the new one is there";
+
+    processor->prepareToPlay (96000.0, 512);
+    held.release();
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return wavRate (exportFile()) == 96000.0; }));
+    waitForRender();
+    EXPECT_EQ (takeMessage(), "");
+}
+
+// The renderer's own bound, shortened: a rendering that cannot finish (the worker held by other
+// work) is given up, the display no longer says it renders, the message box says so, and the
+// hit shown stays. The late rendering is not shown; the next RENDER is.
+TEST_F (EditorRenderTest, ARenderThatCannotFinishIsGivenUpAndTheWindowSaysSo)
+{
+    renderThroughTheEditor();
+    const auto first = exportFile();
+    ASSERT_TRUE (first.existsAsFile());
+
+    {
+        HeldWorker held (processor->getWorker());
+        ASSERT_TRUE (held.isHeld);
+        const RendererWaitTestSeam shortBound (300);
+
+        const auto probe = makeProbe();
+        juce::MessageManager::callAsync ([this] { editor->getContentFiles().renderWholeHit(); });
+        ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return probe->ticksWhileRendering > 0; }, 20000));
+        waitForRender();
+
+        EXPECT_EQ (takeMessage(), ContentFileHandler::renderTooLongMessage);
+        EXPECT_EQ (exportFile(), first);
+        onMessageThread ([&] { EXPECT_FALSE (display().isRendering()); });
+    }
+
+    ASSERT_TRUE (TestEnvironment::waitUntil ([this] { return ! processor->getRenderer().isRendering(); }));
+    EXPECT_EQ (exportFile(), first) << "a rendering given up is not shown when it ends";
+    renderAndWait();
+    EXPECT_NE (exportFile(), first);
+    EXPECT_TRUE (exportFile().existsAsFile());
 }

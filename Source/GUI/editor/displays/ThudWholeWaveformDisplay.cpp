@@ -31,19 +31,52 @@ void ThudWholeWaveformDisplay::setFile (const juce::File& file)
     repaint();
 }
 
+void ThudWholeWaveformDisplay::setRendering (bool isRendering)
+{
+    if (rendering != isRendering)
+    {
+        rendering = isRendering;
+        repaint();
+    }
+}
+
+void ThudWholeWaveformDisplay::setTextHeight (float height)
+{
+    if (textHeight != height)
+    {
+        textHeight = height;
+        repaint();
+    }
+}
+
 void ThudWholeWaveformDisplay::paint (juce::Graphics& g)
 {
     const auto length = thumbnail.getTotalLength();
 
+    // While a new hit renders, the one it replaces stays faint behind the word.
     if (length > 0.0)
     {
-        g.setColour (colour);
+        g.setColour (rendering ? colour.withMultipliedAlpha (0.3f) : colour);
         thumbnail.drawChannel (g, getLocalBounds(), 0.0, length, 0, 1.0f);
+    }
+
+    if (rendering)
+    {
+        // The skin's lettering for the displays' words, as "LENGTH" and "PITCH" are drawn.
+        g.setColour (colour);
+        g.setFont (fonts.getFont (EmbeddedTypefaces::numberFont, textHeight).withExtraKerningFactor (0.06f));
+        g.drawText (renderingText, getLocalBounds(), juce::Justification::centred, false);
     }
 }
 
 void ThudWholeWaveformDisplay::mouseDown (const juce::MouseEvent&)
 {
+    if (rendering)
+    {
+        editor.dragWhileRendering();
+        return;
+    }
+
     const auto file = editor.getExportFile();
 
     // Handed over as a "file:" address, which goes into the drag's text/uri-list as it is:

@@ -183,7 +183,9 @@ namespace
 struct FakeEditor : public ThudWholeWaveformDisplay::ExportFileSource
 {
     juce::File getExportFile() override { return file; }
+    void dragWhileRendering() override { ++refusedDrags; }
     juce::File file;
+    int refusedDrags = 0;
 };
 
 struct RecordingDisplay : public ThudWholeWaveformDisplay
@@ -225,5 +227,71 @@ TEST (WholeWaveformDisplay, DragsOnlyAnExistingRenderedFileAndShowsIt)
 
         display.setFile ({});
         EXPECT_DOUBLE_EQ (display.getThumbnail().getTotalLength(), 0.0) << "no file: no waveform";
+    });
+}
+
+// While a new hit renders the display says so in its own colour, over the previous hit drawn
+// faintly, and a press drags nothing but has the source say the hit is still rendering; once
+// it is over, the display is drawn as before.
+TEST (WholeWaveformDisplay, WhileAHitRendersItSaysSoAndAPressDragsNothing)
+{
+    const auto rendered = writeWav ("rendering.wav", 4800, [] (int i) { return 0.8f * std::sin ((float) i * 0.05f); });
+    juce::AudioThumbnailCache cache (10);
+    FakeEditor editor;
+    editor.file = rendered;
+    std::unique_ptr<RecordingDisplay> display;
+
+    const auto snapshot = [&display] { return display->createComponentSnapshot (display->getLocalBounds(), true, 1.0f); };
+    const auto litPixels = [] (const juce::Image& image, int alphaAbove) {
+        int lit = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                lit += image.getPixelAt (x, y).getAlpha() > alphaAbove ? 1 : 0;
+        return lit;
+    };
+    const auto press = [&display] {
+        const auto now = juce::Time::getCurrentTime();
+        display->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0,
+                                              display.get(), display.get(), now, {}, now, 1, false));
+    };
+
+    TestEnvironment::runOnMessageThread ([&] {
+        display = std::make_unique<RecordingDisplay> (editor, cache);
+        display->setSize (120, 60);
+        EXPECT_EQ (litPixels (snapshot(), 0), 0) << "nothing rendered yet";
+        display->setRendering (true);
+        EXPECT_GT (litPixels (snapshot(), 200), 40) << "the word, in full colour";
+        display->setRendering (false);
+        display->setFile (rendered);
+    });
+    ASSERT_TRUE (TestEnvironment::waitUntil ([&] { return onMessageThread ([&] { return display->getThumbnail().isFullyLoaded(); }); }));
+
+    TestEnvironment::runOnMessageThread ([&] {
+        const auto shown = snapshot();
+        display->setRendering (true);
+        const auto rendering = snapshot();
+
+        // A row through the waveform above the word: every lit pixel of it is faint while rendering.
+        int full = 0, faint = 0;
+        for (int x = 0; x < 120; ++x)
+        {
+            if (shown.getPixelAt (x, 15).getAlpha() <= 200)
+                continue;
+            ++full;
+            const auto alpha = rendering.getPixelAt (x, 15).getAlpha();
+            faint += alpha > 0 && alpha < 120 ? 1 : 0;
+        }
+        EXPECT_GT (full, 20);
+        EXPECT_EQ (faint, full);
+
+        press();
+        EXPECT_TRUE (display->drags.isEmpty());
+        EXPECT_EQ (editor.refusedDrags, 1);
+
+        display->setRendering (false);
+        EXPECT_EQ (litPixels (snapshot(), 200), litPixels (shown, 200));
+        press();
+        EXPECT_EQ (display->drags.size(), 1);
+        display.reset();
     });
 }
