@@ -5,15 +5,8 @@ settings() {
     # No ALSA device to fall back to: JACK alone plays.
     rm -f "$home/.asoundrc"
     export JACK_DEFAULT_SERVER="thud-shots-$$-$RANDOM" JACK_NO_AUDIO_RESERVATION=1
-    mkdir -p "$HOME/.config"
-    cat >"$HOME/.config/$product.settings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""/>
-  </VALUE>
-</PROPERTIES>
-XML
+    source "$repo/tests/support/standalone_audio_setup.sh"
+    keep_audio_setup JACK system
     jackd -r -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$home/jackd.log" 2>&1 &
     jackd_pid=$!
     for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done

@@ -16,21 +16,14 @@ for tool in jackd jack_lsp; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: this test needs it (Debian package jackd2)"; exit 1; }
 done
 source "$(dirname "$0")/../support/virtual_display.sh"
+source "$(dirname "$0")/../support/standalone_audio_setup.sh"
 
 product=$(basename "$app")
 export JACK_DEFAULT_SERVER="thud-test-$$-$RANDOM"
 export JACK_NO_AUDIO_RESERVATION=1
 # ALSA "<< none >>" kept: the app falls back to a device that is there. The test expects
 # ALSA to offer none (a machine without sound card, as the test machines): JACK alone can play.
-mkdir -p "$HOME/.config"
-cat >"$HOME/.config/$product.settings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioInputDeviceName=""/>
-  </VALUE>
-</PROPERTIES>
-XML
+keep_audio_setup ALSA ""
 
 jackd_pid=""
 start_server() {

@@ -21,6 +21,7 @@ set -u
 app="$1"; skin="$2"; generator="$3"; factory="$4"; drag_source="$5"; shots="${6:-}"
 here="$(dirname "$0")"
 source "$here/../support/virtual_display.sh"
+source "$here/../support/standalone_audio_setup.sh"
 shots="${shots:-$home}"
 mkdir -p "$shots"
 
@@ -33,15 +34,7 @@ cp -R "$skin" "$data_folder/GUI/Default"
 
 # What the app's audio settings keep after "<< none >>" was chosen: no device at all,
 # whatever sound cards the machine has.
-mkdir -p "$HOME/.config"
-cat >"$HOME/.config/$product.settings" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioInputDeviceName=""/>
-  </VALUE>
-</PROPERTIES>
-EOF
+keep_audio_setup ALSA ""
 
 # No desktop file dialog on the app's path: EXPORT asks with the app's own dialog, the
 # same on every machine.
