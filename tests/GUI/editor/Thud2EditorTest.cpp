@@ -990,10 +990,13 @@ TEST_F (Thud2EditorTest, RenderMarkerAndEnvelopeSlots)
         EXPECT_FALSE (processor->isCurveModified (2));
         EXPECT_TRUE (processor->isCurveModified (1));
 
-        // an equaliser parameter marks the equaliser, a sub parameter the sub
-        editor->parameterValueChanged (processor->getEq().getGainParameter (0), 1.0, 0.5);
+        // an equaliser parameter moved away from its file marks the equaliser, a sub parameter the sub
+        for (auto* parameter : { processor->getEq().getGainParameter (0), processor->getProductParameters().subHarmo[2] })
+        {
+            parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.1f : 0.9f);
+            editor->parameterValueChanged (parameter, 1.0, 0.5);
+        }
         EXPECT_TRUE (processor->isEqModified());
-        editor->parameterValueChanged (processor->getProductParameters().subHarmo[2], 1.0, 0.5);
         EXPECT_TRUE (processor->isSubModified());
     });
 }

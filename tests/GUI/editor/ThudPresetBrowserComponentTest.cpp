@@ -543,7 +543,7 @@ TEST_F (PresetBrowserTest, RecentTabListsTheChosenFolderAndLeavesTheLibraryLists
         EXPECT_TRUE (lists->isLocked());
         EXPECT_TRUE (browser->getRecentList().isVisible());
         EXPECT_FALSE (browser->getCategoriesList().isVisible());
-        browser->getRecentList().selectFile (library.outside ("ELSEWHERE/loose"));   // ignoring case
+        browser->getRecentList().selectFile (library.outside ("elsewhere/Loose"));
     });
     settle();
     TestEnvironment::runOnMessageThread ([&] {
