@@ -77,12 +77,18 @@ TEST (AudioThread, TheRulesCountersSeeEveryKindOfCallOnAMarkedThreadOnly)
         { "a free lock", [] { juce::CriticalSection c; const juce::ScopedLock sl (c); }, &Counts::lockWaits, 0 },
         { "a lock held elsewhere",
           [&] {
+              // On the audio thread the holder lets go once the rules saw it wait; elsewhere
+              // nothing is counted, whether it waits or not.
+              const bool counted = AudioThreadMarker::isCurrentThread();
+              const auto before = AudioThreadRules::counts().lockWaits;
+              std::atomic<bool> held { false };
               std::thread holder ([&] {
-                  const std::lock_guard held (heldElsewhere);
-                  juce::Thread::sleep (50);
+                  const std::lock_guard lock (heldElsewhere);
+                  held = true;
+                  if (counted)
+                      TestEnvironment::waitUntil ([&] { return AudioThreadRules::counts().lockWaits > before; });
               });
-              while (heldElsewhere.try_lock())
-                  heldElsewhere.unlock();
+              TestEnvironment::waitUntil ([&] { return held.load(); });
               {
                   const std::lock_guard waited (heldElsewhere);
               }
